@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs to build, run and test.
+# Idempotent: runs apt-get update at most once, and only when something is
+# missing; installs only what is missing. Runs as root, or through sudo.
+set -euo pipefail
+
+PACKAGES=(
+  # toolchain
+  cmake g++ make pkg-config
+  # Qt 5.15
+  qtbase5-dev qtbase5-private-dev qttools5-dev qttools5-dev-tools
+  qtmultimedia5-dev qttranslations5-l10n libqt5svg5-dev libqt5svg5
+  qt5-image-formats-plugins
+  # XML and logging
+  libtinyxml-dev liblog4cxx-dev
+  # media
+  libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev
+  libswscale-dev libswresample-dev libavdevice-dev
+  libdvdread-dev libdvdnav-dev libbluray-dev libass-dev libfontconfig-dev
+  fonts-dejavu-core
+  # tests
+  libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth
+  x11-apps imagemagick
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO="sudo"
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

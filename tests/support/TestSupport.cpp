@@ -1,0 +1,117 @@
+#include "TestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <filesystem>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace TestSupport {
+
+TempDir::TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tarvo-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) {
+        std::abort();
+    }
+    path_ = pattern;
+    ::chmod(path_.c_str(), 0755);
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    // Restore rights a test may have taken away so the tree can be removed.
+    for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (!it->is_symlink()) {
+            ::chmod(it->path().c_str(), 0755);
+        }
+    }
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::file(const std::string& name) const { return path_ + "/" + name; }
+
+std::string TempDir::write(const std::string& name, const std::string& content) const {
+    const std::string full = file(name);
+    fs::create_directories(fs::path(full).parent_path());
+    std::ofstream out(full, std::ios::binary | std::ios::trunc);
+    out << content;
+    return full;
+}
+
+std::string TempDir::mkdir(const std::string& name) const {
+    const std::string full = file(name);
+    fs::create_directories(full);
+    ::chmod(full.c_str(), 0755);
+    return full;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+namespace {
+bool unprivilegedIds(uid_t* uid, gid_t* gid) {
+    if (geteuid() != 0) {
+        *uid = geteuid();
+        *gid = getegid();
+        return true;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    if (!nobody) {
+        return false;
+    }
+    *uid = nobody->pw_uid;
+    *gid = nobody->pw_gid;
+    return true;
+}
+}  // namespace
+
+void giveToUnprivileged(const std::string& path) {
+    uid_t uid;
+    gid_t gid;
+    if (geteuid() == 0 && unprivilegedIds(&uid, &gid)) {
+        if (::chown(path.c_str(), uid, gid) != 0) {
+            std::abort();
+        }
+    }
+}
+
+Unprivileged runUnprivileged(const std::function<bool()>& check) {
+    uid_t uid;
+    gid_t gid;
+    if (!unprivilegedIds(&uid, &gid)) {
+        return Unprivileged::Unavailable;
+    }
+    const pid_t child = fork();
+    if (child < 0) {
+        return Unprivileged::Unavailable;
+    }
+    if (child == 0) {
+        if (geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(gid) != 0 || setuid(uid) != 0) {
+                _exit(3);
+            }
+        }
+        _exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) {
+        return Unprivileged::Failed;
+    }
+    if (WEXITSTATUS(status) == 3) {
+        return Unprivileged::Unavailable;
+    }
+    return WEXITSTATUS(status) == 0 ? Unprivileged::Passed : Unprivileged::Failed;
+}
+
+}  // namespace TestSupport

@@ -1,0 +1,46 @@
+// Helpers shared by the test suites: temporary folders and running a check as
+// an unprivileged user.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace TestSupport {
+
+// A fresh folder under the system temporary folder, removed with everything
+// in it when the object ends. Traversable by every user, so an unprivileged
+// child can reach files inside it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    // path() + "/" + name.
+    std::string file(const std::string& name) const;
+    // Writes content into name (created or replaced); returns the full path.
+    std::string write(const std::string& name, const std::string& content) const;
+    // Creates the folder name (and its parents); returns the full path.
+    std::string mkdir(const std::string& name) const;
+
+private:
+    std::string path_;
+};
+
+// Reads a whole file; "" when it cannot be read.
+std::string readFile(const std::string& path);
+
+// Outcome of a check run as an unprivileged user.
+enum class Unprivileged { Passed, Failed, Unavailable };
+
+// Runs check in a child process with the rights of an ordinary user ("nobody"
+// when running as root; the current user otherwise). Passed when check
+// returns true, Unavailable when no unprivileged identity can be taken.
+Unprivileged runUnprivileged(const std::function<bool()>& check);
+
+// Gives path to the unprivileged user of runUnprivileged (chown when root).
+void giveToUnprivileged(const std::string& path);
+
+}  // namespace TestSupport
