@@ -1,0 +1,192 @@
+// Per-user folders, the interface language kept in "setup.ini", the run log
+// and the settings path.
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTextCodec>
+
+#include "CAppSettings.h"
+#include "sysutils_env.h"
+#include "sysutils_path.h"
+#include "sysutils_string.h"
+
+namespace {
+
+const char kRunLogName[] = "trackcrashed.log";
+// A keyword that keeps its folder directly in the data folder.
+const char kStudiolessKeyword[] = "tolvex";
+
+QString currentUserName() {
+    QString user = QString::fromLocal8Bit(qgetenv("USER"));
+    if (user.isEmpty()) {
+        if (const passwd* entry = ::getpwuid(::geteuid())) {
+            user = QString::fromLocal8Bit(entry->pw_name);
+        }
+    }
+    return user;
+}
+
+// The user's data folder (XDG_DATA_HOME). When unset it is made from the
+// home folder and set for the rest of the process, so every later caller
+// sees the same folder.
+std::string userDataFolder() {
+    std::string folder = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    if (!folder.empty() && folder.front() == '/') {
+        return folder;
+    }
+    folder = TarvoBased::get_home_folder() + "/.local/share";
+    TarvoBased::set_environment_variable("XDG_DATA_HOME", folder);
+    return folder;
+}
+
+bool folderIsWritable(const QString& path) {
+    QTemporaryFile probe(path + QStringLiteral("/.write_probe_XXXXXX"));
+    return probe.open();
+}
+
+// The application folder is treated as read-only: a user's last language is
+// written to a per-user copy of "setup.ini", which wins over the shared file.
+QString userSetupFilePath(const QString& setupFileName) {
+    QString app = QCoreApplication::applicationName();
+    if (app.isEmpty()) {
+        app = QStringLiteral("VideoConverter");
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QLatin1Char('/') + app + QLatin1Char('/') + setupFileName;
+}
+
+QString lastUseLanguageKey() {
+    return QStringLiteral("%1/LastUseLanguage").arg(currentUserName());
+}
+
+}  // namespace
+
+std::string CAppSettings::GetAppHome() {
+    std::string result;
+    try {
+        std::string path = TarvoBased::append_path_delimiter(userDataFolder());
+        if (m_strKeyWord != kStudiolessKeyword) {
+            path += m_strStudioName;
+            path = TarvoBased::append_path_delimiter(path);
+        }
+        path += TarvoBased::replace_string(m_strKeyWord, "/", "_");
+        while (path.size() > 1 && path.back() == '/') {
+            path.pop_back();
+        }
+        const QString folder = QString::fromStdString(path);
+        if (QFileInfo(folder).isDir()) {
+            if (folderIsWritable(folder)) {
+                result = path;
+            } else {
+                qCritical("%s: the dir can't write!, the dir path is %s, ", Q_FUNC_INFO,
+                          path.c_str());
+            }
+        } else if (QDir().mkpath(folder)) {
+            result = path;
+        } else {
+            qCritical("%s: can't make dir, the dir path = %s, ", Q_FUNC_INFO, path.c_str());
+        }
+    } catch (...) {
+        qCritical("%s: get apphome path failed!, ", Q_FUNC_INFO);
+        result.clear();
+    }
+    return result;
+}
+
+std::string CAppSettings::GetAppHomeDir() {
+    return TarvoBased::append_path_delimiter(GetAppHome());
+}
+
+void CAppSettings::initSettingsPath() {
+    QTextCodec* codec = QTextCodec::codecForLocale();
+    QString product = codec->toUnicode(m_strProductName.c_str());
+    const QString studio = codec->toUnicode(m_strStudioName.c_str());
+    GetAppHome();
+    if (!studio.isEmpty()) {
+        product.remove(studio, Qt::CaseSensitive);
+    }
+    product = product.trimmed();
+    m_strSettingsPath = QStringLiteral("HKEY_CURRENT_USER\\Software\\") + studio +
+                        QLatin1Char('\\') + product + QLatin1Char('\\') + currentUserName();
+    qDebug("%s: %s", Q_FUNC_INFO, qUtf8Printable(m_strSettingsPath));
+}
+
+QString CAppSettings::getSetupConfigFilePath() const {
+    return QStringLiteral("%1/%2").arg(QCoreApplication::applicationDirPath(), m_strSetupFileName);
+}
+
+QString CAppSettings::readInitialLanguage() {
+    QSettings setup(getSetupConfigFilePath(), QSettings::IniFormat);
+    const QString language = setup.value(QStringLiteral("SetupInfo/InitialLanguage")).toString();
+    qDebug("%s: %s", Q_FUNC_INFO, qUtf8Printable(language));
+    return language;
+}
+
+QString CAppSettings::loadDefaultLocaleInfo() {
+    QSettings setup(getSetupConfigFilePath(), QSettings::IniFormat);
+    const QString initial =
+        setup.value(QStringLiteral("SetupInfo/InitialLanguage"), m_strDefaultLocale).toString();
+    QString language = setup.value(lastUseLanguageKey(), initial).toString();
+    QSettings userSetup(userSetupFilePath(m_strSetupFileName), QSettings::IniFormat);
+    language = userSetup.value(lastUseLanguageKey(), language).toString();
+    m_strDefaultLocale = language;
+    qDebug("%s: %s", Q_FUNC_INFO, qUtf8Printable(language));
+    return language;
+}
+
+void CAppSettings::saveDefaultLocaleInfo(const QString& language) {
+    QSettings userSetup(userSetupFilePath(m_strSetupFileName), QSettings::IniFormat);
+    userSetup.setValue(lastUseLanguageKey(), language);
+    qDebug("%s: language = %s, user = %s", Q_FUNC_INFO, qUtf8Printable(language),
+           qUtf8Printable(currentUserName()));
+}
+
+void CAppSettings::initRunLogPath() {
+    m_strRunLogPath =
+        QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kRunLogName))
+            .toStdString();
+}
+
+void CAppSettings::moveRunLogToAppHome() {
+    const std::string home = GetAppHome();
+    if (home.empty()) {
+        // Without a usable per-user folder the log stays in the temporary
+        // folder rather than being moved to a path made from nothing.
+        qWarning("%s: no per-user folder, the run log stays at %s", Q_FUNC_INFO,
+                 m_strRunLogPath.c_str());
+        return;
+    }
+    const std::string destination = home + "/" + kRunLogName;
+    if (m_strRunLogPath == destination) {
+        return;
+    }
+    const QString target = QString::fromStdString(destination);
+    QFile::remove(target);
+    if (!QFile::rename(QString::fromStdString(m_strRunLogPath), target)) {
+        qWarning("%s: cannot move the run log %s to %s", Q_FUNC_INFO, m_strRunLogPath.c_str(),
+                 destination.c_str());
+    }
+    m_strRunLogPath = destination;
+}
+
+void CAppSettings::initUserDefaultSysInfo() {
+    m_strUserHomePath = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+    qDebug("%s: home = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserHomePath));
+    m_strUserMusicPath = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    qDebug("%s: music = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserMusicPath));
+    m_strUserMoviesPath = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    qDebug("%s: movies = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserMoviesPath));
+    m_strUserPicturesPath = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    qDebug("%s: pictures = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserPicturesPath));
+    m_strUserDocumentsPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    qDebug("%s: documents = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserDocumentsPath));
+}
