@@ -1,0 +1,31 @@
+// The program's modal message box and its two support variants.
+//
+// GUI thread only (they run QMessageBox::exec). Each returns the standard
+// button that closed the box. Nothing is thrown.
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+
+namespace Tarvo {
+namespace Utililty_Qt {
+
+// A parentless modal box: title (the product name when title is empty),
+// text, buttons, the detailed text only when it is not empty, the icon.
+int notifyUser(const QString& text, const QString& detailedText,
+               QMessageBox::StandardButtons buttons, QMessageBox::Icon icon, const QString& title);
+
+}  // namespace Utililty_Qt
+}  // namespace Tarvo
+
+// notifyUser with the text followed by a line asking the user to write to the
+// support address.
+int supportContactText(const QString& text, const QString& detailedText,
+                       QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                       const QString& title);
+
+// notifyUser with the text followed by the support address and the per-user
+// data folder whose files the user should attach.
+int fatalErrorText(const QString& text, const QString& detailedText,
+                   QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
+                   const QString& title);
