@@ -1,0 +1,60 @@
+#include "TmpFile.h"
+
+#include <cstdlib>
+#include <unistd.h>
+#include <vector>
+
+#include "BaseException.h"
+#include "sysutils_path.h"
+
+namespace TarvoBased {
+
+namespace {
+
+std::string temporary_folder() {
+    const char* folder = std::getenv("TMPDIR");
+    return folder && *folder ? folder : "/tmp";
+}
+
+}  // namespace
+
+CTmpFile::CTmpFile(const char* suffix, const char* fileName) {
+    m_name = CreateTempName(std::string(), suffix ? suffix : "");
+    if (!fileName) {
+        return;
+    }
+    // The caller names the file; the made name only lends its folder and
+    // extension, so its reservation is given back.
+    const std::string made = m_name;
+    ::unlink(made.c_str());
+    m_name = get_file_dir(made) + fileName + get_file_ext(made);
+}
+
+CTmpFile::CTmpFile(const std::string& folder, const std::string& suffix)
+    : m_name(CreateTempName(folder, suffix)) {}
+
+CTmpFile::~CTmpFile() {
+    if (m_autoDelete) {
+        ::unlink(m_name.c_str());
+    }
+}
+
+std::string CTmpFile::CreateTempName(const std::string& folder, const std::string& suffix) {
+    const std::string where = folder.empty() ? temporary_folder() : folder;
+    std::string pattern;
+    try {
+        pattern = append_path_delimiter(expand_file_name(where)) + "XXXXXX.tmp" + suffix;
+    } catch (...) {
+        TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
+    }
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size() + 4));
+    if (fd < 0) {
+        TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
+    }
+    ::close(fd);
+    return std::string(name.data());
+}
+
+}  // namespace TarvoBased

@@ -1,0 +1,68 @@
+// File-name queries and path texts of the base library.
+//
+// Paths are UTF-8 byte strings handed straight to the system. "/" is the only
+// separator; "\" is an ordinary name character. Full paths are made
+// lexically against the current folder ("." and ".." folded, symbolic links
+// left as they are). Every function may run on any thread; the boundary
+// functions record their failures in the calling thread's error object.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class ITarvoException;
+
+namespace TarvoBased {
+
+// True when path is neither null nor empty and names an existing entry of
+// any kind (a dangling symbolic link counts: the name is taken).
+bool file_exists(const char* path);
+
+// True when path names a folder (following symbolic links). False for a
+// null or empty path and on any failure.
+bool directory_exists(const char* path);
+
+// Size of what path names (following symbolic links). Boundary: when the
+// size cannot be read, records ERR_UNEXPECTED "get file=<path> size failed"
+// (cut to 255 bytes) and returns 0; success leaves the error object alone.
+uint64_t get_file_size(const std::string& path);
+
+// The full path of path against the current folder; a final "/" is kept.
+// Throws ERR_UNEXPECTED "Can't expand path" for an empty path or when the
+// current folder cannot be read, ERR_NO_MEMORY "No enough memory".
+std::string expand_file_name(const std::string& path);
+
+// The full path cut after its last "/": the folder with its final "/"; a
+// path ending with "/" comes back whole (as a full path). Throws
+// ERR_UNEXPECTED "Can't detect file name length", ERR_NO_MEMORY.
+std::string get_file_dir(const std::string& path);
+
+// The name part of the full path; "" for a path ending with "/". Boundary:
+// on failure records ERR_UNEXPECTED "Can't detect file name length, file
+// name = <path>" (or ERR_NO_MEMORY) and returns "".
+std::string get_file_name(const std::string& path);
+
+// Pure text operations; nothing is asked of the system.
+
+// From the last "." to the end when that dot lies after the last "/";
+// otherwise "". "a.tar.gz" gives ".gz", "name." gives ".".
+std::string get_file_ext(const std::string& path);
+
+// Cuts path before the dot get_file_ext finds (if any) and appends ext
+// unchanged (ext carries its own dot; "" strips the extension).
+std::string change_file_ext(const std::string& path, const std::string& ext);
+
+// A copy of path that ends with "/": one is appended unless path already
+// ends with one ("" gives "/").
+std::string append_path_delimiter(const std::string& path);
+
+// path = append_path_delimiter(path) + name, then once more
+// append_path_delimiter when trailing is true. Returns path.
+std::string& append_path(std::string& path, const std::string& name, bool trailing);
+
+// Formats format with three arguments: the name part of error's source file
+// (const char*), its source line (int) and its message (const char*), e.g.
+// "%s(%d): %s". "" for a null error or format.
+std::string format_exception_text(const ITarvoException* error, const char* format);
+
+}  // namespace TarvoBased
