@@ -1,0 +1,93 @@
+// The converter of libkovrane.so: a queue of conversion tasks (transcoding
+// through edit timelines, remuxing, full-disc copies) that runs up to a
+// number of tasks at once.
+//
+// Made by CreateAVConverter and owned by the caller until Free. Threads: Stop
+// and RemoveAllTasks may be called from a thread of the caller's own while
+// the creating thread goes on polling (GetTaskInfo, HasPendingTasks); every
+// other operation comes from the creating thread. Failures follow the
+// convention of avbase_types.h.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "TarvoRuntime.h"
+
+namespace AVBased {
+
+class IAVManager;
+class IProfile;
+
+// Source kinds of IAVConverter::AddTask for full-disc copies.
+constexpr const char* CONVERT_SOURCE_DVD = "DVD";
+constexpr const char* CONVERT_SOURCE_BD = "BD";
+
+enum ConvertTaskState : int {
+    CONVERT_TASK_WAITING = 0,
+    CONVERT_TASK_RUNNING = 1,
+    CONVERT_TASK_PAUSED = 2,
+    CONVERT_TASK_CANCELLED = 3,
+    CONVERT_TASK_ERROR = 4,
+    CONVERT_TASK_FINISHED = 5,
+};
+
+// The progress of one task, owned and updated by the converter. Its fields
+// are atomic: the converter's threads store them and any thread may read them
+// at any time without a lock (fields read one by one may come from
+// successive updates).
+struct ConvertTaskInfo {
+    std::atomic<int> state{CONVERT_TASK_WAITING};  // ConvertTaskState
+    std::atomic<double> elapsed{0.0};              // seconds the task has run
+    std::atomic<double> duration{0.0};             // media seconds the task covers
+    std::atomic<double> timeLeft{0.0};             // the converter's estimate, milliseconds
+    std::atomic<double> progress{0.0};             // percent done, 0 to 100
+    std::atomic<int64_t> bytesWritten{0};          // output bytes written so far
+
+    static_assert(std::atomic<double>::is_always_lock_free, "progress must be lock-free");
+    static_assert(std::atomic<int64_t>::is_always_lock_free, "progress must be lock-free");
+};
+
+class IAVConverter {
+public:
+    // Destroys the converter, stopping what runs. Every task record becomes
+    // invalid.
+    virtual void Free() = 0;
+    // Adds a task; returns its id, -1 on failure. source (UTF-8) is a source
+    // locator (remux), a ".seix" timeline path (which need not exist yet: it
+    // is opened when the task starts) or a disc folder or image (full-disc
+    // copy); destination (UTF-8) is the final output path, or the folder of a
+    // disc copy. The converter takes a copy of profile; the caller keeps its
+    // object. reserved is 0. importerName: IMPORTER_SIMPLE_EDIT for
+    // timelines, IMPORTER_DVD for DVD locators, CONVERT_SOURCE_DVD or
+    // CONVERT_SOURCE_BD for disc copies, null for media-file locators.
+    virtual int AddTask(const char* source, const char* destination, IProfile* profile,
+                        int reserved, const char* importerName) = 0;
+    // Starts the queue, or continues it after Pause.
+    virtual bool Start() = 0;
+    // Stops every running task; with wait it returns once they have ended.
+    virtual void Stop(bool wait) = 0;
+    virtual void Pause() = 0;
+    // True while the queue is idle or paused, false while it runs.
+    virtual bool CanStart() = 0;
+    // Drops every task; their records become invalid.
+    virtual void RemoveAllTasks() = 0;
+    // The task's record, valid and current while the task exists; null for
+    // an unknown id.
+    virtual ConvertTaskInfo* GetTaskInfo(int taskId) = 0;
+    // False once no task is left to run.
+    virtual bool HasPendingTasks() = 0;
+    // Tasks converted at once (at least 1).
+    virtual void SetMaxProcessCount(int count) = 0;
+    // Processor cores the codecs may use (at least 1).
+    virtual void SetCpuCoreCount(int count) = 0;
+    // Converts only lengthMs (-1: to the end) from startMs of a remux task's
+    // source.
+    virtual bool SetTaskTimeRange(int taskId, int startMs, int lengthMs) = 0;
+};
+
+}  // namespace AVBased
+
+// A new converter that reads its sources through manager (not owned; it must
+// outlive the converter). Null on failure.
+TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manager);
