@@ -1,0 +1,82 @@
+#include "ConvertFailure.h"
+
+#include <cerrno>
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace kovrane {
+
+const char* failureKindName(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::None:
+            return "None";
+        case FailureKind::Cancelled:
+            return "Cancelled";
+        case FailureKind::BadJob:
+            return "BadJob";
+        case FailureKind::SourceUnreadable:
+            return "SourceUnreadable";
+        case FailureKind::SourceTruncated:
+            return "SourceTruncated";
+        case FailureKind::NoStream:
+            return "NoStream";
+        case FailureKind::EncoderMissing:
+            return "EncoderMissing";
+        case FailureKind::CodecError:
+            return "CodecError";
+        case FailureKind::FilterError:
+            return "FilterError";
+        case FailureKind::DiskFull:
+            return "DiskFull";
+        case FailureKind::FileTooLarge:
+            return "FileTooLarge";
+        case FailureKind::OutputError:
+            return "OutputError";
+        case FailureKind::VerifyFailed:
+            return "VerifyFailed";
+        case FailureKind::SplitImpossible:
+            return "SplitImpossible";
+        case FailureKind::Internal:
+            return "Internal";
+    }
+    return "Unknown";
+}
+
+std::string avErrorText(int averror) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
+    av_strerror(averror, text, sizeof text);
+    std::string result = text;
+    // AVERROR(e) is -e for system errors; FFmpeg's own codes are large tags.
+    if (averror < 0 && -averror < 4096) {
+        result += " (errno " + std::to_string(-averror) + ")";
+    }
+    return result;
+}
+
+FailureKind classifyOutputError(int averror) {
+    if (averror == AVERROR(ENOSPC) || averror == AVERROR(EDQUOT)) {
+        return FailureKind::DiskFull;
+    }
+    if (averror == AVERROR(EFBIG)) {
+        return FailureKind::FileTooLarge;
+    }
+    return FailureKind::OutputError;
+}
+
+StageError outputError(int averror, const std::string& doing, const std::string& path) {
+    const FailureKind kind = classifyOutputError(averror);
+    std::string reason;
+    if (kind == FailureKind::DiskFull) {
+        reason = "The destination disk is full";
+    } else if (kind == FailureKind::FileTooLarge) {
+        reason = "The destination file system does not allow a file this large";
+    } else {
+        reason = "Cannot write the output";
+    }
+    reason += " while " + doing + " \"" + path + "\": " + avErrorText(averror);
+    return StageError(kind, reason);
+}
+
+}  // namespace kovrane

@@ -1,0 +1,54 @@
+// Why a task failed: a kind the caller can act on and a reason text for
+// "App.log". Stage code throws StageError; the pipeline keeps the first one.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kovrane {
+
+enum class FailureKind {
+    None,
+    Cancelled,
+    BadJob,            // the job description cannot be carried out as given
+    SourceUnreadable,  // missing, not a media file, or a read error
+    SourceTruncated,   // the source's data ends well before its declared duration
+    NoStream,          // a chosen stream does not exist
+    EncoderMissing,    // this FFmpeg build lacks the named encoder
+    CodecError,        // a decoder or encoder refused to work
+    FilterError,       // the filter graph cannot be built or run
+    DiskFull,          // ENOSPC or EDQUOT while writing the output
+    FileTooLarge,      // EFBIG: the destination file system caps the file size
+    OutputError,       // any other failure to create, write or rename the output
+    VerifyFailed,      // the finished output lacks streams or length
+    SplitImpossible,   // a part cannot be kept under the size limit
+    Internal,
+};
+
+// Short stable name of a kind, for log lines ("DiskFull", ...).
+const char* failureKindName(FailureKind kind);
+
+class StageError : public std::runtime_error {
+public:
+    StageError(FailureKind kind, const std::string& reason)
+        : std::runtime_error(reason), kind_(kind) {}
+    FailureKind kind() const { return kind_; }
+
+private:
+    FailureKind kind_;
+};
+
+// FFmpeg's text for an AVERROR code; for errno-based codes it ends with
+// "(errno <n>)".
+std::string avErrorText(int averror);
+
+// The failure kind of an error met while creating, writing, flushing or
+// renaming an output file: full disk and file-size caps are their own kinds,
+// never codec failures.
+FailureKind classifyOutputError(int averror);
+
+// A StageError for an output error: kind by classifyOutputError, reason naming
+// what was being done, the file and the system's text with its errno.
+StageError outputError(int averror, const std::string& doing, const std::string& path);
+
+}  // namespace kovrane

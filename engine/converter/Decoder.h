@@ -1,0 +1,47 @@
+// Decoding of one input stream. Owned and used by one stage thread.
+// Damage in the stream (undecodable packets, concealed or corrupt frames) is
+// counted and logged, never thrown: the task goes on with the next packet.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "AvHandles.h"
+
+namespace kovrane {
+
+class Decoder {
+public:
+    using FrameSink = std::function<void(FramePtr)>;
+
+    // threads: frame/slice threads for the codec; 0 lets it choose from the
+    // core count. label names the stream in log lines. Throws
+    // StageError(CodecError) when no decoder exists or it cannot open.
+    Decoder(const AVStream* stream, int threads, const std::string& label);
+
+    // Decodes packet (null: end of stream, drains delayed frames) and hands
+    // each frame to sink with pts set to its best-effort timestamp and
+    // time_base to the stream's. Throws StageError(CodecError) only when the
+    // decoder fails for good (out of memory).
+    void decode(const AVPacket* packet, const FrameSink& sink);
+
+    AVCodecContext* context() const { return ctx_.get(); }
+    AVRational timeBase() const { return timeBase_; }
+    // The stream's frame rate as far as the container tells; {0,1} unknown.
+    AVRational frameRate() const { return frameRate_; }
+    // Packets refused plus frames delivered damaged.
+    long damage() const { return damage_; }
+    const std::string& label() const { return label_; }
+
+private:
+    void receiveAll(const FrameSink& sink);
+    void countDamage(const std::string& what);
+
+    CodecContextPtr ctx_;
+    AVRational timeBase_;
+    AVRational frameRate_{0, 1};
+    std::string label_;
+    long damage_ = 0;
+};
+
+}  // namespace kovrane

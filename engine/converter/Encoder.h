@@ -1,0 +1,70 @@
+// Encoding of one output stream with an FFmpeg encoder chosen by name. The
+// encoder opens on the first frame it receives (sizes and formats come from
+// the filter stage). Audio is re-cut into the encoder's frame size through an
+// audio FIFO and gets continuous timestamps; gaps in the source are filled with
+// silence so sound stays in sync. Owned and used by one stage thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AvHandles.h"
+#include "ConvertJob.h"
+
+namespace kovrane {
+
+class Encoder {
+public:
+    using PacketSink = std::function<void(PacketPtr)>;
+
+    // Throws StageError(EncoderMissing) when this FFmpeg build has no encoder
+    // of that name or it encodes another media type. label names the stream
+    // in log lines and reasons.
+    Encoder(AVMediaType type, const std::string& name, const std::string& label);
+
+    // Formats the encoder accepts, best first; a wanted format the encoder
+    // supports is the only entry. Empty when the encoder accepts anything.
+    // Throws StageError(BadJob) for a wanted format the encoder lacks.
+    std::vector<AVPixelFormat> pixelFormats(const std::string& wanted) const;
+    std::vector<AVSampleFormat> sampleFormats() const;
+    std::vector<int> sampleRates() const;
+    std::vector<AVChannelLayout> channelLayouts() const;
+
+    // Opens the encoder for frames like first. frameRate {0,1}: unknown.
+    // threads: 0 lets the codec choose. globalHeader: the container wants
+    // codec headers out of band. Throws StageError(CodecError).
+    void openVideo(const AVFrame& first, AVRational frameRate, const VideoSettings& settings,
+                   int threads, bool globalHeader);
+    void openAudio(const AVFrame& first, const AudioSettings& settings, int threads,
+                   bool globalHeader);
+    bool isOpen() const { return opened_; }
+
+    // Encodes frame (null: end of stream, drains the encoder) and hands each
+    // packet to sink with time_base set to timeBase(). Throws
+    // StageError(CodecError).
+    void encode(FramePtr frame, const PacketSink& sink);
+
+    AVCodecContext* context() const { return ctx_.get(); }
+    AVRational timeBase() const { return ctx_->time_base; }
+    const std::string& label() const { return label_; }
+
+private:
+    void open(Dictionary& options, const CodecOptions& extra);
+    void encodeVideo(FramePtr frame, const PacketSink& sink);
+    void encodeAudio(FramePtr frame, const PacketSink& sink);
+    void fillGap(int64_t samples);
+    void sendAudioChunk(int samples, bool last, const PacketSink& sink);
+    void send(const AVFrame* frame, const PacketSink& sink);
+
+    const AVCodec* codec_;
+    std::string label_;
+    CodecContextPtr ctx_;
+    bool opened_ = false;
+    AudioFifoPtr fifo_;
+    int64_t nextAudioPts_ = AV_NOPTS_VALUE;  // of the FIFO's first sample
+    int64_t lastVideoPts_ = AV_NOPTS_VALUE;
+    long droppedFrames_ = 0;
+};
+
+}  // namespace kovrane

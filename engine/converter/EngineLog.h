@@ -1,0 +1,18 @@
+// The converter's lines in the media libraries' log ("App.log", through
+// GetTarvoLogger). Any thread.
+#pragma once
+
+#include <string>
+
+namespace kovrane {
+
+enum LogLevel { kLogDebug = 1, kLogInfo = 2, kLogWarning = 3, kLogError = 4 };
+
+void logLine(LogLevel level, const std::string& text);
+
+// Logs one occurrence of damage in the source: the first occurrences one by
+// one, later ones sparsely, so a badly damaged file cannot flood the log.
+// count: occurrences so far of this kind, this one included.
+void logDamage(const char* where, const std::string& text, long count);
+
+}  // namespace kovrane

@@ -1,0 +1,308 @@
+#include "FilterGraph.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+extern "C" {
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
+}
+
+#include "ConvertFailure.h"
+
+namespace kovrane {
+
+namespace {
+
+std::string rational(AVRational r) {
+    return std::to_string(r.num) + "/" + std::to_string(r.den);
+}
+
+std::string layoutText(const AVChannelLayout& layout) {
+    char text[128] = {0};
+    av_channel_layout_describe(&layout, text, sizeof text);
+    return text;
+}
+
+void append(std::string& chain, const std::string& filter) {
+    if (filter.empty()) {
+        return;
+    }
+    if (!chain.empty()) {
+        chain += ",";
+    }
+    chain += filter;
+}
+
+StageError filterError(const std::string& what, int err) {
+    return StageError(FailureKind::FilterError, what + ": " + avErrorText(err));
+}
+
+}  // namespace
+
+FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(spec) {}
+
+FilterGraph::FilterGraph(const AudioFilterSpec& spec) : isVideo_(false), audio_(spec) {}
+
+FilterGraph::~FilterGraph() {
+    av_channel_layout_uninit(&input_.layout);
+}
+
+bool FilterGraph::sameInput(const AVFrame& frame) const {
+    if (isVideo_) {
+        return frame.width == input_.width && frame.height == input_.height &&
+               frame.format == input_.format &&
+               av_cmp_q(frame.sample_aspect_ratio, input_.sar) == 0;
+    }
+    return frame.format == input_.format && frame.sample_rate == input_.sampleRate &&
+           av_channel_layout_compare(&frame.ch_layout, &input_.layout) == 0;
+}
+
+std::string FilterGraph::videoChain(const AVFrame& frame) const {
+    const VideoFilterSpec& s = video_;
+    std::string chain;
+    int width = frame.width;
+    int height = frame.height;
+    if (s.cropLeft || s.cropTop || s.cropRight || s.cropBottom) {
+        width -= s.cropLeft + s.cropRight;
+        height -= s.cropTop + s.cropBottom;
+        if (width <= 0 || height <= 0) {
+            throw StageError(FailureKind::FilterError, "The crop margins leave no picture");
+        }
+        append(chain, "crop=w=" + std::to_string(width) + ":h=" + std::to_string(height) +
+                          ":x=" + std::to_string(s.cropLeft) + ":y=" + std::to_string(s.cropTop));
+    }
+    if (s.width > 0 && s.height > 0) {
+        const std::string size = std::to_string(s.width) + ":" + std::to_string(s.height);
+        if (s.keepAspectPad) {
+            append(chain, "scale=" + size +
+                              ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" +
+                              size + ":-1:-1:color=black,setsar=1");
+        } else if (s.width != width || s.height != height) {
+            append(chain, "scale=" + size);
+        }
+    } else if (s.width > 0 && s.width != width) {
+        append(chain, "scale=" + std::to_string(s.width) + ":-2");
+    } else if (s.height > 0 && s.height != height) {
+        append(chain, "scale=-2:" + std::to_string(s.height));
+    } else if (frame.width != firstWidth_ || frame.height != firstHeight_) {
+        // The source changed size mid-stream; the encoder keeps the first size.
+        const int firstWidth = firstWidth_ - s.cropLeft - s.cropRight;
+        const int firstHeight = firstHeight_ - s.cropTop - s.cropBottom;
+        append(chain, "scale=" + std::to_string(firstWidth) + ":" + std::to_string(firstHeight));
+    }
+    if (s.frameRate.num > 0) {
+        append(chain, "fps=" + rational(s.frameRate));
+    }
+    append(chain, s.extra);
+    return chain;
+}
+
+std::string FilterGraph::audioChain(const AVFrame& frame) const {
+    const AudioFilterSpec& s = audio_;
+    std::string chain;
+    if (s.volume != 1.0) {
+        append(chain, "volume=" + std::to_string(s.volume));
+    }
+    append(chain, s.extra);
+
+    // The target format: what was asked for, else the input's, moved to the
+    // nearest the encoder takes.
+    int rate = s.sampleRate > 0 ? s.sampleRate : frame.sample_rate;
+    if (!s.sampleRates.empty() &&
+        std::find(s.sampleRates.begin(), s.sampleRates.end(), rate) == s.sampleRates.end()) {
+        int best = s.sampleRates.front();
+        for (int r : s.sampleRates) {
+            if (std::abs(r - rate) < std::abs(best - rate)) {
+                best = r;
+            }
+        }
+        rate = best;
+    }
+    AVChannelLayout layout = s.layout.nb_channels > 0 ? s.layout : frame.ch_layout;
+    if (!s.layouts.empty()) {
+        bool allowed = false;
+        const AVChannelLayout* sameCount = nullptr;
+        const AVChannelLayout* stereo = nullptr;
+        const AVChannelLayout stereoLayout = AV_CHANNEL_LAYOUT_STEREO;
+        for (const AVChannelLayout& l : s.layouts) {
+            allowed = allowed || av_channel_layout_compare(&l, &layout) == 0;
+            if (!sameCount && l.nb_channels == layout.nb_channels) {
+                sameCount = &l;
+            }
+            if (av_channel_layout_compare(&l, &stereoLayout) == 0) {
+                stereo = &l;
+            }
+        }
+        if (!allowed) {
+            layout = sameCount ? *sameCount : stereo ? *stereo : s.layouts.front();
+        }
+    }
+    AVSampleFormat format = static_cast<AVSampleFormat>(frame.format);
+    if (!s.sampleFormats.empty() && std::find(s.sampleFormats.begin(), s.sampleFormats.end(),
+                                              format) == s.sampleFormats.end()) {
+        format = s.sampleFormats.front();
+    }
+    const bool converts = rate != frame.sample_rate || format != frame.format ||
+                          av_channel_layout_compare(&layout, &frame.ch_layout) != 0;
+    if (converts || !chain.empty()) {
+        append(chain, std::string("aformat=sample_fmts=") + av_get_sample_fmt_name(format) +
+                          ":sample_rates=" + std::to_string(rate) +
+                          ":channel_layouts=" + layoutText(layout));
+    }
+    return chain;
+}
+
+void FilterGraph::configure(const AVFrame& frame) {
+    if (!configured_) {
+        firstWidth_ = frame.width;
+        firstHeight_ = frame.height;
+    }
+    const std::string chain = isVideo_ ? videoChain(frame) : audioChain(frame);
+    bool formatAllowed = true;
+    if (isVideo_ && !video_.pixelFormats.empty()) {
+        formatAllowed =
+            std::find(video_.pixelFormats.begin(), video_.pixelFormats.end(),
+                      static_cast<AVPixelFormat>(frame.format)) != video_.pixelFormats.end();
+    }
+    graph_.reset();
+    source_ = sink_ = nullptr;
+    description_.clear();
+    if (!chain.empty() || !formatAllowed) {
+        build(frame, chain.empty() ? "null" : chain);
+    } else if (isVideo_) {
+        outputFrameRate_ = video_.inputFrameRate;
+    }
+    input_.width = frame.width;
+    input_.height = frame.height;
+    input_.format = frame.format;
+    input_.sar = frame.sample_aspect_ratio;
+    input_.sampleRate = frame.sample_rate;
+    av_channel_layout_uninit(&input_.layout);
+    av_channel_layout_copy(&input_.layout, &frame.ch_layout);
+    configured_ = true;
+}
+
+void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
+    graph_.reset(avfilter_graph_alloc());
+    if (!graph_) {
+        throw StageError(FailureKind::FilterError, "Out of memory for a filter graph");
+    }
+    std::string args;
+    const AVFilter* sourceFilter;
+    const AVFilter* sinkFilter;
+    if (isVideo_) {
+        graph_->nb_threads = video_.threads;
+        av_opt_set(graph_.get(), "scale_sws_opts", "flags=bicubic", 0);
+        const AVRational sar =
+            frame.sample_aspect_ratio.num ? frame.sample_aspect_ratio : AVRational{0, 1};
+        args = "video_size=" + std::to_string(frame.width) + "x" + std::to_string(frame.height) +
+               ":pix_fmt=" + std::to_string(frame.format) +
+               ":time_base=" + rational(frame.time_base) + ":pixel_aspect=" + rational(sar);
+        if (video_.inputFrameRate.num > 0) {
+            args += ":frame_rate=" + rational(video_.inputFrameRate);
+        }
+        sourceFilter = avfilter_get_by_name("buffer");
+        sinkFilter = avfilter_get_by_name("buffersink");
+    } else {
+        args = "time_base=" + rational(frame.time_base) +
+               ":sample_rate=" + std::to_string(frame.sample_rate) +
+               ":sample_fmt=" + av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame.format)) +
+               ":channel_layout=" + layoutText(frame.ch_layout);
+        sourceFilter = avfilter_get_by_name("abuffer");
+        sinkFilter = avfilter_get_by_name("abuffersink");
+    }
+    int err = avfilter_graph_create_filter(&source_, sourceFilter, "in", args.c_str(), nullptr,
+                                           graph_.get());
+    if (err < 0) {
+        throw filterError("Cannot create the filter graph's input (" + args + ")", err);
+    }
+    err = avfilter_graph_create_filter(&sink_, sinkFilter, "out", nullptr, nullptr, graph_.get());
+    if (err < 0) {
+        throw filterError("Cannot create the filter graph's output", err);
+    }
+    if (isVideo_ && !video_.pixelFormats.empty()) {
+        std::vector<AVPixelFormat> formats = video_.pixelFormats;
+        formats.push_back(AV_PIX_FMT_NONE);
+        err = av_opt_set_int_list(sink_, "pix_fmts", formats.data(), AV_PIX_FMT_NONE,
+                                  AV_OPT_SEARCH_CHILDREN);
+        if (err < 0) {
+            throw filterError("Cannot restrict the filter graph's pixel formats", err);
+        }
+    }
+
+    FilterInOutPtr outputs(avfilter_inout_alloc());
+    FilterInOutPtr inputs(avfilter_inout_alloc());
+    if (!outputs || !inputs) {
+        throw StageError(FailureKind::FilterError, "Out of memory for a filter graph");
+    }
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = source_;
+    outputs->pad_idx = 0;
+    outputs->next = nullptr;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = sink_;
+    inputs->pad_idx = 0;
+    inputs->next = nullptr;
+    AVFilterInOut* in = inputs.release();
+    AVFilterInOut* out = outputs.release();
+    err = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &in, &out, nullptr);
+    avfilter_inout_free(&in);
+    avfilter_inout_free(&out);
+    if (err < 0) {
+        throw filterError("Cannot parse the filters \"" + chain + "\"", err);
+    }
+    err = avfilter_graph_config(graph_.get(), nullptr);
+    if (err < 0) {
+        throw filterError("Cannot configure the filters \"" + chain + "\"", err);
+    }
+    description_ = chain;
+    if (isVideo_) {
+        outputFrameRate_ = av_buffersink_get_frame_rate(sink_);
+    }
+}
+
+void FilterGraph::push(FramePtr frame, const FrameSink& sink) {
+    if (frame && (!configured_ || !sameInput(*frame))) {
+        if (graph_) {
+            // Flush what the old graph holds before replacing it.
+            const int err = av_buffersrc_add_frame(source_, nullptr);
+            if (err < 0) {
+                throw filterError("Cannot drain the filter graph", err);
+            }
+            pull(sink);
+        }
+        configure(*frame);
+    }
+    if (!graph_) {
+        if (frame) {
+            sink(std::move(frame));
+        }
+        return;
+    }
+    const int err = av_buffersrc_add_frame_flags(source_, frame.get(), 0);
+    if (err < 0) {
+        throw filterError("The filter graph refused a frame", err);
+    }
+    pull(sink);
+}
+
+void FilterGraph::pull(const FrameSink& sink) {
+    const AVRational timeBase = av_buffersink_get_time_base(sink_);
+    for (;;) {
+        FramePtr out = makeFrame();
+        const int err = av_buffersink_get_frame(sink_, out.get());
+        if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) {
+            return;
+        }
+        if (err < 0) {
+            throw filterError("The filter graph failed", err);
+        }
+        out->time_base = timeBase;
+        sink(std::move(out));
+    }
+}
+
+}  // namespace kovrane

@@ -1,0 +1,91 @@
+// The filter stage of one stream: crop, scale (optionally keeping the aspect
+// and padding), frame rate and pixel format for video; volume, sample format,
+// rate and channel layout for audio; plus any extra libavfilter chain (eq,
+// transpose, fades, subtitles, ...). The graph is built from the first frame's
+// properties and rebuilt when they change mid-stream. When nothing needs
+// changing, frames pass through untouched: no graph, no copy, no pixel-format
+// round trip. Owned and used by one stage thread.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "AvHandles.h"
+
+namespace kovrane {
+
+struct VideoFilterSpec {
+    int width = 0;  // 0: keep (after crop); one of them 0 keeps the aspect
+    int height = 0;
+    bool keepAspectPad = false;
+    int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+    AVRational frameRate{0, 1};  // {0,1}: keep the timing of the frames
+    // Formats the encoder takes, best first; empty: any.
+    std::vector<AVPixelFormat> pixelFormats;
+    std::string extra;  // a libavfilter chain, "" for none
+    AVRational inputFrameRate{0, 1};
+    int threads = 0;  // slice threads of the graph; 0: automatic
+};
+
+struct AudioFilterSpec {
+    int sampleRate = 0;                         // 0: the input's
+    AVChannelLayout layout{};                   // order unspecified with 0 channels: the input's
+    std::vector<AVSampleFormat> sampleFormats;  // encoder's; empty: any
+    std::vector<int> sampleRates;               // encoder's; empty: any
+    std::vector<AVChannelLayout> layouts;       // encoder's; empty: any
+    double volume = 1.0;
+    std::string extra;
+};
+
+class FilterGraph {
+public:
+    using FrameSink = std::function<void(FramePtr)>;
+
+    explicit FilterGraph(const VideoFilterSpec& spec);
+    explicit FilterGraph(const AudioFilterSpec& spec);
+    ~FilterGraph();
+    FilterGraph(const FilterGraph&) = delete;
+    FilterGraph& operator=(const FilterGraph&) = delete;
+
+    // Filters frame (null: end of stream, drains the graph) and hands each
+    // output frame to sink with time_base set. Throws StageError(FilterError)
+    // when the graph cannot be built or fails.
+    void push(FramePtr frame, const FrameSink& sink);
+
+    // The output's frame rate once the first frame went through; {0,1} when
+    // unknown or variable.
+    AVRational outputFrameRate() const { return outputFrameRate_; }
+    // The chain in use, "" while frames pass through untouched.
+    const std::string& description() const { return description_; }
+
+private:
+    struct InputProps {
+        int width = 0, height = 0, format = -1;
+        AVRational sar{0, 1};
+        int sampleRate = 0;
+        AVChannelLayout layout{};
+    };
+
+    bool sameInput(const AVFrame& frame) const;
+    void configure(const AVFrame& frame);
+    std::string videoChain(const AVFrame& frame) const;
+    std::string audioChain(const AVFrame& frame) const;
+    void build(const AVFrame& frame, const std::string& chain);
+    void pull(const FrameSink& sink);
+
+    bool isVideo_;
+    VideoFilterSpec video_;
+    AudioFilterSpec audio_;
+    InputProps input_;
+    int firstWidth_ = 0;
+    int firstHeight_ = 0;
+    bool configured_ = false;
+    FilterGraphPtr graph_;
+    AVFilterContext* source_ = nullptr;
+    AVFilterContext* sink_ = nullptr;
+    std::string description_;
+    AVRational outputFrameRate_{0, 1};
+};
+
+}  // namespace kovrane

@@ -1,0 +1,24 @@
+#include "OutputTarget.h"
+
+namespace kovrane {
+
+SingleOutput::SingleOutput(const std::string& finalPath, const AVOutputFormat* format)
+    : file_(finalPath), writer_(file_.path(), finalPath, format) {}
+
+void SingleOutput::open(const std::vector<OutputStreamParams>& streams) {
+    writer_.open(streams);
+}
+
+void SingleOutput::write(int stream, PacketPtr packet) {
+    writer_.write(stream, packet.get());
+}
+
+void SingleOutput::finish() {
+    writer_.finish();
+}
+
+int64_t SingleOutput::bytesWritten() const {
+    return writer_.bytes();
+}
+
+}  // namespace kovrane

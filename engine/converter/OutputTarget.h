@@ -1,0 +1,55 @@
+// Where the writer thread puts a task's packets: one file (SingleOutput) or
+// a series of "_Part<n>" files under a size limit (SizeSplitter). All files
+// stay under temporary names until commit(). Used by the writer thread, then
+// by the pipeline's controller after that thread ended.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "AvHandles.h"
+#include "OutputFiles.h"
+#include "Writer.h"
+
+namespace kovrane {
+
+class OutputTarget {
+public:
+    virtual ~OutputTarget() = default;
+
+    // Creates the (first) file and writes its header. Throws StageError.
+    virtual void open(const std::vector<OutputStreamParams>& streams) = 0;
+    // packet->time_base set; timestamps relative to the task's time zero.
+    virtual void write(int stream, PacketPtr packet) = 0;
+    // Writes what is held back and finishes every file. Throws StageError.
+    virtual void finish() = 0;
+    // Bytes in the files so far.
+    virtual int64_t bytesWritten() const = 0;
+    // The finished files in order (temporary names).
+    virtual std::vector<TemporaryOutput*> files() = 0;
+    // Gives every file its final name; the first failure throws and the
+    // files not yet renamed are removed with this object.
+    virtual void commit(bool replace) = 0;
+    // The final names of the files, in order.
+    virtual std::vector<std::string> finalPaths() const = 0;
+};
+
+class SingleOutput : public OutputTarget {
+public:
+    SingleOutput(const std::string& finalPath, const AVOutputFormat* format);
+
+    void open(const std::vector<OutputStreamParams>& streams) override;
+    void write(int stream, PacketPtr packet) override;
+    void finish() override;
+    int64_t bytesWritten() const override;
+    std::vector<TemporaryOutput*> files() override { return {&file_}; }
+    void commit(bool replace) override { file_.commit(replace); }
+    std::vector<std::string> finalPaths() const override { return {file_.finalPath()}; }
+
+private:
+    TemporaryOutput file_;
+    Writer writer_;
+};
+
+}  // namespace kovrane

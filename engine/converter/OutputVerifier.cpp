@@ -1,0 +1,87 @@
+#include "OutputVerifier.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "AvHandles.h"
+#include "ConvertFailure.h"
+
+namespace kovrane {
+
+namespace {
+
+std::string secondsText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// The longest stream of the file; the container's figure when streams carry
+// none.
+double fileDuration(AVFormatContext* ctx) {
+    double longest = 0;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        if (st->duration > 0) {
+            longest = std::max(longest, st->duration * av_q2d(st->time_base));
+        }
+    }
+    if (longest <= 0 && ctx->duration > 0) {
+        longest = ctx->duration / static_cast<double>(AV_TIME_BASE);
+    }
+    return longest;
+}
+
+}  // namespace
+
+double durationTolerance(double seconds) {
+    return std::max(0.5, seconds * 0.02);
+}
+
+double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectation& expected) {
+    if (paths.empty()) {
+        throw StageError(FailureKind::VerifyFailed, "The task produced no output");
+    }
+    double total = 0;
+    for (const std::string& path : paths) {
+        AVFormatContext* raw = nullptr;
+        int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        if (err < 0) {
+            throw StageError(
+                FailureKind::VerifyFailed,
+                "The output \"" + path + "\" cannot be read back: " + avErrorText(err));
+        }
+        InputFormatPtr ctx(raw);
+        err = avformat_find_stream_info(ctx.get(), nullptr);
+        if (err < 0) {
+            throw StageError(
+                FailureKind::VerifyFailed,
+                "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
+        }
+        if (ctx->nb_streams != expected.streams.size()) {
+            throw StageError(FailureKind::VerifyFailed,
+                             "The output \"" + path + "\" holds " +
+                                 std::to_string(ctx->nb_streams) + " streams instead of " +
+                                 std::to_string(expected.streams.size()));
+        }
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            if (ctx->streams[i]->codecpar->codec_type != expected.streams[i]) {
+                throw StageError(
+                    FailureKind::VerifyFailed,
+                    "Stream #" + std::to_string(i) + " of \"" + path + "\" is " +
+                        av_get_media_type_string(ctx->streams[i]->codecpar->codec_type) +
+                        " instead of " + av_get_media_type_string(expected.streams[i]));
+            }
+        }
+        total += fileDuration(ctx.get());
+    }
+    if (expected.duration > 0 && std::fabs(total - expected.duration) > expected.tolerance) {
+        throw StageError(FailureKind::VerifyFailed, "The output lasts " + secondsText(total) +
+                                                        " s instead of " +
+                                                        secondsText(expected.duration) + " s");
+    }
+    return total;
+}
+
+}  // namespace kovrane

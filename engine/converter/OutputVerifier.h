@@ -1,0 +1,29 @@
+// The last check before a task may call itself finished: the files it wrote
+// are reopened and must hold the expected streams and, together, last as long
+// as the converted range. Runs on the pipeline's controller thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/avutil.h>
+}
+
+namespace kovrane {
+
+struct VerifyExpectation {
+    std::vector<AVMediaType> streams;  // in output order
+    double duration = 0;               // seconds; 0: unknown, not checked
+    double tolerance = 0;              // allowed shortfall or excess, seconds
+};
+
+// Total duration of the files, in seconds. Throws StageError(VerifyFailed)
+// naming the file and what is wrong.
+double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectation& expected);
+
+// The tolerance used for a length: half a second or a small share of long
+// lengths, whichever is larger.
+double durationTolerance(double seconds);
+
+}  // namespace kovrane

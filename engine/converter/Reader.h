@@ -1,0 +1,61 @@
+// Demuxing of one source file for one task: opening, stream selection, seeking
+// to the start of the converted range and reading packets. One thread uses a
+// Reader at a time (the pipeline's reader thread after set-up).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "AvHandles.h"
+#include "ConvertJob.h"
+
+namespace kovrane {
+
+class Reader {
+public:
+    // Opens and probes path. Throws StageError(SourceUnreadable) with the
+    // system's or FFmpeg's reason when the file is missing or not media.
+    explicit Reader(const std::string& path);
+
+    AVFormatContext* context() const { return ctx_.get(); }
+    AVStream* stream(int index) const { return ctx_->streams[index]; }
+    const std::string& path() const { return path_; }
+
+    // The input stream index for choice, or -1 when choice is Best and the
+    // source has no stream of that type. Throws StageError(NoStream) when an
+    // index or container id names no stream of that type.
+    int resolve(const StreamChoice& choice, AVMediaType type) const;
+
+    // Makes the demuxer drop every stream not listed (less work per packet).
+    void keepOnly(const std::vector<int>& indexes);
+
+    // Seconds of the source's first timestamp; times of the job are relative
+    // to it.
+    double startOffset() const;
+
+    // The duration the source declares for the listed streams (the longest of
+    // them), else the container's; 0 when unknown.
+    double declaredDuration(const std::vector<int>& indexes) const;
+
+    // Positions reading at the last key frame at or before `seconds` (job
+    // time). Throws StageError(SourceUnreadable) when the source cannot seek.
+    void seek(double seconds);
+
+    // Reads the next packet into packet. False at the end of the data; a read
+    // error ends the data too, after a few attempts to read past it, and is
+    // counted and logged.
+    bool read(AVPacket* packet);
+
+    int readErrors() const { return readErrors_; }
+    // Packets the demuxer flagged as corrupt.
+    int corruptPackets() const { return corruptPackets_; }
+
+private:
+    std::string path_;
+    InputFormatPtr ctx_;
+    int readErrors_ = 0;
+    int corruptPackets_ = 0;
+};
+
+}  // namespace kovrane

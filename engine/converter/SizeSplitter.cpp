@@ -1,0 +1,236 @@
+#include "SizeSplitter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "ConvertFailure.h"
+#include "EngineLog.h"
+
+namespace kovrane {
+
+namespace {
+
+// Streams whose every packet is a key frame get a cut point this often.
+constexpr double kMinSegmentSeconds = 0.5;
+// A stream lagging the anchor by more than this (it ended, or has a hole)
+// no longer holds intervals back.
+constexpr double kMaxWaitSeconds = 5.0;
+// Container overhead: a per-file part (headers, index skeleton), a part per
+// packet (index entries, block headers) and a share of the payload.
+constexpr int64_t kFixedOverhead = 16 * 1024;
+constexpr int64_t kPerPacketOverhead = 48;
+constexpr int64_t kTsPerPacketOverhead = 2 * 188;
+
+double seconds(int64_t value, AVRational base) {
+    return value * av_q2d(base);
+}
+
+}  // namespace
+
+SizeSplitter::SizeSplitter(const std::string& finalPath, const AVOutputFormat* format,
+                           int64_t maxBytes, std::vector<AVMediaType> types, int anchor)
+    : finalPath_(finalPath),
+      format_(format),
+      limit_(maxBytes),
+      types_(std::move(types)),
+      anchor_(anchor),
+      anchorAllKeys_(types_[anchor] != AVMEDIA_TYPE_VIDEO),
+      latest_(types_.size(), -std::numeric_limits<double>::infinity()) {}
+
+SizeSplitter::~SizeSplitter() = default;
+
+int64_t SizeSplitter::estimate(int64_t payload, int64_t packets) const {
+    if (std::strcmp(format_->name, "mpegts") == 0) {
+        // 4 header bytes in every 188, PES headers, stuffing of each packet's
+        // last transport packet, tables and clock references.
+        return payload + payload / 40 + packets * kTsPerPacketOverhead + kFixedOverhead;
+    }
+    return payload + payload / 100 + packets * kPerPacketOverhead + kFixedOverhead;
+}
+
+void SizeSplitter::open(const std::vector<OutputStreamParams>& streams) {
+    streams_ = streams;
+}
+
+void SizeSplitter::write(int stream, PacketPtr packet) {
+    const AVRational tb = packet->time_base;
+    const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    const double time = ts == AV_NOPTS_VALUE ? latest_[stream] : seconds(ts, tb);
+    const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : ts;
+    if (order != AV_NOPTS_VALUE) {
+        latest_[stream] = std::max(latest_[stream], seconds(order, tb));
+    }
+    int segment = 0;
+    if (stream == anchor_) {
+        const bool key = packet->flags & AV_PKT_FLAG_KEY;
+        if (key &&
+            (cuts_.empty() || !anchorAllKeys_ || time - cuts_.back() >= kMinSegmentSeconds)) {
+            cuts_.push_back(cuts_.empty() ? std::min(0.0, time) : time);
+        }
+        segment = cuts_.empty() ? 0 : static_cast<int>(cuts_.size()) - 1;
+    }
+    held_.push_back(Held{stream, std::move(packet), time, segment});
+    flushSegments(false);
+}
+
+bool SizeSplitter::segmentComplete(std::size_t k) const {
+    if (cuts_.size() <= k + 1) {
+        return false;
+    }
+    const double end = cuts_[k + 1];
+    for (std::size_t s = 0; s < types_.size(); ++s) {
+        if (static_cast<int>(s) == anchor_ || types_[s] == AVMEDIA_TYPE_SUBTITLE) {
+            continue;
+        }
+        if (latest_[s] < end && latest_[anchor_] - latest_[s] <= kMaxWaitSeconds) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void SizeSplitter::flushSegments(bool final) {
+    while (segmentComplete(nextSegment_)) {
+        const std::size_t k = nextSegment_;
+        const double end = cuts_[k + 1];
+        std::vector<Held> segment;
+        std::deque<Held> rest;
+        for (Held& h : held_) {
+            const bool inside =
+                h.stream == anchor_ ? h.segment <= static_cast<int>(k) : h.time < end;
+            (inside ? segment.emplace_back(std::move(h)) : rest.emplace_back(std::move(h)));
+        }
+        held_.swap(rest);
+        writeSegment(segment, k == 0 ? 0.0 : cuts_[k]);
+        ++nextSegment_;
+    }
+    if (final && !held_.empty()) {
+        std::vector<Held> segment;
+        for (Held& h : held_) {
+            segment.emplace_back(std::move(h));
+        }
+        held_.clear();
+        writeSegment(segment,
+                     nextSegment_ < cuts_.size() && nextSegment_ > 0 ? cuts_[nextSegment_] : 0.0);
+    }
+}
+
+void SizeSplitter::writeSegment(std::vector<Held>& segment, double start) {
+    if (segment.empty()) {
+        return;
+    }
+    int64_t payload = 0;
+    for (const Held& h : segment) {
+        payload += h.packet->size;
+    }
+    const int64_t packets = static_cast<int64_t>(segment.size());
+    if (writer_ && partSegments_ > 0 &&
+        estimate(partPayload_ + payload, partPackets_ + packets) > limit_) {
+        endPart();
+    }
+    if (!writer_) {
+        startPart(files_.empty() ? 0.0 : start);
+    }
+    if (partSegments_ == 0 && estimate(payload, packets) > limit_) {
+        throw StageError(FailureKind::SplitImpossible,
+                         "A stretch between two key frames needs about " +
+                             std::to_string(estimate(payload, packets)) +
+                             " bytes and cannot fit into parts of " + std::to_string(limit_) +
+                             " bytes");
+    }
+    for (Held& h : segment) {
+        AVPacket* p = h.packet.get();
+        const int64_t shift =
+            av_rescale_q(std::llround(partOrigin_ * AV_TIME_BASE), AV_TIME_BASE_Q, p->time_base);
+        if (p->pts != AV_NOPTS_VALUE) {
+            p->pts -= shift;
+        }
+        if (p->dts != AV_NOPTS_VALUE) {
+            p->dts -= shift;
+        }
+        writer_->write(h.stream, p);
+    }
+    partPayload_ += payload;
+    partPackets_ += packets;
+    ++partSegments_;
+}
+
+void SizeSplitter::startPart(double origin) {
+    const int n = static_cast<int>(files_.size()) + 1;
+    files_.push_back(std::make_unique<TemporaryOutput>(partPath(finalPath_, n)));
+    writer_ = std::make_unique<Writer>(files_.back()->path(), files_.back()->finalPath(), format_);
+    writer_->open(streams_);
+    partOrigin_ = origin;
+    partPayload_ = 0;
+    partPackets_ = 0;
+    partSegments_ = 0;
+}
+
+void SizeSplitter::endPart() {
+    writer_->finish();
+    const int64_t size = writer_->bytes();
+    if (size > limit_) {
+        throw StageError(FailureKind::SplitImpossible, "Part " + std::to_string(files_.size()) +
+                                                           " came out at " + std::to_string(size) +
+                                                           " bytes, over the limit of " +
+                                                           std::to_string(limit_) + " bytes");
+    }
+    logLine(kLogInfo, "Finished part " + std::to_string(files_.size()) + " of \"" + finalPath_ +
+                          "\": " + std::to_string(size) + " bytes");
+    closedBytes_ += size;
+    writer_.reset();
+}
+
+void SizeSplitter::finish() {
+    flushSegments(true);
+    if (writer_) {
+        endPart();
+    }
+}
+
+int64_t SizeSplitter::bytesWritten() const {
+    return closedBytes_ + (writer_ ? writer_->bytes() : 0);
+}
+
+std::vector<TemporaryOutput*> SizeSplitter::files() {
+    std::vector<TemporaryOutput*> result;
+    for (auto& f : files_) {
+        result.push_back(f.get());
+    }
+    return result;
+}
+
+void SizeSplitter::commit(bool replace) {
+    if (files_.size() == 1) {
+        files_.front()->setFinalPath(finalPath_);
+    }
+    std::vector<std::string> committed;
+    try {
+        for (auto& f : files_) {
+            f->commit(replace);
+            committed.push_back(f->finalPath());
+        }
+    } catch (...) {
+        // Half a set of parts is no result: take back the ones renamed.
+        for (const std::string& path : committed) {
+            std::remove(path.c_str());
+        }
+        throw;
+    }
+}
+
+std::vector<std::string> SizeSplitter::finalPaths() const {
+    if (files_.size() == 1) {
+        return {finalPath_};
+    }
+    std::vector<std::string> result;
+    for (const auto& f : files_) {
+        result.push_back(f->finalPath());
+    }
+    return result;
+}
+
+}  // namespace kovrane

@@ -1,0 +1,76 @@
+// Output split by size: "<name>_Part1.<ext>", "<name>_Part2.<ext>", ... each
+// at most maxBytes. Cuts fall on key frames of the anchor stream (the video,
+// else the first stream), so every part plays on its own and starts at time
+// zero. Packets are held back one key-frame interval at a time; the interval
+// goes into the current part when it fits, else it starts the next part.
+// A single interval larger than the limit cannot be split and fails the task
+// (SplitImpossible) rather than breaking the promise. When everything fits
+// into one part, the file keeps the plain final name.
+// Used by the writer thread only.
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "OutputTarget.h"
+
+namespace kovrane {
+
+class SizeSplitter : public OutputTarget {
+public:
+    // types: media type of every output stream; anchor: index of the stream
+    // whose key frames are the cut points.
+    SizeSplitter(const std::string& finalPath, const AVOutputFormat* format, int64_t maxBytes,
+                 std::vector<AVMediaType> types, int anchor);
+    ~SizeSplitter() override;
+
+    void open(const std::vector<OutputStreamParams>& streams) override;
+    void write(int stream, PacketPtr packet) override;
+    void finish() override;
+    int64_t bytesWritten() const override;
+    std::vector<TemporaryOutput*> files() override;
+    void commit(bool replace) override;
+    std::vector<std::string> finalPaths() const override;
+
+    // Upper estimate of a file holding payload bytes in packets packets.
+    int64_t estimate(int64_t payload, int64_t packets) const;
+
+private:
+    struct Held {
+        int stream;
+        PacketPtr packet;
+        double time;  // presentation time, seconds
+        int segment;  // anchor packets: their key-frame interval
+    };
+
+    bool segmentComplete(std::size_t k) const;
+    void flushSegments(bool final);
+    void writeSegment(std::vector<Held>& segment, double start);
+    void startPart(double origin);
+    void endPart();
+
+    std::string finalPath_;
+    const AVOutputFormat* format_;
+    int64_t limit_;
+    std::vector<AVMediaType> types_;
+    int anchor_;
+    bool anchorAllKeys_;
+    std::vector<OutputStreamParams> streams_;
+
+    std::deque<Held> held_;
+    std::vector<double> cuts_;    // start times of the anchor's key-frame intervals
+    std::vector<double> latest_;  // per stream: latest time seen
+    std::size_t nextSegment_ = 0;
+
+    std::vector<std::unique_ptr<TemporaryOutput>> files_;
+    std::unique_ptr<Writer> writer_;
+    double partOrigin_ = 0;
+    int64_t partPayload_ = 0;
+    int64_t partPackets_ = 0;
+    int partSegments_ = 0;
+    int64_t closedBytes_ = 0;
+};
+
+}  // namespace kovrane

@@ -1,0 +1,121 @@
+#include "TaskContext.h"
+
+#include <new>
+
+#include "EngineLog.h"
+
+namespace kovrane {
+
+int OutputStreams::add(AVMediaType type) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_.push_back(Slot{type, nullptr, {0, 1}, false});
+    return static_cast<int>(slots_.size()) - 1;
+}
+
+void OutputStreams::setReady(int index, const AVCodecContext* encoder) {
+    CodecParametersPtr par(avcodec_parameters_alloc());
+    if (!par || avcodec_parameters_from_context(par.get(), encoder) < 0) {
+        throw std::bad_alloc();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].par = std::move(par);
+    slots_[index].timeBase = encoder->time_base;
+    slots_[index].ready = true;
+}
+
+void OutputStreams::setReady(int index, const AVCodecParameters* source, AVRational timeBase) {
+    CodecParametersPtr par(avcodec_parameters_alloc());
+    if (!par || avcodec_parameters_copy(par.get(), source) < 0) {
+        throw std::bad_alloc();
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].par = std::move(par);
+    slots_[index].timeBase = timeBase;
+    slots_[index].ready = true;
+}
+
+bool OutputStreams::allReady() const {
+    return firstMissing() < 0;
+}
+
+int OutputStreams::firstMissing() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        if (!slots_[i].ready) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+std::vector<OutputStreamParams> OutputStreams::params() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<OutputStreamParams> result;
+    for (const Slot& slot : slots_) {
+        result.push_back(OutputStreamParams{slot.par.get(), slot.timeBase});
+    }
+    return result;
+}
+
+void TaskContext::onStop(std::function<void()> abort) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    aborts_.push_back(std::move(abort));
+}
+
+void TaskContext::fail(FailureKind kind, const std::string& reason) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kind_ != FailureKind::None) {
+            return;
+        }
+        kind_ = kind;
+        reason_ = reason;
+    }
+    logLine(kLogError, std::string("Conversion failed (") + failureKindName(kind) + "): " + reason);
+    stopAll();
+}
+
+void TaskContext::stopAll() {
+    control.stop();
+    std::vector<std::function<void()>> aborts;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        aborts = aborts_;
+    }
+    for (auto& abort : aborts) {
+        abort();
+    }
+    muxQueue.abort();
+}
+
+bool TaskContext::failed() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kind_ != FailureKind::None;
+}
+
+FailureKind TaskContext::failureKind() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return kind_;
+}
+
+std::string TaskContext::failureReason() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return reason_;
+}
+
+void TaskContext::runStage(const char* name, const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const StopRequested&) {
+    } catch (const StageError& e) {
+        fail(e.kind(), e.what());
+    } catch (const std::bad_alloc&) {
+        fail(FailureKind::Internal, std::string("Out of memory in the ") + name + " stage");
+    } catch (const std::exception& e) {
+        fail(FailureKind::Internal, std::string("The ") + name + " stage failed: " + e.what());
+    } catch (...) {
+        fail(FailureKind::Internal, std::string("The ") + name + " stage failed");
+    }
+}
+
+}  // namespace kovrane

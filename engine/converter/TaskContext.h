@@ -1,0 +1,98 @@
+// What the stage threads of one task share: pause/stop, the first failure,
+// the queue into the writer, the output streams' parameters and the task's
+// time range. Created by the Pipeline before any stage thread starts; every
+// member may be used from any of the task's threads.
+#pragma once
+
+#include <functional>
+#include <limits>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "AvHandles.h"
+#include "ConvertFailure.h"
+#include "RunControl.h"
+#include "StageQueue.h"
+#include "Writer.h"
+
+namespace kovrane {
+
+// A packet on its way to the writer; packet->time_base is set.
+struct MuxPacket {
+    int stream = -1;
+    PacketPtr packet;
+};
+
+// Thrown inside a stage to unwind it when the task stops (cancel or another
+// stage's failure); not a failure of its own.
+struct StopRequested {};
+
+// Times in seconds relative to the source's first timestamp.
+struct TaskTiming {
+    double inputOffset = 0;  // the source's first timestamp, absolute
+    double rangeStart = 0;   // the output's time zero
+    double rangeEnd = std::numeric_limits<double>::infinity();
+    double expectedDuration = 0;  // 0: unknown
+};
+
+// Parameters of the output streams; encoders fill theirs when they open.
+class OutputStreams {
+public:
+    // Before the stage threads start. Returns the output stream index.
+    int add(AVMediaType type);
+    // The stream's parameters from an open encoder, or copied from the source.
+    void setReady(int index, const AVCodecContext* encoder);
+    void setReady(int index, const AVCodecParameters* source, AVRational timeBase);
+
+    int size() const { return static_cast<int>(slots_.size()); }
+    AVMediaType type(int index) const { return slots_[index].type; }
+    bool allReady() const;
+    // Index of the first stream that is not ready, -1 when all are.
+    int firstMissing() const;
+    // Valid while this object lives; call once allReady().
+    std::vector<OutputStreamParams> params() const;
+
+private:
+    struct Slot {
+        AVMediaType type;
+        CodecParametersPtr par;
+        AVRational timeBase{0, 1};
+        bool ready = false;
+    };
+    mutable std::mutex mutex_;
+    std::vector<Slot> slots_;
+};
+
+class TaskContext {
+public:
+    explicit TaskContext(std::size_t muxQueueCapacity) : muxQueue(muxQueueCapacity, 0) {}
+
+    RunControl control;
+    StageQueue<MuxPacket> muxQueue;
+    OutputStreams outputs;
+    TaskTiming timing;
+
+    // Before the stage threads start: how to wake a stage blocked on a queue.
+    void onStop(std::function<void()> abort);
+
+    // Records the first failure and stops every stage. Later calls are ignored.
+    void fail(FailureKind kind, const std::string& reason);
+    // Stops every stage without a failure (cancel).
+    void stopAll();
+    bool failed() const;
+    FailureKind failureKind() const;
+    std::string failureReason() const;
+
+    // Runs a stage body: StageError and other exceptions become the task's
+    // failure, StopRequested ends the body quietly.
+    void runStage(const char* name, const std::function<void()>& body);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::function<void()>> aborts_;
+    FailureKind kind_ = FailureKind::None;
+    std::string reason_;
+};
+
+}  // namespace kovrane

@@ -1,0 +1,441 @@
+#include "TaskRun.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "EngineLog.h"
+#include "OutputFiles.h"
+#include "OutputVerifier.h"
+#include "SizeSplitter.h"
+
+namespace kovrane {
+
+namespace {
+
+constexpr std::size_t kMuxQueue = 256;
+// A transcoded stream is read this far past the end of the range, so frames
+// reordered behind later packets still reach the decoder.
+constexpr double kReadPastEndSeconds = 1.0;
+// How far to read after a seek looking for the copied video's first key
+// frame before giving up on the range start.
+constexpr int kMaxPrimePackets = 20000;
+constexpr auto kTick = std::chrono::milliseconds(200);
+constexpr double kMaxProgressBeforeEnd = 99.9;
+
+double seconds(int64_t value, AVRational base) {
+    return value * av_q2d(base);
+}
+
+int64_t toTicks(double seconds, AVRational base) {
+    return av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);
+}
+
+std::string secondsText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+}  // namespace
+
+TaskRun::TaskRun(const ConvertJob& job, TaskProgress& progress)
+    : job_(job), progress_(progress), task_(kMuxQueue) {}
+
+TaskRun::~TaskRun() {
+    task_.stopAll();
+    for (std::thread* t : {&readerThread_, &writerThread_}) {
+        if (t->joinable()) {
+            t->join();
+        }
+    }
+    chains_.clear();
+}
+
+void TaskRun::setup() {
+    if (job_.outputPath.empty()) {
+        throw StageError(FailureKind::BadJob, "The task has no output path");
+    }
+    if (sameFile(job_.inputPath, job_.outputPath)) {
+        throw StageError(FailureKind::BadJob,
+                         "The output \"" + job_.outputPath + "\" would replace its own source");
+    }
+    reader_ = std::make_unique<Reader>(job_.inputPath);
+    format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
+    chooseStreams();
+    fixTiming();
+    buildStages();
+}
+
+void TaskRun::chooseStreams() {
+    const auto pick = [this](StreamMode mode, const StreamChoice& choice, AVMediaType type,
+                             bool required, std::vector<int>& into) {
+        if (mode == StreamMode::Off) {
+            return;
+        }
+        const int index = reader_->resolve(choice, type);
+        if (index >= 0) {
+            into.push_back(index);
+        } else if (required) {
+            throw StageError(FailureKind::NoStream, "The source \"" + job_.inputPath +
+                                                        "\" has no " +
+                                                        av_get_media_type_string(type) + " stream");
+        }
+    };
+    pick(job_.videoMode, job_.videoStream, AVMEDIA_TYPE_VIDEO, job_.requireVideo, videoIn_);
+    pick(job_.audioMode, job_.audioStream, AVMEDIA_TYPE_AUDIO, job_.requireAudio, audioIn_);
+    pick(job_.subtitleMode, job_.subtitleStream, AVMEDIA_TYPE_SUBTITLE, false, subtitleIn_);
+    if (videoIn_.empty() && audioIn_.empty()) {
+        throw StageError(FailureKind::NoStream,
+                         "The source \"" + job_.inputPath + "\" has no stream to convert");
+    }
+    if (job_.subtitleMode == StreamMode::Encode && !subtitleIn_.empty()) {
+        throw StageError(FailureKind::BadJob,
+                         "Subtitle streams can be copied, not converted, in this task");
+    }
+}
+
+void TaskRun::fixTiming() {
+    std::vector<int> selected = videoIn_;
+    selected.insert(selected.end(), audioIn_.begin(), audioIn_.end());
+    declared_ = reader_->declaredDuration(selected);
+    selected.insert(selected.end(), subtitleIn_.begin(), subtitleIn_.end());
+    reader_->keepOnly(selected);
+
+    TaskTiming& timing = task_.timing;
+    timing.inputOffset = reader_->startOffset();
+    timing.rangeStart = std::max(0.0, job_.startTime);
+    if (job_.length > 0) {
+        timing.rangeEnd = timing.rangeStart + job_.length;
+    }
+    if (declared_ > 0 && timing.rangeStart >= declared_) {
+        throw StageError(FailureKind::BadJob,
+                         "The range starts at " + secondsText(timing.rangeStart) +
+                             " s, after the end of the source (" + secondsText(declared_) + " s)");
+    }
+    expectedEnd_ = std::isfinite(timing.rangeEnd)
+                       ? (declared_ > 0 ? std::min(timing.rangeEnd, declared_) : timing.rangeEnd)
+                       : declared_;
+    reader_->seek(timing.rangeStart);
+    if (timing.rangeStart > 0 && !videoIn_.empty() && job_.videoMode == StreamMode::Copy) {
+        primeAnchor();
+    }
+    timing.expectedDuration = expectedEnd_ > 0 ? expectedEnd_ - timing.rangeStart : 0;
+    progress_.duration = timing.expectedDuration;
+}
+
+// A copied video can only begin at a key frame: the output's time zero moves
+// to the first one after the seek, and every other stream starts there too.
+void TaskRun::primeAnchor() {
+    const int anchor = videoIn_.front();
+    const AVRational tb = reader_->stream(anchor)->time_base;
+    for (int n = 0; n < kMaxPrimePackets; ++n) {
+        PacketPtr packet = makePacket();
+        if (!reader_->read(packet.get())) {
+            return;
+        }
+        const bool key = packet->stream_index == anchor && (packet->flags & AV_PKT_FLAG_KEY);
+        if (key && packet->pts != AV_NOPTS_VALUE) {
+            task_.timing.rangeStart =
+                std::max(0.0, seconds(packet->pts, tb) - task_.timing.inputOffset);
+            primed_.push_back(std::move(packet));
+            return;
+        }
+        primed_.push_back(std::move(packet));
+    }
+}
+
+void TaskRun::buildStages() {
+    routes_.assign(reader_->context()->nb_streams, Route{});
+    std::vector<AVMediaType> types;
+    int anchorOutput = 0;
+    const auto addCopy = [&](int input) {
+        const AVStream* st = reader_->stream(input);
+        if (!Writer::canHold(format_, st->codecpar->codec_id)) {
+            throw StageError(FailureKind::BadJob, std::string("The container \"") + format_->name +
+                                                      "\" cannot hold a copy of " +
+                                                      avcodec_get_name(st->codecpar->codec_id) +
+                                                      " (stream #" + std::to_string(input) + ")");
+        }
+        Route& route = routes_[input];
+        route.kind = Route::Copy;
+        route.outputIndex = task_.outputs.add(st->codecpar->codec_type);
+        route.anchor = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        task_.outputs.setReady(route.outputIndex, st->codecpar, st->time_base);
+        types.push_back(st->codecpar->codec_type);
+    };
+    const auto addEncode = [&](int input) {
+        const AVStream* st = reader_->stream(input);
+        EncodeChainSetup setup;
+        setup.stream = st;
+        setup.outputIndex = task_.outputs.add(st->codecpar->codec_type);
+        setup.video = &job_.video;
+        setup.audio = &job_.audio;
+        setup.threads = job_.threadBudget;
+        setup.globalHeader = Writer::wantsGlobalHeader(format_);
+        if (job_.maxBytesPerFile > 0) {
+            setup.maxKeyInterval = 2.0;
+        }
+        chains_.push_back(std::make_unique<EncodeChain>(task_, setup));
+        Route& route = routes_[input];
+        route.kind = Route::Encode;
+        route.outputIndex = setup.outputIndex;
+        route.chain = chains_.back().get();
+        types.push_back(st->codecpar->codec_type);
+    };
+    for (int input : videoIn_) {
+        anchorOutput = static_cast<int>(types.size());
+        job_.videoMode == StreamMode::Copy ? addCopy(input) : addEncode(input);
+    }
+    for (int input : audioIn_) {
+        job_.audioMode == StreamMode::Copy ? addCopy(input) : addEncode(input);
+    }
+    for (int input : subtitleIn_) {
+        addCopy(input);
+    }
+    if (job_.maxBytesPerFile > 0) {
+        target_ = std::make_unique<SizeSplitter>(job_.outputPath, format_, job_.maxBytesPerFile,
+                                                 types, anchorOutput);
+    } else {
+        target_ = std::make_unique<SingleOutput>(job_.outputPath, format_);
+    }
+    task_.muxQueue.addProducer();  // the reader, for copied streams
+}
+
+void TaskRun::startStages() {
+    runningStages_ = 1;
+    for (auto& chain : chains_) {
+        chain->start();
+    }
+    readerThread_ = std::thread([this] {
+        task_.runStage("reader", [this] { readerStage(); });
+        for (auto& chain : chains_) {
+            chain->input().producerDone();
+        }
+        task_.muxQueue.producerDone();
+    });
+    writerThread_ = std::thread([this] {
+        task_.runStage("writer", [this] { writerStage(); });
+        stageEnded();
+    });
+}
+
+void TaskRun::stageEnded() {
+    {
+        std::lock_guard<std::mutex> lock(stagesMutex_);
+        --runningStages_;
+    }
+    stagesCv_.notify_all();
+}
+
+void TaskRun::waitStages() {
+    {
+        std::unique_lock<std::mutex> lock(stagesMutex_);
+        while (!stagesCv_.wait_for(lock, kTick, [this] { return runningStages_ <= 0; })) {
+            lock.unlock();
+            updateTimes();
+            lock.lock();
+        }
+    }
+    // The writer ends last in a clean run and first when the task stops;
+    // either way the others are ending or have ended.
+    for (std::thread* t : {&readerThread_, &writerThread_}) {
+        if (t->joinable()) {
+            t->join();
+        }
+    }
+    for (auto& chain : chains_) {
+        chain->join();
+    }
+    updateTimes();
+}
+
+void TaskRun::updateTimes() {
+    const double elapsed = task_.control.elapsedSeconds();
+    progress_.elapsed = elapsed;
+    const double percent = progress_.progress.load();
+    if (percent > 0 && percent < 100) {
+        progress_.timeLeft = elapsed * (100.0 - percent) / percent * 1000.0;
+    }
+}
+
+void TaskRun::readerStage() {
+    for (PacketPtr& packet : primed_) {
+        if (!dispatch(std::move(packet))) {
+            return;
+        }
+    }
+    primed_.clear();
+    for (;;) {
+        if (!task_.control.proceed()) {
+            throw StopRequested();
+        }
+        PacketPtr packet = makePacket();
+        if (!reader_->read(packet.get())) {
+            sourceEnded_ = true;
+            return;
+        }
+        if (!dispatch(std::move(packet))) {
+            return;
+        }
+    }
+}
+
+// Hands one packet to its stream's stage. False when every chosen stream is
+// past the end of the range, so reading can stop.
+bool TaskRun::dispatch(PacketPtr packet) {
+    Route& route = routes_[packet->stream_index];
+    if (route.kind == Route::None || route.done) {
+        return true;
+    }
+    const AVStream* st = reader_->stream(packet->stream_index);
+    const AVRational tb = st->time_base;
+    const TaskTiming& timing = task_.timing;
+    const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (packet->pts != AV_NOPTS_VALUE) {
+        const double end =
+            seconds(packet->pts + std::max<int64_t>(packet->duration, 0), tb) - timing.inputOffset;
+        reach_ = std::max(reach_, end);
+    }
+    const double orderTime =
+        order == AV_NOPTS_VALUE ? timing.rangeStart : seconds(order, tb) - timing.inputOffset;
+
+    if (route.kind == Route::Encode) {
+        if (orderTime >= timing.rangeEnd + kReadPastEndSeconds) {
+            route.done = true;
+        } else if (!route.chain->input().push(packet)) {
+            throw StopRequested();
+        }
+    } else {
+        if (orderTime >= timing.rangeEnd) {
+            route.done = true;
+        } else if (route.anchor && !route.started && !(packet->flags & AV_PKT_FLAG_KEY)) {
+            // A copy cannot begin before its first key frame.
+        } else {
+            const double time = packet->pts != AV_NOPTS_VALUE
+                                    ? seconds(packet->pts, tb) - timing.inputOffset
+                                    : orderTime;
+            if (route.anchor || time >= timing.rangeStart - 1e-6) {
+                route.started = true;
+                const int64_t shift = toTicks(timing.inputOffset + timing.rangeStart, tb);
+                if (packet->pts != AV_NOPTS_VALUE) {
+                    packet->pts -= shift;
+                }
+                if (packet->dts != AV_NOPTS_VALUE) {
+                    packet->dts -= shift;
+                }
+                packet->time_base = tb;
+                MuxPacket item{route.outputIndex, std::move(packet)};
+                if (!task_.muxQueue.push(item)) {
+                    throw StopRequested();
+                }
+            }
+        }
+    }
+    if (!std::isfinite(timing.rangeEnd)) {
+        return true;
+    }
+    for (const Route& r : routes_) {
+        if (r.kind != Route::None && !r.done) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TaskRun::writerStage() {
+    std::vector<MuxPacket> early;
+    bool opened = false;
+    MuxPacket item;
+    while (task_.muxQueue.pop(item)) {
+        if (!task_.control.proceed()) {
+            throw StopRequested();
+        }
+        if (!opened) {
+            // The header needs every stream's parameters; encoders give theirs
+            // with their first packet.
+            if (!task_.outputs.allReady()) {
+                early.push_back(std::move(item));
+                continue;
+            }
+            target_->open(task_.outputs.params());
+            opened = true;
+            for (MuxPacket& e : early) {
+                writeOut(e);
+            }
+            early.clear();
+        }
+        writeOut(item);
+    }
+    if (task_.control.stopped()) {
+        throw StopRequested();
+    }
+    if (!opened) {
+        const int missing = task_.outputs.firstMissing();
+        if (missing >= 0) {
+            throw StageError(FailureKind::SourceUnreadable,
+                             std::string("The source gave no ") +
+                                 av_get_media_type_string(task_.outputs.type(missing)) +
+                                 " to convert in the chosen range");
+        }
+        target_->open(task_.outputs.params());
+        for (MuxPacket& e : early) {
+            writeOut(e);
+        }
+    }
+    target_->finish();
+    progress_.bytesWritten = target_->bytesWritten();
+}
+
+void TaskRun::writeOut(MuxPacket& item) {
+    AVPacket* p = item.packet.get();
+    if (p->pts != AV_NOPTS_VALUE) {
+        written_ =
+            std::max(written_, seconds(p->pts + std::max<int64_t>(p->duration, 0), p->time_base));
+    }
+    target_->write(item.stream, std::move(item.packet));
+    progress_.bytesWritten = target_->bytesWritten();
+    const double expected = task_.timing.expectedDuration;
+    if (expected > 0) {
+        progress_.progress = std::min(kMaxProgressBeforeEnd, 100.0 * written_ / expected);
+    }
+}
+
+void TaskRun::conclude() {
+    const double tolerance = durationTolerance(task_.timing.expectedDuration);
+    if (sourceEnded_ && expectedEnd_ > 0 && reach_ < expectedEnd_ - tolerance) {
+        throw StageError(FailureKind::SourceTruncated, "The source \"" + job_.inputPath +
+                                                           "\" ends at " + secondsText(reach_) +
+                                                           " s, before its declared duration of " +
+                                                           secondsText(expectedEnd_) + " s");
+    }
+    std::vector<std::string> temporary;
+    for (TemporaryOutput* file : target_->files()) {
+        temporary.push_back(file->path());
+    }
+    VerifyExpectation expected;
+    for (int i = 0; i < task_.outputs.size(); ++i) {
+        expected.streams.push_back(task_.outputs.type(i));
+    }
+    expected.duration = task_.timing.expectedDuration;
+    expected.tolerance = tolerance;
+    verifyOutputs(temporary, expected);
+    target_->commit(job_.replaceExisting);
+    for (const std::string& path : target_->finalPaths()) {
+        logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
+    }
+}
+
+long TaskRun::damage() const {
+    long total = reader_ ? reader_->corruptPackets() + reader_->readErrors() : 0;
+    for (const auto& chain : chains_) {
+        total += chain->damage();
+    }
+    return total;
+}
+
+std::vector<std::string> TaskRun::outputFiles() const {
+    return target_ ? target_->finalPaths() : std::vector<std::string>{};
+}
+
+}  // namespace kovrane

@@ -1,0 +1,146 @@
+#include "Writer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ConvertFailure.h"
+
+namespace kovrane {
+
+namespace {
+
+bool isMovFamily(const AVOutputFormat* format) {
+    static const char* const names[] = {"mp4", "mov", "ipod", "3gp", "3g2", "psp", "f4v", "ismv"};
+    for (const char* name : names) {
+        if (std::strcmp(format->name, name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+const AVOutputFormat* Writer::findFormat(const std::string& name, const std::string& finalPath) {
+    const AVOutputFormat* format = name.empty()
+                                       ? av_guess_format(nullptr, finalPath.c_str(), nullptr)
+                                       : av_guess_format(name.c_str(), nullptr, nullptr);
+    if (!format) {
+        throw StageError(FailureKind::BadJob,
+                         name.empty() ? "No container format is known for \"" + finalPath + "\""
+                                      : "The container format \"" + name + "\" is not known");
+    }
+    return format;
+}
+
+bool Writer::wantsGlobalHeader(const AVOutputFormat* format) {
+    return format->flags & AVFMT_GLOBALHEADER;
+}
+
+bool Writer::canHold(const AVOutputFormat* format, AVCodecID id) {
+    return avformat_query_codec(format, id, FF_COMPLIANCE_NORMAL) == 1;
+}
+
+Writer::Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format)
+    : path_(path), finalPath_(finalPath) {
+    AVFormatContext* raw = nullptr;
+    const int err = avformat_alloc_output_context2(&raw, format, nullptr, path.c_str());
+    if (err < 0 || !raw) {
+        throw StageError(FailureKind::OutputError,
+                         "Cannot set up the muxer for \"" + finalPath + "\": " + avErrorText(err));
+    }
+    ctx_.reset(raw);
+}
+
+Writer::~Writer() = default;
+
+void Writer::open(const std::vector<OutputStreamParams>& streams) {
+    for (const OutputStreamParams& params : streams) {
+        AVStream* st = avformat_new_stream(ctx_.get(), nullptr);
+        if (!st) {
+            throw StageError(FailureKind::OutputError, "Out of memory for an output stream");
+        }
+        int err = avcodec_parameters_copy(st->codecpar, params.codecpar);
+        if (err < 0) {
+            throw StageError(FailureKind::OutputError,
+                             "Cannot copy stream parameters: " + avErrorText(err));
+        }
+        // Stream copies from other containers carry their codec tag along;
+        // the target container picks its own.
+        st->codecpar->codec_tag = 0;
+        st->time_base = params.timeBase;
+    }
+    if (!(ctx_->oformat->flags & AVFMT_NOFILE)) {
+        const int err = avio_open(&ctx_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+        if (err < 0) {
+            throw outputError(err, "creating", finalPath_);
+        }
+    }
+    Dictionary options;
+    if (isMovFamily(ctx_->oformat)) {
+        options.set("movflags", "+faststart");
+    }
+    const int err = avformat_write_header(ctx_.get(), options.address());
+    if (err < 0) {
+        if (ctx_->pb && ctx_->pb->error < 0) {
+            throw outputError(ctx_->pb->error, "writing the header of", finalPath_);
+        }
+        throw StageError(FailureKind::BadJob, "The container of \"" + finalPath_ +
+                                                  "\" refuses these streams: " + avErrorText(err));
+    }
+    headerWritten_ = true;
+}
+
+void Writer::write(int stream, AVPacket* packet) {
+    AVStream* st = ctx_->streams[stream];
+    packet->stream_index = stream;
+    av_packet_rescale_ts(packet, packet->time_base, st->time_base);
+    packet->time_base = st->time_base;
+    const int err = av_interleaved_write_frame(ctx_.get(), packet);
+    if (err < 0) {
+        const int ioError = ctx_->pb && ctx_->pb->error < 0 ? ctx_->pb->error : err;
+        throw outputError(ioError, "writing", finalPath_);
+    }
+}
+
+void Writer::finish() {
+    int err = av_write_trailer(ctx_.get());
+    if (err < 0) {
+        throw outputError(ctx_->pb && ctx_->pb->error < 0 ? ctx_->pb->error : err, "finishing",
+                          finalPath_);
+    }
+    if (ctx_->pb) {
+        avio_flush(ctx_->pb);
+        if (ctx_->pb->error < 0) {
+            throw outputError(ctx_->pb->error, "finishing", finalPath_);
+        }
+        err = avio_closep(&ctx_->pb);
+        if (err < 0) {
+            throw outputError(err, "closing", finalPath_);
+        }
+        // Delayed allocation may report a full disk only now.
+        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            const int e = errno;
+            if (fd >= 0) {
+                ::close(fd);
+            }
+            throw outputError(AVERROR(e), "saving", finalPath_);
+        }
+        struct stat info;
+        finalBytes_ = ::fstat(fd, &info) == 0 ? info.st_size : -1;
+        ::close(fd);
+    }
+}
+
+int64_t Writer::bytes() const {
+    if (finalBytes_ >= 0) {
+        return finalBytes_;
+    }
+    return ctx_->pb ? avio_tell(ctx_->pb) : 0;
+}
+
+}  // namespace kovrane

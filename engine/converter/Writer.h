@@ -1,0 +1,62 @@
+// Muxing into one output file. The file is the temporary file the caller
+// created (see OutputFiles.h); errors name the final path the user knows.
+// Owned and used by the pipeline's writer thread.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "AvHandles.h"
+
+namespace kovrane {
+
+// One output stream as the muxer needs it.
+struct OutputStreamParams {
+    const AVCodecParameters* codecpar = nullptr;  // borrowed; read during open()
+    AVRational timeBase{0, 1};                    // of the packets that will come
+};
+
+class Writer {
+public:
+    // The muxer for format name, or the one the final path's extension names
+    // when name is "". Throws StageError(BadJob) when FFmpeg knows neither.
+    static const AVOutputFormat* findFormat(const std::string& name, const std::string& finalPath);
+    // Whether the format wants codec headers out of band (encoder flag).
+    static bool wantsGlobalHeader(const AVOutputFormat* format);
+    // Whether the format can hold streams of codec id.
+    static bool canHold(const AVOutputFormat* format, AVCodecID id);
+
+    // path: the file to write (already created); finalPath: for messages.
+    Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format);
+    ~Writer();
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    // Adds the streams and writes the header; MP4/MOV get their index moved to
+    // the front at the end (+faststart). Throws StageError: the kind of
+    // outputError() for I/O, BadJob when the muxer refuses the streams.
+    void open(const std::vector<OutputStreamParams>& streams);
+
+    // Writes packet to output stream index; packet->time_base must be set.
+    // The packet's data is taken (the packet is left blank). Throws
+    // outputError() on a write failure (a full disk is DiskFull).
+    void write(int stream, AVPacket* packet);
+
+    // Writes the trailer, flushes, closes and syncs the file to the disk.
+    // Throws outputError() when any of it fails.
+    void finish();
+
+    // Bytes in the file so far.
+    int64_t bytes() const;
+    const std::string& path() const { return path_; }
+    const std::string& finalPath() const { return finalPath_; }
+
+private:
+    std::string path_;
+    std::string finalPath_;
+    OutputFormatPtr ctx_;
+    bool headerWritten_ = false;
+    int64_t finalBytes_ = -1;
+};
+
+}  // namespace kovrane
