@@ -1,0 +1,86 @@
+#include "pathnaming.h"
+
+#include <climits>
+
+#include <sys/stat.h>
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+namespace {
+
+// Any entry, a dangling link included, occupies the name.
+bool nameTaken(const std::string& path) {
+    struct stat info;
+    return !path.empty() && ::lstat(path.c_str(), &info) == 0;
+}
+
+// From the last "." of the file name, dot included; "" when it has none.
+std::string fileExtension(const std::string& path) {
+    const std::string::size_type dot = path.rfind('.');
+    if (dot == std::string::npos) {
+        return std::string();
+    }
+    const std::string::size_type slash = path.rfind('/');
+    if (slash != std::string::npos && slash > dot) {
+        return std::string();
+    }
+    return path.substr(dot);
+}
+
+// The absolute folder of path with a trailing "/".
+std::string folderOf(const std::string& path) {
+    QString folder = QFileInfo(QString::fromUtf8(path.c_str())).absolutePath();
+    if (!folder.endsWith(QLatin1Char('/'))) {
+        folder += QLatin1Char('/');
+    }
+    return folder.toUtf8().toStdString();
+}
+
+}  // namespace
+
+std::string makePath(const char* orgNameUTF8, const char* dstPathUTF8) {
+    const char* orgText = orgNameUTF8 ? orgNameUTF8 : "";
+    const std::string destination = dstPathUTF8 ? dstPathUTF8 : "";
+    qDebug("%s: %s, %s, %s", Q_FUNC_INFO,
+           "makePath(const char *orgNameUTF8, const char *dstPathUTF8)", orgText,
+           destination.c_str());
+
+    const std::string extension = fileExtension(destination);
+    const QString org = QString::fromUtf8(orgText);
+    QString name = QFileInfo(QString::fromUtf8(destination.c_str())).completeBaseName();
+    qlonglong count = 0;
+
+    std::string result = destination;
+    while (nameTaken(result)) {
+        if (name.size() <= org.size() || name.at(org.size()) != QLatin1Char('(')) {
+            name = org + QLatin1Char('(') + QString::number(count) + QLatin1Char(')');
+            ++count;
+        } else {
+            const int open = name.lastIndexOf(QLatin1Char('('));
+            const int close = name.lastIndexOf(QLatin1Char(')'));
+            const qlonglong number = name.mid(open + 1, close - open - 1).toLongLong();
+            const qlonglong next = number < LLONG_MAX ? number + 1 : 0;
+            name = org + QLatin1Char('(') + QString::number(next) + QLatin1Char(')');
+        }
+        result = folderOf(destination) + name.toUtf8().toStdString() + extension;
+    }
+    return result;
+}
+
+QString uniqueIsoFileName(QString separator, QString path) {
+    QString result = path;
+    const QString base = QString(path).remove(QStringLiteral(".iso"), Qt::CaseSensitive);
+    const QStringList pieces = separator.split(QLatin1Char('|'));
+    for (int i = 1; QFile(result).exists(); ++i) {
+        if (separator.size() == 1) {
+            result = base + separator + QString::number(i) + QStringLiteral(".iso");
+        } else {
+            result = base + pieces.value(0) + QString::number(i) + pieces.value(1) +
+                     QStringLiteral(".iso");
+        }
+    }
+    return result;
+}

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <QString>
+
+#include "TestSupport.h"
+#include "pathnaming.h"
+
+namespace {
+QString qpath(const std::string& path) {
+    return QString::fromStdString(path);
+}
+}  // namespace
+
+TEST(makePath, FreeDestinationIsReturnedByteForByte) {
+    TestSupport::TempDir dir;
+    const std::vector<std::string> destinations = {dir.file("movie.mp4"),
+                                                   "relative/../odd//movie.mp4", "movie", ""};
+    for (const std::string& destination : destinations) {
+        EXPECT_EQ(makePath("movie", destination.c_str()), destination);
+    }
+    EXPECT_EQ(makePath(nullptr, nullptr), "");
+}
+
+TEST(makePath, TakenNamesGetTheFirstFreeNumber) {
+    struct Case {
+        std::vector<std::string> existing;
+        std::string org;
+        std::string destination;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {{"movie.mp4"}, "movie", "movie.mp4", "movie(0).mp4"},
+        {{"movie.mp4", "movie(0).mp4"}, "movie", "movie.mp4", "movie(1).mp4"},
+        {{"movie.mp4", "movie(0).mp4", "movie(1).mp4"}, "movie", "movie.mp4", "movie(2).mp4"},
+        // A destination that already continues the name goes on from its number.
+        {{"movie(3).mp4"}, "movie", "movie(3).mp4", "movie(4).mp4"},
+        {{"movie(3).mp4", "movie(4).mp4"}, "movie", "movie(3).mp4", "movie(5).mp4"},
+        // No extension: no dot is added.
+        {{"DVD"}, "DVD", "DVD", "DVD(0)"},
+        // Only the last suffix is the extension.
+        {{"a.b.mkv"}, "a.b", "a.b.mkv", "a.b(0).mkv"},
+        // A folder occupies the name as well.
+        {{"BD/"}, "BD", "BD", "BD(0)"},
+        {{"\xe7\x94\xb5\xe5\xbd\xb1.avi"},
+         "\xe7\x94\xb5\xe5\xbd\xb1",
+         "\xe7\x94\xb5\xe5\xbd\xb1.avi",
+         "\xe7\x94\xb5\xe5\xbd\xb1(0).avi"},
+    };
+    for (const Case& c : cases) {
+        TestSupport::TempDir dir;
+        for (const std::string& name : c.existing) {
+            if (name.back() == '/') {
+                dir.mkdir(name.substr(0, name.size() - 1));
+            } else {
+                dir.write(name, "x");
+            }
+        }
+        const std::string destination = dir.file(c.destination);
+        EXPECT_EQ(makePath(c.org.c_str(), destination.c_str()), dir.file(c.expected))
+            << c.destination;
+    }
+}
+
+TEST(makePath, DanglingLinkOccupiesTheName) {
+    TestSupport::TempDir dir;
+    ASSERT_EQ(::symlink("nowhere", dir.file("clip.mp4").c_str()), 0);
+    EXPECT_EQ(makePath("clip", dir.file("clip.mp4").c_str()), dir.file("clip(0).mp4"));
+}
+
+TEST(makePath, RelativeTakenDestinationBecomesAbsolute) {
+    TestSupport::TempDir dir;
+    dir.write("movie.mp4", "x");
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+    ASSERT_EQ(::chdir(dir.path().c_str()), 0);
+    const std::string result = makePath("movie", "movie.mp4");
+    ASSERT_EQ(::chdir(cwd), 0);
+    EXPECT_EQ(result, dir.file("movie(0).mp4"));
+}
+
+TEST(uniqueIsoFileName, CountsFromOneWithEitherSeparatorForm) {
+    TestSupport::TempDir dir;
+    const QString iso = qpath(dir.file("disc.iso"));
+    EXPECT_EQ(uniqueIsoFileName(QStringLiteral("_"), iso), iso);
+
+    dir.write("disc.iso", "x");
+    EXPECT_EQ(uniqueIsoFileName(QStringLiteral("_"), iso), qpath(dir.file("disc_1.iso")));
+    EXPECT_EQ(uniqueIsoFileName(QStringLiteral("(|)"), iso), qpath(dir.file("disc(1).iso")));
+
+    dir.write("disc_1.iso", "x");
+    dir.write("disc(1).iso", "x");
+    dir.write("disc(2).iso", "x");
+    EXPECT_EQ(uniqueIsoFileName(QStringLiteral("_"), iso), qpath(dir.file("disc_2.iso")));
+    EXPECT_EQ(uniqueIsoFileName(QStringLiteral("(|)"), iso), qpath(dir.file("disc(3).iso")));
+}
+
+TEST(uniqueIsoFileName, OnlyLowerCaseIsoIsStripped) {
+    TestSupport::TempDir dir;
+    dir.write("disc.ISO", "x");
+    EXPECT_EQ(uniqueIsoFileName(QStringLiteral("_"), qpath(dir.file("disc.ISO"))),
+              qpath(dir.file("disc.ISO_1.iso")));
+}
