@@ -1,0 +1,176 @@
+#include "SingleApplication.h"
+
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDataStream>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QWidget>
+
+namespace {
+
+// Time a connection is given to find out whether a listener is alive, and
+// the listener to read one message.
+constexpr int kProbeTimeoutMs = 1000;
+const char kAck = 'A';
+
+// Serialises the check-and-listen of instances starting at the same time, so
+// that a stale socket is never removed under a listener that just began.
+class StartLock {
+public:
+    explicit StartLock(const QString& path) {
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~StartLock() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+
+private:
+    int m_fd = -1;
+};
+
+bool listenerAnswers(const QString& path) {
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    const bool alive = probe.waitForConnected(kProbeTimeoutMs);
+    probe.abort();
+    return alive;
+}
+
+}  // namespace
+
+SingleApplication::SingleApplication(int& argc, char** argv, bool gui)
+    : QApplication(argc, argv, gui) {
+    m_pServer = new QLocalServer(this);
+    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(m_pServer, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
+    listenExclusively();
+}
+
+SingleApplication::~SingleApplication() = default;
+
+QString SingleApplication::serverPath() {
+    QString folder = QString::fromLocal8Bit(qgetenv("XDG_RUNTIME_DIR"));
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+        folder = QDir::tempPath();
+    }
+    return QStringLiteral("%1/tarvo-videoconverter-%2.sock").arg(folder).arg(::getuid());
+}
+
+bool SingleApplication::listenExclusively() {
+    const QString path = serverPath();
+    StartLock lock(path + QStringLiteral(".lock"));
+    if (m_pServer->listen(path)) {
+        return true;
+    }
+    if (listenerAnswers(path)) {
+        return false;
+    }
+    // A socket left behind by an instance that died.
+    QLocalServer::removeServer(path);
+    if (!m_pServer->listen(path)) {
+        qWarning("%s: cannot listen on %s: %s", Q_FUNC_INFO, qUtf8Printable(path),
+                 qUtf8Printable(m_pServer->errorString()));
+        return false;
+    }
+    return true;
+}
+
+bool SingleApplication::isRunning() const {
+    return !m_pServer->isListening();
+}
+
+bool SingleApplication::sendMessage(const QString& message, int timeoutMs) {
+    if (m_pServer->isListening()) {
+        return false;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(serverPath());
+    if (!socket.waitForConnected(timeoutMs)) {
+        return false;
+    }
+    QByteArray frame;
+    QDataStream stream(&frame, QIODevice::WriteOnly);
+    stream << message.toUtf8();
+    socket.write(frame);
+    if (!socket.waitForBytesWritten(timeoutMs)) {
+        return false;
+    }
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(timeoutMs)) {
+            return false;
+        }
+    }
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == kAck;
+}
+
+void SingleApplication::setActivationWindow(QWidget* window, bool activateOnMessage) {
+    m_pActivationWindow = window;
+    if (activateOnMessage != m_bActivateOnMessage) {
+        if (activateOnMessage) {
+            connect(this, &SingleApplication::messageReceived, this,
+                    &SingleApplication::activateWindow);
+        } else {
+            disconnect(this, &SingleApplication::messageReceived, this,
+                       &SingleApplication::activateWindow);
+        }
+        m_bActivateOnMessage = activateOnMessage;
+    }
+}
+
+void SingleApplication::activateWindow() {
+    if (!m_pActivationWindow) {
+        return;
+    }
+    m_pActivationWindow->setWindowState(m_pActivationWindow->windowState() & ~Qt::WindowMinimized);
+    m_pActivationWindow->show();
+    m_pActivationWindow->raise();
+    m_pActivationWindow->activateWindow();
+}
+
+void SingleApplication::onNewConnection() {
+    QLocalSocket* socket = m_pServer->nextPendingConnection();
+    if (!socket) {
+        return;
+    }
+    QByteArray payload;
+    bool complete = false;
+    for (;;) {
+        QDataStream stream(socket);
+        stream.startTransaction();
+        stream >> payload;
+        if (stream.commitTransaction()) {
+            complete = true;
+            break;
+        }
+        if (!socket->waitForReadyRead(kProbeTimeoutMs)) {
+            break;
+        }
+    }
+    if (complete) {
+        socket->write(&kAck, 1);
+        socket->waitForBytesWritten(kProbeTimeoutMs);
+    }
+    socket->disconnectFromServer();
+    socket->deleteLater();
+    if (complete) {
+        const QString message = QString::fromUtf8(payload);
+        qDebug("%s: message = %s", Q_FUNC_INFO, qUtf8Printable(message));
+        emit messageReceived(message);
+    }
+}
