@@ -46,8 +46,9 @@ public:
     void start();
     void join();
 
-    // Damage the decoder met; read after join().
-    long damage() const { return decoder_.damage(); }
+    // Damage met in the source: what the decoder refused or concealed, and
+    // holes in the sound. Read after join().
+    long damage() const { return decoder_.damage() + encoder_.holes(); }
 
 private:
     struct FilteredFrame {

@@ -232,9 +232,12 @@ void Encoder::encodeAudio(FramePtr frame, const PacketSink& sink) {
             const int64_t expected = nextAudioPts_ + av_audio_fifo_size(fifo_.get());
             const int64_t gap = pts - expected;
             if (gap > static_cast<int64_t>(kAudioGapSeconds * ctx_->sample_rate)) {
-                logLine(kLogWarning, label_ + ": a gap of " +
-                                         std::to_string(gap / double(ctx_->sample_rate)) +
-                                         " s in the source is filled with silence");
+                ++holes_;
+                logDamage("sound",
+                          label_ + ": a hole of " +
+                              std::to_string(gap / double(ctx_->sample_rate)) +
+                              " s in the source is filled with silence",
+                          holes_);
                 fillGap(gap);
             }
         }

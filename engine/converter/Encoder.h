@@ -48,6 +48,8 @@ public:
     AVCodecContext* context() const { return ctx_.get(); }
     AVRational timeBase() const { return ctx_->time_base; }
     const std::string& label() const { return label_; }
+    // Holes in the source's sound filled with silence so far.
+    long holes() const { return holes_; }
 
 private:
     void open(Dictionary& options, const CodecOptions& extra);
@@ -65,6 +67,7 @@ private:
     int64_t nextAudioPts_ = AV_NOPTS_VALUE;  // of the FIFO's first sample
     int64_t lastVideoPts_ = AV_NOPTS_VALUE;
     long droppedFrames_ = 0;
+    long holes_ = 0;
 };
 
 }  // namespace kovrane

@@ -104,7 +104,9 @@ void Pipeline::execute() {
     task.control.startClock();
     logLine(kLogInfo, "Converting \"" + job_.inputPath + "\" to \"" + job_.outputPath + "\"");
 
-    task.runStage("set-up", [&] { run_->setup(); });
+    if (!task.control.stopped()) {
+        task.runStage("set-up", [&] { run_->setup(); });
+    }
     if (!task.control.stopped()) {
         run_->startStages();
         run_->waitStages();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <unistd.h>
 
 #include "EngineLog.h"
 #include "OutputFiles.h"
@@ -59,6 +60,10 @@ void TaskRun::setup() {
     if (sameFile(job_.inputPath, job_.outputPath)) {
         throw StageError(FailureKind::BadJob,
                          "The output \"" + job_.outputPath + "\" would replace its own source");
+    }
+    if (!job_.replaceExisting && access(job_.outputPath.c_str(), F_OK) == 0) {
+        throw StageError(FailureKind::OutputError,
+                         "The output \"" + job_.outputPath + "\" already exists");
     }
     reader_ = std::make_unique<Reader>(job_.inputPath);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);

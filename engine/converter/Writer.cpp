@@ -41,7 +41,9 @@ bool Writer::wantsGlobalHeader(const AVOutputFormat* format) {
 }
 
 bool Writer::canHold(const AVOutputFormat* format, AVCodecID id) {
-    return avformat_query_codec(format, id, FF_COMPLIANCE_NORMAL) == 1;
+    // Muxers without a codec list answer "unknown"; their header check decides.
+    const int answer = avformat_query_codec(format, id, FF_COMPLIANCE_NORMAL);
+    return answer == 1 || answer == AVERROR_PATCHWELCOME;
 }
 
 Writer::Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format)

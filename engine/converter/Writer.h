@@ -23,7 +23,7 @@ public:
     static const AVOutputFormat* findFormat(const std::string& name, const std::string& finalPath);
     // Whether the format wants codec headers out of band (encoder flag).
     static bool wantsGlobalHeader(const AVOutputFormat* format);
-    // Whether the format can hold streams of codec id.
+    // Whether the format can hold streams of codec id, as far as it tells.
     static bool canHold(const AVOutputFormat* format, AVCodecID id);
 
     // path: the file to write (already created); finalPath: for messages.

@@ -1,0 +1,257 @@
+// Never lose, never lie: damaged and cut-short sources, a full disk, bad jobs.
+// A failed task ends in state 4 with a reason and leaves no output file; the
+// source stays as it was.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ConvertFailure.h"
+#include "MediaProbe.h"
+#include "Pipeline.h"
+#include "TarvoRuntime.h"
+#include "TestClips.h"
+#include "TestSupport.h"
+
+using namespace kovrane;
+
+namespace {
+
+ConvertJob quickJob(const std::string& input, const std::string& output) {
+    ConvertJob job;
+    job.inputPath = input;
+    job.outputPath = output;
+    job.video.encoder = "libx264";
+    job.video.options = {{"preset", "ultrafast"}};
+    job.audio.encoder = "aac";
+    job.threadBudget = 2;
+    return job;
+}
+
+// Sends the media libraries' log to a file for the length of a test.
+class LogCapture {
+public:
+    LogCapture() : path_(dir_.file("App.log")) { GetTarvoLogger()->OpenLog(path_.c_str(), 0); }
+    ~LogCapture() { GetTarvoLogger()->CloseLog(); }
+    std::string text() const {
+        GetTarvoLogger()->Flush();
+        return TestSupport::readFile(path_);
+    }
+
+private:
+    TestSupport::TempDir dir_;
+    std::string path_;
+};
+
+}  // namespace
+
+TEST(PipelineDamagedSource, FewDamagedPacketsStillFinishAndAreCounted) {
+    ASSERT_FALSE(TestClips::damagedClip().empty());
+    LogCapture log;
+    TestSupport::TempDir out;
+    Pipeline pipeline(quickJob(TestClips::damagedClip(), out.file("repaired.mp4")));
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    EXPECT_EQ(pipeline.progress().state.load(), kTaskFinished);
+    EXPECT_GT(pipeline.damageCount(), 0);
+    EXPECT_NE(log.text().find("Damaged source"), std::string::npos) << log.text();
+    const auto facts = MediaProbe::probe(out.file("repaired.mp4"));
+    EXPECT_EQ(facts.streams.size(), 2u);
+    EXPECT_NEAR(facts.duration, 3.0, 0.2);
+}
+
+struct TruncatedCase {
+    const char* name;
+    const std::string& (*source)();
+    StreamMode mode;
+};
+
+class PipelineTruncatedSource : public ::testing::TestWithParam<TruncatedCase> {};
+
+TEST_P(PipelineTruncatedSource, EndsInErrorWithTheReason) {
+    const TruncatedCase& c = GetParam();
+    const std::string& source = c.source();
+    ASSERT_FALSE(source.empty());
+    const std::string before = TestSupport::readFile(source);
+    LogCapture log;
+    TestSupport::TempDir out;
+    ConvertJob job = quickJob(source, out.file("cut.mkv"));
+    job.videoMode = c.mode;
+    job.audioMode = c.mode;
+    Pipeline pipeline(job);
+    EXPECT_FALSE(pipeline.run());
+    EXPECT_EQ(pipeline.progress().state.load(), kTaskError);
+    EXPECT_EQ(pipeline.failureKind(), FailureKind::SourceTruncated) << pipeline.failureReason();
+    EXPECT_NE(pipeline.failureReason().find("before its declared duration"), std::string::npos);
+    EXPECT_NE(log.text().find("SourceTruncated"), std::string::npos);
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    EXPECT_EQ(TestSupport::readFile(source), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, PipelineTruncatedSource,
+    ::testing::Values(TruncatedCase{"Mp4Transcode", &TestClips::truncatedMp4, StreamMode::Encode},
+                      TruncatedCase{"MkvTranscode", &TestClips::truncatedMkv, StreamMode::Encode},
+                      TruncatedCase{"MkvRemux", &TestClips::truncatedMkv, StreamMode::Copy}),
+    [](const ::testing::TestParamInfo<TruncatedCase>& info) { return info.param.name; });
+
+TEST(PipelineOutputErrors, FullDiskAndFileSizeCapsAreTheirOwnKinds) {
+    struct Case {
+        int error;
+        FailureKind kind;
+        const char* words;
+    };
+    // FFmpeg reports system errors as negated errno values.
+    const Case cases[] = {
+        {ENOSPC, FailureKind::DiskFull, "disk is full"},
+        {EDQUOT, FailureKind::DiskFull, "disk is full"},
+        {EFBIG, FailureKind::FileTooLarge, "file this large"},
+        {EACCES, FailureKind::OutputError, "Cannot write"},
+        {EIO, FailureKind::OutputError, "Cannot write"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(classifyOutputError(-c.error), c.kind) << c.error;
+        const StageError e = outputError(-c.error, "writing", "/x/out.mp4");
+        EXPECT_EQ(e.kind(), c.kind);
+        const std::string reason = e.what();
+        EXPECT_NE(reason.find(c.words), std::string::npos) << reason;
+        EXPECT_NE(reason.find("/x/out.mp4"), std::string::npos) << reason;
+        EXPECT_NE(reason.find("errno " + std::to_string(c.error)), std::string::npos) << reason;
+    }
+}
+
+// A real full disk: a small tmpfs mounted in a private mount namespace of a
+// child process (as root, or through a user namespace otherwise). Skipped
+// where the system allows neither.
+TEST(PipelineOutputErrors, FullDiskEndsAsDiskFullWithNoFileLeft) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir dir;
+    const std::string mountPoint = dir.mkdir("small");
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(report[0]);
+        const auto answer = [&](const std::string& text) {
+            (void)!write(report[1], text.data(), text.size());
+            _exit(0);
+        };
+        if (unshare(CLONE_NEWNS) != 0) {
+            const uid_t uid = getuid();
+            const gid_t gid = getgid();
+            if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+                answer("skip: no mount namespace: " + std::string(strerror(errno)));
+            }
+            const auto put = [](const char* file, const std::string& text) {
+                const int fd = open(file, O_WRONLY);
+                if (fd >= 0) {
+                    (void)!write(fd, text.data(), text.size());
+                    close(fd);
+                }
+            };
+            put("/proc/self/setgroups", "deny");
+            put("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+            put("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+        }
+        if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0) {
+            answer("skip: cannot mount a tmpfs: " + std::string(strerror(errno)));
+        }
+        ConvertJob job = quickJob(TestClips::clip(), mountPoint + "/full.mp4");
+        job.video.quality = 10;  // far more than 64 KiB
+        Pipeline pipeline(job);
+        pipeline.run();
+        const bool empty = MediaProbe::listFolder(mountPoint).empty();
+        answer(std::to_string(pipeline.progress().state.load()) + "|" +
+               failureKindName(pipeline.failureKind()) + "|" + (empty ? "empty" : "left") + "|" +
+               pipeline.failureReason());
+    }
+    close(report[1]);
+    std::string text;
+    char buffer[512];
+    ssize_t n;
+    while ((n = read(report[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    close(report[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (text.rfind("skip:", 0) == 0) {
+        GTEST_SKIP() << text;
+    }
+    EXPECT_EQ(text.substr(0, text.find('|')), "4") << text;
+    EXPECT_NE(text.find("|DiskFull|"), std::string::npos) << text;
+    EXPECT_NE(text.find("|empty|"), std::string::npos) << text;
+    EXPECT_NE(text.find("errno 28"), std::string::npos) << text;
+}
+
+TEST(PipelineBadJobs, FailWithAReasonAndLeaveNothing) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    struct Case {
+        const char* name;
+        ConvertJob job;
+        FailureKind kind;
+    };
+    ConvertJob missing = quickJob(out.file("no-such-file.mp4"), out.file("a.mp4"));
+    ConvertJob noEncoder = quickJob(TestClips::clip(), out.file("b.mp4"));
+    noEncoder.video.encoder = "no_such_encoder";
+    ConvertJob copyIntoWrongContainer = quickJob(TestClips::clip(), out.file("c.ogg"));
+    copyIntoWrongContainer.videoMode = StreamMode::Off;
+    copyIntoWrongContainer.audioMode = StreamMode::Copy;
+    ConvertJob noStream = quickJob(TestClips::clip(), out.file("d.mp4"));
+    noStream.audioStream = StreamChoice::index(0);  // stream 0 is the video
+    ConvertJob pastTheEnd = quickJob(TestClips::clip(), out.file("e.mp4"));
+    pastTheEnd.startTime = 10;
+    const Case cases[] = {
+        {"missing source", missing, FailureKind::SourceUnreadable},
+        {"unknown encoder", noEncoder, FailureKind::EncoderMissing},
+        {"copy the container cannot hold", copyIntoWrongContainer, FailureKind::BadJob},
+        {"wrong stream index", noStream, FailureKind::NoStream},
+        {"range past the end", pastTheEnd, FailureKind::BadJob},
+    };
+    for (const Case& c : cases) {
+        Pipeline pipeline(c.job);
+        EXPECT_FALSE(pipeline.run()) << c.name;
+        EXPECT_EQ(pipeline.progress().state.load(), kTaskError) << c.name;
+        EXPECT_EQ(pipeline.failureKind(), c.kind) << c.name << ": " << pipeline.failureReason();
+        EXPECT_FALSE(pipeline.failureReason().empty()) << c.name;
+    }
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+}
+
+// Converting a file onto itself must not destroy it.
+TEST(PipelineBadJobs, OutputOntoTheSourceKeepsTheSource) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir dir;
+    const std::string source = dir.file("self.mp4");
+    ASSERT_TRUE(MediaProbe::run("cp '" + TestClips::clip() + "' '" + source + "'"));
+    const std::string before = TestSupport::readFile(source);
+    const std::string link = dir.file("alias.mp4");
+    ASSERT_EQ(symlink(source.c_str(), link.c_str()), 0);
+    for (const std::string& output : {source, link}) {
+        Pipeline pipeline(quickJob(source, output));
+        EXPECT_FALSE(pipeline.run());
+        EXPECT_EQ(pipeline.failureKind(), FailureKind::BadJob) << pipeline.failureReason();
+        EXPECT_EQ(TestSupport::readFile(source), before);
+    }
+}
+
+// An existing file under the final name stays when replacing is not allowed.
+TEST(PipelineBadJobs, ExistingOutputIsKeptWhenNotReplacing) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    const std::string existing = out.write("keep.mp4", "precious");
+    ConvertJob job = quickJob(TestClips::clip(), existing);
+    job.replaceExisting = false;
+    Pipeline pipeline(job);
+    EXPECT_FALSE(pipeline.run());
+    EXPECT_EQ(pipeline.failureKind(), FailureKind::OutputError) << pipeline.failureReason();
+    EXPECT_EQ(TestSupport::readFile(existing), "precious");
+    EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"keep.mp4"});
+}

@@ -1,0 +1,261 @@
+// Conversions that succeed: transcoding with size, frame-rate and fit
+// options, remuxing a time range, splitting by size.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "MediaProbe.h"
+#include "Pipeline.h"
+#include "TestClips.h"
+#include "TestSupport.h"
+
+using namespace kovrane;
+using MediaProbe::FileFacts;
+
+namespace {
+
+ConvertJob h264AacJob(const std::string& input, const std::string& output) {
+    ConvertJob job;
+    job.inputPath = input;
+    job.outputPath = output;
+    job.video.encoder = "libx264";
+    job.video.quality = 28;
+    job.video.options = {{"preset", "ultrafast"}};
+    job.audio.encoder = "aac";
+    job.audio.bitRate = 96000;
+    job.threadBudget = 2;
+    return job;
+}
+
+// Nothing but the final files may be left in the destination folder.
+void expectOnlyFiles(const std::string& folder, std::vector<std::string> expected) {
+    std::vector<std::string> names = MediaProbe::listFolder(folder);
+    std::sort(names.begin(), names.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(names, expected);
+}
+
+struct TranscodeCase {
+    const char* name;
+    int width, height;
+    bool fit;
+    int fpsNum;
+    int cropLeft, cropRight;
+    int expectWidth, expectHeight;
+    const char* expectRate;
+};
+
+class PipelineTranscode : public ::testing::TestWithParam<TranscodeCase> {};
+
+}  // namespace
+
+TEST_P(PipelineTranscode, GivesH264AacMp4OfTheRightShape) {
+    const TranscodeCase& c = GetParam();
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    ConvertJob job = h264AacJob(TestClips::clip(), out.file("out.mp4"));
+    job.video.width = c.width;
+    job.video.height = c.height;
+    job.video.keepAspectPad = c.fit;
+    job.video.frameRateNum = c.fpsNum;
+    job.video.cropLeft = c.cropLeft;
+    job.video.cropRight = c.cropRight;
+
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    EXPECT_EQ(pipeline.progress().state.load(), kTaskFinished);
+    EXPECT_EQ(pipeline.progress().progress.load(), 100.0);
+    EXPECT_EQ(pipeline.outputFiles(), std::vector<std::string>{out.file("out.mp4")});
+    EXPECT_EQ(pipeline.progress().bytesWritten.load(), MediaProbe::fileSize(out.file("out.mp4")));
+    expectOnlyFiles(out.path(), {"out.mp4"});
+
+    const FileFacts facts = MediaProbe::probe(out.file("out.mp4"), true);
+    ASSERT_TRUE(facts.readable);
+    ASSERT_EQ(facts.streams.size(), 2u);
+    const auto* video = facts.first("video");
+    const auto* audio = facts.first("audio");
+    ASSERT_TRUE(video && audio);
+    EXPECT_EQ(video->codec, "h264");
+    EXPECT_EQ(audio->codec, "aac");
+    EXPECT_EQ(video->width, c.expectWidth);
+    EXPECT_EQ(video->height, c.expectHeight);
+    EXPECT_EQ(video->frameRate, c.expectRate);
+    EXPECT_NEAR(facts.duration, 3.0, 0.1);
+    const double fps = c.fpsNum ? c.fpsNum : 25;
+    EXPECT_NEAR(video->frames, 3.0 * fps, 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, PipelineTranscode,
+    ::testing::Values(TranscodeCase{"SourceSize", 0, 0, false, 0, 0, 0, 320, 240, "25/1"},
+                      TranscodeCase{"Scaled", 160, 120, false, 0, 0, 0, 160, 120, "25/1"},
+                      TranscodeCase{"FitIntoWide", 320, 180, true, 0, 0, 0, 320, 180, "25/1"},
+                      TranscodeCase{"NewFrameRate", 0, 0, false, 15, 0, 0, 320, 240, "15/1"},
+                      TranscodeCase{"Cropped", 0, 0, false, 0, 40, 40, 240, 240, "25/1"}),
+    [](const ::testing::TestParamInfo<TranscodeCase>& info) { return info.param.name; });
+
+// Fitting a 4:3 picture into 16:9 pads left and right with black and keeps the
+// picture itself in the middle.
+TEST(PipelineTranscodePixels, FitPadsTheSidesBlack) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    ConvertJob job = h264AacJob(TestClips::clip(), out.file("fit.mp4"));
+    job.video.width = 320;
+    job.video.height = 180;
+    job.video.keepAspectPad = true;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+
+    const std::string gray = out.file("frame.gray");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + out.file("fit.mp4") +
+                                   " -frames:v 1 -f rawvideo -pix_fmt gray " + gray));
+    const std::string pixels = TestSupport::readFile(gray);
+    ASSERT_EQ(pixels.size(), 320u * 180u);
+    const auto luma = [&](int x, int y) { return static_cast<unsigned char>(pixels[y * 320 + x]); };
+    // The picture is 240 wide: 40 columns of padding each side.
+    for (int y : {10, 90, 170}) {
+        EXPECT_LE(luma(5, y), 20) << "left padding, row " << y;
+        EXPECT_LE(luma(314, y), 20) << "right padding, row " << y;
+    }
+    int bright = 0;
+    for (int x = 50; x < 270; ++x) {
+        bright += luma(x, 90) > 40;
+    }
+    EXPECT_GT(bright, 100) << "the picture itself is not in the middle";
+}
+
+TEST(PipelineRemux, CopiesATimeRange) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    ConvertJob job;
+    job.inputPath = TestClips::clip();
+    job.outputPath = out.file("range.mkv");
+    job.videoMode = StreamMode::Copy;
+    job.audioMode = StreamMode::Copy;
+    job.startTime = 1.0;  // a key frame
+    job.length = 1.5;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+
+    const FileFacts facts = MediaProbe::probe(out.file("range.mkv"), true);
+    ASSERT_TRUE(facts.readable);
+    ASSERT_EQ(facts.streams.size(), 2u);
+    EXPECT_EQ(facts.streams[0].codec, "h264");
+    EXPECT_EQ(facts.streams[1].codec, "aac");
+    EXPECT_NEAR(facts.duration, 1.5, 0.1);
+    EXPECT_NEAR(facts.streams[0].frames, 1.5 * 25, 1.0);
+    expectOnlyFiles(out.path(), {"range.mkv"});
+}
+
+// A range that starts between key frames: a copy starts at the key frame
+// before it, a transcode exactly at it.
+TEST(PipelineRemux, RangeStartBetweenKeyFrames) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    ConvertJob copy;
+    copy.inputPath = TestClips::clip();
+    copy.outputPath = out.file("copy.mp4");
+    copy.videoMode = StreamMode::Copy;
+    copy.audioMode = StreamMode::Copy;
+    copy.startTime = 1.4;
+    copy.length = 1.0;
+    Pipeline copying(copy);
+    ASSERT_TRUE(copying.run()) << copying.failureReason();
+    EXPECT_NEAR(MediaProbe::probe(out.file("copy.mp4")).duration, 1.4, 0.1);
+
+    ConvertJob encode = h264AacJob(TestClips::clip(), out.file("encode.mp4"));
+    encode.startTime = 1.4;
+    encode.length = 1.0;
+    Pipeline encoding(encode);
+    ASSERT_TRUE(encoding.run()) << encoding.failureReason();
+    const FileFacts facts = MediaProbe::probe(out.file("encode.mp4"), true);
+    EXPECT_NEAR(facts.duration, 1.0, 0.1);
+    ASSERT_TRUE(facts.first("video"));
+    EXPECT_NEAR(facts.first("video")->frames, 25, 1.0);
+}
+
+class PipelineSizeSplit : public ::testing::TestWithParam<StreamMode> {};
+
+TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
+    ASSERT_FALSE(TestClips::longClip().empty());
+    TestSupport::TempDir out;
+    // First the whole output, to pick a limit that needs about three parts.
+    ConvertJob whole = h264AacJob(TestClips::longClip(), out.file("whole.mp4"));
+    whole.videoMode = GetParam();
+    whole.audioMode = GetParam();
+    Pipeline wholeRun(whole);
+    ASSERT_TRUE(wholeRun.run()) << wholeRun.failureReason();
+    const long wholeSize = MediaProbe::fileSize(out.file("whole.mp4"));
+    ASSERT_GT(wholeSize, 0);
+
+    TestSupport::TempDir parts;
+    ConvertJob job = whole;
+    job.outputPath = parts.file("movie.mp4");
+    job.maxBytesPerFile = wholeSize / 3 + 30000;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+
+    const std::vector<std::string> files = pipeline.outputFiles();
+    ASSERT_GE(files.size(), 3u);
+    double total = 0;
+    std::vector<std::string> names;
+    long bytes = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string name = "movie_Part" + std::to_string(i + 1) + ".mp4";
+        EXPECT_EQ(files[i], parts.file(name));
+        names.push_back(name);
+        const long size = MediaProbe::fileSize(files[i]);
+        EXPECT_GT(size, 0);
+        EXPECT_LE(size, job.maxBytesPerFile) << name;
+        bytes += size;
+        const FileFacts facts = MediaProbe::probe(files[i]);
+        ASSERT_TRUE(facts.readable) << name;
+        EXPECT_EQ(facts.streams.size(), 2u) << name;
+        EXPECT_GT(facts.duration, 0.9) << name;
+        total += facts.duration;
+    }
+    EXPECT_NEAR(total, 8.0, 0.3);
+    EXPECT_EQ(pipeline.progress().bytesWritten.load(), bytes);
+    expectOnlyFiles(parts.path(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PipelineSizeSplit,
+                         ::testing::Values(StreamMode::Encode, StreamMode::Copy),
+                         [](const ::testing::TestParamInfo<StreamMode>& info) {
+                             return info.param == StreamMode::Copy ? "Remux" : "Transcode";
+                         });
+
+// When everything fits in one part the file keeps the name it was asked for.
+TEST(PipelineSizeSplitOnePart, KeepsThePlainName) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    ConvertJob job = h264AacJob(TestClips::clip(), out.file("small.mp4"));
+    job.maxBytesPerFile = 64LL * 1024 * 1024;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    EXPECT_EQ(pipeline.outputFiles(), std::vector<std::string>{out.file("small.mp4")});
+    expectOnlyFiles(out.path(), {"small.mp4"});
+}
+
+// Chosen streams: audio only, by container id; the output holds just that.
+TEST(PipelineStreamChoice, AudioOnlyByContainerId) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    ConvertJob job;
+    job.inputPath = TestClips::clip();
+    job.outputPath = out.file("sound.m4a");
+    job.videoMode = StreamMode::Off;
+    job.audioStream = StreamChoice::containerId(2);  // MP4 track ids start at 1
+    job.audio.encoder = "aac";
+    job.audio.sampleRate = 44100;
+    job.audio.channels = 1;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    const FileFacts facts = MediaProbe::probe(out.file("sound.m4a"));
+    ASSERT_EQ(facts.streams.size(), 1u);
+    EXPECT_EQ(facts.streams[0].type, "audio");
+    EXPECT_EQ(facts.streams[0].sampleRate, 44100);
+    EXPECT_EQ(facts.streams[0].channels, 1);
+    EXPECT_NEAR(facts.duration, 3.0, 0.1);
+}

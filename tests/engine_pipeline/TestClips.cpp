@@ -1,0 +1,105 @@
+#include "TestClips.h"
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "MediaProbe.h"
+#include "TestSupport.h"
+
+namespace TestClips {
+
+namespace {
+
+TestSupport::TempDir& folder() {
+    static TestSupport::TempDir* dir = new TestSupport::TempDir;
+    return *dir;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+bool writeAll(const std::string& path, const std::string& data) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << data;
+    return static_cast<bool>(out);
+}
+
+std::string truncated(const std::string& ext, const std::string& extraArgs) {
+    const std::string whole = folder().file("whole." + ext);
+    const std::string cut = folder().file("truncated." + ext);
+    if (!MediaProbe::makeClip(whole, 3, 320, 240, 25, extraArgs)) {
+        return "";
+    }
+    const std::string data = readAll(whole);
+    return writeAll(cut, data.substr(0, data.size() / 2)) ? cut : "";
+}
+
+}  // namespace
+
+const std::string& clip() {
+    static const std::string path = [] {
+        const std::string p = folder().file("clip.mp4");
+        return MediaProbe::makeClip(p, 3, 320, 240, 25) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& longClip() {
+    static const std::string path = [] {
+        const std::string p = folder().file("long.mp4");
+        return MediaProbe::makeClip(p, 8, 640, 360, 25) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& damagedClip() {
+    static const std::string path = [] {
+        const std::string p = folder().file("damaged.ts");
+        if (!MediaProbe::makeClip(p, 3, 320, 240, 25)) {
+            return std::string();
+        }
+        std::string data = readAll(p);
+        const std::size_t packetSize = 188;
+        const std::size_t packets = data.size() / packetSize;
+        // Bit rot inside five video frames: garbage over the payload of
+        // transport packets that neither start a frame nor carry an
+        // adaptation field, so the demuxer passes them on and the decoder
+        // meets the damage. ffmpeg's muxer gives the first stream PID 0x100.
+        unsigned state = 12345;
+        int eligible = 0;
+        int damaged = 0;
+        for (std::size_t i = packets * 4 / 10; i < packets && damaged < 5; ++i) {
+            const unsigned char* h = reinterpret_cast<const unsigned char*>(&data[i * packetSize]);
+            const int pid = ((h[1] & 0x1f) << 8) | h[2];
+            const bool startsFrame = h[1] & 0x40;
+            const bool payloadOnly = ((h[3] >> 4) & 3) == 1;
+            if (pid != 0x100 || startsFrame || !payloadOnly || ++eligible % 15 != 0) {
+                continue;
+            }
+            for (std::size_t b = 4; b < packetSize; ++b) {
+                state = state * 1103515245u + 12345u;
+                data[i * packetSize + b] = static_cast<char>(state >> 16);
+            }
+            ++damaged;
+        }
+        return writeAll(p, data) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& truncatedMp4() {
+    static const std::string path = truncated("mp4", "-movflags +faststart");
+    return path;
+}
+
+const std::string& truncatedMkv() {
+    static const std::string path = truncated("mkv", "");
+    return path;
+}
+
+}  // namespace TestClips
