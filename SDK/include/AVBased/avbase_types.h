@@ -158,7 +158,12 @@ struct StreamInfo {
         language = copies[2];
         type = source->type;
         id = source->id;
-        ::strncpy(fourcc, source->fourcc, sizeof fourcc);
+        // Four bytes as strncpy would copy them: up to a NUL, zero-filled.
+        bool ended = false;
+        for (size_t i = 0; i < sizeof fourcc; ++i) {
+            ended = ended || source->fourcc[i] == '\0';
+            fourcc[i] = ended ? '\0' : source->fourcc[i];
+        }
         width = source->width;
         height = source->height;
         frameRate = source->frameRate;
