@@ -1,0 +1,16 @@
+// The base library's system services in one include: locks and events, text
+// conversions, paths, environment and modules, files, folders, strings and
+// command-line splitting. Each header states its own threading and failure
+// rules.
+#pragma once
+
+#include "BaseException.h"
+#include "TmpFile.h"
+#include "sysutils_dir.h"
+#include "sysutils_env.h"
+#include "sysutils_file.h"
+#include "sysutils_path.h"
+#include "sysutils_split.h"
+#include "sysutils_string.h"
+#include "sysutils_sync.h"
+#include "sysutils_text.h"
