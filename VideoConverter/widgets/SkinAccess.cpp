@@ -1,9 +1,11 @@
 #include "SkinAccess.h"
 
+#include "CSkinManager.h"
+
 namespace WindowKitSkin {
 
 float screenMultiple() {
-    return 1.0f;
+    return CSkinManager::instance()->GetMultiple();
 }
 
 }  // namespace WindowKitSkin

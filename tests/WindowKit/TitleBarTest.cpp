@@ -5,6 +5,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "CSkinManager.h"
 #include "MyWidget.h"
 #include "MyWidgetTitleBar.h"
 #include "WindowKitTestRegistry.h"
@@ -170,7 +171,8 @@ private slots:
         pixmap.fill(Qt::red);
         w.setWindowIcon(QIcon(pixmap));
         QToolButton* icon = button(w, "icon");
-        QCOMPARE(icon->iconSize(), QSize(24, 24));
+        const int side = qRound(24 * CSkinManager::instance()->GetMultiple());
+        QCOMPARE(icon->iconSize(), QSize(side, side));
         QVERIFY(!icon->icon().isNull());
         QVERIFY(!w.windowIcon().isNull());
         w.setTitleVisible(false);
