@@ -19,7 +19,7 @@ PACKAGES=(
   libdvdread-dev libdvdnav-dev libbluray-dev libass-dev libfontconfig-dev
   fonts-dejavu-core
   # tests
-  libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth
+  libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
   x11-apps imagemagick
 )
 
