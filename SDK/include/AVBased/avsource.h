@@ -30,6 +30,9 @@ struct ReadFrameResult {
     // The delivered picture; it belongs to the source and stays valid until
     // the source's next ReadFrame, Seek or Free.
     IRawVideoFrame* frame = nullptr;
+    // The delivered audio block when STREAM_TYPE_AUDIO was read (frame stays
+    // null then); owned and kept valid like frame.
+    IRawAudioFrame* audioFrame = nullptr;
     int streamId = -1;     // the stream that delivered the frame, -1 unknown
     int timeStampMs = -1;  // -1 unknown
     bool keyFrame = false;
@@ -44,10 +47,11 @@ public:
     virtual void* GetInterface(const char* name) = 0;
     // Releases the source.
     virtual void Free() = 0;
-    // Reads the next frame of the given stream type (STREAM_TYPE_VIDEO) and
-    // stream id (-1: the source's current stream of that type) into result.
-    // True with status STATUS_DELIVERED and a frame; false at the end of the
-    // data (ERR_END_OF_DATA) or on failure.
+    // Reads the next frame of the given stream type (STREAM_TYPE_VIDEO, or
+    // STREAM_TYPE_AUDIO where the source has audio) and stream id (-1: the
+    // source's current stream of that type) into result. True with status
+    // STATUS_DELIVERED and a frame; false at the end of the data
+    // (ERR_END_OF_DATA) or on failure.
     virtual bool ReadFrame(ReadFrameResult* result, int streamType, int streamId) = 0;
     // Positions the next read at timeMs of the source.
     virtual bool Seek(uint32_t timeMs) = 0;

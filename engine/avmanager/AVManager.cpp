@@ -1,0 +1,126 @@
+#include "AVManager.h"
+
+#include <cstring>
+
+#include "AvmLog.h"
+#include "BaseException.h"
+#include "MediaFileImporter.h"
+#include "OpenRequest.h"
+
+namespace stelvor {
+namespace {
+
+void succeeded() {
+    GetTarvoException()->Clear();
+}
+
+void requirePointer(const void* pointer) {
+    if (pointer == nullptr) {
+        TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
+    }
+}
+
+bool isKnownImporter(const char* name) {
+    for (const char* known :
+         {AVBased::IMPORTER_SIMPLE_EDIT, AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {
+        if (std::strcmp(name, known) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+AVManager::AVManager(std::string appFolder) : appFolder_(std::move(appFolder)) {}
+
+void AVManager::Free() {
+    delete this;
+}
+
+AVBased::IAVImporter* AVManager::CreateImporter(const char* name) {
+    return TARVO_BOUNDARY(static_cast<AVBased::IAVImporter*>(nullptr), [&] {
+        requirePointer(name);
+        if (isKnownImporter(name)) {
+            TARVO_THROW(ERR_NOT_FOUND, (std::string("The importer \"") + name +
+                                        "\" is not available in this build yet")
+                                           .c_str());
+        }
+        TARVO_THROW(ERR_NOT_FOUND, (std::string("Unknown importer \"") + name + "\"").c_str());
+        return static_cast<AVBased::IAVImporter*>(nullptr);
+    });
+}
+
+AVBased::IAVImporter* AVManager::CreateImporterByFile(const char* path) {
+    return TARVO_BOUNDARY(static_cast<AVBased::IAVImporter*>(nullptr), [&] {
+        requirePointer(path);
+        try {
+            const OpenRequest request = resolveOpenRequest(path);
+            auto importer = std::make_unique<MediaFileImporter>(importers_, request);
+            AVBased::IAVImporter* made = importers_.adopt(std::move(importer));
+            succeeded();
+            return made;
+        } catch (const CBaseException& failure) {
+            logLine(kLogWarning, std::string("Cannot import: ") + failure.GetMessage());
+            throw;
+        }
+    });
+}
+
+void AVManager::ReleaseUselessImporters() {
+    TARVO_BOUNDARY_VOID([&] { importers_.releaseUseless(); });
+}
+
+AVBased::IAVFrameProc* AVManager::CreateAVProc(const char* name) {
+    return TARVO_BOUNDARY(static_cast<AVBased::IAVFrameProc*>(nullptr), [&] {
+        requirePointer(name);
+        TARVO_THROW(ERR_NOT_FOUND, (std::string("The processing object \"") + name +
+                                    "\" is not available in this build yet")
+                                       .c_str());
+        return static_cast<AVBased::IAVFrameProc*>(nullptr);
+    });
+}
+
+AVBased::IVfwCodec* AVManager::GetVfwCodec(const char* name) {
+    GetTarvoException()->Set(ERR_NOT_FOUND, "No Video-for-Windows codecs exist on this platform",
+                             __LINE__, __FILE__);
+    return nullptr;
+}
+
+bool AVManager::SetOption(const char* name, const char* value) {
+    return TARVO_BOUNDARY(false, [&] {
+        requirePointer(name);
+        requirePointer(value);
+        options_.set(name, value);
+        succeeded();
+        return true;
+    });
+}
+
+bool AVManager::GetOption(const char* name, char* buffer, int* size) {
+    return TARVO_BOUNDARY(false, [&] {
+        requirePointer(name);
+        requirePointer(buffer);
+        requirePointer(size);
+        const std::string value = options_.get(name);
+        const int needed = static_cast<int>(value.size()) + 1;
+        if (*size < needed) {
+            *size = needed;
+            TARVO_THROW(ERR_BUFFER_TOO_SMALL, "Dest buffer is not enough");
+        }
+        std::memcpy(buffer, value.c_str(), static_cast<size_t>(needed));
+        *size = needed - 1;
+        succeeded();
+        return true;
+    });
+}
+
+}  // namespace stelvor
+
+AVBased::IAVManager* CreateAVManager(const char* appFolder, int reserved) {
+    return TARVO_BOUNDARY(static_cast<AVBased::IAVManager*>(nullptr), [&] {
+        auto* manager = new stelvor::AVManager(appFolder ? appFolder : "");
+        GetTarvoException()->Clear();
+        return static_cast<AVBased::IAVManager*>(manager);
+    });
+}

@@ -1,0 +1,30 @@
+// The base of every importer the AV manager makes: an importer is owned by
+// the manager's ImporterRegistry and handed back to it by Free.
+#pragma once
+
+#include "AVBased/avimporter.h"
+
+namespace stelvor {
+
+class ImporterRegistry;
+
+class ManagedImporter : public AVBased::IAVImporter {
+public:
+    explicit ManagedImporter(ImporterRegistry& registry) : registry_(registry) {}
+    virtual ~ManagedImporter() = default;
+    ManagedImporter(const ManagedImporter&) = delete;
+    ManagedImporter& operator=(const ManagedImporter&) = delete;
+
+    // The caller lets go of the importer; the registry destroys it at once,
+    // or, while sources made from it still live, once they are gone and
+    // ReleaseUselessImporters runs.
+    void Free() final;
+
+    // True while sources made by the importer are alive. Any thread.
+    virtual bool HasLiveSources() const = 0;
+
+private:
+    ImporterRegistry& registry_;
+};
+
+}  // namespace stelvor

@@ -1,0 +1,93 @@
+#include "MediaInput.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "BaseException.h"
+#include "FFmpegError.h"
+
+namespace stelvor {
+namespace {
+
+std::string quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+[[noreturn]] void throwSystemError(const std::string& path, int error) {
+    TARVO_THROW(ERR_SYSTEM_CALL, ("Cannot open " + quoted(path) + ": " + std::strerror(error) +
+                                  " (errno " + std::to_string(error) + ")")
+                                     .c_str());
+}
+
+// Checks what the system can tell before FFmpeg is asked: it would report a
+// missing file, a folder or an empty file only as some generic failure.
+void checkReadableFile(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        throwSystemError(path, errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        TARVO_THROW(ERR_BAD_PARAM, (quoted(path) + " is a folder, not a media file").c_str());
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        throwSystemError(path, errno);
+    }
+    ::close(fd);
+    if (S_ISREG(info.st_mode) && info.st_size == 0) {
+        TARVO_THROW(ERR_BAD_FORMAT, (quoted(path) + " is empty (0 bytes)").c_str());
+    }
+}
+
+// Why libavformat refused the file: probes its content again to tell a file
+// of no known format from a damaged file of a known one.
+[[noreturn]] void throwOpenFailure(const std::string& path, int error) {
+    if (error == AVERROR(EACCES) || error == AVERROR(ENOENT)) {
+        throwSystemError(path, AVUNERROR(error));
+    }
+    AVIOContext* io = nullptr;
+    const AVInputFormat* format = nullptr;
+    int score = -1;
+    if (avio_open(&io, path.c_str(), AVIO_FLAG_READ) >= 0) {
+        score = av_probe_input_buffer2(io, &format, path.c_str(), nullptr, 0, 0);
+        avio_closep(&io);
+    }
+    const std::string reason = ffmpegErrorText(error);
+    if (format == nullptr || score < AVPROBE_SCORE_RETRY) {
+        TARVO_THROW(
+            ERR_BAD_FORMAT,
+            (quoted(path) + " is not a media file that can be read (" + reason + ")").c_str());
+    }
+    std::string text = quoted(path) + " looks like " +
+                       (format->long_name ? format->long_name : format->name) +
+                       " but cannot be read (" + reason + ")";
+    if (std::strncmp(format->name, "mov", 3) == 0 && error == AVERROR_INVALIDDATA) {
+        text += ": its index (moov atom) is missing, the file is probably incomplete";
+    }
+    TARVO_THROW(ERR_BAD_FORMAT, text.c_str());
+}
+
+}  // namespace
+
+kovrane::InputFormatPtr openMediaInput(const std::string& path) {
+    checkReadableFile(path);
+    AVFormatContext* raw = nullptr;
+    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    if (opened < 0) {
+        throwOpenFailure(path, opened);
+    }
+    kovrane::InputFormatPtr input(raw);
+    const int found = avformat_find_stream_info(input.get(), nullptr);
+    if (found < 0) {
+        TARVO_THROW(ERR_BAD_FORMAT, ("Cannot read the streams of " + quoted(path) + " (" +
+                                     ffmpegErrorText(found) + ")")
+                                        .c_str());
+    }
+    return input;
+}
+
+}  // namespace stelvor

@@ -1,0 +1,38 @@
+// Decodes one stream of a source: pulls its packets from the source's
+// PacketReader and hands out decoded frames. Damaged packets are counted,
+// logged and skipped; decoding goes on with the next packet.
+//
+// Used by one thread at a time (the source's lock of that stream side).
+#pragma once
+
+#include "AvHandles.h"
+#include "PacketReader.h"
+
+namespace stelvor {
+
+class StreamDecoder {
+public:
+    // Opens FFmpeg's decoder for stream index of reader's file. Throws
+    // CBaseException ERR_NOT_FOUND when this FFmpeg build has no decoder for
+    // the codec, ERR_BAD_FORMAT when the decoder refuses the stream.
+    StreamDecoder(PacketReader& reader, int streamIndex);
+
+    int streamIndex() const { return streamIndex_; }
+    const AVCodecContext* context() const { return context_.get(); }
+
+    // The next decoded frame; null at the end of the stream.
+    kovrane::FramePtr next();
+    // Forgets everything buffered, after the reader was positioned anew.
+    void flush();
+
+private:
+    void noteDamage(int error);
+
+    PacketReader& reader_;
+    int streamIndex_;
+    kovrane::CodecContextPtr context_;
+    bool draining_ = false;
+    long damaged_ = 0;
+};
+
+}  // namespace stelvor
