@@ -60,8 +60,9 @@ public:
     virtual bool SupportsMultipleSources() = 0;
     // A new source of one movie with one video and one audio stream (ids of
     // the movie's streams; -1: no stream of that kind), owned by the caller
-    // (Free). On an edit importer (0, 0, 0) gives the timeline's source. Null
-    // on failure.
+    // (Free). On an edit importer (0, 0, 0) gives the timeline's source; on a
+    // media-file importer the streams of the locator it was opened from (or
+    // the first video and audio stream). Null on failure.
     virtual IAVSource* CreateRawSource(int movieId, int videoStreamId, int audioStreamId) = 0;
 };
 

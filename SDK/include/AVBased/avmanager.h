@@ -55,8 +55,9 @@ public:
     // (ERR_NOT_FOUND).
     virtual IAVImporter* CreateImporter(const char* name) = 0;
     // A new importer that has read the file at path (UTF-8): a media file, a
-    // Blu-ray stream file or a ".seix" timeline. Null when the file cannot be
-    // read.
+    // Blu-ray stream file or a ".seix" timeline; path may also be a source
+    // locator text naming a media file with its movie and streams. Null when
+    // the file cannot be read.
     virtual IAVImporter* CreateImporterByFile(const char* path) = 0;
     // Destroys the importers this manager made that no caller holds any more.
     // It never destroys an importer on which its caller has not yet called
