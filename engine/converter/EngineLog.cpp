@@ -1,6 +1,12 @@
 #include "EngineLog.h"
 
+#include <cstdarg>
+
 #include "TarvoRuntime.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace kovrane {
 
@@ -18,6 +24,32 @@ void logDamage(const char* where, const std::string& text, long count) {
         logLine(kLogWarning, std::string("Damaged source (") + where + ", #" +
                                  std::to_string(count) + "): " + text);
     }
+}
+
+namespace {
+
+// FFmpeg hands over a line in several pieces; each thread gathers its own.
+void ffmpegLogLine(void* context, int level, const char* format, va_list args) {
+    if (level > AV_LOG_WARNING) {
+        return;
+    }
+    thread_local std::string pending;
+    thread_local int printPrefix = 1;
+    char piece[1024];
+    av_log_format_line2(context, level, format, args, piece, sizeof piece, &printPrefix);
+    pending += piece;
+    if (pending.empty() || pending.back() != '\n') {
+        return;
+    }
+    pending.pop_back();
+    logLine(level <= AV_LOG_ERROR ? kLogError : kLogWarning, "FFmpeg: " + pending);
+    pending.clear();
+}
+
+}  // namespace
+
+void routeFfmpegLog() {
+    av_log_set_callback(ffmpegLogLine);
 }
 
 }  // namespace kovrane

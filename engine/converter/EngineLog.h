@@ -15,4 +15,9 @@ void logLine(LogLevel level, const std::string& text);
 // count: occurrences so far of this kind, this one included.
 void logDamage(const char* where, const std::string& text, long count);
 
+// Sends FFmpeg's own messages of warning level and above to the log instead
+// of the standard error stream; quieter ones are dropped. Process-wide: the
+// converter library calls it once when it starts.
+void routeFfmpegLog();
+
 }  // namespace kovrane

@@ -44,6 +44,8 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
         throw StageError(FailureKind::VerifyFailed, "The task produced no output");
     }
     double total = 0;
+    std::vector<double> streamTotals(expected.streams.size(), 0.0);
+    std::vector<bool> streamKnown(expected.streams.size(), true);
     for (const std::string& path : paths) {
         AVFormatContext* raw = nullptr;
         int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
@@ -66,15 +68,32 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                  std::to_string(expected.streams.size()));
         }
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            if (ctx->streams[i]->codecpar->codec_type != expected.streams[i]) {
-                throw StageError(
-                    FailureKind::VerifyFailed,
-                    "Stream #" + std::to_string(i) + " of \"" + path + "\" is " +
-                        av_get_media_type_string(ctx->streams[i]->codecpar->codec_type) +
-                        " instead of " + av_get_media_type_string(expected.streams[i]));
+            const char* type = av_get_media_type_string(ctx->streams[i]->codecpar->codec_type);
+            const std::string actual = type ? type : "unknown";
+            if (actual != expected.streams[i]) {
+                throw StageError(FailureKind::VerifyFailed,
+                                 "Stream #" + std::to_string(i) + " of \"" + path + "\" is " +
+                                     actual + " instead of " + expected.streams[i]);
             }
         }
         total += fileDuration(ctx.get());
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            const AVStream* st = ctx->streams[i];
+            if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
+                streamTotals[i] += st->duration * av_q2d(st->time_base);
+            } else {
+                streamKnown[i] = false;
+            }
+        }
+    }
+    for (std::size_t i = 0; i < expected.streamDurations.size() && i < streamTotals.size(); ++i) {
+        const double want = expected.streamDurations[i];
+        if (want > 0 && streamKnown[i] && std::fabs(streamTotals[i] - want) > expected.tolerance) {
+            throw StageError(FailureKind::VerifyFailed,
+                             "The " + expected.streams[i] + " of the output lasts " +
+                                 secondsText(streamTotals[i]) + " s instead of " +
+                                 secondsText(want) + " s");
+        }
     }
     if (expected.duration > 0 && std::fabs(total - expected.duration) > expected.tolerance) {
         throw StageError(FailureKind::VerifyFailed, "The output lasts " + secondsText(total) +

@@ -6,20 +6,21 @@
 #include <string>
 #include <vector>
 
-extern "C" {
-#include <libavutil/avutil.h>
-}
-
 namespace kovrane {
 
 struct VerifyExpectation {
-    std::vector<AVMediaType> streams;  // in output order
-    double duration = 0;               // seconds; 0: unknown, not checked
-    double tolerance = 0;              // allowed shortfall or excess, seconds
+    // Media type names in output order ("video", "audio", "subtitle", ...).
+    std::vector<std::string> streams;
+    double duration = 0;   // seconds; 0: unknown, not checked
+    double tolerance = 0;  // allowed shortfall or excess, seconds
+    // Per output stream: the length it must have (summed over the files);
+    // 0 where the source does not tell. Missing entries are not checked.
+    std::vector<double> streamDurations;
 };
 
 // Total duration of the files, in seconds. Throws StageError(VerifyFailed)
-// naming the file and what is wrong.
+// naming the file and what is wrong. A stream's own length is checked only
+// where every file records it.
 double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectation& expected);
 
 // The tolerance used for a length: half a second or a small share of long

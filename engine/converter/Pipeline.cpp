@@ -36,6 +36,7 @@ bool Pipeline::run() {
 
 void Pipeline::pause() {
     std::lock_guard<std::mutex> lock(mutex_);
+    pauseRequested_ = true;
     if (run_ && !ended_flag_) {
         run_->pause();
         int running = kTaskRunning;
@@ -45,6 +46,7 @@ void Pipeline::pause() {
 
 void Pipeline::resume() {
     std::lock_guard<std::mutex> lock(mutex_);
+    pauseRequested_ = false;
     if (run_ && !ended_flag_) {
         run_->resume();
         int paused = kTaskPaused;
@@ -98,9 +100,14 @@ void Pipeline::execute() {
         if (cancelRequested_) {
             task.stopAll();
         }
+        // A pause asked for before the task got going holds it at its start.
+        progress_.state = kTaskRunning;
+        if (pauseRequested_) {
+            task.control.pause();
+            progress_.state = kTaskPaused;
+        }
         run_ = std::move(run);
     }
-    progress_.state = kTaskRunning;
     task.control.startClock();
     logLine(kLogInfo, "Converting \"" + job_.inputPath + "\" to \"" + job_.outputPath + "\"");
 

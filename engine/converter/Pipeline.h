@@ -79,6 +79,7 @@ private:
     bool started_ = false;
     bool ended_flag_ = false;
     bool cancelRequested_ = false;
+    bool pauseRequested_ = false;
     FailureKind failureKind_ = FailureKind::None;
     std::string failureReason_;
     std::vector<std::string> outputFiles_;

@@ -22,8 +22,18 @@ double toSeconds(int64_t value, AVRational base) {
 
 }  // namespace
 
-Reader::Reader(const std::string& path) : path_(path) {
-    AVFormatContext* raw = nullptr;
+Reader::Reader(const std::string& path, const RunControl* control) : path_(path) {
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        throw StageError(FailureKind::Internal, "Out of memory opening \"" + path + "\"");
+    }
+    if (control) {
+        raw->interrupt_callback.callback = [](void* opaque) {
+            return static_cast<const RunControl*>(opaque)->stopped() ? 1 : 0;
+        };
+        raw->interrupt_callback.opaque = const_cast<RunControl*>(control);
+    }
+    // On failure avformat_open_input frees the context itself.
     int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (err < 0) {
         throw StageError(FailureKind::SourceUnreadable,
@@ -82,19 +92,22 @@ double Reader::startOffset() const {
                : ctx_->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
+double Reader::declaredEnd(int index) const {
+    const AVStream* st = ctx_->streams[index];
+    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE) {
+        return 0;
+    }
+    // A stream starting after the file's first timestamp ends later.
+    const double offset = startOffset();
+    const double start =
+        st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
+    return start - offset + toSeconds(st->duration, st->time_base);
+}
+
 double Reader::declaredDuration(const std::vector<int>& indexes) const {
     double longest = 0;
-    const double offset = startOffset();
     for (int index : indexes) {
-        const AVStream* st = ctx_->streams[index];
-        if (st->duration > 0) {
-            // A stream starting after the file's first timestamp ends later.
-            const double start = st->start_time == AV_NOPTS_VALUE
-                                     ? offset
-                                     : toSeconds(st->start_time, st->time_base);
-            const double end = start - offset + toSeconds(st->duration, st->time_base);
-            longest = std::max(longest, end);
-        }
+        longest = std::max(longest, declaredEnd(index));
     }
     if (longest <= 0 && ctx_->duration > 0) {
         longest = ctx_->duration / static_cast<double>(AV_TIME_BASE);
@@ -130,8 +143,8 @@ bool Reader::read(AVPacket* packet) {
             }
             return true;
         }
-        if (err == AVERROR_EOF) {
-            return false;
+        if (err == AVERROR_EOF || err == AVERROR_EXIT) {
+            return false;  // the end, or the task stopped
         }
         if (err == AVERROR(EAGAIN) && ++eagain < kMaxEagainRetries) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -9,6 +9,7 @@
 
 #include "AvHandles.h"
 #include "ConvertJob.h"
+#include "RunControl.h"
 
 namespace kovrane {
 
@@ -16,7 +17,9 @@ class Reader {
 public:
     // Opens and probes path. Throws StageError(SourceUnreadable) with the
     // system's or FFmpeg's reason when the file is missing or not media.
-    explicit Reader(const std::string& path);
+    // control (may be null, must outlive the Reader): once it is stopped, a
+    // blocking read gives up.
+    Reader(const std::string& path, const RunControl* control);
 
     AVFormatContext* context() const { return ctx_.get(); }
     AVStream* stream(int index) const { return ctx_->streams[index]; }
@@ -37,6 +40,9 @@ public:
     // The duration the source declares for the listed streams (the longest of
     // them), else the container's; 0 when unknown.
     double declaredDuration(const std::vector<int>& indexes) const;
+    // Where the stream's declared duration ends, in job time; 0 when the
+    // source does not say.
+    double declaredEnd(int index) const;
 
     // Positions reading at the last key frame at or before `seconds` (job
     // time). Throws StageError(SourceUnreadable) when the source cannot seek.

@@ -46,11 +46,6 @@ bool RunControl::paused() const {
     return paused_;
 }
 
-bool RunControl::stopped() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return stopped_;
-}
-
 void RunControl::startClock() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (clockStarted_) {

@@ -4,6 +4,7 @@
 // Also keeps the task's running time, which excludes paused spans.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -22,7 +23,8 @@ public:
     bool proceed();
 
     bool paused() const;
-    bool stopped() const;
+    // Lock-free; cheap enough for FFmpeg's I/O interrupt callback.
+    bool stopped() const { return stopped_.load(std::memory_order_relaxed); }
 
     // Starts the running clock (the first call only).
     void startClock();
@@ -35,7 +37,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool paused_ = false;
-    bool stopped_ = false;
+    std::atomic<bool> stopped_{false};
     bool clockStarted_ = false;
     Clock::time_point runningSince_;
     Clock::duration runBefore_{};

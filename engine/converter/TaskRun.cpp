@@ -65,7 +65,7 @@ void TaskRun::setup() {
         throw StageError(FailureKind::OutputError,
                          "The output \"" + job_.outputPath + "\" already exists");
     }
-    reader_ = std::make_unique<Reader>(job_.inputPath);
+    reader_ = std::make_unique<Reader>(job_.inputPath, &task_.control);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
     fixTiming();
@@ -93,10 +93,6 @@ void TaskRun::chooseStreams() {
     if (videoIn_.empty() && audioIn_.empty()) {
         throw StageError(FailureKind::NoStream,
                          "The source \"" + job_.inputPath + "\" has no stream to convert");
-    }
-    if (job_.subtitleMode == StreamMode::Encode && !subtitleIn_.empty()) {
-        throw StageError(FailureKind::BadJob,
-                         "Subtitle streams can be copied, not converted, in this task");
     }
 }
 
@@ -196,7 +192,35 @@ void TaskRun::buildStages() {
         job_.audioMode == StreamMode::Copy ? addCopy(input) : addEncode(input);
     }
     for (int input : subtitleIn_) {
-        addCopy(input);
+        if (job_.subtitleMode == StreamMode::Copy) {
+            addCopy(input);
+            continue;
+        }
+        const AVStream* st = reader_->stream(input);
+        Route& route = routes_[input];
+        route.kind = Route::Subtitle;
+        route.subtitles = std::make_shared<SubtitleTranscoder>(st, job_.subtitle.encoder,
+                                                               Writer::wantsGlobalHeader(format_));
+        route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE);
+        task_.outputs.setReady(route.outputIndex, route.subtitles->encoder());
+        types.push_back(AVMEDIA_TYPE_SUBTITLE);
+    }
+    // Each sound and picture stream must come out as long as the source
+    // declares it within the range.
+    const TaskTiming& timing = task_.timing;
+    for (std::size_t input = 0; input < routes_.size(); ++input) {
+        const Route& route = routes_[input];
+        if (route.kind == Route::None) {
+            continue;
+        }
+        if (streamDurations_.size() <= static_cast<std::size_t>(route.outputIndex)) {
+            streamDurations_.resize(route.outputIndex + 1, 0.0);
+        }
+        const double end = reader_->declaredEnd(static_cast<int>(input));
+        if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE) {
+            streamDurations_[route.outputIndex] =
+                std::max(0.0, std::min(end, timing.rangeEnd) - timing.rangeStart);
+        }
     }
     if (job_.maxBytesPerFile > 0) {
         target_ = std::make_unique<SizeSplitter>(job_.outputPath, format_, job_.maxBytesPerFile,
@@ -311,41 +335,57 @@ bool TaskRun::dispatch(PacketPtr packet) {
         } else if (!route.chain->input().push(packet)) {
             throw StopRequested();
         }
+    } else if (orderTime >= timing.rangeEnd) {
+        route.done = true;
     } else {
-        if (orderTime >= timing.rangeEnd) {
-            route.done = true;
-        } else if (route.anchor && !route.started && !(packet->flags & AV_PKT_FLAG_KEY)) {
-            // A copy cannot begin before its first key frame.
-        } else {
-            const double time = packet->pts != AV_NOPTS_VALUE
-                                    ? seconds(packet->pts, tb) - timing.inputOffset
-                                    : orderTime;
-            if (route.anchor || time >= timing.rangeStart - 1e-6) {
-                route.started = true;
-                const int64_t shift = toTicks(timing.inputOffset + timing.rangeStart, tb);
-                if (packet->pts != AV_NOPTS_VALUE) {
-                    packet->pts -= shift;
-                }
-                if (packet->dts != AV_NOPTS_VALUE) {
-                    packet->dts -= shift;
-                }
-                packet->time_base = tb;
-                MuxPacket item{route.outputIndex, std::move(packet)};
-                if (!task_.muxQueue.push(item)) {
-                    throw StopRequested();
-                }
-            }
+        forward(route, std::move(packet), tb, orderTime);
+    }
+    return !pastEverything();
+}
+
+// A copied or converted-on-the-way packet, moved to the output's time zero.
+void TaskRun::forward(Route& route, PacketPtr packet, AVRational timeBase, double orderTime) {
+    const TaskTiming& timing = task_.timing;
+    if (route.anchor && !route.started && !(packet->flags & AV_PKT_FLAG_KEY)) {
+        return;  // a copy cannot begin before its first key frame
+    }
+    const double time = packet->pts != AV_NOPTS_VALUE
+                            ? seconds(packet->pts, timeBase) - timing.inputOffset
+                            : orderTime;
+    if (!route.anchor && time < timing.rangeStart - 1e-6) {
+        return;
+    }
+    route.started = true;
+    packet->time_base = timeBase;
+    if (route.kind == Route::Subtitle) {
+        packet = route.subtitles->convert(packet.get());
+        if (!packet) {
+            return;
         }
     }
-    if (!std::isfinite(timing.rangeEnd)) {
-        return true;
+    const int64_t shift = toTicks(timing.inputOffset + timing.rangeStart, packet->time_base);
+    if (packet->pts != AV_NOPTS_VALUE) {
+        packet->pts -= shift;
+    }
+    if (packet->dts != AV_NOPTS_VALUE) {
+        packet->dts -= shift;
+    }
+    MuxPacket item{route.outputIndex, std::move(packet)};
+    if (!task_.muxQueue.push(item)) {
+        throw StopRequested();
+    }
+}
+
+bool TaskRun::pastEverything() const {
+    if (!std::isfinite(task_.timing.rangeEnd)) {
+        return false;
     }
     for (const Route& r : routes_) {
         if (r.kind != Route::None && !r.done) {
-            return true;
+            return false;
         }
     }
-    return false;
+    return true;
 }
 
 void TaskRun::writerStage() {
@@ -420,9 +460,10 @@ void TaskRun::conclude() {
     }
     VerifyExpectation expected;
     for (int i = 0; i < task_.outputs.size(); ++i) {
-        expected.streams.push_back(task_.outputs.type(i));
+        expected.streams.push_back(av_get_media_type_string(task_.outputs.type(i)));
     }
     expected.duration = task_.timing.expectedDuration;
+    expected.streamDurations = streamDurations_;
     expected.tolerance = tolerance;
     verifyOutputs(temporary, expected);
     target_->commit(job_.replaceExisting);
@@ -435,6 +476,9 @@ long TaskRun::damage() const {
     long total = reader_ ? reader_->corruptPackets() + reader_->readErrors() : 0;
     for (const auto& chain : chains_) {
         total += chain->damage();
+    }
+    for (const Route& route : routes_) {
+        total += route.subtitles ? route.subtitles->damage() : 0;
     }
     return total;
 }

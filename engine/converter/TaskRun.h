@@ -18,6 +18,7 @@
 #include "EncodeChain.h"
 #include "OutputTarget.h"
 #include "Reader.h"
+#include "SubtitleTranscoder.h"
 #include "TaskContext.h"
 #include "TaskProgress.h"
 
@@ -51,9 +52,10 @@ public:
 
 private:
     struct Route {
-        enum Kind { None, Copy, Encode } kind = None;
+        enum Kind { None, Copy, Encode, Subtitle } kind = None;
         int outputIndex = -1;
         EncodeChain* chain = nullptr;
+        std::shared_ptr<SubtitleTranscoder> subtitles;
         bool anchor = false;   // the copied video: starts at a key frame
         bool started = false;  // a key frame was seen (anchors)
         bool done = false;     // past the end of the range
@@ -65,6 +67,8 @@ private:
     void buildStages();
     void readerStage();
     bool dispatch(PacketPtr packet);
+    void forward(Route& route, PacketPtr packet, AVRational timeBase, double orderTime);
+    bool pastEverything() const;
     void writerStage();
     void writeOut(MuxPacket& item);
     void updateTimes();
@@ -77,6 +81,7 @@ private:
     const AVOutputFormat* format_ = nullptr;
     std::vector<int> videoIn_, audioIn_, subtitleIn_;  // at most one each
     std::vector<Route> routes_;                        // by input stream index
+    std::vector<double> streamDurations_;              // by output stream index
     std::vector<std::unique_ptr<EncodeChain>> chains_;
     std::unique_ptr<OutputTarget> target_;
     std::deque<PacketPtr> primed_;

@@ -92,7 +92,7 @@ FileFacts probe(const std::string& path, bool countFrames) {
     const std::string out = capture(
         std::string("ffprobe -v error ") + (countFrames ? "-count_frames " : "") +
         "-show_entries format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,"
-        "duration,nb_read_frames,sample_rate,channels -of flat " +
+        "duration,nb_read_frames,sample_rate,channels,start_time -of flat " +
         quote(path) + " 2>/dev/null");
     const auto values = parseFlat(out);
     if (values.empty()) {
@@ -117,6 +117,7 @@ FileFacts probe(const std::string& path, bool countFrames) {
         s.frames = static_cast<long>(number(values, prefix + "nb_read_frames"));
         s.sampleRate = static_cast<int>(number(values, prefix + "sample_rate"));
         s.channels = static_cast<int>(number(values, prefix + "channels"));
+        s.startTime = number(values, prefix + "start_time");
         facts.streams.push_back(s);
     }
     return facts;

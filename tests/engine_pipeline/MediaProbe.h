@@ -30,6 +30,7 @@ struct StreamFacts {
     long frames = 0;  // counted by decoding, video only
     int sampleRate = 0;
     int channels = 0;
+    double startTime = 0;
 };
 
 struct FileFacts {

@@ -13,6 +13,7 @@
 
 #include "ConvertFailure.h"
 #include "MediaProbe.h"
+#include "OutputVerifier.h"
 #include "Pipeline.h"
 #include "TarvoRuntime.h"
 #include "TestClips.h"
@@ -254,4 +255,50 @@ TEST(PipelineBadJobs, ExistingOutputIsKeptWhenNotReplacing) {
     EXPECT_EQ(pipeline.failureKind(), FailureKind::OutputError) << pipeline.failureReason();
     EXPECT_EQ(TestSupport::readFile(existing), "precious");
     EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"keep.mp4"});
+}
+
+// The last check before a task calls itself finished: streams and lengths of
+// what was written.
+TEST(PipelineOutputCheck, RefusesMissingStreamsAndWrongLengths) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    const std::vector<std::string> files = {TestClips::clip()};
+    const auto verifies = [&](const VerifyExpectation& e) {
+        try {
+            verifyOutputs(files, e);
+            return std::string();
+        } catch (const StageError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
+            return std::string(error.what());
+        }
+    };
+    VerifyExpectation good;
+    good.streams = {"video", "audio"};
+    good.duration = 3.0;
+    good.tolerance = 0.5;
+    good.streamDurations = {3.0, 3.0};
+    EXPECT_EQ(verifies(good), "");
+
+    VerifyExpectation moreStreams = good;
+    moreStreams.streams.push_back("subtitle");
+    EXPECT_NE(verifies(moreStreams).find("holds 2 streams instead of 3"), std::string::npos);
+
+    VerifyExpectation swapped = good;
+    std::swap(swapped.streams[0], swapped.streams[1]);
+    EXPECT_NE(verifies(swapped).find("instead of audio"), std::string::npos);
+
+    VerifyExpectation longer = good;
+    longer.duration = 5.0;
+    EXPECT_NE(verifies(longer).find("lasts 3."), std::string::npos);
+
+    // One stream cut short while the other runs full length.
+    VerifyExpectation shortSound = good;
+    shortSound.streamDurations = {3.0, 4.5};
+    EXPECT_NE(verifies(shortSound).find("The audio of the output lasts"), std::string::npos);
+
+    try {
+        verifyOutputs({}, good);
+        ADD_FAILURE() << "no files verified";
+    } catch (const StageError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
+    }
 }

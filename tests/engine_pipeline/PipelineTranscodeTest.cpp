@@ -259,3 +259,67 @@ TEST(PipelineStreamChoice, AudioOnlyByContainerId) {
     EXPECT_EQ(facts.streams[0].channels, 1);
     EXPECT_NEAR(facts.duration, 3.0, 0.1);
 }
+
+struct SubtitleCase {
+    const char* name;
+    StreamMode mode;
+    const char* encoder;
+    const char* output;
+    const char* expectCodec;
+};
+
+// Start and end of each "HH:MM:SS,mmm --> HH:MM:SS,mmm" line, in seconds.
+static std::vector<std::pair<double, double>> srtTimes(const std::string& text) {
+    std::vector<std::pair<double, double>> times;
+    const auto seconds = [](const std::string& t) {
+        return std::stoi(t.substr(0, 2)) * 3600 + std::stoi(t.substr(3, 2)) * 60 +
+               std::stoi(t.substr(6, 2)) + std::stoi(t.substr(9, 3)) / 1000.0;
+    };
+    for (std::size_t at = text.find(" --> "); at != std::string::npos;
+         at = text.find(" --> ", at + 5)) {
+        if (at >= 12 && at + 17 <= text.size()) {
+            times.emplace_back(seconds(text.substr(at - 12, 12)), seconds(text.substr(at + 5, 12)));
+        }
+    }
+    return times;
+}
+
+class PipelineSubtitles : public ::testing::TestWithParam<SubtitleCase> {};
+
+// The chosen subtitle stream is copied, or converted to the text format the
+// container takes, and keeps its timing.
+TEST_P(PipelineSubtitles, TravelWithThePicture) {
+    const SubtitleCase& c = GetParam();
+    ASSERT_FALSE(TestClips::subtitledClip().empty());
+    TestSupport::TempDir out;
+    ConvertJob job = h264AacJob(TestClips::subtitledClip(), out.file(c.output));
+    job.subtitleMode = c.mode;
+    job.subtitle.encoder = c.encoder;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    const FileFacts facts = MediaProbe::probe(out.file(c.output));
+    ASSERT_EQ(facts.streams.size(), 3u);
+    EXPECT_EQ(facts.streams[2].type, "subtitle");
+    EXPECT_EQ(facts.streams[2].codec, c.expectCodec);
+
+    const std::string srt = out.file("back.srt");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + out.file(c.output) + " -map 0:s:0 " + srt));
+    const std::string text = TestSupport::readFile(srt);
+    EXPECT_NE(text.find("Hello"), std::string::npos) << text;
+    EXPECT_NE(text.find("World"), std::string::npos) << text;
+    // Timing against the picture: 0.5-1.5 s and 1.8-2.6 s into it.
+    const auto lines = srtTimes(text);
+    ASSERT_EQ(lines.size(), 2u) << text;
+    const double videoStart = facts.streams[0].startTime;
+    EXPECT_NEAR(lines[0].first - videoStart, 0.5, 0.03) << text;
+    EXPECT_NEAR(lines[0].second - videoStart, 1.5, 0.03) << text;
+    EXPECT_NEAR(lines[1].first - videoStart, 1.8, 0.03) << text;
+    EXPECT_NEAR(lines[1].second - videoStart, 2.6, 0.03) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PipelineSubtitles,
+    ::testing::Values(SubtitleCase{"CopyIntoMkv", StreamMode::Copy, "", "subs.mkv", "subrip"},
+                      SubtitleCase{"ToMovText", StreamMode::Encode, "mov_text", "subs.mp4",
+                                   "mov_text"}),
+    [](const ::testing::TestParamInfo<SubtitleCase>& info) { return info.param.name; });

@@ -92,6 +92,21 @@ const std::string& damagedClip() {
     return path;
 }
 
+const std::string& subtitledClip() {
+    static const std::string path = [] {
+        const std::string srt = folder().write("lines.srt",
+                                               "1\n00:00:00,500 --> 00:00:01,500\nHello\n\n"
+                                               "2\n00:00:01,800 --> 00:00:02,600\nWorld\n\n");
+        const std::string p = folder().file("subtitled.mkv");
+        if (clip().empty() || !MediaProbe::ffmpeg("-i " + clip() + " -i " + srt +
+                                                  " -map 0 -map 1 -c copy -c:s srt " + p)) {
+            return std::string();
+        }
+        return p;
+    }();
+    return path;
+}
+
 const std::string& truncatedMp4() {
     static const std::string path = truncated("mp4", "-movflags +faststart");
     return path;

@@ -19,4 +19,7 @@ const std::string& damagedClip();
 const std::string& truncatedMp4();
 const std::string& truncatedMkv();
 
+// The 3 s clip in Matroska with a SubRip subtitle stream of two lines.
+const std::string& subtitledClip();
+
 }  // namespace TestClips

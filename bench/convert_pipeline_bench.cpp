@@ -1,0 +1,200 @@
+// Transcoding speed of the converter's pipeline against the ffmpeg command
+// line with identical encoder settings on the same input, in the same run.
+//
+//   convert_pipeline_bench [--seconds N] [--rounds N] [--preset P] [--bitrate K]
+//
+// Generates a 1080p H.264/AAC source, converts it to H.264/AAC MP4 with
+// libx264 (preset, bit rate) and aac through the pipeline and through ffmpeg,
+// each in a child process so that time, CPU time and peak memory (max RSS from
+// wait4) are measured the same way. Prints each round, the best of each side,
+// and last "ratio=<our fps / ffmpeg fps>" (median over the rounds). Figures
+// only; never fails on a time.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EngineLog.h"
+#include "Pipeline.h"
+
+using namespace kovrane;
+
+namespace {
+
+struct Options {
+    int seconds = 20;
+    int fps = 25;
+    int rounds = 3;
+    std::string preset = "medium";
+    int bitrateKbps = 4000;
+    int audioKbps = 128;
+};
+
+struct Measure {
+    bool ok = false;
+    double seconds = 0;
+    long maxRssKb = 0;
+    double cpuSeconds = 0;
+};
+
+// Runs body in a child process; wall time and the child's own peak RSS.
+template <class Body>
+Measure inChild(Body body) {
+    Measure m;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        return m;
+    }
+    if (pid == 0) {
+        _exit(body() ? 0 : 1);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid) {
+        return m;
+    }
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.maxRssKb = usage.ru_maxrss;
+    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+                   usage.ru_stime.tv_usec / 1e6;
+    return m;
+}
+
+bool shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+Measure runFfmpeg(const std::string& input, const std::string& output, const Options& o) {
+    const std::string command = "exec ffmpeg -nostdin -hide_banner -v error -y -i '" + input +
+                                "' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset " + o.preset +
+                                " -b:v " + std::to_string(o.bitrateKbps) + "k -c:a aac -b:a " +
+                                std::to_string(o.audioKbps) + "k -movflags +faststart '" + output +
+                                "'";
+    return inChild([&] {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        return false;
+    });
+}
+
+Measure runPipeline(const std::string& input, const std::string& output, const Options& o) {
+    return inChild([&] {
+        routeFfmpegLog();
+        ConvertJob job;
+        job.inputPath = input;
+        job.outputPath = output;
+        job.video.encoder = "libx264";
+        job.video.bitRate = o.bitrateKbps * 1000LL;
+        job.video.options = {{"preset", o.preset}};
+        job.audio.encoder = "aac";
+        job.audio.bitRate = o.audioKbps * 1000LL;
+        job.threadBudget = 0;  // every core, as the command line uses
+        Pipeline pipeline(job);
+        if (!pipeline.run()) {
+            std::fprintf(stderr, "pipeline failed: %s\n", pipeline.failureReason().c_str());
+            return false;
+        }
+        return true;
+    });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string key = argv[i];
+        const char* value = argv[i + 1];
+        if (key == "--seconds") {
+            o.seconds = std::atoi(value);
+        } else if (key == "--rounds") {
+            o.rounds = std::atoi(value);
+        } else if (key == "--preset") {
+            o.preset = value;
+        } else if (key == "--bitrate") {
+            o.bitrateKbps = std::atoi(value);
+        }
+    }
+    char folderName[] = "/tmp/convert-bench-XXXXXX";
+    if (!mkdtemp(folderName)) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string folder = folderName;
+    const std::string source = folder + "/source_1080p.mp4";
+    const int frames = o.seconds * o.fps;
+    std::printf("cores=%u source=1920x1080 %d fps %d s (%d frames) preset=%s video=%dk audio=%dk\n",
+                std::thread::hardware_concurrency(), o.fps, o.seconds, frames, o.preset.c_str(),
+                o.bitrateKbps, o.audioKbps);
+    std::fflush(stdout);
+    if (!shell(
+            "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
+            std::to_string(o.fps) + ":duration=" + std::to_string(o.seconds) +
+            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
+            std::to_string(o.seconds) +
+            " -ac 2 -c:v libx264 -preset veryfast -b:v 8000k -pix_fmt yuv420p -c:a aac "
+            "-b:a 192k '" +
+            source + "'")) {
+        std::fprintf(stderr, "cannot make the source\n");
+        return 1;
+    }
+
+    Measure bestOurs, bestFfmpeg;
+    std::vector<double> ratios;
+    for (int round = 1; round <= o.rounds; ++round) {
+        // Alternate who goes first so drifts in machine load hit both sides.
+        Measure ff, ours;
+        if (round % 2) {
+            ff = runFfmpeg(source, folder + "/ffmpeg.mp4", o);
+            ours = runPipeline(source, folder + "/pipeline.mp4", o);
+        } else {
+            ours = runPipeline(source, folder + "/pipeline.mp4", o);
+            ff = runFfmpeg(source, folder + "/ffmpeg.mp4", o);
+        }
+        std::printf(
+            "round %d: ffmpeg %.2f s %.1f fps cpu %.1f s rss %ld KiB%s | pipeline %.2f s "
+            "%.1f fps cpu %.1f s rss %ld KiB%s\n",
+            round, ff.seconds, frames / ff.seconds, ff.cpuSeconds, ff.maxRssKb,
+            ff.ok ? "" : " FAILED", ours.seconds, frames / ours.seconds, ours.cpuSeconds,
+            ours.maxRssKb, ours.ok ? "" : " FAILED");
+        std::fflush(stdout);
+        if (!ff.ok || !ours.ok) {
+            continue;
+        }
+        ratios.push_back(ff.seconds / ours.seconds);
+        if (!bestFfmpeg.ok || ff.seconds < bestFfmpeg.seconds) {
+            bestFfmpeg = ff;
+        }
+        if (!bestOurs.ok || ours.seconds < bestOurs.seconds) {
+            bestOurs = ours;
+        }
+    }
+    shell("rm -rf '" + folder + "'");
+    if (ratios.empty()) {
+        std::printf("ratio=n/a (a conversion failed)\n");
+        return 1;
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.size() % 2
+                              ? ratios[ratios.size() / 2]
+                              : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
+    std::printf("best: ffmpeg_fps=%.2f pipeline_fps=%.2f best_ratio=%.3f\n",
+                frames / bestFfmpeg.seconds, frames / bestOurs.seconds,
+                bestFfmpeg.seconds / bestOurs.seconds);
+    std::printf("peak memory: ffmpeg_max_rss_kib=%ld pipeline_max_rss_kib=%ld rss_ratio=%.3f\n",
+                bestFfmpeg.maxRssKb, bestOurs.maxRssKb,
+                double(bestOurs.maxRssKb) / double(bestFfmpeg.maxRssKb));
+    // Each round pairs two runs made back to back; the median of their ratios
+    // is the figure least moved by other load on the machine.
+    std::printf("ratio=%.3f\n", median);
+    return 0;
+}
