@@ -26,7 +26,9 @@ std::vector<int> streamIds(const AVFormatContext* input) {
     const int count = static_cast<int>(input->nb_streams);
     std::vector<int> ids(count);
     std::set<int> seen;
-    bool ownIds = true;
+    // Demuxers that show their ids (transport and program streams, MP4, ...)
+    // take them from the file; others may leave arbitrary numbers there.
+    bool ownIds = (input->iformat->flags & AVFMT_SHOW_IDS) != 0;
     for (int i = 0; i < count && ownIds; ++i) {
         const int id = input->streams[i]->id;
         const bool usable = id > 0 && id < AVBased::STREAM_ID_COPY_BIT;

@@ -2,11 +2,12 @@
 //
 // The id of a stream is the container's own (AVStream::id): MPEG program
 // stream ids such as 0x1E0, transport-stream PIDs such as 0x1011 or 0x1100,
-// MP4 track ids. Containers that number no streams of their own (Matroska,
-// AVI, MXF, ...; id 0 for every stream) and containers whose ids repeat or
-// collide with the id bits of avbase_types.h get the stream index instead,
-// for all of their streams. The rule depends only on the file, so every
-// opening of the same file gives the same ids.
+// MP4 track ids, as far as the demuxer declares its ids to be the file's own
+// (AVFMT_SHOW_IDS, the ids ffprobe shows). Containers without such ids
+// (Matroska, AVI, MXF, ...) and files whose ids are 0, repeat or collide with
+// the id bits of avbase_types.h get the stream index instead, for all of
+// their streams. The rule depends only on the file, so every opening of the
+// same file gives the same ids.
 #pragma once
 
 #include <vector>
