@@ -1,0 +1,231 @@
+// Custom and recent profiles and the single profile files of the links.
+#include <cstdlib>
+#include <set>
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "AVBased/profile.h"
+#include "profileConfig.h"
+#include "profile_errors.h"
+#include "profile_node_manager.h"
+#include "sysutils_file.h"
+
+namespace {
+
+constexpr int kRangeSize = 10000;
+
+QString profileFileName(int id) {
+    return QStringLiteral("%1.xml").arg(id);
+}
+
+AVBased::IProfileInfo* infoOf(AVBased::IProfile* profile) {
+    if (profile == nullptr || profile->GetInfo() == nullptr) {
+        TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
+    }
+    return profile->GetInfo();
+}
+
+// Makes the custom folder when it is missing, so that the first save works.
+void ensureFolder(const QString& folder) {
+    if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+        qWarning() << Q_FUNC_INFO << "cannot make" << folder;
+    }
+}
+
+}  // namespace
+
+LnkList::iterator ProfileNodeManager::removeLink(LnkList::iterator it) {
+    LnkData* gone = &*it;
+    // Rows and hits must not outlive the record; the refresh that follows
+    // every removal rebuilds the rows, the hit list is only recomputed when
+    // the search text changes.
+    m_hits.removeAll(gone);
+    m_lnkNode.clear();
+    return m_links.erase(it);
+}
+
+CatData* ProfileNodeManager::defaultCategory(int flag) {
+    for (CatData& category : m_categories) {
+        if (category.flags & flag) {
+            return &category;
+        }
+    }
+    // A hand-edited user library may lack it: the user's categories come
+    // first, Custom before Recent.
+    CatData category;
+    category.ID = flag == pfCustom ? kCustomCategoryID : kRecentCategoryID;
+    category.Name = flag == pfCustom ? QStringLiteral("Custom") : QStringLiteral("Recent");
+    category.flags = flag;
+    auto at = m_categories.begin();
+    if (flag == pfRecent) {
+        while (at != m_categories.end() && (at->flags & pfCustom)) {
+            ++at;
+        }
+    }
+    return &*m_categories.insert(at, category);
+}
+
+int ProfileNodeManager::newLinkID(const int& flags) {
+    return PROFILE_PASS_BASE([&] {
+        int base = 0;
+        if (flags & pfRecent) {
+            base = kRecentCategoryID;
+        } else if (flags & pfCustom) {
+            base = kCustomCategoryID;
+        } else {
+            TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
+        }
+        std::set<int> taken;
+        for (const LnkData& link : m_links) {
+            if (link.ID >= base && link.ID < base + kRangeSize) {
+                taken.insert(link.ID);
+            }
+        }
+        if (static_cast<int>(taken.size()) >= kRangeSize) {
+            TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
+        }
+        int id = std::rand() % kRangeSize + base;
+        while (taken.count(id) != 0) {
+            id = std::rand() % kRangeSize + base;
+        }
+        return id;
+    });
+}
+
+void ProfileNodeManager::addCustomProfile(AVBased::IProfile* profile) {
+    PROFILE_PASS_BASE([&] {
+        AVBased::IProfileInfo* info = infoOf(profile);
+        LnkData link;
+        link.Name = QString::fromUtf8(info->GetName());
+        link.Comment = QString::fromUtf8(info->GetComment());
+        const int oldID = info->GetID();
+        const int oldBaseID = info->GetBaseID();
+        link.BaseID = isCustomID(oldID) ? oldBaseID : oldID;
+        link.flags = pfCustom;
+        link.ID = newLinkID(pfCustom);
+
+        info->SetID(link.ID);
+        info->SetBaseID(link.BaseID);
+        const QString folder = m_config->getCustomDir();
+        ensureFolder(folder);
+        if (!profile->Save(QFile::encodeName(folder + profileFileName(link.ID)).constData())) {
+            // No link without its file; the object keeps its identity.
+            CBaseException failure(GetTarvoException());
+            info->SetID(oldID);
+            info->SetBaseID(oldBaseID);
+            throw failure;
+        }
+        link.category = defaultCategory(pfCustom);
+        m_links.push_back(link);
+        m_config->saveConfig();
+        beginUpdate(ufCustomChanged);
+        endUpdate();
+    });
+}
+
+void ProfileNodeManager::addRecentProfile(AVBased::IProfile* profile) {
+    PROFILE_RECORD_VOID([&] {
+        AVBased::IProfileInfo* info = infoOf(profile);
+        LnkData link;
+        link.Name = QString::fromUtf8(info->GetName());
+        link.Comment = QString::fromUtf8(info->GetComment());
+        link.BaseID = info->GetID();
+        link.flags = pfRecent;
+        link.ID = newLinkID(pfRecent);
+        link.category = defaultCategory(pfRecent);
+
+        const int limit = m_config->getRecentLimited();
+        int kept = 0;
+        for (auto it = m_links.begin(); it != m_links.end();) {
+            const bool recent = it->category && (it->category->flags & pfRecent);
+            if (recent && (it->BaseID == link.BaseID || ++kept > limit)) {
+                it = removeLink(it);
+            } else {
+                ++it;
+            }
+        }
+        m_links.push_front(link);
+        m_config->saveConfig();
+        beginUpdate(ufRecentChanged);
+        endUpdate();
+    });
+}
+
+void ProfileNodeManager::deleteCustomProfile(AVBased::IProfile* profile) {
+    PROFILE_RECORD_VOID([&] {
+        if (!isCustomProfile(profile)) {
+            return;
+        }
+        const int id = profileID(profile);
+        bool removedCustom = false;
+        bool removedRecent = false;
+        for (auto it = m_links.begin(); it != m_links.end();) {
+            const int categoryFlags = it->category ? it->category->flags : 0;
+            if ((categoryFlags & pfRecent) && it->BaseID == id) {
+                removedRecent = true;
+                it = removeLink(it);
+            } else if ((categoryFlags & pfCustom) && it->ID == id) {
+                removedCustom = true;
+                it = removeLink(it);
+            } else {
+                ++it;
+            }
+        }
+        if (!removedCustom && !removedRecent) {
+            return;
+        }
+        if (removedCustom) {
+            const QString path = m_config->getCustomDir() + profileFileName(id);
+            TarvoBased::file_delete(QFile::encodeName(path).toStdString());
+        }
+        m_config->saveConfig();
+        beginUpdate((removedCustom ? ufCustomChanged : 0) | (removedRecent ? ufRecentChanged : 0));
+        endUpdate();
+    });
+}
+
+AVBased::IProfile* ProfileNodeManager::loadProfile(const LnkData& link) {
+    return PROFILE_PASS_BASE([&] {
+        const int id = isRecentID(link.ID) ? link.BaseID : link.ID;
+        const QString custom = m_config->getCustomDir() + profileFileName(id);
+        if (QFileInfo::exists(custom)) {
+            return openProfileFile(custom);
+        }
+        const QString installed = m_config->getProfileDir() + profileFileName(id);
+        if (QFileInfo::exists(installed)) {
+            return openProfileFile(installed);
+        }
+        return static_cast<AVBased::IProfile*>(nullptr);
+    });
+}
+
+AVBased::IProfile* ProfileNodeManager::openProfileFile(const QString& path) {
+    return PROFILE_PASS_BASE([&] {
+        AVBased::IProfile* profile = CreateProfile();
+        if (profile == nullptr) {
+            return static_cast<AVBased::IProfile*>(nullptr);
+        }
+        if (!profile->Load(QFile::encodeName(path).constData())) {
+            qWarning() << Q_FUNC_INFO << "cannot load" << path << GetTarvoException()->GetMessage();
+            profile->Release();
+            return static_cast<AVBased::IProfile*>(nullptr);
+        }
+        return profile;
+    });
+}
+
+bool ProfileNodeManager::saveProfileFile(AVBased::IProfile* profile) {
+    return PROFILE_RECORD(false, [&] {
+        AVBased::IProfileInfo* info = infoOf(profile);
+        const QString folder = m_config->getCustomDir();
+        ensureFolder(folder);
+        const QString path = folder + profileFileName(info->GetID());
+        if (!profile->Save(QFile::encodeName(path).constData())) {
+            PROFILE_THROW_THREAD_ERROR("Can't save profile");
+        }
+        return true;
+    });
+}
