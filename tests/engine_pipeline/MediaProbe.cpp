@@ -91,7 +91,8 @@ FileFacts probe(const std::string& path, bool countFrames) {
     FileFacts facts;
     const std::string out = capture(
         std::string("ffprobe -v error ") + (countFrames ? "-count_frames " : "") +
-        "-show_entries format=duration:stream=codec_type,codec_name,width,height,r_frame_rate,"
+        "-show_entries "
+        "format=format_name,duration:stream=codec_type,codec_name,width,height,r_frame_rate,"
         "duration,nb_read_frames,sample_rate,channels,start_time -of flat " +
         quote(path) + " 2>/dev/null");
     const auto values = parseFlat(out);
@@ -100,6 +101,7 @@ FileFacts probe(const std::string& path, bool countFrames) {
     }
     facts.readable = true;
     facts.duration = number(values, "format.duration");
+    facts.formatName = values.count("format.format_name") ? values.at("format.format_name") : "";
     for (int i = 0;; ++i) {
         const std::string prefix = "streams.stream." + std::to_string(i) + ".";
         const auto type = values.find(prefix + "codec_type");

@@ -35,6 +35,7 @@ struct StreamFacts {
 
 struct FileFacts {
     bool readable = false;
+    std::string formatName;  // e.g. "matroska,webm"
     double duration = 0;
     std::vector<StreamFacts> streams;
     const StreamFacts* first(const std::string& type) const;

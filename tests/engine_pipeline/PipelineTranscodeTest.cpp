@@ -238,13 +238,15 @@ TEST(PipelineSizeSplitOnePart, KeepsThePlainName) {
     expectOnlyFiles(out.path(), {"small.mp4"});
 }
 
-// Chosen streams: audio only, by container id; the output holds just that.
+// Chosen streams: audio only, by container id, into a container named by
+// format; the output holds just that.
 TEST(PipelineStreamChoice, AudioOnlyByContainerId) {
     ASSERT_FALSE(TestClips::clip().empty());
     TestSupport::TempDir out;
     ConvertJob job;
     job.inputPath = TestClips::clip();
-    job.outputPath = out.file("sound.m4a");
+    job.outputPath = out.file("sound.data");  // no extension that names a format
+    job.containerFormat = "ipod";
     job.videoMode = StreamMode::Off;
     job.audioStream = StreamChoice::containerId(2);  // MP4 track ids start at 1
     job.audio.encoder = "aac";
@@ -252,7 +254,8 @@ TEST(PipelineStreamChoice, AudioOnlyByContainerId) {
     job.audio.channels = 1;
     Pipeline pipeline(job);
     ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
-    const FileFacts facts = MediaProbe::probe(out.file("sound.m4a"));
+    const FileFacts facts = MediaProbe::probe(out.file("sound.data"));
+    EXPECT_EQ(facts.formatName, "mov,mp4,m4a,3gp,3g2,mj2");
     ASSERT_EQ(facts.streams.size(), 1u);
     EXPECT_EQ(facts.streams[0].type, "audio");
     EXPECT_EQ(facts.streams[0].sampleRate, 44100);
