@@ -1,6 +1,8 @@
 #include "ImageDeinterlace.h"
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -16,6 +18,7 @@ namespace {
 
 constexpr const char* DEINTERLACE_FILTER = "estdif";
 constexpr const char* DEINTERLACE_OPTIONS = "mode=frame:parity=auto:deint=all";
+constexpr unsigned MAX_FILTER_THREADS = 4;
 
 AVFilterContext* makeFilter(AVFilterGraph* graph, const char* filterName, const char* name,
                             const char* args) {
@@ -72,6 +75,10 @@ void ImageDeinterlace::buildGraph(const PixelFormatInfo& format, int width, int 
     if (!graph) {
         fail(ERR_NO_MEMORY, "No enough memory");
     }
+    // A graph lives for one picture (see filter), and starting many slice
+    // threads for each costs more than they save.
+    graph->nb_threads = static_cast<int>(
+        std::max(1u, std::min(MAX_FILTER_THREADS, std::thread::hardware_concurrency())));
     const std::string args = "video_size=" + std::to_string(width) + "x" + std::to_string(height) +
                              ":pix_fmt=" + std::to_string(format.av) +
                              ":time_base=1/25:pixel_aspect=1/1";
@@ -123,13 +130,16 @@ kovrane::FramePtr ImageDeinterlace::filter(const PictureRef& picture) {
     }
     int status = av_buffersink_get_frame(sink_, output.get());
     if (status == AVERROR(EAGAIN)) {
-        // The filter holds the picture back: end the stream to get it; the
-        // graph cannot take more pictures after that.
+        // The filter holds each picture back until the next one comes: end
+        // the stream to get it. The graph takes no pictures after that, so
+        // the next call builds a new one.
         status = av_buffersrc_add_frame(source_, nullptr);
         if (status >= 0) {
             status = av_buffersink_get_frame(sink_, output.get());
         }
         graph_.reset();
+        source_ = nullptr;
+        sink_ = nullptr;
     }
     if (status < 0) {
         graph_.reset();
