@@ -148,6 +148,7 @@ int main(int argc, char* argv[]) {
         window.show();
         app.setActivationWindow(&window, true);
         delete splash;  // with its labels
+        qDebug("%s: %s", Q_FUNC_INFO, "MyMainwindow shown");
 
         exitCode = QApplication::exec();
 

@@ -58,10 +58,22 @@ void startNotice() {
     }
     const pid_t child = ::fork();
     if (child == 0) {
-        // The notice must not inherit the dead instance's socket or locks.
+        // The notice must not inherit the dead instance's socket or locks,
+        // nor its standard streams: they may be pipes whose reader goes
+        // away with the dead instance. It logs into the run log instead.
         for (int fd = 3; fd < 1024; ++fd) {
             ::close(fd);
         }
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null >= 0) {
+            ::dup2(null, STDIN_FILENO);
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+            if (null > STDERR_FILENO) {
+                ::close(null);
+            }
+        }
+        ::setsid();
         ::execve(g_noticeProgram, g_noticeArgv, environ);
         ::_exit(127);
     }

@@ -1,5 +1,7 @@
 #include "RunLogConfig.h"
 
+#include <log4cxx/fileappender.h>
+#include <log4cxx/helpers/pool.h>
 #include <log4cxx/helpers/properties.h>
 #include <log4cxx/logger.h>
 #include <log4cxx/propertyconfigurator.h>
@@ -14,25 +16,34 @@ namespace {
 
 void toLog(QtMsgType type, const QMessageLogContext&, const QString& message) {
     static const log4cxx::LoggerPtr logger = log4cxx::Logger::getLogger("Qt");
-    const QByteArray text = message.toUtf8();
-    const std::string line(text.constData(), static_cast<size_t>(text.size()));
+    log4cxx::LevelPtr level;
     switch (type) {
         case QtDebugMsg:
-            LOG4CXX_DEBUG(logger, line);
+            level = log4cxx::Level::getDebug();
             break;
         case QtInfoMsg:
-            LOG4CXX_INFO(logger, line);
+            level = log4cxx::Level::getInfo();
             break;
         case QtWarningMsg:
-            LOG4CXX_WARN(logger, line);
+            level = log4cxx::Level::getWarn();
             break;
         case QtCriticalMsg:
-            LOG4CXX_ERROR(logger, line);
+            level = log4cxx::Level::getError();
             break;
         case QtFatalMsg:
-            LOG4CXX_FATAL(logger, line);
+            level = log4cxx::Level::getFatal();
             break;
     }
+    if (!level || !logger->isEnabledFor(level)) {
+        return;
+    }
+    // Handed over as log4cxx's own UTF-8 text: a char message would be
+    // taken as locale-encoded and lose every non-ASCII character under the
+    // C locale.
+    const QByteArray text = message.toUtf8();
+    logger->forcedLogLS(level,
+                        log4cxx::LogString(text.constData(), static_cast<size_t>(text.size())),
+                        log4cxx::spi::LocationInfo::getLocationUnavailable());
 }
 
 }  // namespace
@@ -54,6 +65,15 @@ void RunLogConfig::setRunLogPath(const QString& runLogPath) {
 
 void RunLogConfig::apply() {
     log4cxx::PropertyConfigurator::configure(m_pProperties->values);
+    // The run log is UTF-8 whatever the locale's code set: under the plain
+    // C locale the appender would write every non-ASCII text as "?".
+    const log4cxx::AppenderPtr appender = log4cxx::Logger::getRootLogger()->getAppender("A1");
+    const auto file = log4cxx::cast<log4cxx::FileAppender>(appender);
+    if (file) {
+        file->setEncoding("UTF-8");
+        log4cxx::helpers::Pool pool;
+        file->activateOptions(pool);
+    }
 }
 
 void RunLogConfig::routeQtMessages(bool on) {

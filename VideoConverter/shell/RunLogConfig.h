@@ -19,7 +19,8 @@ public:
     RunLogConfig& operator=(const RunLogConfig&) = delete;
 
     void setRunLogPath(const QString& runLogPath);
-    // Applies the properties: the file appender (re)opens at the path.
+    // Applies the properties: the file appender (re)opens at the path and
+    // writes UTF-8.
     void apply();
 
     // Routes Qt's messages into the log (on) or back to Qt's own handler.

@@ -56,7 +56,6 @@ bool listenerAnswers(const QString& path) {
 SingleApplication::SingleApplication(int& argc, char** argv, bool gui)
     : QApplication(argc, argv, gui) {
     m_pServer = new QLocalServer(this);
-    m_pServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_pServer, &QLocalServer::newConnection, this, &SingleApplication::onNewConnection);
     listenExclusively();
 }
@@ -74,13 +73,12 @@ QString SingleApplication::serverPath() {
 bool SingleApplication::listenExclusively() {
     const QString path = serverPath();
     StartLock lock(path + QStringLiteral(".lock"));
-    if (m_pServer->listen(path)) {
-        return true;
-    }
     if (listenerAnswers(path)) {
         return false;
     }
-    // A socket left behind by an instance that died.
+    // Nothing answers: at most a socket left behind by an instance that died.
+    // (QLocalServer's access options would let listen replace a live socket,
+    // so exclusivity rests on this check under the start lock.)
     QLocalServer::removeServer(path);
     if (!m_pServer->listen(path)) {
         qWarning("%s: cannot listen on %s: %s", Q_FUNC_INFO, qUtf8Printable(path),
@@ -141,6 +139,7 @@ void SingleApplication::activateWindow() {
     m_pActivationWindow->show();
     m_pActivationWindow->raise();
     m_pActivationWindow->activateWindow();
+    qDebug("%s: %s", Q_FUNC_INFO, qUtf8Printable(m_pActivationWindow->windowTitle()));
 }
 
 void SingleApplication::onNewConnection() {

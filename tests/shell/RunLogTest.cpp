@@ -1,5 +1,7 @@
 // The run log: the five logging properties through our TTCC layout, Qt's
 // messages routed into it, and the file moving with a second application.
+#include <clocale>
+
 #include <gtest/gtest.h>
 
 #include <log4cxx/helpers/pool.h>
@@ -22,19 +24,21 @@ QString readText(const std::string& path) {
 }  // namespace
 
 TEST(RunLog, QtMessagesBecomeTTCCLinesWithTheConfiguredDate) {
+    // The plain C locale, whose code set is ASCII: the log stays UTF-8.
+    std::setlocale(LC_ALL, "C");
     TestSupport::TempDir folder;
     const std::string first = folder.file("first.log");
     RunLogConfig config(QString::fromStdString(first));
     config.apply();
     RunLogConfig::routeQtMessages(true);
     qDebug("hello %d", 42);
-    qWarning("careful");
+    qWarning("careful: %s", "中文");
     const QString text = readText(first);
     const QRegularExpression line(
         QStringLiteral("^(\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d) \\[[^\\]]+\\] DEBUG Qt - "
                        "hello 42\\n"
                        "\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d \\[[^\\]]+\\] WARN  Qt - "
-                       "careful\\n$"));
+                       "careful: 中文\\n$"));
     const QRegularExpressionMatch match = line.match(text);
     ASSERT_TRUE(match.hasMatch()) << text.toStdString();
     const QDateTime stamp =

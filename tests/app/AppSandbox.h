@@ -1,0 +1,42 @@
+// Runs the real program as a child process in a sandbox: private HOME, XDG
+// data, config and runtime folders and TMPDIR, and optionally a private copy
+// of the program's folder (hard links where possible) that a case may
+// change. Message boxes close themselves through the program's test hook.
+#pragma once
+
+#include <memory>
+
+#include <QProcess>
+#include <QString>
+
+#include "TestSupport.h"
+
+class AppSandbox {
+public:
+    // copyProgram: run a copy of build/bin instead of build/bin itself.
+    explicit AppSandbox(bool copyProgram = false);
+
+    QString binDir() const { return m_binDir; }
+    QString path(const QString& relative) const;
+    // <XDG data home>/<studio>/<keyword>, from the built configuration.
+    QString perUserFolder() const;
+    QString perUserRunLog() const { return perUserFolder() + QStringLiteral("/trackcrashed.log"); }
+    QString tempRunLog() const { return path(QStringLiteral("tmp/trackcrashed.log")); }
+    // The settings store for the test user.
+    QString settingsFile() const;
+    // An attribute of the built appconfig.xml.
+    static QString configValue(const QString& attribute);
+
+    // Replaces a file of the program copy (never writes through a link).
+    void replaceFile(const QString& relative, const QByteArray& content) const;
+
+    std::unique_ptr<QProcess> start(
+        const QString& program = QStringLiteral("VideoConverter")) const;
+    // Waits until file contains text; false after timeoutMs.
+    static bool waitForText(const QString& file, const QString& text, int timeoutMs = 30000);
+    static QString readText(const QString& file);
+
+private:
+    TestSupport::TempDir m_root;
+    QString m_binDir;
+};

@@ -1,0 +1,216 @@
+// The real program started as a child process: one instance per user, the
+// configuration check, the installer guard, the run log, the skin choice,
+// the interface language and the crash report.
+#include <csignal>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include "AppSandbox.h"
+#include "cappmutex.h"
+
+namespace {
+
+// Logged once the main window is shown and takes activation messages.
+const QString kWindowBuilt = QStringLiteral("main(int, char**): MyMainwindow shown");
+constexpr int kExitTimeoutMs = 30000;
+
+void ensureApp() {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+    }
+}
+
+void stop(QProcess& process) {
+    process.kill();
+    process.waitForFinished(kExitTimeoutMs);
+}
+
+}  // namespace
+
+TEST(AppStart, SecondStartWakesTheFirstAndEndsWithZero) {
+    ensureApp();
+    AppSandbox sandbox;
+    auto first = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt))
+        << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
+
+    auto second = sandbox.start();
+    ASSERT_TRUE(second->waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(QProcess::NormalExit, second->exitStatus());
+    EXPECT_EQ(0, second->exitCode());
+    EXPECT_TRUE(QString::fromUtf8(second->readAllStandardError())
+                    .contains(QStringLiteral("application exit code = 0 ")));
+
+    EXPECT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(),
+                                        QStringLiteral("message = Wake up!"), 10000));
+    EXPECT_TRUE(AppSandbox::waitForText(
+        sandbox.perUserRunLog(),
+        QStringLiteral("SingleApplication::activateWindow(): Tarvo Video Converter"), 10000));
+    EXPECT_EQ(QProcess::Running, first->state());
+    stop(*first);
+}
+
+TEST(AppStart, RunLogMovesIntoThePerUserFolder) {
+    ensureApp();
+    AppSandbox sandbox;
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    const QString log = AppSandbox::readText(sandbox.perUserRunLog());
+    // The lines written before the move came along.
+    EXPECT_TRUE(log.contains(QStringLiteral("ReadAppConfig begin..")));
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("Global App RunLog File Path = ") + sandbox.perUserRunLog()));
+    EXPECT_FALSE(QFile::exists(sandbox.tempRunLog()));
+    EXPECT_TRUE(QFile::exists(sandbox.perUserFolder() + QStringLiteral("/baseInfo.xml")));
+    stop(*app);
+}
+
+TEST(AppStart, TamperedConfigurationShowsTheReasonAndEndsWith200) {
+    ensureApp();
+    AppSandbox sandbox(true);
+    QByteArray xml;
+    {
+        QFile original(sandbox.binDir() + QStringLiteral("/appconfig.xml"));
+        ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+        xml = original.readAll();
+    }
+    xml.replace("Tarvo Video Converter", "Tarvo Video Konverter");
+    sandbox.replaceFile(QStringLiteral("appconfig.xml"), xml);
+
+    auto app = sandbox.start();
+    ASSERT_TRUE(app->waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(QProcess::NormalExit, app->exitStatus());
+    EXPECT_EQ(200, app->exitCode());
+    const QString log = AppSandbox::readText(sandbox.tempRunLog());
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("test hook: closing message box: title=[] text=[Application Error] "
+                       "details=[[Error:]AppConfig is bad format\n]")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("AppConfig Read Error Details = [Error:]AppConfig is bad format")));
+    EXPECT_TRUE(log.contains(QStringLiteral("application exit code = 200 ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("init MyMainwindow..")));
+}
+
+TEST(AppStart, RunningInstallerEndsTheStartWith202) {
+    ensureApp();
+    AppSandbox sandbox;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(sandbox.path(QStringLiteral("runtime"))));
+    CAppMutex installer;
+    ASSERT_TRUE(installer.TryLock(AppSandbox::configValue(QStringLiteral("APP_GUID")), 0));
+
+    auto app = sandbox.start();
+    ASSERT_TRUE(app->waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(QProcess::NormalExit, app->exitStatus());
+    EXPECT_EQ(202, app->exitCode());
+    const QString log = AppSandbox::readText(sandbox.perUserRunLog());
+    EXPECT_TRUE(log.contains(QStringLiteral("AppMutex Init and Check")));
+    EXPECT_TRUE(log.contains(QStringLiteral("application exit code = 202 ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("init MyMainwindow..")));
+
+    // With the installer gone the program starts.
+    installer.Close();
+    auto again = sandbox.start();
+    EXPECT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    stop(*again);
+}
+
+struct SkinCase {
+    const char* name;
+    const char* stored;
+    const char* chosen;
+};
+
+void PrintTo(const SkinCase& skin, std::ostream* os) {
+    *os << skin.name;
+}
+
+class AppSkin : public ::testing::TestWithParam<SkinCase> {};
+
+TEST_P(AppSkin, IsChosenFromTheStoredNameAndTheInstalledSkins) {
+    ensureApp();
+    AppSandbox sandbox(true);
+    for (const char* extra : {"Alpha", "Skin_Two"}) {
+        sandbox.replaceFile(QStringLiteral("skin/%1/splash.css").arg(QLatin1String(extra)),
+                            "QLabel { color: red; }");
+    }
+    if (*GetParam().stored) {
+        QSettings store(sandbox.settingsFile(), QSettings::IniFormat);
+        store.setValue(QStringLiteral("Settings/skin"), QString::fromLatin1(GetParam().stored));
+    }
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    EXPECT_TRUE(AppSandbox::readText(sandbox.perUserRunLog())
+                    .contains(QStringLiteral("main(int, char**): skin = %1\n")
+                                  .arg(QLatin1String(GetParam().chosen))));
+    stop(*app);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppSkin,
+                         ::testing::Values(SkinCase{"StoredInOtherCase", "skin_two", "skin_two"},
+                                           SkinCase{"StoredButMissing", "Gone", "skin_default"},
+                                           SkinCase{"NothingStored", "", "skin_default"}),
+                         [](const ::testing::TestParamInfo<SkinCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST(AppStart, ChineseInterfaceTextsLoad) {
+    ensureApp();
+    AppSandbox sandbox;
+    {
+        QSettings setup(sandbox.path(QStringLiteral("config/VideoConverter/setup.ini")),
+                        QSettings::IniFormat);
+        setup.setValue(QStringLiteral("tester/LastUseLanguage"), QStringLiteral("zh_CN"));
+    }
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    const QString log = AppSandbox::readText(sandbox.perUserRunLog());
+    EXPECT_TRUE(log.contains(QStringLiteral("successfully loaded Language_zh_CN")));
+    EXPECT_TRUE(log.contains(QStringLiteral("successfully loaded qt_zh_CN")));
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("MyMainWindow::initMessage(const QString&): 正在安装崩溃处理程序")))
+        << log.toStdString();
+    stop(*app);
+}
+
+TEST(AppStart, CrashLeavesItsReportAndAFreshProcessShowsTheNotice) {
+    ensureApp();
+    AppSandbox sandbox;
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    ASSERT_EQ(0, ::kill(static_cast<pid_t>(app->processId()), SIGSEGV));
+    ASSERT_TRUE(app->waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(QProcess::CrashExit, app->exitStatus());
+
+    const QString dump =
+        AppSandbox::readText(sandbox.perUserFolder() + QStringLiteral("/crash.dmp"));
+    EXPECT_TRUE(dump.contains(QStringLiteral("signal: 11 (SIGSEGV)\n"))) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(QStringLiteral("program: ") + sandbox.binDir() +
+                              QStringLiteral("/VideoConverter\n")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\nbacktrace:\n")));
+    EXPECT_TRUE(dump.contains(QStringLiteral("\nmodules:\n")));
+    const QString info =
+        AppSandbox::readText(sandbox.perUserFolder() + QStringLiteral("/baseInfo.xml"));
+    EXPECT_TRUE(info.contains(QStringLiteral("<SystemInfo>"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("<Win32_OperatingSystem>")));
+
+    // The notice comes from CrashNotice, started by the dying program.
+    EXPECT_TRUE(AppSandbox::waitForText(
+        sandbox.perUserRunLog(),
+        QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
+                       "text=[Crashed! <br><br>1: Please contact"),
+        kExitTimeoutMs))
+        << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
+    EXPECT_TRUE(
+        AppSandbox::readText(sandbox.perUserRunLog())
+            .contains(
+                QStringLiteral("<a href=\"file://%1/\">%1/</a>").arg(sandbox.perUserFolder())));
+}
