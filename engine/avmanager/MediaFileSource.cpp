@@ -104,33 +104,38 @@ kovrane::FramePtr MediaFileSource::nextWanted(Track& track, int64_t* timeMs, int
         if (!frame) {
             return nullptr;
         }
-        int64_t ms = -1;
+        // Microseconds, so that skipping after a seek is not thrown off by
+        // rounding to milliseconds.
+        int64_t startUs = AV_NOPTS_VALUE;
         if (frame->best_effort_timestamp != AV_NOPTS_VALUE) {
-            const int64_t us =
-                av_rescale_q(frame->best_effort_timestamp, stream->time_base, AV_TIME_BASE_Q);
-            ms = (us - startTime_) / 1000;
+            startUs =
+                av_rescale_q(frame->best_effort_timestamp, stream->time_base, AV_TIME_BASE_Q) -
+                startTime_;
         }
-        int64_t duration = -1;
+        int64_t durationUs = -1;
         if (frame->pkt_duration > 0) {
-            duration = av_rescale_q(frame->pkt_duration, stream->time_base, {1, 1000});
+            durationUs = av_rescale_q(frame->pkt_duration, stream->time_base, AV_TIME_BASE_Q);
         } else if (track.type == AVBased::STREAM_TYPE_AUDIO && frame->sample_rate > 0) {
-            duration = static_cast<int64_t>(frame->nb_samples) * 1000 / frame->sample_rate;
+            durationUs = av_rescale(frame->nb_samples, AV_TIME_BASE, frame->sample_rate);
         } else if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
-            duration = av_rescale(1000, stream->avg_frame_rate.den, stream->avg_frame_rate.num);
+            durationUs =
+                av_rescale(AV_TIME_BASE, stream->avg_frame_rate.den, stream->avg_frame_rate.num);
         }
-        if (track.skipUntilMs >= 0 && ms >= 0) {
+        if (track.skipUntilMs >= 0 && startUs != AV_NOPTS_VALUE) {
+            const int64_t targetUs = track.skipUntilMs * 1000;
             const bool before =
-                duration > 0 ? ms + duration <= track.skipUntilMs : ms < track.skipUntilMs;
+                durationUs > 0 ? startUs + durationUs <= targetUs : startUs < targetUs;
             if (before) {
                 continue;
             }
         }
         track.skipUntilMs = -1;
+        const int64_t ms = startUs == AV_NOPTS_VALUE ? -1 : startUs / 1000;
         if (ms >= 0) {
             track.lastMs = ms;
         }
         *timeMs = ms;
-        *durationMs = duration;
+        *durationMs = durationUs > 0 ? durationUs / 1000 : -1;
         return frame;
     }
 }
