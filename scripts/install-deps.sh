@@ -17,7 +17,7 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev
   libswscale-dev libswresample-dev libavdevice-dev
   libdvdread-dev libdvdnav-dev libbluray-dev libass-dev libfontconfig-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wqy-microhei
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
   x11-apps imagemagick
