@@ -1,0 +1,50 @@
+// Shared pieces of the profile tests: a Qt application for pixmaps and
+// message boxes, thread-error checks, profile handles and fixture text.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "AVBased/avbase_types.h"
+#include "AVBased/profile.h"
+#include "TarvoRuntime.h"
+
+namespace ProfileTestKit {
+
+// Releases a profile (or anything with Release) at scope end.
+struct Releaser {
+    template <class T>
+    void operator()(T* object) const {
+        if (object) {
+            object->Release();
+        }
+    }
+};
+using ProfilePtr = std::unique_ptr<AVBased::IProfile, Releaser>;
+
+inline int lastErrorCode() {
+    return GetTarvoException()->GetCode();
+}
+inline std::string lastErrorMessage() {
+    return GetTarvoException()->GetMessage();
+}
+
+// A new empty profile.
+ProfilePtr newProfile();
+// A profile loaded from path; null when it cannot be loaded.
+ProfilePtr loadProfile(const std::string& path);
+
+// The text of a single-profile file with the given identity; audio-only when
+// video is false. choices are more <Choice> elements, extra is inserted
+// before the closing root element.
+std::string profileXml(int id, const std::string& name, int baseId = 0, bool video = true,
+                       const std::string& extra = "", const std::string& choices = "");
+
+// Every value a profile's getters give, as one text; two profiles that
+// answer every getter alike give the same text.
+std::string describeProfile(AVBased::IProfile* profile);
+
+// The installed library folder (build/bin), from TARVO_BIN_DIR.
+std::string binDir();
+
+}  // namespace ProfileTestKit
