@@ -33,6 +33,12 @@ EncoderLimits encoderLimitsFor(const std::string& codec) {
             limits.frameRates.push_back(av_q2d(*r));
         }
     }
+    // MPEG-1 video publishes its whole frame-rate code table, whose
+    // unofficial entries (15, 12, 10, 5) it refuses under standard
+    // compliance: only the official rates are offered.
+    if (limits.encoder == "mpeg1video") {
+        limits.frameRates = {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60};
+    }
     // Encoders that publish no layouts but take only mono or stereo.
     if (limits.maxChannels == 0 &&
         (limits.encoder == "libmp3lame" || limits.encoder == "libvorbis" ||

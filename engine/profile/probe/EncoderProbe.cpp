@@ -39,12 +39,19 @@ const AVCodec* findEncoder(const std::string& codec, ProbeResult& result) {
     return encoder;
 }
 
+// Encoders print their refusals and closing statistics; the result carries
+// what matters instead.
+class QuietLog {
+public:
+    QuietLog() : level_(av_log_get_level()) { av_log_set_level(AV_LOG_QUIET); }
+    ~QuietLog() { av_log_set_level(level_); }
+
+private:
+    int level_;
+};
+
 void open(AVCodecContext* ctx, const AVCodec* encoder, ProbeResult& result) {
-    // Some encoders print their refusal; the result carries it instead.
-    const int level = av_log_get_level();
-    av_log_set_level(AV_LOG_QUIET);
     const int ret = avcodec_open2(ctx, encoder, nullptr);
-    av_log_set_level(level);
     if (ret < 0) {
         result.error = result.encoder + ": " + errorText(ret);
         return;
@@ -89,6 +96,7 @@ std::string encoderFor(const std::string& codec) {
 
 ProbeResult openAudioEncoder(const std::string& codec, int sampleRate, int channels,
                              int64_t bitRate) {
+    const QuietLog quiet;
     ProbeResult result;
     const AVCodec* encoder = findEncoder(codec, result);
     if (encoder == nullptr) {
@@ -117,6 +125,7 @@ ProbeResult openAudioEncoder(const std::string& codec, int sampleRate, int chann
 
 ProbeResult openVideoEncoder(const std::string& codec, int width, int height,
                              double framesPerSecond, int kbitsPerSecond) {
+    const QuietLog quiet;
     ProbeResult result;
     const AVCodec* encoder = findEncoder(codec, result);
     if (encoder == nullptr) {
