@@ -315,6 +315,12 @@ void Encoder::send(const AVFrame* frame, const PacketSink& sink) {
             throw codecError("The encoder of " + label_ + " failed", err);
         }
         packet->time_base = ctx_->time_base;
+        // Some encoders leave durations out; the muxer then gives the last
+        // frame none and an MP4 edit list would hide it.
+        if (packet->duration <= 0 && ctx_->codec_type == AVMEDIA_TYPE_VIDEO &&
+            ctx_->framerate.num > 0) {
+            packet->duration = av_rescale_q(1, av_inv_q(ctx_->framerate), ctx_->time_base);
+        }
         sink(std::move(packet));
     }
 }

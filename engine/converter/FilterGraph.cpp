@@ -267,12 +267,7 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
 void FilterGraph::push(FramePtr frame, const FrameSink& sink) {
     if (frame && (!configured_ || !sameInput(*frame))) {
         if (graph_) {
-            // Flush what the old graph holds before replacing it.
-            const int err = av_buffersrc_add_frame(source_, nullptr);
-            if (err < 0) {
-                throw filterError("Cannot drain the filter graph", err);
-            }
-            pull(sink);
+            close(sink);  // flush what the old graph holds before replacing it
         }
         configure(*frame);
     }
@@ -282,11 +277,39 @@ void FilterGraph::push(FramePtr frame, const FrameSink& sink) {
         }
         return;
     }
+    if (!frame) {
+        close(sink);
+        return;
+    }
+    endPts_ = frame->pts + frameDuration(*frame);
     const int err = av_buffersrc_add_frame_flags(source_, frame.get(), 0);
     if (err < 0) {
         throw filterError("The filter graph refused a frame", err);
     }
     pull(sink);
+}
+
+// The end of the input is where the last frame ends, not where it starts:
+// a frame-rate change must still fill the last frame's span.
+void FilterGraph::close(const FrameSink& sink) {
+    const int err = av_buffersrc_close(source_, endPts_, AV_BUFFERSRC_FLAG_PUSH);
+    if (err < 0) {
+        throw filterError("Cannot drain the filter graph", err);
+    }
+    pull(sink);
+}
+
+int64_t FilterGraph::frameDuration(const AVFrame& frame) const {
+    if (!isVideo_) {
+        return av_rescale_q(frame.nb_samples, AVRational{1, frame.sample_rate}, frame.time_base);
+    }
+    if (frame.pkt_duration > 0) {
+        return frame.pkt_duration;
+    }
+    if (video_.inputFrameRate.num > 0) {
+        return av_rescale_q(1, av_inv_q(video_.inputFrameRate), frame.time_base);
+    }
+    return 0;
 }
 
 void FilterGraph::pull(const FrameSink& sink) {

@@ -73,6 +73,8 @@ private:
     std::string audioChain(const AVFrame& frame) const;
     void build(const AVFrame& frame, const std::string& chain);
     void pull(const FrameSink& sink);
+    void close(const FrameSink& sink);
+    int64_t frameDuration(const AVFrame& frame) const;
 
     bool isVideo_;
     VideoFilterSpec video_;
@@ -85,6 +87,7 @@ private:
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
     std::string description_;
+    int64_t endPts_ = AV_NOPTS_VALUE;  // where the last frame pushed ends
     AVRational outputFrameRate_{0, 1};
 };
 

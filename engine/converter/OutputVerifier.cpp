@@ -55,7 +55,10 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                 "The output \"" + path + "\" cannot be read back: " + avErrorText(err));
         }
         InputFormatPtr ctx(raw);
-        err = avformat_find_stream_info(ctx.get(), nullptr);
+        // Containers with a header list every stream and its length there;
+        // only headerless ones need packets read to find their streams.
+        err = (ctx->ctx_flags & AVFMTCTX_NOHEADER) ? avformat_find_stream_info(ctx.get(), nullptr)
+                                                   : 0;
         if (err < 0) {
             throw StageError(
                 FailureKind::VerifyFailed,

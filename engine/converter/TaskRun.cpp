@@ -430,6 +430,8 @@ void TaskRun::writerStage() {
     }
     target_->finish();
     progress_.bytesWritten = target_->bytesWritten();
+    logLine(kLogDebug, "Output of \"" + job_.inputPath + "\" written: " +
+                           std::to_string(progress_.bytesWritten.load()) + " bytes");
 }
 
 void TaskRun::writeOut(MuxPacket& item) {

@@ -81,7 +81,7 @@ TEST(PipelineControl, PauseFreezesAndResumeFinishes) {
     const auto facts = MediaProbe::probe(out.file("paused.mp4"), true);
     EXPECT_NEAR(facts.duration, 8.0, 0.1);
     ASSERT_TRUE(facts.first("video"));
-    EXPECT_NEAR(facts.first("video")->frames, 200, 1);
+    EXPECT_EQ(facts.first("video")->frames, 200);
 }
 
 TEST(PipelineControl, CancelLeavesNoOutput) {

@@ -82,8 +82,9 @@ TEST_P(PipelineTranscode, GivesH264AacMp4OfTheRightShape) {
     EXPECT_EQ(video->height, c.expectHeight);
     EXPECT_EQ(video->frameRate, c.expectRate);
     EXPECT_NEAR(facts.duration, 3.0, 0.1);
-    const double fps = c.fpsNum ? c.fpsNum : 25;
-    EXPECT_NEAR(video->frames, 3.0 * fps, 1.0);
+    // Every frame survives, the last one included.
+    const long fps = c.fpsNum ? c.fpsNum : 25;
+    EXPECT_EQ(video->frames, 3 * fps);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -144,7 +145,8 @@ TEST(PipelineRemux, CopiesATimeRange) {
     EXPECT_EQ(facts.streams[0].codec, "h264");
     EXPECT_EQ(facts.streams[1].codec, "aac");
     EXPECT_NEAR(facts.duration, 1.5, 0.1);
-    EXPECT_NEAR(facts.streams[0].frames, 1.5 * 25, 1.0);
+    // The frames of [1.0, 2.5) at 25 fps.
+    EXPECT_EQ(facts.streams[0].frames, 38);
     expectOnlyFiles(out.path(), {"range.mkv"});
 }
 
@@ -172,7 +174,7 @@ TEST(PipelineRemux, RangeStartBetweenKeyFrames) {
     const FileFacts facts = MediaProbe::probe(out.file("encode.mp4"), true);
     EXPECT_NEAR(facts.duration, 1.0, 0.1);
     ASSERT_TRUE(facts.first("video"));
-    EXPECT_NEAR(facts.first("video")->frames, 25, 1.0);
+    EXPECT_EQ(facts.first("video")->frames, 25);
 }
 
 class PipelineSizeSplit : public ::testing::TestWithParam<StreamMode> {};
@@ -199,6 +201,7 @@ TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
     const std::vector<std::string> files = pipeline.outputFiles();
     ASSERT_GE(files.size(), 3u);
     double total = 0;
+    long frames = 0;
     std::vector<std::string> names;
     long bytes = 0;
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -209,13 +212,16 @@ TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
         EXPECT_GT(size, 0);
         EXPECT_LE(size, job.maxBytesPerFile) << name;
         bytes += size;
-        const FileFacts facts = MediaProbe::probe(files[i]);
+        const FileFacts facts = MediaProbe::probe(files[i], true);
         ASSERT_TRUE(facts.readable) << name;
-        EXPECT_EQ(facts.streams.size(), 2u) << name;
+        ASSERT_EQ(facts.streams.size(), 2u) << name;
         EXPECT_GT(facts.duration, 0.9) << name;
         total += facts.duration;
+        frames += facts.streams[0].frames;
     }
     EXPECT_NEAR(total, 8.0, 0.3);
+    // No frame lost or doubled at the cuts.
+    EXPECT_EQ(frames, 8 * 25);
     EXPECT_EQ(pipeline.progress().bytesWritten.load(), bytes);
     expectOnlyFiles(parts.path(), names);
 }
