@@ -1,5 +1,7 @@
 #include "AVManager.h"
 
+#include <strings.h>
+
 #include <cstring>
 
 #include "AvmLog.h"
@@ -30,6 +32,11 @@ bool isKnownImporter(const char* name) {
     return false;
 }
 
+bool isTimelineFile(const std::string& path) {
+    const size_t dot = path.find_last_of('.');
+    return dot != std::string::npos && strcasecmp(path.c_str() + dot, ".seix") == 0;
+}
+
 }  // namespace
 
 AVManager::AVManager(std::string appFolder) : appFolder_(std::move(appFolder)) {}
@@ -56,6 +63,12 @@ AVBased::IAVImporter* AVManager::CreateImporterByFile(const char* path) {
         requirePointer(path);
         try {
             const OpenRequest request = resolveOpenRequest(path);
+            if (isTimelineFile(request.path)) {
+                TARVO_THROW(ERR_NOT_FOUND, ("\"" + request.path +
+                                            "\" is an edit timeline, which this build cannot "
+                                            "open yet")
+                                               .c_str());
+            }
             auto importer = std::make_unique<MediaFileImporter>(importers_, request);
             AVBased::IAVImporter* made = importers_.adopt(std::move(importer));
             succeeded();

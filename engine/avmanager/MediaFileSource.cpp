@@ -152,6 +152,7 @@ void MediaFileSource::readVideo(AVBased::ReadFrameResult* result) {
     videoFrame_ = pictures_.make(std::move(picture));
     videoFrame_->SetTimeStamp(static_cast<int>(ms));
     result->frame = videoFrame_.get();
+    result->audioFrame = nullptr;
     result->streamId = video_.id;
     result->timeStampMs = static_cast<int>(ms);
     result->keyFrame = key;
@@ -175,6 +176,7 @@ void MediaFileSource::readAudio(AVBased::ReadFrameResult* result) {
     }
     audioFrame_.reset();
     audioFrame_ = samples_.make(decoded.get(), units);
+    result->frame = nullptr;
     result->audioFrame = audioFrame_.get();
     result->streamId = audio_.id;
     result->timeStampMs = static_cast<int>(ms);

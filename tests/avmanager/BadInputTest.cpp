@@ -41,6 +41,10 @@ std::string cutMp4(const TestSupport::TempDir& folder) {
     return folder.write("cut.mp4", content.substr(0, content.size() / 2));
 }
 
+std::string timelineFile(const TestSupport::TempDir& folder) {
+    return folder.write("edit.seix", "<?xml version=\"1.0\"?><timeline/>");
+}
+
 std::string missingFile(const TestSupport::TempDir& folder) {
     return folder.file("gone.mp4");
 }
@@ -55,6 +59,7 @@ const BadInput kBadInputs[] = {
     {"MP4 cut before its index", cutMp4, ERR_BAD_FORMAT, "moov"},
     {"missing file", missingFile, ERR_SYSTEM_CALL, "No such file or directory"},
     {"folder", folderPath, ERR_BAD_PARAM, "is a folder"},
+    {"edit timeline", timelineFile, ERR_NOT_FOUND, "edit timeline"},
 };
 
 TEST(BadInputs, GiveNoImporterAndAClearReason) {
