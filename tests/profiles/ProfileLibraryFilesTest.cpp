@@ -1,0 +1,321 @@
+// The library files: first start, the Platform, Brand and Skip rules, the
+// selection file, broken and foreign files, and writing the user's files.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "CAppSettings.h"
+#include "LibraryFixture.h"
+#include "ProfileTestKit.h"
+#include "TestSupport.h"
+#include "profileConfig_docs.h"
+
+using ProfileTestKit::lastErrorCode;
+using ProfileTestKit::lastErrorMessage;
+using TestSupport::readFile;
+
+namespace {
+
+const char kDefaultUserLibrary[] =
+    "<ProfileLib>\n"
+    "    <Category ID=\"10000\" Name=\"Custom\" />\n"
+    "    <Category ID=\"20000\" Name=\"Recent\" />\n"
+    "</ProfileLib>\n";
+
+const char kUserLibrary[] = R"(<ProfileLib>
+  <Category ID="10000" Name="Custom">
+    <ProfileLnk ID="10005" BaseID="10001001" Name="My MP4" Comment="smaller"/>
+    <ProfileLnk ID="20007" BaseID="10001002" Name="Recent under Custom"/>
+  </Category>
+  <Category ID="20000" Name="Recent">
+    <ProfileLnk ID="20001" BaseID="10001002" Name="MKV Video"/>
+    <ProfileLnk ID="10009" BaseID="10001001" Name="Custom under Recent"/>
+  </Category>
+  <Category ID="555" Name="Hand-made">
+    <ProfileLnk ID="20003" BaseID="77" Name="Any ID here"/>
+  </Category>
+</ProfileLib>
+)";
+
+bool contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+}  // namespace
+
+TEST(ProfileLibraryFiles, FirstStartWritesTheDefaultUserLibrary) {
+    ASSERT_EQ(g_appSettings.GetBrandKind(), 1);
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    ASSERT_TRUE(f.load()) << lastErrorMessage();
+
+    const std::string custom = readFile(f.userFile("custom.xml"));
+    EXPECT_TRUE(contains(custom, "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>")) << custom;
+    EXPECT_TRUE(contains(custom, kDefaultUserLibrary)) << custom;
+    EXPECT_FALSE(TestSupport::readFile(f.userFile("profile_config.xml")).size());
+
+    // User categories first, then the system's in document order; Platform 2
+    // and foreign brands are left out with their links.
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 101, 102, 103}));
+    EXPECT_EQ(f.linkIds(), (std::vector<int>{10001001, 10001002, 10001003, 10001006, 10001007,
+                                             10001101, 10001201}));
+    EXPECT_EQ(f.category(10000)->flags, pfCustom);
+    EXPECT_EQ(f.category(20000)->flags, pfRecent);
+    EXPECT_EQ(f.category(103)->flags, pfSkip);
+    EXPECT_EQ(f.link(10001001)->flags, pfStar);
+    EXPECT_EQ(f.link(10001003)->flags, pfSkip);
+    EXPECT_EQ(f.link(10001001)->Comment.toStdString(), "MPEG-4 with H.264");
+    EXPECT_EQ(f.link(10001101)->category, f.category(102));
+    for (const LnkData& l : f.manager().links()) {
+        EXPECT_EQ(l.state & ~psCurrent, 0);
+        EXPECT_EQ(l.BaseID, 0);
+    }
+    EXPECT_EQ(f.config().getDefaultID(), 10001001);
+    EXPECT_EQ(f.config().getRecentLimited(), 3);
+}
+
+TEST(ProfileLibraryFiles, UserLibraryLinksFollowTheirCategoryRange) {
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    f.writeUser("custom.xml", kUserLibrary);
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555, 101, 102, 103}));
+    // A link of the other range under Custom or Recent is dropped; under a
+    // category of another range any ID is read.
+    EXPECT_EQ(f.link(20007), nullptr);
+    EXPECT_EQ(f.link(10009), nullptr);
+    ASSERT_NE(f.link(10005), nullptr);
+    EXPECT_EQ(f.link(10005)->flags, pfCustom);
+    EXPECT_EQ(f.link(10005)->BaseID, 10001001);
+    EXPECT_EQ(f.link(20001)->flags, pfRecent);
+    ASSERT_NE(f.link(20003), nullptr);
+    EXPECT_EQ(f.link(20003)->flags, 0);
+    EXPECT_EQ(f.link(20003)->BaseID, 0);
+    // Nothing was rewritten.
+    EXPECT_EQ(readFile(f.userFile("custom.xml")), kUserLibrary);
+}
+
+TEST(ProfileLibraryFiles, SelectionFileHidesAndShows) {
+    struct Case {
+        const char* what;
+        std::string selection;
+        std::vector<int> hiddenLinks;
+        std::vector<int> hiddenCategories;
+    };
+    const std::vector<Case> cases = {
+        {"no selection file", "", {10001003}, {103}},
+        {"level 1 hides and shows",
+         "<ProfileConfig level=\"1\"><ProfileLnks><ProfileLnk ID=\"10001001\" Skip=\"1\"/>"
+         "<ProfileLnk ID=\"10001003\" Skip=\"0\"/></ProfileLnks><Categorys><Category ID=\"103\" "
+         "Skip=\"0\"/><Category ID=\"102\" Skip=\"1\"/></Categorys></ProfileConfig>",
+         {10001001},
+         {102}},
+        {"without level nothing applies",
+         "<ProfileConfig><ProfileLnks><ProfileLnk ID=\"10001001\" Skip=\"1\"/></ProfileLnks>"
+         "<Categorys/></ProfileConfig>",
+         {10001003},
+         {103}},
+        {"a later entry replaces an earlier one",
+         "<ProfileConfig level=\"1\"><ProfileLnks><ProfileLnk ID=\"10001002\" Skip=\"1\"/>"
+         "<ProfileLnk ID=\"10001002\" Skip=\"0\"/></ProfileLnks><Categorys/></ProfileConfig>",
+         {10001003},
+         {103}},
+    };
+    for (const Case& c : cases) {
+        LibraryFixture f;
+        f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+        if (!c.selection.empty()) {
+            f.writeUser("profile_config.xml", c.selection);
+        }
+        ASSERT_TRUE(f.load()) << c.what;
+        std::vector<int> links, categories;
+        for (const LnkData& l : f.manager().links()) {
+            if (l.flags & pfSkip) {
+                links.push_back(l.ID);
+            }
+        }
+        for (const CatData& cat : f.manager().categories()) {
+            if (cat.flags & pfSkip) {
+                categories.push_back(cat.ID);
+            }
+        }
+        EXPECT_EQ(links, c.hiddenLinks) << c.what;
+        EXPECT_EQ(categories, c.hiddenCategories) << c.what;
+    }
+}
+
+TEST(ProfileLibraryFiles, BrokenSelectionIsSetAsideAndCustomProfilesStay) {
+    struct Case {
+        const char* what;
+        std::string selection;
+        int code;  // left in the thread's error object, 0: none asked for
+    };
+    const std::vector<Case> cases = {
+        {"parse error", "<ProfileConfig level=\"1\"><ProfileLnks>", 0},
+        {"another root", "<Something level=\"1\"><ProfileLnks/><Categorys/></Something>",
+         ERR_PROFILE_XML_UNREADABLE},
+        {"missing list", "<ProfileConfig level=\"1\"><ProfileLnks/></ProfileConfig>", 0},
+    };
+    for (const Case& c : cases) {
+        LibraryFixture f;
+        f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+        f.writeUser("custom.xml", kUserLibrary);
+        f.writeUser("profile_config.xml", c.selection);
+        GetTarvoException()->Clear();
+        ASSERT_TRUE(f.config().execLoadData()) << c.what;
+        if (c.code != 0) {
+            EXPECT_EQ(lastErrorCode(), c.code) << c.what;
+            EXPECT_EQ(lastErrorMessage(), "LoadFile the root xml match falsed.");
+        }
+        // The user's profiles are still there, the unreadable selection is
+        // kept aside and nothing is taken from it.
+        EXPECT_NE(f.link(10005), nullptr) << c.what;
+        EXPECT_EQ(readFile(f.userFile("custom.xml")), kUserLibrary) << c.what;
+        EXPECT_EQ(readFile(f.userFile("profile_config.xml.bak")), c.selection) << c.what;
+        EXPECT_FALSE(TestSupport::readFile(f.userFile("profile_config.xml")).size()) << c.what;
+        EXPECT_EQ(f.link(10001003)->flags & pfSkip, pfSkip) << c.what;
+    }
+}
+
+TEST(ProfileLibraryFiles, DamagedUserLibraryIsKeptAsACopy) {
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    const std::string damaged = "<ProfileLib><Category ID=\"10000\" Name=\"Custom\"><ProfileLnk";
+    f.writeUser("custom.xml", damaged);
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(readFile(f.userFile("custom.xml.bak")), damaged);
+    EXPECT_TRUE(contains(readFile(f.userFile("custom.xml")), kDefaultUserLibrary));
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 101, 102, 103}));
+
+    // A second damage keeps the first copy too.
+    f.writeUser("custom.xml", "not xml at all");
+    f.renew();
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(readFile(f.userFile("custom.xml.bak")), damaged);
+    EXPECT_EQ(readFile(f.userFile("custom.xml.bak.1")), "not xml at all");
+}
+
+TEST(ProfileLibraryFiles, UserLibraryWithAnotherRootIsReadUnchanged) {
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    const std::string foreign =
+        "<Library><Category ID=\"10000\" Name=\"Mine\"><ProfileLnk ID=\"10001\" BaseID=\"5\" "
+        "Name=\"x\"/></Category></Library>";
+    f.writeUser("custom.xml", foreign);
+    GetTarvoException()->Clear();
+    ASSERT_TRUE(f.config().execLoadData());
+    EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 101, 102, 103}));
+    EXPECT_NE(f.link(10001), nullptr);
+    EXPECT_EQ(readFile(f.userFile("custom.xml")), foreign);
+}
+
+TEST(ProfileLibraryFiles, SystemLibraryFailures) {
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    f.writeUser("custom.xml", kUserLibrary);
+    ASSERT_TRUE(f.load());
+    const std::vector<int> loaded = f.linkIds();
+
+    // Missing: reported with its path, the lists stay as they were.
+    ::unlink(f.appFile("all_profile.xml").c_str());
+    EXPECT_FALSE(f.config().execLoadData());
+    EXPECT_EQ(lastErrorCode(), ERR_PROFILE_LIB_MISSING);
+    EXPECT_EQ(lastErrorMessage(), f.appFile("all_profile.xml"));
+    EXPECT_EQ(f.linkIds(), loaded);
+
+    // Another root: only the user's records remain.
+    f.writeApp("all_profile.xml", "<Profiles><Category ID=\"101\"/></Profiles>");
+    EXPECT_FALSE(f.config().execLoadData());
+    EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
+    EXPECT_EQ(lastErrorMessage(), "LoadFile the root xml match falsed.");
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
+
+    // Damaged: the load goes on with what could be read (nothing here).
+    f.writeApp("all_profile.xml", "<ProfileLib><Category ID=\"101\"");
+    EXPECT_TRUE(f.config().execLoadData());
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
+}
+
+TEST(ProfileLibraryFiles, FirstSystemLibrarySetsTheRecentLimitLastSetsTheDefault) {
+    LibraryFixture f;
+    f.writeApp("all_profile.xml",
+               "<ProfileLib DefaultID=\"7\"><Category ID=\"101\"/></ProfileLib>");
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.config().getRecentLimited(), 0);  // missing attribute
+    EXPECT_EQ(f.config().getDefaultID(), 7);
+
+    ProfileLib second;
+    second.Parse(
+        "<ProfileLib DefaultID=\"8\" RecentLimited=\"5\"><Category ID=\"102\"/></ProfileLib>");
+    f.config().loadProfileLib(second, nullptr, true);
+    EXPECT_EQ(f.config().getRecentLimited(), 0);
+    EXPECT_EQ(f.config().getDefaultID(), 8);
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 101, 102}));
+}
+
+TEST(ProfileLibraryFiles, SavedFilesHoldTheListsAndReloadTheSame) {
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    f.writeUser("custom.xml", kUserLibrary);
+    ASSERT_TRUE(f.load());
+    // The hand-made category's link is written nowhere; hiding and showing.
+    f.link(10001002)->flags |= pfSkip;
+    f.link(10001003)->flags &= ~pfSkip;  // the library hides it, the user shows it
+    f.category(103)->flags &= ~pfSkip;
+    f.link(20001)->flags |= pfSkip;
+    ASSERT_TRUE(f.config().saveConfig()) << lastErrorMessage();
+
+    const std::string custom = readFile(f.userFile("custom.xml"));
+    EXPECT_TRUE(contains(custom,
+                         "<Category ID=\"10000\" Name=\"Custom\">\n"
+                         "        <ProfileLnk ID=\"10005\" BaseID=\"10001001\" Name=\"My MP4\" "
+                         "Comment=\"smaller\" />\n"
+                         "    </Category>\n"
+                         "    <Category ID=\"20000\" Name=\"Recent\">\n"
+                         "        <ProfileLnk ID=\"20001\" BaseID=\"10001002\" Name=\"MKV Video\" "
+                         "Comment=\"\" />\n"
+                         "    </Category>\n"))
+        << custom;
+    EXPECT_FALSE(contains(custom, "20003"));
+    EXPECT_FALSE(contains(custom, "Skip"));
+    const std::string selection = readFile(f.userFile("profile_config.xml"));
+    EXPECT_TRUE(contains(selection, "<ProfileConfig level=\"1\">")) << selection;
+    EXPECT_TRUE(contains(selection,
+                         "<ProfileLnks>\n"
+                         "        <ProfileLnk ID=\"20001\" Skip=\"1\" />\n"
+                         "        <ProfileLnk ID=\"10001002\" Skip=\"1\" />\n"
+                         "        <ProfileLnk ID=\"10001003\" Skip=\"0\" />\n"
+                         "    </ProfileLnks>\n"
+                         "    <Categorys>\n"
+                         "        <Category ID=\"103\" Skip=\"0\" />\n"
+                         "    </Categorys>"))
+        << selection;
+
+    // The user's choices, the re-shown library items included, survive a restart.
+    f.renew();
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(f.link(10001002)->flags & pfSkip, pfSkip);
+    EXPECT_EQ(f.link(10001003)->flags & pfSkip, 0);
+    EXPECT_EQ(f.category(103)->flags & pfSkip, 0);
+    EXPECT_EQ(f.link(20001)->flags & pfSkip, pfSkip);
+    EXPECT_EQ(f.linkIdsIn(pfCustom), (std::vector<int>{10005}));
+    EXPECT_EQ(f.linkIdsIn(pfRecent), (std::vector<int>{20001}));
+}
+
+TEST(ProfileLibraryFiles, FailedSaveIsReportedAndKeepsTheFiles) {
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    f.writeUser("custom.xml", kUserLibrary);
+    ASSERT_TRUE(f.load());
+    f.config().setSerialPath(QString::fromStdString(f.userFile("missing/profile_config.xml")));
+    EXPECT_FALSE(f.config().saveConfig());
+    EXPECT_EQ(lastErrorCode(), ERR_SYSTEM_CALL);
+    f.config().setCustomLibPath(QString::fromStdString(f.userFile("missing/custom.xml")));
+    EXPECT_FALSE(f.config().saveConfig());
+    EXPECT_EQ(lastErrorCode(), ERR_SYSTEM_CALL);
+}
