@@ -12,6 +12,7 @@
 #include <QString>
 
 #include "MyWidget.h"
+#include "mymainwindow_tasks.h"
 
 class MyMainWindow : public MyWidget {
     Q_OBJECT
@@ -33,4 +34,6 @@ private:
     void applySkin();
 
     QPointer<QWidget> m_pSplash;
+    // Makes the tasks of imported media files and their preview sources.
+    MyMainWindowTasks m_videoTasks;
 };
