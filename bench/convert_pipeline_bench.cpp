@@ -2,13 +2,16 @@
 // line with identical encoder settings on the same input, in the same run.
 //
 //   convert_pipeline_bench [--seconds N] [--rounds N] [--preset P] [--bitrate K]
+//                          [--nice N]
 //
 // Generates a 1080p H.264/AAC source, converts it to H.264/AAC MP4 with
 // libx264 (preset, bit rate) and aac through the pipeline and through ffmpeg,
 // each in a child process so that time, CPU time and peak memory (max RSS from
 // wait4) are measured the same way. Prints each round, the best of each side,
 // and last "ratio=<our fps / ffmpeg fps>" (median over the rounds). Figures
-// only; never fails on a time.
+// only; never fails on a time. On a shared machine other load moves the
+// figures; --nice (negative needs root) raises both sides alike above it, and
+// the load average is printed with the results.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +32,21 @@ using namespace kovrane;
 
 namespace {
 
+std::string loadAverage() {
+    char text[128] = {0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f)) {
+            text[0] = 0;
+        }
+        std::fclose(f);
+    }
+    std::string result = text;
+    while (!result.empty() && result.back() == '\n') {
+        result.pop_back();
+    }
+    return result;
+}
+
 struct Options {
     int seconds = 20;
     int fps = 25;
@@ -36,6 +54,7 @@ struct Options {
     std::string preset = "medium";
     int bitrateKbps = 4000;
     int audioKbps = 128;
+    int nice = 0;
 };
 
 struct Measure {
@@ -122,7 +141,12 @@ int main(int argc, char** argv) {
             o.preset = value;
         } else if (key == "--bitrate") {
             o.bitrateKbps = std::atoi(value);
+        } else if (key == "--nice") {
+            o.nice = std::atoi(value);
         }
+    }
+    if (o.nice != 0 && setpriority(PRIO_PROCESS, 0, o.nice) != 0) {
+        std::perror("setpriority");
     }
     char folderName[] = "/tmp/convert-bench-XXXXXX";
     if (!mkdtemp(folderName)) {
@@ -132,9 +156,11 @@ int main(int argc, char** argv) {
     const std::string folder = folderName;
     const std::string source = folder + "/source_1080p.mp4";
     const int frames = o.seconds * o.fps;
-    std::printf("cores=%u source=1920x1080 %d fps %d s (%d frames) preset=%s video=%dk audio=%dk\n",
-                std::thread::hardware_concurrency(), o.fps, o.seconds, frames, o.preset.c_str(),
-                o.bitrateKbps, o.audioKbps);
+    std::printf("load average before: %s\n", loadAverage().c_str());
+    std::printf(
+        "cores=%u nice=%d source=1920x1080 %d fps %d s (%d frames) preset=%s video=%dk audio=%dk\n",
+        std::thread::hardware_concurrency(), o.nice, o.fps, o.seconds, frames, o.preset.c_str(),
+        o.bitrateKbps, o.audioKbps);
     std::fflush(stdout);
     if (!shell(
             "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
@@ -183,6 +209,7 @@ int main(int argc, char** argv) {
         std::printf("ratio=n/a (a conversion failed)\n");
         return 1;
     }
+    std::printf("load average after: %s\n", loadAverage().c_str());
     std::sort(ratios.begin(), ratios.end());
     const double median = ratios.size() % 2
                               ? ratios[ratios.size() / 2]
