@@ -1,0 +1,188 @@
+// The reader and writer stages of a TaskRun: packets from the source to the
+// stages that take them, and from the writer queue into the output files.
+#include <algorithm>
+#include <cmath>
+
+#include "EngineLog.h"
+#include "TaskRun.h"
+
+namespace kovrane {
+
+namespace {
+
+// A transcoded stream is read this far past the end of the range, so frames
+// reordered behind later packets still reach the decoder.
+constexpr double kReadPastEndSeconds = 1.0;
+constexpr double kMaxProgressBeforeEnd = 99.9;
+
+double seconds(int64_t value, AVRational base) {
+    return value * av_q2d(base);
+}
+
+int64_t toTicks(double seconds, AVRational base) {
+    return av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);
+}
+
+}  // namespace
+
+void TaskRun::readerStage() {
+    for (PacketPtr& packet : primed_) {
+        if (!dispatch(std::move(packet))) {
+            return;
+        }
+    }
+    primed_.clear();
+    for (;;) {
+        if (!task_.control.proceed()) {
+            throw StopRequested();
+        }
+        PacketPtr packet = makePacket();
+        if (!reader_->read(packet.get())) {
+            sourceEnded_ = true;
+            return;
+        }
+        if (!dispatch(std::move(packet))) {
+            return;
+        }
+    }
+}
+
+// Hands one packet to its stream's stage. False when every chosen stream is
+// past the end of the range, so reading can stop.
+bool TaskRun::dispatch(PacketPtr packet) {
+    Route& route = routes_[packet->stream_index];
+    if (route.kind == Route::None || route.done) {
+        return true;
+    }
+    const AVStream* st = reader_->stream(packet->stream_index);
+    const AVRational tb = st->time_base;
+    const TaskTiming& timing = task_.timing;
+    const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    if (packet->pts != AV_NOPTS_VALUE) {
+        const double end =
+            seconds(packet->pts + std::max<int64_t>(packet->duration, 0), tb) - timing.inputOffset;
+        reach_ = std::max(reach_, end);
+    }
+    const double orderTime =
+        order == AV_NOPTS_VALUE ? timing.rangeStart : seconds(order, tb) - timing.inputOffset;
+
+    if (route.kind == Route::Encode) {
+        if (orderTime >= timing.rangeEnd + kReadPastEndSeconds) {
+            route.done = true;
+        } else if (!route.chain->input().push(packet)) {
+            throw StopRequested();
+        }
+    } else if (orderTime >= timing.rangeEnd) {
+        route.done = true;
+    } else {
+        forward(route, std::move(packet), tb, orderTime);
+    }
+    return !pastEverything();
+}
+
+// A copied or converted-on-the-way packet, moved to the output's time zero.
+void TaskRun::forward(Route& route, PacketPtr packet, AVRational timeBase, double orderTime) {
+    const TaskTiming& timing = task_.timing;
+    if (route.anchor && !route.started && !(packet->flags & AV_PKT_FLAG_KEY)) {
+        return;  // a copy cannot begin before its first key frame
+    }
+    const double time = packet->pts != AV_NOPTS_VALUE
+                            ? seconds(packet->pts, timeBase) - timing.inputOffset
+                            : orderTime;
+    if (!route.anchor && time < timing.rangeStart - 1e-6) {
+        return;
+    }
+    route.started = true;
+    packet->time_base = timeBase;
+    if (route.kind == Route::Subtitle) {
+        packet = route.subtitles->convert(packet.get());
+        if (!packet) {
+            return;
+        }
+    }
+    const int64_t shift = toTicks(timing.inputOffset + timing.rangeStart, packet->time_base);
+    if (packet->pts != AV_NOPTS_VALUE) {
+        packet->pts -= shift;
+    }
+    if (packet->dts != AV_NOPTS_VALUE) {
+        packet->dts -= shift;
+    }
+    MuxPacket item{route.outputIndex, std::move(packet)};
+    if (!task_.muxQueue.push(item)) {
+        throw StopRequested();
+    }
+}
+
+bool TaskRun::pastEverything() const {
+    if (!std::isfinite(task_.timing.rangeEnd)) {
+        return false;
+    }
+    for (const Route& r : routes_) {
+        if (r.kind != Route::None && !r.done) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void TaskRun::writerStage() {
+    std::vector<MuxPacket> early;
+    bool opened = false;
+    MuxPacket item;
+    while (task_.muxQueue.pop(item)) {
+        if (!task_.control.proceed()) {
+            throw StopRequested();
+        }
+        if (!opened) {
+            // The header needs every stream's parameters; encoders give theirs
+            // with their first packet.
+            if (!task_.outputs.allReady()) {
+                early.push_back(std::move(item));
+                continue;
+            }
+            target_->open(task_.outputs.params());
+            opened = true;
+            for (MuxPacket& e : early) {
+                writeOut(e);
+            }
+            early.clear();
+        }
+        writeOut(item);
+    }
+    if (task_.control.stopped()) {
+        throw StopRequested();
+    }
+    if (!opened) {
+        const int missing = task_.outputs.firstMissing();
+        if (missing >= 0) {
+            throw StageError(FailureKind::SourceUnreadable,
+                             std::string("The source gave no ") +
+                                 av_get_media_type_string(task_.outputs.type(missing)) +
+                                 " to convert in the chosen range");
+        }
+        target_->open(task_.outputs.params());
+        for (MuxPacket& e : early) {
+            writeOut(e);
+        }
+    }
+    target_->finish();
+    progress_.bytesWritten = target_->bytesWritten();
+    logLine(kLogDebug, "Output of \"" + job_.inputPath + "\" written: " +
+                           std::to_string(progress_.bytesWritten.load()) + " bytes");
+}
+
+void TaskRun::writeOut(MuxPacket& item) {
+    AVPacket* p = item.packet.get();
+    if (p->pts != AV_NOPTS_VALUE) {
+        written_ =
+            std::max(written_, seconds(p->pts + std::max<int64_t>(p->duration, 0), p->time_base));
+    }
+    target_->write(item.stream, std::move(item.packet));
+    progress_.bytesWritten = target_->bytesWritten();
+    const double expected = progress_.duration;
+    if (expected > 0) {
+        progress_.progress = std::min(kMaxProgressBeforeEnd, 100.0 * written_ / expected);
+    }
+}
+
+}  // namespace kovrane
