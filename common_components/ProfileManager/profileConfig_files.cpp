@@ -161,8 +161,8 @@ void ProfileConfig::readUserLibrary(ProfileLib& user, bool noCustomFile) {
 }
 
 bool ProfileConfig::execLoadData() {
+    qDebug() << Q_FUNC_INFO << m_systemLibPath;
     return PROFILE_RECORD(false, [&] {
-        qDebug() << Q_FUNC_INFO << m_systemLibPath;
         if (!QFileInfo::exists(m_systemLibPath)) {
             TARVO_THROW(ERR_PROFILE_LIB_MISSING, m_systemLibPath.toLocal8Bit().constData());
         }

@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace ProfileTestKit {
@@ -143,7 +145,12 @@ std::string describeProfile(AVBased::IProfile* p) {
 
 std::string binDir() {
     const char* dir = std::getenv("TARVO_BIN_DIR");
-    return dir ? dir : "";
+    if (dir != nullptr && dir[0] != '\0') {
+        return dir;
+    }
+    // Test programs lie in build/tests, the program's folder is build/bin.
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    return QFileInfo(exe).dir().absoluteFilePath(QStringLiteral("../bin")).toStdString();
 }
 
 }  // namespace ProfileTestKit

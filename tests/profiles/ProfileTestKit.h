@@ -44,7 +44,8 @@ std::string profileXml(int id, const std::string& name, int baseId = 0, bool vid
 // answer every getter alike give the same text.
 std::string describeProfile(AVBased::IProfile* profile);
 
-// The installed library folder (build/bin), from TARVO_BIN_DIR.
+// The installed library folder (build/bin): TARVO_BIN_DIR, else "bin" beside
+// the test program's folder.
 std::string binDir();
 
 }  // namespace ProfileTestKit

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/dict.h>
 #include <libavutil/error.h>
 #include <libavutil/log.h>
 #include <libavutil/pixdesc.h>
@@ -50,8 +51,14 @@ private:
     int level_;
 };
 
-void open(AVCodecContext* ctx, const AVCodec* encoder, ProbeResult& result) {
-    const int ret = avcodec_open2(ctx, encoder, nullptr);
+struct Dictionary {
+    AVDictionary* dict = nullptr;
+    ~Dictionary() { av_dict_free(&dict); }
+};
+
+void open(AVCodecContext* ctx, const AVCodec* encoder, ProbeResult& result,
+          AVDictionary** options = nullptr) {
+    const int ret = avcodec_open2(ctx, encoder, options);
     if (ret < 0) {
         result.error = result.encoder + ": " + errorText(ret);
         return;
@@ -60,16 +67,10 @@ void open(AVCodecContext* ctx, const AVCodec* encoder, ProbeResult& result) {
     result.bitRate = ctx->bit_rate;
 }
 
+// The encoder's own first choice, as the converter takes it for a source it
+// has to convert anyway.
 AVPixelFormat pickPixelFormat(const AVCodec* encoder) {
-    if (encoder->pix_fmts == nullptr) {
-        return AV_PIX_FMT_YUV420P;
-    }
-    for (const AVPixelFormat* f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f) {
-        if (*f == AV_PIX_FMT_YUV420P) {
-            return *f;
-        }
-    }
-    return encoder->pix_fmts[0];
+    return encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
 }
 
 // NTSC-style rates become their exact n/1001 fractions, which encoders with
@@ -140,7 +141,11 @@ ProbeResult openVideoEncoder(const std::string& codec, int width, int height,
     ctx->time_base = av_inv_q(rate);
     ctx->bit_rate = int64_t(kbitsPerSecond) * 1000;
     ctx->thread_count = 1;
-    open(ctx.get(), encoder, result);
+    // libx265 logs through its own channel and starts a thread pool per
+    // encoder unless told otherwise.
+    Dictionary options;
+    av_dict_set(&options.dict, "x265-params", "log-level=none:pools=none:frame-threads=1", 0);
+    open(ctx.get(), encoder, result, &options.dict);
     return result;
 }
 

@@ -27,8 +27,8 @@ ProbeResult openAudioEncoder(const std::string& codec, int sampleRate, int chann
                              int64_t bitRate);
 
 // Opens the video encoder for codec at width x height, framesPerSecond and
-// kbitsPerSecond (0: the encoder's default), with the encoder's preferred
-// 8-bit 4:2:0 picture format when it takes one.
+// kbitsPerSecond (0: the encoder's default), in the encoder's own first
+// picture format.
 ProbeResult openVideoEncoder(const std::string& codec, int width, int height,
                              double framesPerSecond, int kbitsPerSecond);
 
