@@ -11,9 +11,10 @@ namespace TestClips {
 
 namespace {
 
+// Removed with the clips when the test program ends.
 TestSupport::TempDir& folder() {
-    static TestSupport::TempDir* dir = new TestSupport::TempDir;
-    return *dir;
+    static TestSupport::TempDir dir;
+    return dir;
 }
 
 std::string readAll(const std::string& path) {
