@@ -13,7 +13,8 @@ function(tarvo_add_gtest name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         DISCOVERY_MODE PRE_TEST
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_BIN_DIR=${TARVO_BIN_DIR}")
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                   ENVIRONMENT_MODIFICATION "TARVO_BIN_DIR=set:${TARVO_BIN_DIR}")
 endfunction()
 
 # tarvo_add_qtest(<name> SOURCES <files...> LIBS <targets...>)
