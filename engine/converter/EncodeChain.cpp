@@ -19,6 +19,10 @@ constexpr std::size_t kVideoPacketQueue = 64;
 constexpr std::size_t kAudioPacketQueue = 128;
 constexpr std::size_t kVideoFrameQueue = 4;
 constexpr std::size_t kAudioFrameQueue = 16;
+// Size splitting: the longest key-frame interval, and the one used until the
+// first encoded frames tell how large frames come out.
+constexpr double kMaxKeySeconds = 2.0;
+constexpr double kFirstKeySeconds = 0.5;
 
 std::string streamLabel(const AVStream* stream) {
     return std::string(av_get_media_type_string(stream->codecpar->codec_type)) + " stream #" +
@@ -242,6 +246,10 @@ void EncodeChain::filterStage() {
 
 void EncodeChain::encodeStage() {
     const auto sink = [this](PacketPtr packet) {
+        if (isVideo_) {
+            bytesPerFrame_ = bytesPerFrame_ > 0 ? 0.9 * bytesPerFrame_ + 0.1 * packet->size
+                                                : static_cast<double>(packet->size);
+        }
         MuxPacket item{setup_.outputIndex, std::move(packet)};
         if (!task_.muxQueue.push(item)) {
             throw StopRequested();
@@ -256,9 +264,8 @@ void EncodeChain::encodeStage() {
             if (isVideo_) {
                 VideoSettings settings = *setup_.video;
                 const AVRational rate = item.frameRate;
-                if (setup_.maxKeyInterval > 0 && rate.num > 0) {
-                    const int most =
-                        std::max(1, static_cast<int>(setup_.maxKeyInterval * av_q2d(rate)));
+                if (setup_.keyEveryBytes > 0 && rate.num > 0) {
+                    const int most = std::max(1, static_cast<int>(kMaxKeySeconds * av_q2d(rate)));
                     settings.gopSize =
                         settings.gopSize > 0 ? std::min(settings.gopSize, most) : most;
                 }
@@ -269,6 +276,9 @@ void EncodeChain::encodeStage() {
             }
             task_.outputs.setReady(setup_.outputIndex, encoder_.context());
         }
+        if (isVideo_ && setup_.keyEveryBytes > 0) {
+            placeKeyFrame(item.frameRate);
+        }
         encoder_.encode(std::move(item.frame), sink);
     }
     if (task_.control.stopped()) {
@@ -277,6 +287,24 @@ void EncodeChain::encodeStage() {
     if (encoder_.isOpen()) {
         encoder_.encode(nullptr, sink);
     }
+}
+
+// Key frames often enough that the stretch between two of them stays well
+// inside one part of a size split.
+void EncodeChain::placeKeyFrame(AVRational frameRate) {
+    const double fps = frameRate.num > 0 ? av_q2d(frameRate) : 25.0;
+    int interval;
+    if (bytesPerFrame_ > 0) {
+        interval = static_cast<int>(setup_.keyEveryBytes / bytesPerFrame_);
+        interval = std::min(interval, static_cast<int>(kMaxKeySeconds * fps));
+    } else {
+        interval = static_cast<int>(kFirstKeySeconds * fps);
+    }
+    if (framesSinceKey_ >= std::max(1, interval)) {
+        encoder_.forceKeyFrame();
+        framesSinceKey_ = 0;
+    }
+    ++framesSinceKey_;
 }
 
 }  // namespace kovrane

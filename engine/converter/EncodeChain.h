@@ -27,9 +27,9 @@ struct EncodeChainSetup {
     const AudioSettings* audio = nullptr;
     int threads = 0;  // codec thread count; 0: automatic
     bool globalHeader = false;
-    // Forces a key frame at least this often (seconds) so size splitting finds
-    // cut points; 0: the encoder's own choice.
-    double maxKeyInterval = 0;
+    // Size splitting: key frames (cut points) at least every so many bytes of
+    // video, and at least every two seconds; 0: the encoder's own choice.
+    int64_t keyEveryBytes = 0;
 };
 
 class EncodeChain {
@@ -60,6 +60,7 @@ private:
     void filterStage();
     void encodeStage();
     void takeDecoded(FramePtr frame);
+    void placeKeyFrame(AVRational frameRate);
     bool trimAudio(AVFrame& frame, double start, double end);
     VideoFilterSpec videoFilterSpec() const;
     AudioFilterSpec audioFilterSpec() const;
@@ -76,6 +77,8 @@ private:
     StageQueue<FilteredFrame> filtered_;
     int64_t nextPts_ = AV_NOPTS_VALUE;  // expected pts of the next decoded frame
     bool pastEnd_ = false;
+    int framesSinceKey_ = 0;
+    double bytesPerFrame_ = 0;  // running mean of the encoded video frames
     std::thread decodeThread_, filterThread_, encodeThread_;
 };
 

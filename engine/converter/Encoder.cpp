@@ -201,7 +201,8 @@ void Encoder::encodeVideo(FramePtr frame, const PacketSink& sink) {
     }
     frame->time_base = ctx_->time_base;
     // The decoder's picture types must not force key frames here.
-    frame->pict_type = AV_PICTURE_TYPE_NONE;
+    frame->pict_type = forceKey_ ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
+    forceKey_ = false;
     send(frame.get(), sink);
 }
 

@@ -45,6 +45,9 @@ public:
     // StageError(CodecError).
     void encode(FramePtr frame, const PacketSink& sink);
 
+    // Makes the next video frame a key frame.
+    void forceKeyFrame() { forceKey_ = true; }
+
     AVCodecContext* context() const { return ctx_.get(); }
     AVRational timeBase() const { return ctx_->time_base; }
     const std::string& label() const { return label_; }
@@ -68,6 +71,7 @@ private:
     int64_t lastVideoPts_ = AV_NOPTS_VALUE;
     long droppedFrames_ = 0;
     long holes_ = 0;
+    bool forceKey_ = false;
 };
 
 }  // namespace kovrane

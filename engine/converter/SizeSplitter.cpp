@@ -22,7 +22,9 @@ constexpr double kMaxWaitSeconds = 5.0;
 // packet (index entries, block headers) and a share of the payload.
 constexpr int64_t kFixedOverhead = 16 * 1024;
 constexpr int64_t kPerPacketOverhead = 48;
-constexpr int64_t kTsPerPacketOverhead = 2 * 188;
+// MPEG-TS: a PES header and the padding of its last transport packet, plus a
+// share of the tables and clock references repeated several times a second.
+constexpr int64_t kTsPerPacketOverhead = 260;
 
 double seconds(int64_t value, AVRational base) {
     return value * av_q2d(base);
@@ -44,9 +46,8 @@ SizeSplitter::~SizeSplitter() = default;
 
 int64_t SizeSplitter::estimate(int64_t payload, int64_t packets) const {
     if (std::strcmp(format_->name, "mpegts") == 0) {
-        // 4 header bytes in every 188, PES headers, stuffing of each packet's
-        // last transport packet, tables and clock references.
-        return payload + payload / 40 + packets * kTsPerPacketOverhead + kFixedOverhead;
+        // 4 header bytes in every 188 transport bytes.
+        return payload + payload / 45 + packets * kTsPerPacketOverhead + kFixedOverhead;
     }
     return payload + payload / 100 + packets * kPerPacketOverhead + kFixedOverhead;
 }

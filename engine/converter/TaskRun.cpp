@@ -170,7 +170,9 @@ void TaskRun::buildStages() {
         setup.threads = job_.threadBudget;
         setup.globalHeader = Writer::wantsGlobalHeader(format_);
         if (job_.maxBytesPerFile > 0) {
-            setup.maxKeyInterval = 2.0;
+            // A quarter of a part: parts fill well and a misjudged frame
+            // size still fits.
+            setup.keyEveryBytes = job_.maxBytesPerFile / 4;
         }
         chains_.push_back(std::make_unique<EncodeChain>(task_, setup));
         Route& route = routes_[input];

@@ -177,15 +177,22 @@ TEST(PipelineRemux, RangeStartBetweenKeyFrames) {
     EXPECT_EQ(facts.first("video")->frames, 25);
 }
 
-class PipelineSizeSplit : public ::testing::TestWithParam<StreamMode> {};
+struct SplitCase {
+    const char* name;
+    StreamMode mode;
+    int parts;  // the limit is about the whole output's size over this
+};
+
+class PipelineSizeSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
     ASSERT_FALSE(TestClips::longClip().empty());
     TestSupport::TempDir out;
-    // First the whole output, to pick a limit that needs about three parts.
+    const SplitCase& c = GetParam();
+    // First the whole output, to pick a limit that needs about c.parts parts.
     ConvertJob whole = h264AacJob(TestClips::longClip(), out.file("whole.mp4"));
-    whole.videoMode = GetParam();
-    whole.audioMode = GetParam();
+    whole.videoMode = c.mode;
+    whole.audioMode = c.mode;
     Pipeline wholeRun(whole);
     ASSERT_TRUE(wholeRun.run()) << wholeRun.failureReason();
     const long wholeSize = MediaProbe::fileSize(out.file("whole.mp4"));
@@ -194,12 +201,12 @@ TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
     TestSupport::TempDir parts;
     ConvertJob job = whole;
     job.outputPath = parts.file("movie.mp4");
-    job.maxBytesPerFile = wholeSize / 3 + 30000;
+    job.maxBytesPerFile = wholeSize / c.parts + 30000;
     Pipeline pipeline(job);
     ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
 
     const std::vector<std::string> files = pipeline.outputFiles();
-    ASSERT_GE(files.size(), 3u);
+    ASSERT_GE(files.size(), static_cast<std::size_t>(c.parts));
     double total = 0;
     long frames = 0;
     std::vector<std::string> names;
@@ -215,7 +222,7 @@ TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
         const FileFacts facts = MediaProbe::probe(files[i], true);
         ASSERT_TRUE(facts.readable) << name;
         ASSERT_EQ(facts.streams.size(), 2u) << name;
-        EXPECT_GT(facts.duration, 0.9) << name;
+        EXPECT_GT(facts.streams[0].frames, 0) << name;
         total += facts.duration;
         frames += facts.streams[0].frames;
     }
@@ -226,10 +233,14 @@ TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
     expectOnlyFiles(parts.path(), names);
 }
 
+// Small parts in a transcode need key frames more often than every two
+// seconds; a remux cuts at the source's own key frames (one a second).
 INSTANTIATE_TEST_SUITE_P(Modes, PipelineSizeSplit,
-                         ::testing::Values(StreamMode::Encode, StreamMode::Copy),
-                         [](const ::testing::TestParamInfo<StreamMode>& info) {
-                             return info.param == StreamMode::Copy ? "Remux" : "Transcode";
+                         ::testing::Values(SplitCase{"Transcode", StreamMode::Encode, 3},
+                                           SplitCase{"TranscodeSmallParts", StreamMode::Encode, 10},
+                                           SplitCase{"Remux", StreamMode::Copy, 3}),
+                         [](const ::testing::TestParamInfo<SplitCase>& info) {
+                             return info.param.name;
                          });
 
 // When everything fits in one part the file keeps the name it was asked for.
