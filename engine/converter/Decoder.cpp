@@ -3,7 +3,47 @@
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 
+#include <algorithm>
+#include <cmath>
+#include <thread>
+
 namespace kovrane {
+
+namespace {
+
+// Decoding threads for one 1080p H.264 picture stream.
+constexpr double kThreadsPer1080p = 3.0;
+constexpr int kMinThreads = 2;
+
+// Decoding cost of a codec against H.264's.
+double codecWeight(AVCodecID id) {
+    switch (id) {
+        case AV_CODEC_ID_HEVC:
+        case AV_CODEC_ID_VP9:
+            return 2.0;
+        case AV_CODEC_ID_AV1:
+            return 2.5;
+        case AV_CODEC_ID_MPEG1VIDEO:
+        case AV_CODEC_ID_MPEG2VIDEO:
+        case AV_CODEC_ID_MPEG4:
+            return 0.5;
+        default:
+            return 1.0;
+    }
+}
+
+}  // namespace
+
+int Decoder::threadsFor(const AVCodecParameters* par, int budget) {
+    const int cores = budget > 0 ? budget : std::max(1u, std::thread::hardware_concurrency());
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->width <= 0 || par->height <= 0) {
+        return budget;
+    }
+    const double pictures = double(par->width) * par->height / (1920.0 * 1080.0);
+    const int wanted =
+        static_cast<int>(std::ceil(kThreadsPer1080p * pictures * codecWeight(par->codec_id)));
+    return std::min(cores, std::max(kMinThreads, wanted));
+}
 
 Decoder::Decoder(const AVStream* stream, int threads, const std::string& label)
     : timeBase_(stream->time_base), label_(label) {

@@ -14,6 +14,12 @@ class Decoder {
 public:
     using FrameSink = std::function<void(FramePtr)>;
 
+    // How many threads to decode a stream with, out of budget cores (0: all
+    // cores). A decoder on its own stage only has to stay ahead of the
+    // encoder: a few threads per 1080p-sized H.264 picture do that, and more
+    // would take cores from the encoder.
+    static int threadsFor(const AVCodecParameters* par, int budget);
+
     // threads: frame/slice threads for the codec; 0 lets it choose from the
     // core count. label names the stream in log lines. Throws
     // StageError(CodecError) when no decoder exists or it cannot open.
