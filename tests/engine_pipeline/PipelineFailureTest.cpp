@@ -3,6 +3,8 @@
 // source stays as it was.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -70,6 +72,11 @@ struct TruncatedCase {
     const std::string& (*source)();
     StreamMode mode;
 };
+
+// Test names show the case name instead of the bytes of the case.
+void PrintTo(const TruncatedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PipelineTruncatedSource : public ::testing::TestWithParam<TruncatedCase> {};
 

@@ -2,6 +2,8 @@
 // options, remuxing a time range, splitting by size.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <cmath>
 
@@ -45,6 +47,11 @@ struct TranscodeCase {
     int expectWidth, expectHeight;
     const char* expectRate;
 };
+
+// Test names show the case name instead of the bytes of the case.
+void PrintTo(const TranscodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PipelineTranscode : public ::testing::TestWithParam<TranscodeCase> {};
 
@@ -183,6 +190,11 @@ struct SplitCase {
     int parts;  // the limit is about the whole output's size over this
 };
 
+// Test names show the case name instead of the bytes of the case.
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PipelineSizeSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
@@ -287,6 +299,11 @@ struct SubtitleCase {
     const char* output;
     const char* expectCodec;
 };
+
+// Test names show the case name instead of the bytes of the case.
+void PrintTo(const SubtitleCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Start and end of each "HH:MM:SS,mmm --> HH:MM:SS,mmm" line, in seconds.
 static std::vector<std::pair<double, double>> srtTimes(const std::string& text) {
