@@ -7,7 +7,7 @@
 
 namespace stelvor {
 
-DecodedVideoFrame::DecodedVideoFrame(kovrane::FramePtr picture, int pixelFormat, bool heap)
+DecodedVideoFrame::DecodedVideoFrame(enginecommon::FramePtr picture, int pixelFormat, bool heap)
     : picture_(std::move(picture)),
       pixelFormat_(pixelFormat),
       heap_(heap),
@@ -85,7 +85,7 @@ void DecodedVideoFrame::SetValuePair(int first, int second) {
 
 AVBased::IRawVideoFrame* DecodedVideoFrame::Clone() {
     return TARVO_BOUNDARY(static_cast<AVBased::IRawVideoFrame*>(nullptr), [&] {
-        kovrane::FramePtr copy(av_frame_alloc());
+        enginecommon::FramePtr copy(av_frame_alloc());
         if (!copy) {
             throw std::bad_alloc();
         }

@@ -22,7 +22,7 @@ public:
     // picture: a decoded picture whose FFmpeg format is the one of
     // pixelFormat (AVBased::PixelFormat). heap: Release deletes the frame.
     // Throws CBaseException ERR_BAD_PARAM for a pixel format without layout.
-    DecodedVideoFrame(kovrane::FramePtr picture, int pixelFormat, bool heap);
+    DecodedVideoFrame(enginecommon::FramePtr picture, int pixelFormat, bool heap);
     ~DecodedVideoFrame();
     DecodedVideoFrame(const DecodedVideoFrame&) = delete;
     DecodedVideoFrame& operator=(const DecodedVideoFrame&) = delete;
@@ -58,7 +58,7 @@ public:
     int GetMVCValue() const override { return mvcValue_; }
 
 private:
-    kovrane::FramePtr picture_;
+    enginecommon::FramePtr picture_;
     int pixelFormat_;
     bool heap_;
     int width_;

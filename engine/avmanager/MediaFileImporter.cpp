@@ -27,7 +27,7 @@ MediaFileImporter::MediaFileImporter(ImporterRegistry& registry, const OpenReque
       liveSources_(std::make_shared<std::atomic<int>>(0)) {
     info_.name = "MediaFileImporter";
     {
-        kovrane::InputFormatPtr input = openMediaInput(path_);
+        enginecommon::InputFormatPtr input = openMediaInput(path_);
         describeMedia(input.get(), path_, &description_);
     }
     const SourceChoice& asked = request.choice;

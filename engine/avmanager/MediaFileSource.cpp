@@ -97,10 +97,10 @@ void MediaFileSource::Free() {
     delete this;
 }
 
-kovrane::FramePtr MediaFileSource::nextWanted(Track& track, int64_t* timeMs, int64_t* durationMs) {
+enginecommon::FramePtr MediaFileSource::nextWanted(Track& track, int64_t* timeMs, int64_t* durationMs) {
     const AVStream* stream = reader_.stream(track.decoder->streamIndex());
     for (;;) {
-        kovrane::FramePtr frame = track.decoder->next();
+        enginecommon::FramePtr frame = track.decoder->next();
         if (!frame) {
             return nullptr;
         }
@@ -143,7 +143,7 @@ kovrane::FramePtr MediaFileSource::nextWanted(Track& track, int64_t* timeMs, int
 void MediaFileSource::readVideo(AVBased::ReadFrameResult* result) {
     int64_t ms = -1;
     int64_t duration = -1;
-    kovrane::FramePtr picture = nextWanted(video_, &ms, &duration);
+    enginecommon::FramePtr picture = nextWanted(video_, &ms, &duration);
     if (!picture) {
         TARVO_THROW(ERR_END_OF_DATA, "End of file");
     }
@@ -163,7 +163,7 @@ void MediaFileSource::readVideo(AVBased::ReadFrameResult* result) {
 void MediaFileSource::readAudio(AVBased::ReadFrameResult* result) {
     int64_t ms = -1;
     int64_t duration = -1;
-    kovrane::FramePtr decoded = nextWanted(audio_, &ms, &duration);
+    enginecommon::FramePtr decoded = nextWanted(audio_, &ms, &duration);
     if (!decoded) {
         TARVO_THROW(ERR_END_OF_DATA, "End of file");
     }

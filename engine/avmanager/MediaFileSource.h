@@ -73,7 +73,7 @@ private:
     void select(Track& track, int id);
     void seekLocked(int64_t timeMs);
     int64_t currentPositionMs() const;
-    kovrane::FramePtr nextWanted(Track& track, int64_t* timeMs, int64_t* durationMs);
+    enginecommon::FramePtr nextWanted(Track& track, int64_t* timeMs, int64_t* durationMs);
     void readVideo(AVBased::ReadFrameResult* result);
     void readAudio(AVBased::ReadFrameResult* result);
     bool switchTrack(Track& track, int id);

@@ -73,14 +73,14 @@ void checkReadableFile(const std::string& path) {
 
 }  // namespace
 
-kovrane::InputFormatPtr openMediaInput(const std::string& path) {
+enginecommon::InputFormatPtr openMediaInput(const std::string& path) {
     checkReadableFile(path);
     AVFormatContext* raw = nullptr;
     const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (opened < 0) {
         throwOpenFailure(path, opened);
     }
-    kovrane::InputFormatPtr input(raw);
+    enginecommon::InputFormatPtr input(raw);
     const int found = avformat_find_stream_info(input.get(), nullptr);
     if (found < 0) {
         TARVO_THROW(ERR_BAD_FORMAT, ("Cannot read the streams of " + quoted(path) + " (" +

@@ -15,6 +15,6 @@ namespace stelvor {
 // - ERR_BAD_FORMAT: the file is empty, no demuxer recognises it, or its data
 //   is damaged or incomplete (an MP4 without its index, say).
 // Any thread; the returned input belongs to the caller.
-kovrane::InputFormatPtr openMediaInput(const std::string& path);
+enginecommon::InputFormatPtr openMediaInput(const std::string& path);
 
 }  // namespace stelvor

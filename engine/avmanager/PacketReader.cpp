@@ -11,7 +11,7 @@ constexpr size_t kMaxQueuedBytes = 64u << 20;
 
 }  // namespace
 
-PacketReader::PacketReader(kovrane::InputFormatPtr input) : input_(std::move(input)) {}
+PacketReader::PacketReader(enginecommon::InputFormatPtr input) : input_(std::move(input)) {}
 
 void PacketReader::setWanted(int streamIndex, bool wanted) {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -22,20 +22,20 @@ void PacketReader::setWanted(int streamIndex, bool wanted) {
     }
 }
 
-kovrane::PacketPtr PacketReader::next(int streamIndex) {
+enginecommon::PacketPtr PacketReader::next(int streamIndex) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto own = queues_.find(streamIndex);
     if (own == queues_.end()) {
         return nullptr;
     }
     if (!own->second.packets.empty()) {
-        kovrane::PacketPtr packet = std::move(own->second.packets.front());
+        enginecommon::PacketPtr packet = std::move(own->second.packets.front());
         own->second.packets.pop_front();
         own->second.bytes -= static_cast<size_t>(packet->size);
         return packet;
     }
     while (!endOfFile_) {
-        kovrane::PacketPtr packet(av_packet_alloc());
+        enginecommon::PacketPtr packet(av_packet_alloc());
         if (!packet) {
             throw std::bad_alloc();
         }
@@ -62,7 +62,7 @@ kovrane::PacketPtr PacketReader::next(int streamIndex) {
     return nullptr;
 }
 
-void PacketReader::push(Queue& queue, kovrane::PacketPtr packet) {
+void PacketReader::push(Queue& queue, enginecommon::PacketPtr packet) {
     queue.bytes += static_cast<size_t>(packet->size);
     queue.packets.push_back(std::move(packet));
     while (queue.bytes > kMaxQueuedBytes && queue.packets.size() > 1) {

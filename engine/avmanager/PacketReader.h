@@ -21,7 +21,7 @@ namespace stelvor {
 
 class PacketReader {
 public:
-    explicit PacketReader(kovrane::InputFormatPtr input);
+    explicit PacketReader(enginecommon::InputFormatPtr input);
 
     // The opened file; its streams and codec parameters may be read from any
     // thread, its reading state only through this reader.
@@ -34,7 +34,7 @@ public:
 
     // The next packet of a wanted stream; null at the end of the file (or
     // after a read error, which is logged).
-    kovrane::PacketPtr next(int streamIndex);
+    enginecommon::PacketPtr next(int streamIndex);
 
     // Positions reading at or before target (AV_TIME_BASE units, the file's
     // own time) and drops every queued packet. A target past the end of the
@@ -43,16 +43,16 @@ public:
 
 private:
     struct Queue {
-        std::deque<kovrane::PacketPtr> packets;
+        std::deque<enginecommon::PacketPtr> packets;
         size_t bytes = 0;
         bool trimmed = false;
     };
 
-    void push(Queue& queue, kovrane::PacketPtr packet);
+    void push(Queue& queue, enginecommon::PacketPtr packet);
     void dropQueued();
 
     std::mutex mutex_;
-    kovrane::InputFormatPtr input_;
+    enginecommon::InputFormatPtr input_;
     std::map<int, Queue> queues_;
     bool endOfFile_ = false;
 };

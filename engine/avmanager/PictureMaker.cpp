@@ -9,7 +9,7 @@ extern "C" {
 
 namespace stelvor {
 
-std::unique_ptr<DecodedVideoFrame> PictureMaker::make(kovrane::FramePtr picture) {
+std::unique_ptr<DecodedVideoFrame> PictureMaker::make(enginecommon::FramePtr picture) {
     const int direct = enginecommon::PixelFormatFromFFmpeg(picture->format);
     if (direct != AVBased::PIXEL_FORMAT_NONE) {
         return std::make_unique<DecodedVideoFrame>(std::move(picture), direct, false);
@@ -32,7 +32,7 @@ std::unique_ptr<DecodedVideoFrame> PictureMaker::make(kovrane::FramePtr picture)
                                      (sourceName ? sourceName : "?"))
                                         .c_str());
     }
-    kovrane::FramePtr converted(av_frame_alloc());
+    enginecommon::FramePtr converted(av_frame_alloc());
     if (!converted) {
         throw std::bad_alloc();
     }

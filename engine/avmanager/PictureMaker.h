@@ -17,10 +17,10 @@ class PictureMaker {
 public:
     // A frame the source keeps (its Release does nothing). Throws
     // CBaseException ERR_BAD_FORMAT for pictures that cannot be converted.
-    std::unique_ptr<DecodedVideoFrame> make(kovrane::FramePtr picture);
+    std::unique_ptr<DecodedVideoFrame> make(enginecommon::FramePtr picture);
 
 private:
-    kovrane::SwsContextPtr scaler_;
+    enginecommon::SwsContextPtr scaler_;
 };
 
 }  // namespace stelvor

@@ -38,7 +38,7 @@ void SampleMaker::prepare(const AVFrame* decoded, AVChannelLayout& layout) {
     int result = swr_alloc_set_opts2(&raw, &layout, AV_SAMPLE_FMT_S16, decoded->sample_rate,
                                      &layout, static_cast<AVSampleFormat>(decoded->format),
                                      decoded->sample_rate, 0, nullptr);
-    kovrane::SwrContextPtr resampler(raw);
+    enginecommon::SwrContextPtr resampler(raw);
     if (result >= 0) {
         result = swr_init(resampler.get());
     }

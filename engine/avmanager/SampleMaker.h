@@ -25,7 +25,7 @@ public:
 private:
     void prepare(const AVFrame* decoded, AVChannelLayout& layout);
 
-    kovrane::SwrContextPtr resampler_;
+    enginecommon::SwrContextPtr resampler_;
     AVChannelLayout layout_ = {};
     int sampleRate_ = 0;
     int sampleFormat_ = -1;

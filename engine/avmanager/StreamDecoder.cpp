@@ -33,8 +33,8 @@ StreamDecoder::StreamDecoder(PacketReader& reader, int streamIndex)
     }
 }
 
-kovrane::FramePtr StreamDecoder::next() {
-    kovrane::FramePtr frame(av_frame_alloc());
+enginecommon::FramePtr StreamDecoder::next() {
+    enginecommon::FramePtr frame(av_frame_alloc());
     if (!frame) {
         throw std::bad_alloc();
     }
@@ -53,7 +53,7 @@ kovrane::FramePtr StreamDecoder::next() {
         if (draining_) {
             return nullptr;
         }
-        kovrane::PacketPtr packet = reader_.next(streamIndex_);
+        enginecommon::PacketPtr packet = reader_.next(streamIndex_);
         if (!packet) {
             draining_ = true;
             avcodec_send_packet(context_.get(), nullptr);

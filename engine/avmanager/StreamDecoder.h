@@ -21,7 +21,7 @@ public:
     const AVCodecContext* context() const { return context_.get(); }
 
     // The next decoded frame; null at the end of the stream.
-    kovrane::FramePtr next();
+    enginecommon::FramePtr next();
     // Forgets everything buffered, after the reader was positioned anew.
     void flush();
 
@@ -30,7 +30,7 @@ private:
 
     PacketReader& reader_;
     int streamIndex_;
-    kovrane::CodecContextPtr context_;
+    enginecommon::CodecContextPtr context_;
     bool draining_ = false;
     long damaged_ = 0;
 };

@@ -89,7 +89,7 @@ void Decoder::decode(const AVPacket* packet, const FrameSink& sink) {
 
 void Decoder::receiveAll(const FrameSink& sink) {
     for (;;) {
-        FramePtr frame = makeFrame();
+        enginecommon::FramePtr frame = enginecommon::makeFrame();
         const int err = avcodec_receive_frame(ctx_.get(), frame.get());
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) {
             return;

@@ -12,7 +12,7 @@ namespace kovrane {
 
 class Decoder {
 public:
-    using FrameSink = std::function<void(FramePtr)>;
+    using FrameSink = std::function<void(enginecommon::FramePtr)>;
 
     // How many threads to decode a stream with, out of budget cores (0: all
     // cores). A decoder on its own stage only has to stay ahead of the
@@ -43,7 +43,7 @@ private:
     void receiveAll(const FrameSink& sink);
     void countDamage(const std::string& what);
 
-    CodecContextPtr ctx_;
+    enginecommon::CodecContextPtr ctx_;
     AVRational timeBase_;
     AVRational frameRate_{0, 1};
     std::string label_;

@@ -123,8 +123,8 @@ void EncodeChain::join() {
 }
 
 void EncodeChain::decodeStage() {
-    const auto sink = [this](FramePtr frame) { takeDecoded(std::move(frame)); };
-    PacketPtr packet;
+    const auto sink = [this](enginecommon::FramePtr frame) { takeDecoded(std::move(frame)); };
+    enginecommon::PacketPtr packet;
     while (packets_.pop(packet)) {
         if (!task_.control.proceed()) {
             throw StopRequested();
@@ -143,7 +143,7 @@ void EncodeChain::decodeStage() {
     decoded_.producerDone();
 }
 
-void EncodeChain::takeDecoded(FramePtr frame) {
+void EncodeChain::takeDecoded(enginecommon::FramePtr frame) {
     if (pastEnd_) {
         return;
     }
@@ -207,7 +207,7 @@ bool EncodeChain::trimAudio(AVFrame& frame, double start, double end) {
         frame.nb_samples = keep;
         return true;
     }
-    FramePtr cut = makeFrame();
+    enginecommon::FramePtr cut = enginecommon::makeFrame();
     cut->format = frame.format;
     cut->sample_rate = frame.sample_rate;
     cut->nb_samples = keep;
@@ -225,13 +225,13 @@ bool EncodeChain::trimAudio(AVFrame& frame, double start, double end) {
 }
 
 void EncodeChain::filterStage() {
-    const auto sink = [this](FramePtr frame) {
+    const auto sink = [this](enginecommon::FramePtr frame) {
         FilteredFrame item{std::move(frame), filter_->outputFrameRate()};
         if (!filtered_.push(item)) {
             throw StopRequested();
         }
     };
-    FramePtr frame;
+    enginecommon::FramePtr frame;
     while (decoded_.pop(frame)) {
         if (!task_.control.proceed()) {
             throw StopRequested();
@@ -246,7 +246,7 @@ void EncodeChain::filterStage() {
 }
 
 void EncodeChain::encodeStage() {
-    const auto sink = [this](PacketPtr packet) {
+    const auto sink = [this](enginecommon::PacketPtr packet) {
         if (isVideo_) {
             bytesPerFrame_ = bytesPerFrame_ > 0 ? 0.9 * bytesPerFrame_ + 0.1 * packet->size
                                                 : static_cast<double>(packet->size);

@@ -41,7 +41,7 @@ public:
     EncodeChain& operator=(const EncodeChain&) = delete;
 
     // Where the reader puts this stream's packets; closed by the reader.
-    StageQueue<PacketPtr>& input() { return packets_; }
+    StageQueue<enginecommon::PacketPtr>& input() { return packets_; }
 
     void start();
     void join();
@@ -52,14 +52,14 @@ public:
 
 private:
     struct FilteredFrame {
-        FramePtr frame;
+        enginecommon::FramePtr frame;
         AVRational frameRate{0, 1};
     };
 
     void decodeStage();
     void filterStage();
     void encodeStage();
-    void takeDecoded(FramePtr frame);
+    void takeDecoded(enginecommon::FramePtr frame);
     void placeKeyFrame(AVRational frameRate);
     bool trimAudio(AVFrame& frame, double start, double end);
     VideoFilterSpec videoFilterSpec() const;
@@ -72,8 +72,8 @@ private:
     Decoder decoder_;
     Encoder encoder_;
     std::unique_ptr<FilterGraph> filter_;
-    StageQueue<PacketPtr> packets_;
-    StageQueue<FramePtr> decoded_;
+    StageQueue<enginecommon::PacketPtr> packets_;
+    StageQueue<enginecommon::FramePtr> decoded_;
     StageQueue<FilteredFrame> filtered_;
     int64_t nextPts_ = AV_NOPTS_VALUE;  // expected pts of the next decoded frame
     bool pastEnd_ = false;

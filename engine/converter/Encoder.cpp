@@ -124,7 +124,7 @@ void Encoder::openVideo(const AVFrame& first, AVRational frameRate, const VideoS
     if (globalHeader) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    Dictionary options;
+    enginecommon::Dictionary options;
     open(options, s.options);
 }
 
@@ -145,7 +145,7 @@ void Encoder::openAudio(const AVFrame& first, const AudioSettings& s, int thread
     if (globalHeader) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    Dictionary options;
+    enginecommon::Dictionary options;
     open(options, s.options);
     if (c->frame_size > 0 && !(codec_->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE)) {
         fifo_.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, c->frame_size));
@@ -155,7 +155,7 @@ void Encoder::openAudio(const AVFrame& first, const AudioSettings& s, int thread
     }
 }
 
-void Encoder::open(Dictionary& options, const CodecOptions& extra) {
+void Encoder::open(enginecommon::Dictionary& options, const CodecOptions& extra) {
     for (const auto& option : extra) {
         options.set(option.first.c_str(), option.second.c_str());
     }
@@ -172,7 +172,7 @@ void Encoder::open(Dictionary& options, const CodecOptions& extra) {
     opened_ = true;
 }
 
-void Encoder::encode(FramePtr frame, const PacketSink& sink) {
+void Encoder::encode(enginecommon::FramePtr frame, const PacketSink& sink) {
     if (ctx_->codec_type == AVMEDIA_TYPE_AUDIO) {
         encodeAudio(std::move(frame), sink);
     } else {
@@ -180,7 +180,7 @@ void Encoder::encode(FramePtr frame, const PacketSink& sink) {
     }
 }
 
-void Encoder::encodeVideo(FramePtr frame, const PacketSink& sink) {
+void Encoder::encodeVideo(enginecommon::FramePtr frame, const PacketSink& sink) {
     if (!frame) {
         if (droppedFrames_) {
             logLine(kLogInfo, label_ + ": " + std::to_string(droppedFrames_) +
@@ -206,7 +206,7 @@ void Encoder::encodeVideo(FramePtr frame, const PacketSink& sink) {
     send(frame.get(), sink);
 }
 
-void Encoder::encodeAudio(FramePtr frame, const PacketSink& sink) {
+void Encoder::encodeAudio(enginecommon::FramePtr frame, const PacketSink& sink) {
     if (!fifo_) {
         if (frame) {
             frame->pts = frame->pts == AV_NOPTS_VALUE
@@ -256,7 +256,7 @@ void Encoder::encodeAudio(FramePtr frame, const PacketSink& sink) {
 }
 
 void Encoder::fillGap(int64_t samples) {
-    FramePtr silence = makeFrame();
+    enginecommon::FramePtr silence = enginecommon::makeFrame();
     silence->format = ctx_->sample_fmt;
     silence->nb_samples = static_cast<int>(std::min<int64_t>(samples, ctx_->sample_rate));
     av_channel_layout_copy(&silence->ch_layout, &ctx_->ch_layout);
@@ -276,7 +276,7 @@ void Encoder::fillGap(int64_t samples) {
 }
 
 void Encoder::sendAudioChunk(int samples, bool last, const PacketSink& sink) {
-    FramePtr chunk = makeFrame();
+    enginecommon::FramePtr chunk = enginecommon::makeFrame();
     const bool mayBeShort =
         codec_->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
     chunk->nb_samples = (last && !mayBeShort) ? ctx_->frame_size : samples;
@@ -307,7 +307,7 @@ void Encoder::send(const AVFrame* frame, const PacketSink& sink) {
         throw codecError("The encoder of " + label_ + " refused a frame", err);
     }
     for (;;) {
-        PacketPtr packet = makePacket();
+        enginecommon::PacketPtr packet = enginecommon::makePacket();
         err = avcodec_receive_packet(ctx_.get(), packet.get());
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) {
             return;

@@ -16,7 +16,7 @@ namespace kovrane {
 
 class Encoder {
 public:
-    using PacketSink = std::function<void(PacketPtr)>;
+    using PacketSink = std::function<void(enginecommon::PacketPtr)>;
 
     // Throws StageError(EncoderMissing) when this FFmpeg build has no encoder
     // of that name or it encodes another media type. label names the stream
@@ -43,7 +43,7 @@ public:
     // Encodes frame (null: end of stream, drains the encoder) and hands each
     // packet to sink with time_base set to timeBase(). Throws
     // StageError(CodecError).
-    void encode(FramePtr frame, const PacketSink& sink);
+    void encode(enginecommon::FramePtr frame, const PacketSink& sink);
 
     // Makes the next video frame a key frame.
     void forceKeyFrame() { forceKey_ = true; }
@@ -55,18 +55,18 @@ public:
     long holes() const { return holes_; }
 
 private:
-    void open(Dictionary& options, const CodecOptions& extra);
-    void encodeVideo(FramePtr frame, const PacketSink& sink);
-    void encodeAudio(FramePtr frame, const PacketSink& sink);
+    void open(enginecommon::Dictionary& options, const CodecOptions& extra);
+    void encodeVideo(enginecommon::FramePtr frame, const PacketSink& sink);
+    void encodeAudio(enginecommon::FramePtr frame, const PacketSink& sink);
     void fillGap(int64_t samples);
     void sendAudioChunk(int samples, bool last, const PacketSink& sink);
     void send(const AVFrame* frame, const PacketSink& sink);
 
     const AVCodec* codec_;
     std::string label_;
-    CodecContextPtr ctx_;
+    enginecommon::CodecContextPtr ctx_;
     bool opened_ = false;
-    AudioFifoPtr fifo_;
+    enginecommon::AudioFifoPtr fifo_;
     int64_t nextAudioPts_ = AV_NOPTS_VALUE;  // of the FIFO's first sample
     int64_t lastVideoPts_ = AV_NOPTS_VALUE;
     long droppedFrames_ = 0;

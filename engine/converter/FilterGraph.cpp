@@ -233,8 +233,8 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
         }
     }
 
-    FilterInOutPtr outputs(avfilter_inout_alloc());
-    FilterInOutPtr inputs(avfilter_inout_alloc());
+    enginecommon::FilterInOutPtr outputs(avfilter_inout_alloc());
+    enginecommon::FilterInOutPtr inputs(avfilter_inout_alloc());
     if (!outputs || !inputs) {
         throw StageError(FailureKind::FilterError, "Out of memory for a filter graph");
     }
@@ -264,7 +264,7 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
     }
 }
 
-void FilterGraph::push(FramePtr frame, const FrameSink& sink) {
+void FilterGraph::push(enginecommon::FramePtr frame, const FrameSink& sink) {
     if (frame && (!configured_ || !sameInput(*frame))) {
         if (graph_) {
             close(sink);  // flush what the old graph holds before replacing it
@@ -315,7 +315,7 @@ int64_t FilterGraph::frameDuration(const AVFrame& frame) const {
 void FilterGraph::pull(const FrameSink& sink) {
     const AVRational timeBase = av_buffersink_get_time_base(sink_);
     for (;;) {
-        FramePtr out = makeFrame();
+        enginecommon::FramePtr out = enginecommon::makeFrame();
         const int err = av_buffersink_get_frame(sink_, out.get());
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) {
             return;

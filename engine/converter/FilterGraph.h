@@ -40,7 +40,7 @@ struct AudioFilterSpec {
 
 class FilterGraph {
 public:
-    using FrameSink = std::function<void(FramePtr)>;
+    using FrameSink = std::function<void(enginecommon::FramePtr)>;
 
     explicit FilterGraph(const VideoFilterSpec& spec);
     explicit FilterGraph(const AudioFilterSpec& spec);
@@ -51,7 +51,7 @@ public:
     // Filters frame (null: end of stream, drains the graph) and hands each
     // output frame to sink with time_base set. Throws StageError(FilterError)
     // when the graph cannot be built or fails.
-    void push(FramePtr frame, const FrameSink& sink);
+    void push(enginecommon::FramePtr frame, const FrameSink& sink);
 
     // The output's frame rate once the first frame went through; {0,1} when
     // unknown or variable.
@@ -83,7 +83,7 @@ private:
     int firstWidth_ = 0;
     int firstHeight_ = 0;
     bool configured_ = false;
-    FilterGraphPtr graph_;
+    enginecommon::FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;
     AVFilterContext* sink_ = nullptr;
     std::string description_;

@@ -9,7 +9,7 @@ void SingleOutput::open(const std::vector<OutputStreamParams>& streams) {
     writer_.open(streams);
 }
 
-void SingleOutput::write(int stream, PacketPtr packet) {
+void SingleOutput::write(int stream, enginecommon::PacketPtr packet) {
     writer_.write(stream, packet.get());
 }
 

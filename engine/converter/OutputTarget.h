@@ -21,7 +21,7 @@ public:
     // Creates the (first) file and writes its header. Throws StageError.
     virtual void open(const std::vector<OutputStreamParams>& streams) = 0;
     // packet->time_base set; timestamps relative to the task's time zero.
-    virtual void write(int stream, PacketPtr packet) = 0;
+    virtual void write(int stream, enginecommon::PacketPtr packet) = 0;
     // Writes what is held back and finishes every file. Throws StageError.
     virtual void finish() = 0;
     // Bytes in the files so far.
@@ -40,7 +40,7 @@ public:
     SingleOutput(const std::string& finalPath, const AVOutputFormat* format);
 
     void open(const std::vector<OutputStreamParams>& streams) override;
-    void write(int stream, PacketPtr packet) override;
+    void write(int stream, enginecommon::PacketPtr packet) override;
     void finish() override;
     int64_t bytesWritten() const override;
     std::vector<TemporaryOutput*> files() override { return {&file_}; }

@@ -54,7 +54,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                 FailureKind::VerifyFailed,
                 "The output \"" + path + "\" cannot be read back: " + avErrorText(err));
         }
-        InputFormatPtr ctx(raw);
+        enginecommon::InputFormatPtr ctx(raw);
         // Containers with a header list every stream and its length there;
         // only headerless ones need packets read to find their streams.
         err = (ctx->ctx_flags & AVFMTCTX_NOHEADER) ? avformat_find_stream_info(ctx.get(), nullptr)

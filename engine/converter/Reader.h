@@ -59,7 +59,7 @@ public:
 
 private:
     std::string path_;
-    InputFormatPtr ctx_;
+    enginecommon::InputFormatPtr ctx_;
     int readErrors_ = 0;
     int corruptPackets_ = 0;
 };

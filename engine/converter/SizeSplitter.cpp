@@ -56,7 +56,7 @@ void SizeSplitter::open(const std::vector<OutputStreamParams>& streams) {
     streams_ = streams;
 }
 
-void SizeSplitter::write(int stream, PacketPtr packet) {
+void SizeSplitter::write(int stream, enginecommon::PacketPtr packet) {
     const AVRational tb = packet->time_base;
     const int64_t ts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
     const double time = ts == AV_NOPTS_VALUE ? latest_[stream] : seconds(ts, tb);

@@ -27,7 +27,7 @@ public:
     ~SizeSplitter() override;
 
     void open(const std::vector<OutputStreamParams>& streams) override;
-    void write(int stream, PacketPtr packet) override;
+    void write(int stream, enginecommon::PacketPtr packet) override;
     void finish() override;
     int64_t bytesWritten() const override;
     std::vector<TemporaryOutput*> files() override;
@@ -40,7 +40,7 @@ public:
 private:
     struct Held {
         int stream;
-        PacketPtr packet;
+        enginecommon::PacketPtr packet;
         double time;  // presentation time, seconds
         int segment;  // anchor packets: their key-frame interval
     };

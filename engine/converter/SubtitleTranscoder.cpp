@@ -80,7 +80,7 @@ SubtitleTranscoder::SubtitleTranscoder(const AVStream* stream, const std::string
     }
 }
 
-PacketPtr SubtitleTranscoder::convert(const AVPacket* packet) {
+enginecommon::PacketPtr SubtitleTranscoder::convert(const AVPacket* packet) {
     SubtitleHolder holder;
     int got = 0;
     const int err =
@@ -108,7 +108,7 @@ PacketPtr SubtitleTranscoder::convert(const AVPacket* packet) {
         throw StageError(FailureKind::CodecError,
                          "The subtitle encoder failed on " + label_ + ": " + avErrorText(size));
     }
-    PacketPtr out = makePacket();
+    enginecommon::PacketPtr out = enginecommon::makePacket();
     if (av_new_packet(out.get(), size) < 0) {
         throw StageError(FailureKind::CodecError, "Out of memory for a subtitle");
     }

@@ -23,13 +23,13 @@ public:
     // Converts one packet; null when it holds no subtitle (or is damaged,
     // which is counted). The result's times are in AV_TIME_BASE_Q and
     // time_base is set. Throws StageError(CodecError) when encoding fails.
-    PacketPtr convert(const AVPacket* packet);
+    enginecommon::PacketPtr convert(const AVPacket* packet);
 
     long damage() const { return damage_; }
 
 private:
-    CodecContextPtr decoder_;
-    CodecContextPtr encoder_;
+    enginecommon::CodecContextPtr decoder_;
+    enginecommon::CodecContextPtr encoder_;
     std::string label_;
     long damage_ = 0;
 };

@@ -13,7 +13,7 @@ int OutputStreams::add(AVMediaType type) {
 }
 
 void OutputStreams::setReady(int index, const AVCodecContext* encoder) {
-    CodecParametersPtr par(avcodec_parameters_alloc());
+    enginecommon::CodecParametersPtr par(avcodec_parameters_alloc());
     if (!par || avcodec_parameters_from_context(par.get(), encoder) < 0) {
         throw std::bad_alloc();
     }
@@ -24,7 +24,7 @@ void OutputStreams::setReady(int index, const AVCodecContext* encoder) {
 }
 
 void OutputStreams::setReady(int index, const AVCodecParameters* source, AVRational timeBase) {
-    CodecParametersPtr par(avcodec_parameters_alloc());
+    enginecommon::CodecParametersPtr par(avcodec_parameters_alloc());
     if (!par || avcodec_parameters_copy(par.get(), source) < 0) {
         throw std::bad_alloc();
     }

@@ -21,7 +21,7 @@ namespace kovrane {
 // A packet on its way to the writer; packet->time_base is set.
 struct MuxPacket {
     int stream = -1;
-    PacketPtr packet;
+    enginecommon::PacketPtr packet;
 };
 
 // Thrown inside a stage to unwind it when the task stops (cancel or another
@@ -56,7 +56,7 @@ public:
 private:
     struct Slot {
         AVMediaType type;
-        CodecParametersPtr par;
+        enginecommon::CodecParametersPtr par;
         AVRational timeBase{0, 1};
         bool ready = false;
     };

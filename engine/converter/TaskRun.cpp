@@ -126,7 +126,7 @@ void TaskRun::primeAnchor() {
     const int anchor = videoIn_.front();
     const AVRational tb = reader_->stream(anchor)->time_base;
     for (int n = 0; n < kMaxPrimePackets; ++n) {
-        PacketPtr packet = makePacket();
+        enginecommon::PacketPtr packet = enginecommon::makePacket();
         if (!reader_->read(packet.get())) {
             return;
         }

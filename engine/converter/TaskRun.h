@@ -66,8 +66,8 @@ private:
     void primeAnchor();
     void buildStages();
     void readerStage();
-    bool dispatch(PacketPtr packet);
-    void forward(Route& route, PacketPtr packet, AVRational timeBase, double orderTime);
+    bool dispatch(enginecommon::PacketPtr packet);
+    void forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase, double orderTime);
     bool pastEverything() const;
     void writerStage();
     void writeOut(MuxPacket& item);
@@ -84,7 +84,7 @@ private:
     std::vector<double> streamDurations_;              // by output stream index
     std::vector<std::unique_ptr<EncodeChain>> chains_;
     std::unique_ptr<OutputTarget> target_;
-    std::deque<PacketPtr> primed_;
+    std::deque<enginecommon::PacketPtr> primed_;
     double declared_ = 0;       // the source's declared duration
     double expectedEnd_ = 0;    // end of the range in source time; 0 unknown
     double reach_ = 0;          // how far the source's data went

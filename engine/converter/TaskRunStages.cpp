@@ -26,7 +26,7 @@ int64_t toTicks(double seconds, AVRational base) {
 }  // namespace
 
 void TaskRun::readerStage() {
-    for (PacketPtr& packet : primed_) {
+    for (enginecommon::PacketPtr& packet : primed_) {
         if (!dispatch(std::move(packet))) {
             return;
         }
@@ -36,7 +36,7 @@ void TaskRun::readerStage() {
         if (!task_.control.proceed()) {
             throw StopRequested();
         }
-        PacketPtr packet = makePacket();
+        enginecommon::PacketPtr packet = enginecommon::makePacket();
         if (!reader_->read(packet.get())) {
             sourceEnded_ = true;
             return;
@@ -49,7 +49,7 @@ void TaskRun::readerStage() {
 
 // Hands one packet to its stream's stage. False when every chosen stream is
 // past the end of the range, so reading can stop.
-bool TaskRun::dispatch(PacketPtr packet) {
+bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
     Route& route = routes_[packet->stream_index];
     if (route.kind == Route::None || route.done) {
         return true;
@@ -81,7 +81,7 @@ bool TaskRun::dispatch(PacketPtr packet) {
 }
 
 // A copied or converted-on-the-way packet, moved to the output's time zero.
-void TaskRun::forward(Route& route, PacketPtr packet, AVRational timeBase, double orderTime) {
+void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase, double orderTime) {
     const TaskTiming& timing = task_.timing;
     if (route.anchor && !route.started && !(packet->flags & AV_PKT_FLAG_KEY)) {
         return;  // a copy cannot begin before its first key frame

@@ -81,7 +81,7 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
             throw outputError(err, "creating", finalPath_);
         }
     }
-    Dictionary options;
+    enginecommon::Dictionary options;
     if (isMovFamily(ctx_->oformat)) {
         options.set("movflags", "+faststart");
     }

@@ -54,7 +54,7 @@ public:
 private:
     std::string path_;
     std::string finalPath_;
-    OutputFormatPtr ctx_;
+    enginecommon::OutputFormatPtr ctx_;
     bool headerWritten_ = false;
     int64_t finalBytes_ = -1;
 };

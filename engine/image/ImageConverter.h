@@ -31,7 +31,7 @@ private:
     const PixelFormatInfo* target_;
     int width_;
     int height_;
-    kovrane::SwsContextPtr scaler_;
+    enginecommon::SwsContextPtr scaler_;
     std::unique_ptr<ImageFrame> output_;
 };
 

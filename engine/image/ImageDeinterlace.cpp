@@ -38,7 +38,7 @@ AVFilterContext* makeFilter(AVFilterGraph* graph, const char* filterName, const 
 AVBased::IRawVideoFrame* ImageDeinterlace::Deinterlace(AVBased::IRawVideoFrame* frame) {
     return IMAGE_BOUNDARY(static_cast<AVBased::IRawVideoFrame*>(nullptr), [&] {
         const PictureRef source = readPicture(frame);
-        kovrane::FramePtr result = filter(source);
+        enginecommon::FramePtr result = filter(source);
         output_.reset();
         output_ = ImageFrame::adopt(*source.format, std::move(result));
         output_->copyAttributesFrom(frame);
@@ -49,7 +49,7 @@ AVBased::IRawVideoFrame* ImageDeinterlace::Deinterlace(AVBased::IRawVideoFrame* 
 bool ImageDeinterlace::DeinterlaceInPlace(AVBased::IRawVideoFrame* frame) {
     return IMAGE_BOUNDARY(false, [&] {
         const PictureRef target = readPicture(frame);
-        kovrane::FramePtr result = filter(target);
+        enginecommon::FramePtr result = filter(target);
         PictureRef filtered;
         filtered.format = target.format;
         filtered.width = result->width;
@@ -71,7 +71,7 @@ void ImageDeinterlace::buildGraph(const PixelFormatInfo& format, int width, int 
     graph_.reset();
     source_ = nullptr;
     sink_ = nullptr;
-    kovrane::FilterGraphPtr graph(avfilter_graph_alloc());
+    enginecommon::FilterGraphPtr graph(avfilter_graph_alloc());
     if (!graph) {
         fail(ERR_NO_MEMORY, "No enough memory");
     }
@@ -103,14 +103,14 @@ void ImageDeinterlace::buildGraph(const PixelFormatInfo& format, int width, int 
     graphHeight_ = height;
 }
 
-kovrane::FramePtr ImageDeinterlace::filter(const PictureRef& picture) {
+enginecommon::FramePtr ImageDeinterlace::filter(const PictureRef& picture) {
     if (!graph_ || graphFormat_ != picture.format || graphWidth_ != picture.width ||
         graphHeight_ != picture.height) {
         buildGraph(*picture.format, picture.width, picture.height);
     }
     // The picture is described, not owned: the buffer source copies it.
-    kovrane::FramePtr input(av_frame_alloc());
-    kovrane::FramePtr output(av_frame_alloc());
+    enginecommon::FramePtr input(av_frame_alloc());
+    enginecommon::FramePtr output(av_frame_alloc());
     if (!input || !output) {
         fail(ERR_NO_MEMORY, "No enough memory");
     }

@@ -29,10 +29,10 @@ public:
     void Release() override;
 
 private:
-    kovrane::FramePtr filter(const PictureRef& source);
+    enginecommon::FramePtr filter(const PictureRef& source);
     void buildGraph(const PixelFormatInfo& format, int width, int height);
 
-    kovrane::FilterGraphPtr graph_;
+    enginecommon::FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;  // owned by graph_
     AVFilterContext* sink_ = nullptr;    // owned by graph_
     const PixelFormatInfo* graphFormat_ = nullptr;

@@ -17,7 +17,7 @@ std::unique_ptr<ImageFrame> ImageFrame::allocate(const PixelFormatInfo& format, 
     if (planeGeometry(format, width, height, nullptr, nullptr) < 0) {
         fail(ERR_BAD_PARAM, "Bad picture size");
     }
-    kovrane::FramePtr frame(av_frame_alloc());
+    enginecommon::FramePtr frame(av_frame_alloc());
     if (!frame) {
         fail(ERR_NO_MEMORY, "No enough memory");
     }
@@ -31,7 +31,7 @@ std::unique_ptr<ImageFrame> ImageFrame::allocate(const PixelFormatInfo& format, 
 }
 
 std::unique_ptr<ImageFrame> ImageFrame::adopt(const PixelFormatInfo& format,
-                                              kovrane::FramePtr frame) {
+                                              enginecommon::FramePtr frame) {
     int lineBytes[MAX_PLANES] = {};
     int lines[MAX_PLANES] = {};
     const int count = planeGeometry(format, frame->width, frame->height, lineBytes, lines);

@@ -32,7 +32,7 @@ public:
     // A top-down frame over the planes of an FFmpeg frame of the format's
     // layout, which it keeps. Throws ImageFailure.
     static std::unique_ptr<ImageFrame> adopt(const PixelFormatInfo& format,
-                                             kovrane::FramePtr frame);
+                                             enginecommon::FramePtr frame);
     // A frame describing planes (in the frame's plane order) that someone else
     // keeps; they must hold the picture.
     ImageFrame(const PixelFormatInfo& format, int width, int height, bool topDown,
@@ -87,7 +87,7 @@ private:
     int height_;
     bool topDown_;
     std::vector<Plane> planes_;
-    kovrane::FramePtr owned_;  // the planes' memory, when the frame holds it
+    enginecommon::FramePtr owned_;  // the planes' memory, when the frame holds it
     bool heap_ = false;
     int timeStamp_ = 0;
     double realValue_ = 0.0;

@@ -16,7 +16,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-namespace kovrane {
+namespace enginecommon {
 
 struct InputFormatDeleter {
     void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
@@ -110,4 +110,4 @@ private:
 FramePtr makeFrame();
 PacketPtr makePacket();
 
-}  // namespace kovrane
+}  // namespace enginecommon

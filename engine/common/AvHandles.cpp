@@ -2,7 +2,7 @@
 
 #include <new>
 
-namespace kovrane {
+namespace enginecommon {
 
 FramePtr makeFrame() {
     FramePtr frame(av_frame_alloc());
@@ -20,4 +20,4 @@ PacketPtr makePacket() {
     return packet;
 }
 
-}  // namespace kovrane
+}  // namespace enginecommon
