@@ -12,15 +12,19 @@ namespace kovrane {
 
 // Which input stream feeds an output stream.
 struct StreamChoice {
-    enum class By { Best, Index, ContainerId };
+    enum class By { Best, Index, ContainerId, LibraryId };
     By by = By::Best;
     // Index: position in the input (AVStream::index). ContainerId: the
     // container's own id (AVStream::id: MPEG-TS PID, DVD/Matroska track id).
+    // LibraryId: the id the media libraries give the stream in their stream
+    // records and source locators (the AV manager's rule: the container's id
+    // where the file has ids of its own, else the index).
     int value = -1;
 
     static StreamChoice best() { return {}; }
     static StreamChoice index(int i) { return {By::Index, i}; }
     static StreamChoice containerId(int id) { return {By::ContainerId, id}; }
+    static StreamChoice libraryId(int id) { return {By::LibraryId, id}; }
 };
 
 enum class StreamMode { Off, Copy, Encode };
@@ -34,13 +38,18 @@ struct VideoSettings {
     double quality = -1;              // CRF for x264/x265/vpx, else qscale; <0 unset
     int width = 0;                    // 0: the source's (after crop)
     int height = 0;
-    bool keepAspectPad = false;  // fit inside width x height, pad the rest black
+    // With both sides given: fit inside width x height and pad the rest
+    // black; otherwise the picture fills the frame (square pixels).
+    bool keepAspectPad = false;
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     int frameRateNum = 0;  // 0: keep the source's timing
     int frameRateDen = 1;
     std::string pixelFormat;  // "": best of the encoder's list for the source
     int gopSize = 0;          // 0: encoder default
     CodecOptions options;
+    // libavfilter chain applied to the cropped picture before it is scaled
+    // into the output frame (edits of the picture itself).
+    std::string preFilters;
     std::string extraFilters;  // libavfilter chain appended after scaling
 };
 
@@ -51,12 +60,29 @@ struct AudioSettings {
     int channels = 0;           // 0: the source's
     std::string channelLayout;  // e.g. "stereo", "5.1"; overrides channels
     double volume = 1.0;
+    // Fades at the start and the end of the converted range; the fade-out
+    // needs a range of known length.
+    double fadeInSeconds = 0;
+    double fadeOutSeconds = 0;
     CodecOptions options;
     std::string extraFilters;
 };
 
 struct SubtitleSettings {
     std::string encoder;  // Encode mode: text subtitle encoder ("mov_text", "srt", "ass")
+};
+
+enum class TrackKind { Video, Audio, Subtitle };
+
+// One more output stream of a multi-track output, with its own source stream
+// and settings (only those of its kind are read).
+struct ExtraTrack {
+    TrackKind kind = TrackKind::Audio;
+    StreamChoice stream;
+    StreamMode mode = StreamMode::Encode;
+    VideoSettings video;
+    AudioSettings audio;
+    SubtitleSettings subtitle;
 };
 
 struct ConvertJob {
@@ -79,6 +105,10 @@ struct ConvertJob {
     StreamChoice subtitleStream;
     StreamMode subtitleMode = StreamMode::Off;
     SubtitleSettings subtitle;
+
+    // Further output streams; each goes after the streams of its kind above,
+    // in this order. A source stream may feed one output stream only.
+    std::vector<ExtraTrack> extraTracks;
 
     // Range of the source to convert; length < 0 means to the end.
     double startTime = 0;

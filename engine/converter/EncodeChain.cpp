@@ -79,6 +79,7 @@ VideoFilterSpec EncodeChain::videoFilterSpec() const {
         spec.frameRate = AVRational{v.frameRateNum, v.frameRateDen};
     }
     spec.pixelFormats = encoder_.pixelFormats(v.pixelFormat);
+    spec.pre = v.preFilters;
     spec.extra = v.extraFilters;
     spec.inputFrameRate = decoder_.frameRate();
     spec.threads = setup_.threads;
@@ -102,6 +103,17 @@ AudioFilterSpec EncodeChain::audioFilterSpec() const {
     spec.layouts = encoder_.channelLayouts();
     spec.volume = a.volume;
     spec.extra = a.extraFilters;
+    const TaskTiming& timing = task_.timing;
+    const double length = timing.expectedDuration > 0      ? timing.expectedDuration
+                          : std::isfinite(timing.rangeEnd) ? timing.rangeEnd - timing.rangeStart
+                                                           : 0.0;
+    const std::string fades = fadeFilters(a.fadeInSeconds, a.fadeOutSeconds, length);
+    if (!fades.empty()) {
+        spec.extra += (spec.extra.empty() ? "" : ",") + fades;
+    }
+    if (a.fadeOutSeconds > 0 && length <= 0) {
+        logLine(kLogWarning, label_ + ": no fade-out, the length of the source is unknown");
+    }
     return spec;
 }
 

@@ -1,6 +1,7 @@
 #include "FilterGraph.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 extern "C" {
@@ -40,7 +41,29 @@ StageError filterError(const std::string& what, int err) {
     return StageError(FailureKind::FilterError, what + ": " + avErrorText(err));
 }
 
+std::string secondsText(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return text;
+}
+
 }  // namespace
+
+std::string fadeFilters(double fadeIn, double fadeOut, double length) {
+    std::string chain;
+    if (length > 0) {
+        fadeIn = std::min(fadeIn, length);
+        fadeOut = std::min(fadeOut, length);
+    }
+    if (fadeIn > 0) {
+        append(chain, "afade=t=in:st=0:d=" + secondsText(fadeIn));
+    }
+    if (fadeOut > 0 && length > 0) {
+        append(chain,
+               "afade=t=out:st=" + secondsText(length - fadeOut) + ":d=" + secondsText(fadeOut));
+    }
+    return chain;
+}
 
 FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(spec) {}
 
@@ -68,30 +91,40 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
     if (s.cropLeft || s.cropTop || s.cropRight || s.cropBottom) {
         width -= s.cropLeft + s.cropRight;
         height -= s.cropTop + s.cropBottom;
+        // Most encoders take only even sizes of 4:2:0 pictures: an odd
+        // rectangle loses its last column or row.
+        width -= width % 2;
+        height -= height % 2;
         if (width <= 0 || height <= 0) {
             throw StageError(FailureKind::FilterError, "The crop margins leave no picture");
         }
         append(chain, "crop=w=" + std::to_string(width) + ":h=" + std::to_string(height) +
                           ":x=" + std::to_string(s.cropLeft) + ":y=" + std::to_string(s.cropTop));
     }
+    const bool sized = s.width > 0 || s.height > 0;
+    if (!sized && (frame.width != firstWidth_ || frame.height != firstHeight_)) {
+        // The source changed size mid-stream; the encoder keeps the first size.
+        const int firstWidth = firstWidth_ - s.cropLeft - s.cropRight;
+        const int firstHeight = firstHeight_ - s.cropTop - s.cropBottom;
+        append(chain, "scale=" + std::to_string(firstWidth) + ":" + std::to_string(firstHeight));
+    }
+    append(chain, s.pre);
+    // An edit chain may change the picture's size (a quarter turn does), so
+    // the size after it is not known here: scale whenever a size is asked for.
+    const bool sizeUnknown = !s.pre.empty();
     if (s.width > 0 && s.height > 0) {
         const std::string size = std::to_string(s.width) + ":" + std::to_string(s.height);
         if (s.keepAspectPad) {
             append(chain, "scale=" + size +
                               ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" +
                               size + ":-1:-1:color=black,setsar=1");
-        } else if (s.width != width || s.height != height) {
-            append(chain, "scale=" + size);
+        } else if (sizeUnknown || s.width != width || s.height != height) {
+            append(chain, "scale=" + size + ",setsar=1");
         }
-    } else if (s.width > 0 && s.width != width) {
+    } else if (s.width > 0 && (sizeUnknown || s.width != width)) {
         append(chain, "scale=" + std::to_string(s.width) + ":-2");
-    } else if (s.height > 0 && s.height != height) {
+    } else if (s.height > 0 && (sizeUnknown || s.height != height)) {
         append(chain, "scale=-2:" + std::to_string(s.height));
-    } else if (frame.width != firstWidth_ || frame.height != firstHeight_) {
-        // The source changed size mid-stream; the encoder keeps the first size.
-        const int firstWidth = firstWidth_ - s.cropLeft - s.cropRight;
-        const int firstHeight = firstHeight_ - s.cropTop - s.cropBottom;
-        append(chain, "scale=" + std::to_string(firstWidth) + ":" + std::to_string(firstHeight));
     }
     if (s.frameRate.num > 0) {
         append(chain, "fps=" + rational(s.frameRate));

@@ -18,8 +18,11 @@ namespace kovrane {
 struct VideoFilterSpec {
     int width = 0;  // 0: keep (after crop); one of them 0 keeps the aspect
     int height = 0;
+    // Both sides given: true fits the picture and pads, false stretches it
+    // over the whole frame with square pixels.
     bool keepAspectPad = false;
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
+    std::string pre;             // a libavfilter chain between cropping and scaling, "" for none
     AVRational frameRate{0, 1};  // {0,1}: keep the timing of the frames
     // Formats the encoder takes, best first; empty: any.
     std::vector<AVPixelFormat> pixelFormats;
@@ -37,6 +40,12 @@ struct AudioFilterSpec {
     double volume = 1.0;
     std::string extra;
 };
+
+// The afade chain for sound whose frames run from time 0 to length seconds:
+// a fade-in over its first fadeIn seconds and a fade-out over its last
+// fadeOut seconds (none without a length). Fades longer than the sound are
+// shortened to it. "" when there is nothing to fade.
+std::string fadeFilters(double fadeIn, double fadeOut, double length);
 
 class FilterGraph {
 public:

@@ -6,6 +6,7 @@
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "StreamIds.h"
 
 namespace kovrane {
 
@@ -72,6 +73,17 @@ int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
             throw StageError(FailureKind::NoStream, "The source \"" + path_ + "\" has no " +
                                                         typeName + " stream with id " +
                                                         std::to_string(choice.value));
+        case StreamChoice::By::LibraryId: {
+            const std::vector<int> ids = stelvor::streamIds(ctx_.get());
+            for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
+                if (ids[i] == choice.value && ctx_->streams[i]->codecpar->codec_type == type) {
+                    return static_cast<int>(i);
+                }
+            }
+            throw StageError(FailureKind::NoStream, "The source \"" + path_ + "\" has no " +
+                                                        typeName + " stream with the id " +
+                                                        std::to_string(choice.value));
+        }
     }
     return -1;
 }

@@ -65,35 +65,76 @@ void TaskRun::setup() {
 }
 
 void TaskRun::chooseStreams() {
-    const auto pick = [this](StreamMode mode, const StreamChoice& choice, AVMediaType type,
-                             bool required, std::vector<int>& into) {
+    const auto pick = [this](AVMediaType type, StreamMode mode, const StreamChoice& choice,
+                             bool required, const VideoSettings* video, const AudioSettings* audio,
+                             const SubtitleSettings* subtitle) {
         if (mode == StreamMode::Off) {
             return;
         }
         const int index = reader_->resolve(choice, type);
-        if (index >= 0) {
-            into.push_back(index);
-        } else if (required) {
-            throw StageError(FailureKind::NoStream, "The source \"" + job_.inputPath +
-                                                        "\" has no " +
-                                                        av_get_media_type_string(type) + " stream");
+        if (index < 0) {
+            if (required) {
+                throw StageError(FailureKind::NoStream,
+                                 "The source \"" + job_.inputPath + "\" has no " +
+                                     av_get_media_type_string(type) + " stream");
+            }
+            return;
+        }
+        for (const Chosen& c : chosen_) {
+            if (c.input == index) {
+                throw StageError(
+                    FailureKind::BadJob,
+                    "The source stream #" + std::to_string(index) + " is chosen for two outputs");
+            }
+        }
+        chosen_.push_back(Chosen{index, type, mode, video, audio, subtitle});
+    };
+    const auto pickExtras = [&](TrackKind kind, AVMediaType type) {
+        for (const ExtraTrack& t : job_.extraTracks) {
+            if (t.kind == kind) {
+                // A further track the job names explicitly must exist.
+                pick(type, t.mode, t.stream, t.stream.by != StreamChoice::By::Best, &t.video,
+                     &t.audio, &t.subtitle);
+            }
         }
     };
-    pick(job_.videoMode, job_.videoStream, AVMEDIA_TYPE_VIDEO, job_.requireVideo, videoIn_);
-    pick(job_.audioMode, job_.audioStream, AVMEDIA_TYPE_AUDIO, job_.requireAudio, audioIn_);
-    pick(job_.subtitleMode, job_.subtitleStream, AVMEDIA_TYPE_SUBTITLE, false, subtitleIn_);
-    if (videoIn_.empty() && audioIn_.empty()) {
+    pick(AVMEDIA_TYPE_VIDEO, job_.videoMode, job_.videoStream, job_.requireVideo, &job_.video,
+         nullptr, nullptr);
+    pickExtras(TrackKind::Video, AVMEDIA_TYPE_VIDEO);
+    pick(AVMEDIA_TYPE_AUDIO, job_.audioMode, job_.audioStream, job_.requireAudio, nullptr,
+         &job_.audio, nullptr);
+    pickExtras(TrackKind::Audio, AVMEDIA_TYPE_AUDIO);
+    pick(AVMEDIA_TYPE_SUBTITLE, job_.subtitleMode, job_.subtitleStream, false, nullptr, nullptr,
+         &job_.subtitle);
+    pickExtras(TrackKind::Subtitle, AVMEDIA_TYPE_SUBTITLE);
+    if (chosenInputs(false).empty()) {
         throw StageError(FailureKind::NoStream,
                          "The source \"" + job_.inputPath + "\" has no stream to convert");
     }
 }
 
+std::vector<int> TaskRun::chosenInputs(bool withSubtitles) const {
+    std::vector<int> inputs;
+    for (const Chosen& c : chosen_) {
+        if (withSubtitles || c.type != AVMEDIA_TYPE_SUBTITLE) {
+            inputs.push_back(c.input);
+        }
+    }
+    return inputs;
+}
+
+const TaskRun::Chosen* TaskRun::firstVideo() const {
+    for (const Chosen& c : chosen_) {
+        if (c.type == AVMEDIA_TYPE_VIDEO) {
+            return &c;
+        }
+    }
+    return nullptr;
+}
+
 void TaskRun::fixTiming() {
-    std::vector<int> selected = videoIn_;
-    selected.insert(selected.end(), audioIn_.begin(), audioIn_.end());
-    declared_ = reader_->declaredDuration(selected);
-    selected.insert(selected.end(), subtitleIn_.begin(), subtitleIn_.end());
-    reader_->keepOnly(selected);
+    declared_ = reader_->declaredDuration(chosenInputs(false));
+    reader_->keepOnly(chosenInputs(true));
 
     TaskTiming& timing = task_.timing;
     timing.inputOffset = reader_->startOffset();
@@ -110,7 +151,8 @@ void TaskRun::fixTiming() {
     // one: its length goes unchecked and progress runs against the range.
     expectedEnd_ = declared_ > 0 ? std::min(timing.rangeEnd, declared_) : 0;
     reader_->seek(timing.rangeStart);
-    if (timing.rangeStart > 0 && !videoIn_.empty() && job_.videoMode == StreamMode::Copy) {
+    const Chosen* video = firstVideo();
+    if (timing.rangeStart > 0 && video && video->mode == StreamMode::Copy) {
         primeAnchor();
     }
     timing.expectedDuration = expectedEnd_ > 0 ? expectedEnd_ - timing.rangeStart : 0;
@@ -123,7 +165,7 @@ void TaskRun::fixTiming() {
 // A copied video can only begin at a key frame: the output's time zero moves
 // to the first one after the seek, and every other stream starts there too.
 void TaskRun::primeAnchor() {
-    const int anchor = videoIn_.front();
+    const int anchor = firstVideo()->input;
     const AVRational tb = reader_->stream(anchor)->time_base;
     for (int n = 0; n < kMaxPrimePackets; ++n) {
         enginecommon::PacketPtr packet = enginecommon::makePacket();
@@ -144,7 +186,7 @@ void TaskRun::primeAnchor() {
 void TaskRun::buildStages() {
     routes_.assign(reader_->context()->nb_streams, Route{});
     std::vector<AVMediaType> types;
-    int anchorOutput = 0;
+    int anchorOutput = -1;
     const auto addCopy = [&](int input) {
         const AVStream* st = reader_->stream(input);
         if (!Writer::canHold(format_, st->codecpar->codec_id)) {
@@ -160,13 +202,14 @@ void TaskRun::buildStages() {
         task_.outputs.setReady(route.outputIndex, st->codecpar, st->time_base);
         types.push_back(st->codecpar->codec_type);
     };
-    const auto addEncode = [&](int input) {
+    const auto addEncode = [&](const Chosen& c) {
+        const int input = c.input;
         const AVStream* st = reader_->stream(input);
         EncodeChainSetup setup;
         setup.stream = st;
         setup.outputIndex = task_.outputs.add(st->codecpar->codec_type);
-        setup.video = &job_.video;
-        setup.audio = &job_.audio;
+        setup.video = c.video;
+        setup.audio = c.audio;
         setup.threads = job_.threadBudget;
         setup.globalHeader = Writer::wantsGlobalHeader(format_);
         if (job_.maxBytesPerFile > 0) {
@@ -181,26 +224,27 @@ void TaskRun::buildStages() {
         route.chain = chains_.back().get();
         types.push_back(st->codecpar->codec_type);
     };
-    for (int input : videoIn_) {
-        anchorOutput = static_cast<int>(types.size());
-        job_.videoMode == StreamMode::Copy ? addCopy(input) : addEncode(input);
-    }
-    for (int input : audioIn_) {
-        job_.audioMode == StreamMode::Copy ? addCopy(input) : addEncode(input);
-    }
-    for (int input : subtitleIn_) {
-        if (job_.subtitleMode == StreamMode::Copy) {
-            addCopy(input);
-            continue;
+    for (const Chosen& c : chosen_) {
+        if (c.type == AVMEDIA_TYPE_VIDEO && anchorOutput < 0) {
+            anchorOutput = static_cast<int>(types.size());
         }
-        const AVStream* st = reader_->stream(input);
-        Route& route = routes_[input];
-        route.kind = Route::Subtitle;
-        route.subtitles = std::make_shared<SubtitleTranscoder>(st, job_.subtitle.encoder,
-                                                               Writer::wantsGlobalHeader(format_));
-        route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE);
-        task_.outputs.setReady(route.outputIndex, route.subtitles->encoder());
-        types.push_back(AVMEDIA_TYPE_SUBTITLE);
+        if (c.mode == StreamMode::Copy) {
+            addCopy(c.input);
+        } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
+            addEncode(c);
+        } else {
+            const AVStream* st = reader_->stream(c.input);
+            Route& route = routes_[c.input];
+            route.kind = Route::Subtitle;
+            route.subtitles = std::make_shared<SubtitleTranscoder>(
+                st, c.subtitle->encoder, Writer::wantsGlobalHeader(format_));
+            route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE);
+            task_.outputs.setReady(route.outputIndex, route.subtitles->encoder());
+            types.push_back(AVMEDIA_TYPE_SUBTITLE);
+        }
+    }
+    if (anchorOutput < 0) {
+        anchorOutput = 0;
     }
     // Each sound and picture stream must come out as long as the source
     // declares it within the range.

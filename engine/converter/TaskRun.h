@@ -61,13 +61,26 @@ private:
         bool done = false;     // past the end of the range
     };
 
+    // One chosen source stream and what becomes of it, in output order.
+    struct Chosen {
+        int input = -1;
+        AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+        StreamMode mode = StreamMode::Off;
+        const VideoSettings* video = nullptr;
+        const AudioSettings* audio = nullptr;
+        const SubtitleSettings* subtitle = nullptr;
+    };
+
     void chooseStreams();
+    std::vector<int> chosenInputs(bool withSubtitles) const;
+    const Chosen* firstVideo() const;
     void fixTiming();
     void primeAnchor();
     void buildStages();
     void readerStage();
     bool dispatch(enginecommon::PacketPtr packet);
-    void forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase, double orderTime);
+    void forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
+                 double orderTime);
     bool pastEverything() const;
     void writerStage();
     void writeOut(MuxPacket& item);
@@ -79,9 +92,9 @@ private:
     TaskContext task_;
     std::unique_ptr<Reader> reader_;
     const AVOutputFormat* format_ = nullptr;
-    std::vector<int> videoIn_, audioIn_, subtitleIn_;  // at most one each
-    std::vector<Route> routes_;                        // by input stream index
-    std::vector<double> streamDurations_;              // by output stream index
+    std::vector<Chosen> chosen_;
+    std::vector<Route> routes_;            // by input stream index
+    std::vector<double> streamDurations_;  // by output stream index
     std::vector<std::unique_ptr<EncodeChain>> chains_;
     std::unique_ptr<OutputTarget> target_;
     std::deque<enginecommon::PacketPtr> primed_;
