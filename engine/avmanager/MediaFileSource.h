@@ -25,7 +25,7 @@
 #include "AVBased/avbase_types.h"
 #include "AVBased/avsource.h"
 #include "DecodedAudioFrame.h"
-#include "DecodedVideoFrame.h"
+#include "VideoFrame.h"
 #include "PacketReader.h"
 #include "PictureMaker.h"
 #include "SampleMaker.h"
@@ -87,7 +87,7 @@ private:
     std::atomic<int> subtitleId_{-1};
     PictureMaker pictures_;
     SampleMaker samples_;
-    std::unique_ptr<DecodedVideoFrame> videoFrame_;
+    std::unique_ptr<enginecommon::VideoFrame> videoFrame_;
     std::unique_ptr<DecodedAudioFrame> audioFrame_;
 };
 

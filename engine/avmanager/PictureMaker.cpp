@@ -9,10 +9,23 @@ extern "C" {
 
 namespace stelvor {
 
-std::unique_ptr<DecodedVideoFrame> PictureMaker::make(enginecommon::FramePtr picture) {
+namespace {
+
+std::unique_ptr<enginecommon::VideoFrame> frameOf(enginecommon::FramePtr picture, int pixelFormat) {
+    std::unique_ptr<enginecommon::VideoFrame> frame =
+        enginecommon::VideoFrame::adopt(pixelFormat, std::move(picture));
+    if (!frame) {
+        TARVO_THROW(ERR_BAD_PARAM, "Bad pixel format");
+    }
+    return frame;
+}
+
+}  // namespace
+
+std::unique_ptr<enginecommon::VideoFrame> PictureMaker::make(enginecommon::FramePtr picture) {
     const int direct = enginecommon::PixelFormatFromFFmpeg(picture->format);
     if (direct != AVBased::PIXEL_FORMAT_NONE) {
-        return std::make_unique<DecodedVideoFrame>(std::move(picture), direct, false);
+        return frameOf(std::move(picture), direct);
     }
     const int target = enginecommon::ConversionTargetFor(picture->format);
     const AVPixelFormat source = static_cast<AVPixelFormat>(picture->format);
@@ -45,7 +58,7 @@ std::unique_ptr<DecodedVideoFrame> PictureMaker::make(enginecommon::FramePtr pic
     }
     sws_scale(scaler_.get(), picture->data, picture->linesize, 0, picture->height, converted->data,
               converted->linesize);
-    return std::make_unique<DecodedVideoFrame>(std::move(converted), target, false);
+    return frameOf(std::move(converted), target);
 }
 
 }  // namespace stelvor

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "AvHandles.h"
-#include "DecodedVideoFrame.h"
+#include "VideoFrame.h"
 
 namespace stelvor {
 
@@ -17,7 +17,7 @@ class PictureMaker {
 public:
     // A frame the source keeps (its Release does nothing). Throws
     // CBaseException ERR_BAD_FORMAT for pictures that cannot be converted.
-    std::unique_ptr<DecodedVideoFrame> make(enginecommon::FramePtr picture);
+    std::unique_ptr<enginecommon::VideoFrame> make(enginecommon::FramePtr picture);
 
 private:
     enginecommon::SwsContextPtr scaler_;

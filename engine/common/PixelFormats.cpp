@@ -3,6 +3,7 @@
 #include "AVBased/rawframe.h"
 
 extern "C" {
+#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 #include <libavutil/pixfmt.h>
 }
@@ -40,121 +41,44 @@ const FormatPair kFormatPairs[] = {
     {PIXEL_FORMAT_YV12, AV_PIX_FMT_YUV420P},        {PIXEL_FORMAT_YV16, AV_PIX_FMT_YUV422P},
 };
 
-// One plane's share of the picture: line bytes = width * bytesNum /
-// bytesDen, lines = height / linesDen; bytes / pixels per group.
-struct PlaneRule {
-    int bytesNum;
-    int bytesDen;
-    int linesDen;  // 0: the plane has no lines
-    int bytes;
-    int pixels;
-};
-
-struct LayoutRule {
-    int planeCount;
-    bool packed;
-    PlaneRule planes[kMaxPlanes];
-};
-
-const LayoutRule kYuv420 = {3, false, {{1, 1, 1, 1, 1}, {1, 2, 2, 1, 2}, {1, 2, 2, 1, 2}}};
-const LayoutRule kYuv422 = {3, false, {{1, 1, 1, 1, 1}, {1, 2, 1, 1, 2}, {1, 2, 1, 1, 2}}};
-const LayoutRule kYuv444 = {3, false, {{1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}}};
-const LayoutRule kYuv410 = {3, false, {{1, 1, 1, 1, 1}, {1, 4, 4, 1, 4}, {1, 4, 4, 1, 4}}};
-const LayoutRule kYuv411 = {3, false, {{1, 1, 1, 1, 1}, {1, 4, 1, 1, 4}, {1, 4, 1, 1, 4}}};
-const LayoutRule kPal8 = {2, false, {{1, 1, 1, 1, 1}, {0, 1, 0, 0, 0}}};
-const LayoutRule kYuv440 = {3, false, {{1, 1, 1, 1, 1}, {1, 1, 2, 1, 1}, {1, 1, 2, 1, 1}}};
-const LayoutRule kYuva420 = {
-    4, false, {{1, 1, 1, 1, 1}, {1, 2, 2, 1, 2}, {1, 2, 2, 1, 2}, {1, 1, 1, 1, 1}}};
-const LayoutRule kYuva444 = {
-    4, false, {{1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}, {1, 1, 1, 1, 1}}};
-const LayoutRule kPacked2 = {1, true, {{2, 1, 1, 4, 2}}};
-const LayoutRule kPacked3 = {1, true, {{3, 1, 1, 3, 1}}};
-const LayoutRule kPacked1 = {1, true, {{1, 1, 1, 1, 1}}};
-const LayoutRule kMono = {1, true, {{1, 8, 1, 1, 8}}};
-const LayoutRule kUyyvyy411 = {1, true, {{6, 4, 1, 6, 4}}};
-const LayoutRule kPacked4 = {1, true, {{4, 1, 1, 4, 1}}};
-const LayoutRule kPacked6 = {1, true, {{6, 1, 1, 6, 1}}};
-const LayoutRule kPacked16 = {1, true, {{2, 1, 1, 2, 1}}};
-
-const LayoutRule* layoutRuleFor(int pixelFormat) {
-    switch (pixelFormat) {
-        case PIXEL_FORMAT_YUV420P:
-        case PIXEL_FORMAT_YUVJ420P:
-        case PIXEL_FORMAT_YV12:
-            return &kYuv420;
-        case PIXEL_FORMAT_YUV422P:
-        case PIXEL_FORMAT_YUVJ422P:
-        case PIXEL_FORMAT_YV16:
-            return &kYuv422;
-        case PIXEL_FORMAT_YUV444P:
-        case PIXEL_FORMAT_YUVJ444P:
-            return &kYuv444;
-        case PIXEL_FORMAT_YUV410P:
-            return &kYuv410;
-        case PIXEL_FORMAT_YUV411P:
-            return &kYuv411;
-        case PIXEL_FORMAT_PAL8:
-            return &kPal8;
-        case PIXEL_FORMAT_YUV440P:
-            return &kYuv440;
-        case PIXEL_FORMAT_YUVA420P:
-            return &kYuva420;
-        case PIXEL_FORMAT_YUVA444P:
-            return &kYuva444;
-        case PIXEL_FORMAT_YUYV422:
-        case PIXEL_FORMAT_UYVY422:
-            return &kPacked2;
-        case PIXEL_FORMAT_RGB24:
-        case PIXEL_FORMAT_BGR24:
-            return &kPacked3;
-        case PIXEL_FORMAT_GRAY8:
-            return &kPacked1;
-        case PIXEL_FORMAT_MONOWHITE:
-        case PIXEL_FORMAT_MONOBLACK:
-            return &kMono;
-        case PIXEL_FORMAT_UYYVYY411:
-            return &kUyyvyy411;
-        case PIXEL_FORMAT_ARGB:
-        case PIXEL_FORMAT_RGBA:
-        case PIXEL_FORMAT_ABGR:
-        case PIXEL_FORMAT_RGB32:
-            return &kPacked4;
-        case PIXEL_FORMAT_RGB48BE:
-        case PIXEL_FORMAT_RGB48LE:
-            return &kPacked6;
-        case PIXEL_FORMAT_RGB565BE:
-        case PIXEL_FORMAT_RGB565LE:
-        case PIXEL_FORMAT_RGB555BE:
-        case PIXEL_FORMAT_RGB555LE:
-        case PIXEL_FORMAT_BGR565BE:
-        case PIXEL_FORMAT_BGR565LE:
-        case PIXEL_FORMAT_BGR555BE:
-        case PIXEL_FORMAT_BGR555LE:
-            return &kPacked16;
-        default:
-            return nullptr;
-    }
-}
-
 }  // namespace
 
-int ComputePlaneLayout(int pixelFormat, int width, int height, PlaneLayout planes[kMaxPlanes],
-                       bool* packed) {
-    const LayoutRule* rule = layoutRuleFor(pixelFormat);
-    if (rule == nullptr) {
-        return 0;
+int PlaneGeometry(int pixelFormat, int width, int height, int lineBytes[kMaxPlanes],
+                  int lines[kMaxPlanes]) {
+    const AVPixelFormat av = static_cast<AVPixelFormat>(FFmpegPixelFormatFor(pixelFormat));
+    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(av);
+    if (desc == nullptr || width <= 0 || height <= 0 ||
+        av_image_check_size(width, height, 0, nullptr) < 0) {
+        return -1;
     }
-    for (int i = 0; i < rule->planeCount; ++i) {
-        const PlaneRule& plane = rule->planes[i];
-        planes[i].lineBytes = plane.bytesDen ? width * plane.bytesNum / plane.bytesDen : 0;
-        planes[i].lines = plane.linesDen ? height / plane.linesDen : 0;
-        planes[i].bytes = plane.bytes;
-        planes[i].pixels = plane.pixels;
+    int linesizes[kMaxPlanes] = {};
+    if (av_image_fill_linesizes(linesizes, av, width) < 0) {
+        return -1;
     }
-    if (packed) {
-        *packed = rule->packed;
+    const bool palette = (desc->flags & AV_PIX_FMT_FLAG_PAL) != 0;
+    const int count = av_pix_fmt_count_planes(av) + (palette ? 1 : 0);
+    if (lineBytes == nullptr || lines == nullptr) {
+        return count;
     }
-    return rule->planeCount;
+    for (int plane = 0; plane < count; ++plane) {
+        const int avPlane = FFmpegPlaneOf(pixelFormat, plane);
+        if (palette && avPlane == 1) {
+            lineBytes[plane] = 0;
+            lines[plane] = 0;
+            continue;
+        }
+        const bool chroma = (avPlane == 1 || avPlane == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
+        lineBytes[plane] = linesizes[avPlane];
+        lines[plane] = chroma ? -((-height) >> desc->log2_chroma_h) : height;
+    }
+    return count;
+}
+
+int FFmpegPlaneOf(int pixelFormat, int plane) {
+    if (ChromaPlanesSwapped(pixelFormat) && (plane == 1 || plane == 2)) {
+        return 3 - plane;
+    }
+    return plane;
 }
 
 int PixelFormatFromFFmpeg(int avPixelFormat) {

@@ -8,23 +8,20 @@
 
 namespace enginecommon {
 
-// One plane of a raw video frame: bytes of picture data per line, lines,
-// and how many bytes a group of how many pixels takes in it.
-struct PlaneLayout {
-    int lineBytes = 0;
-    int lines = 0;
-    int bytes = 0;
-    int pixels = 0;
-};
-
 constexpr int kMaxPlanes = 4;
 
-// Fills planes[0 .. count) for a frame of pixelFormat (AVBased::PixelFormat)
-// at width x height and answers count; *packed tells whether all components
-// share one plane. Subsampled sizes drop the remainder. 0 for a pixel format
-// the media libraries do not describe.
-int ComputePlaneLayout(int pixelFormat, int width, int height, PlaneLayout planes[kMaxPlanes],
-                       bool* packed);
+// The plane count of a width x height picture of pixelFormat
+// (AVBased::PixelFormat), in the frame's plane order, with each plane's
+// picture bytes per line and lines (subsampled planes round up, as FFmpeg
+// allocates them); either table may be null to check the size alone. -1 for
+// a format without layout or a size FFmpeg refuses. PAL8 has a second plane,
+// its palette, with no picture bytes.
+int PlaneGeometry(int pixelFormat, int width, int height, int lineBytes[kMaxPlanes],
+                  int lines[kMaxPlanes]);
+
+// The FFmpeg plane (of FFmpegPixelFormatFor's format) that holds a frame's
+// plane: the two chroma planes trade places for YV12 and YV16.
+int FFmpegPlaneOf(int pixelFormat, int plane);
 
 // The AVBased::PixelFormat of an FFmpeg pixel format, or
 // AVBased::PIXEL_FORMAT_NONE when the media libraries have no such format.

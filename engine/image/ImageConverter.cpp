@@ -66,9 +66,12 @@ AVBased::IRawVideoFrame* ImageConverter::convert(AVBased::IRawVideoFrame* frame)
     }
     const int width = width_ != 0 ? width_ : source.width;
     const int height = height_ != 0 ? height_ : source.height;
-    if (!output_ || !output_->hasLayout(*target_, width, height)) {
+    if (!output_ || !output_->hasLayout(target_->format, width, height)) {
         output_.reset();
-        output_ = ImageFrame::allocate(*target_, width, height);
+        output_ = enginecommon::VideoFrame::allocate(target_->format, width, height);
+        if (!output_) {
+            fail(ERR_BAD_PARAM, "Bad picture size");
+        }
     }
     const int flags = SWS_BICUBIC | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
     SwsContext* scaler =
@@ -80,7 +83,7 @@ AVBased::IRawVideoFrame* ImageConverter::convert(AVBased::IRawVideoFrame* frame)
     }
     applyRanges(scaler, *source.format, *target_);
 
-    PictureRef target = output_->picture();
+    PictureRef target = pictureOf(*output_);
     const int lines = sws_scale(scaler, source.data, source.linesize, 0, source.height, target.data,
                                 target.linesize);
     if (lines <= 0) {

@@ -8,8 +8,8 @@
 
 #include "AVBased/image.h"
 #include "AvHandles.h"
-#include "ImageFrame.h"
 #include "PixelFormatMap.h"
+#include "VideoFrame.h"
 
 namespace medabri {
 
@@ -32,7 +32,7 @@ private:
     int width_;
     int height_;
     enginecommon::SwsContextPtr scaler_;
-    std::unique_ptr<ImageFrame> output_;
+    std::unique_ptr<enginecommon::VideoFrame> output_;
 };
 
 }  // namespace medabri

@@ -40,7 +40,10 @@ AVBased::IRawVideoFrame* ImageDeinterlace::Deinterlace(AVBased::IRawVideoFrame* 
         const PictureRef source = readPicture(frame);
         enginecommon::FramePtr result = filter(source);
         output_.reset();
-        output_ = ImageFrame::adopt(*source.format, std::move(result));
+        output_ = enginecommon::VideoFrame::adopt(source.format->format, std::move(result));
+        if (!output_) {
+            fail(ERR_BAD_PARAM, "Bad picture size");
+        }
         output_->copyAttributesFrom(frame);
         return static_cast<AVBased::IRawVideoFrame*>(output_.get());
     });

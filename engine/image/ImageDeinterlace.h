@@ -12,8 +12,8 @@
 
 #include "AVBased/image.h"
 #include "AvHandles.h"
-#include "ImageFrame.h"
 #include "PictureRef.h"
+#include "VideoFrame.h"
 
 namespace medabri {
 
@@ -39,7 +39,7 @@ private:
     int graphWidth_ = 0;
     int graphHeight_ = 0;
     int64_t nextPts_ = 0;
-    std::unique_ptr<ImageFrame> output_;
+    std::unique_ptr<enginecommon::VideoFrame> output_;
 };
 
 }  // namespace medabri

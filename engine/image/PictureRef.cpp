@@ -99,6 +99,29 @@ PictureRef readPicture(AVBased::IRawVideoFrame* frame) {
     return picture;
 }
 
+PictureRef pictureOf(enginecommon::VideoFrame& frame) {
+    PictureRef picture;
+    picture.format = findPixelFormat(frame.GetPixelFormat());
+    if (picture.format == nullptr) {
+        fail(ERR_BAD_PARAM, "Unsupported pixel format " + std::to_string(frame.GetPixelFormat()));
+    }
+    picture.width = frame.width();
+    picture.height = frame.height();
+    const std::vector<enginecommon::VideoFrame::Plane>& planes = frame.planes();
+    for (size_t i = 0; i < planes.size() && i < MAX_PLANES; ++i) {
+        const int av = avPlaneOf(*picture.format, static_cast<int>(i));
+        const enginecommon::VideoFrame::Plane& plane = planes[i];
+        if (frame.IsTopDown()) {
+            picture.data[av] = plane.data;
+            picture.linesize[av] = plane.pitch;
+        } else {
+            picture.data[av] = plane.data + static_cast<ptrdiff_t>(plane.pitch) * (plane.lines - 1);
+            picture.linesize[av] = -plane.pitch;
+        }
+    }
+    return picture;
+}
+
 void copyPicture(const PictureRef& target, const PictureRef& source) {
     const int width = std::min(target.width, source.width);
     const int height = std::min(target.height, source.height);

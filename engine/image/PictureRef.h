@@ -7,6 +7,7 @@
 
 #include "AVBased/rawframe.h"
 #include "PixelFormatMap.h"
+#include "VideoFrame.h"
 
 namespace medabri {
 
@@ -25,6 +26,10 @@ struct PictureRef {
 // plane, ERR_BAD_PARAM for a format without FFmpeg layout, an empty size or
 // planes too small for the picture.
 PictureRef readPicture(AVBased::IRawVideoFrame* frame);
+
+// The whole picture of a frame of this library (cuts ignored). Throws
+// ImageFailure ERR_BAD_PARAM for a format without FFmpeg layout.
+PictureRef pictureOf(enginecommon::VideoFrame& frame);
 
 // Copies the picture from source into target, line by line: both have the
 // same format; the smaller width and height are copied.

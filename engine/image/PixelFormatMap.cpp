@@ -1,11 +1,11 @@
 #include "PixelFormatMap.h"
 
 extern "C" {
-#include <libavutil/imgutils.h>
 #include <libavutil/pixdesc.h>
 }
 
 #include "AVBased/rawframe.h"
+#include "PixelFormats.h"
 
 namespace medabri {
 
@@ -63,33 +63,12 @@ const PixelFormatInfo* findPixelFormat(int format) {
 }
 
 int avPlaneOf(const PixelFormatInfo& format, int plane) {
-    if (format.swapChroma && (plane == 1 || plane == 2)) {
-        return 3 - plane;
-    }
-    return plane;
+    return enginecommon::FFmpegPlaneOf(format.format, plane);
 }
 
 int planeGeometry(const PixelFormatInfo& format, int width, int height, int lineBytes[MAX_PLANES],
                   int lines[MAX_PLANES]) {
-    if (width <= 0 || height <= 0 || av_image_check_size(width, height, 0, nullptr) < 0) {
-        return -1;
-    }
-    int linesizes[MAX_PLANES] = {};
-    if (av_image_fill_linesizes(linesizes, format.av, width) < 0) {
-        return -1;
-    }
-    if (lineBytes == nullptr || lines == nullptr) {
-        return av_pix_fmt_count_planes(format.av);
-    }
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format.av);
-    const int count = av_pix_fmt_count_planes(format.av);
-    for (int plane = 0; plane < count; ++plane) {
-        const int av = avPlaneOf(format, plane);
-        const bool chroma = (av == 1 || av == 2) && !(desc->flags & AV_PIX_FMT_FLAG_RGB);
-        lineBytes[plane] = linesizes[av];
-        lines[plane] = chroma ? -((-height) >> desc->log2_chroma_h) : height;
-    }
-    return count;
+    return enginecommon::PlaneGeometry(format.format, width, height, lineBytes, lines);
 }
 
 int horizontalGrain(const PixelFormatInfo& format) {

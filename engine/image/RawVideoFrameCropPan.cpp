@@ -68,7 +68,7 @@ AVBased::IRawVideoFrame* RawVideoFrameCropPan::crop(AVBased::IRawVideoFrame* fra
         fail(ERR_BAD_PARAM, "Bad param");
     }
     const bool topDown = frame->IsTopDown();
-    std::vector<ImageFrame::Plane> planes(static_cast<size_t>(count));
+    std::vector<enginecommon::VideoFrame::Plane> planes(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         int lineBytes = 0;
         int pitch = 0;
@@ -88,7 +88,7 @@ AVBased::IRawVideoFrame* RawVideoFrameCropPan::crop(AVBased::IRawVideoFrame* fra
         if (offsetBytes < 0 || offsetBytes > lineBytes || topLines > lines) {
             fail(ERR_BAD_PARAM, "The frame's planes are smaller than its picture");
         }
-        ImageFrame::Plane& plane = planes[i];
+        enginecommon::VideoFrame::Plane& plane = planes[i];
         plane.lineBytes = std::min(wantBytes[i], lineBytes - offsetBytes);
         plane.lines = std::min(wantLines[i], lines - topLines);
         plane.pitch = pitch;
@@ -96,7 +96,8 @@ AVBased::IRawVideoFrame* RawVideoFrameCropPan::crop(AVBased::IRawVideoFrame* fra
         const int firstLine = topDown ? topLines : lines - topLines - plane.lines;
         plane.data = data + static_cast<ptrdiff_t>(pitch) * firstLine + offsetBytes;
     }
-    view_.reset(new ImageFrame(*format, viewWidth, viewHeight, topDown, planes));
+    view_.reset(
+        new enginecommon::VideoFrame(format->format, viewWidth, viewHeight, topDown, planes));
     view_->copyAttributesFrom(frame);
     return view_.get();
 }

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "AVBased/image.h"
-#include "ImageFrame.h"
+#include "VideoFrame.h"
 
 namespace medabri {
 
@@ -32,7 +32,7 @@ private:
     int top_ = 0;
     int right_ = 0;
     int bottom_ = 0;
-    std::unique_ptr<ImageFrame> view_;
+    std::unique_ptr<enginecommon::VideoFrame> view_;
 };
 
 }  // namespace medabri

@@ -341,7 +341,7 @@ TEST(RawSource, PicturesDescribeTheirPlanesAndCloneIndependently) {
     EXPECT_EQ(height, 40);
     frame->GetPlane(1, &lineBytes, &pitch, &lines);
     EXPECT_EQ(lineBytes, 159);
-    EXPECT_EQ(lines, 0);  // never negative on a subsampled plane
+    EXPECT_EQ(lines, 20);  // the chroma lines of the 40 lines left
 
     AVBased::IRawVideoFrame* clone = frame->Clone();
     ASSERT_NE(clone, nullptr);
