@@ -70,6 +70,8 @@ struct AudioSettings {
 
 struct SubtitleSettings {
     std::string encoder;  // Encode mode: text subtitle encoder ("mov_text", "srt", "ass")
+    // Encode mode: a stream the container can hold as it is is copied instead.
+    bool copyWhenHeld = false;
 };
 
 enum class TrackKind { Video, Audio, Subtitle };

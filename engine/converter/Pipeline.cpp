@@ -28,6 +28,11 @@ void Pipeline::wait() {
     ended_.wait(lock, [this] { return ended_flag_ || !started_; });
 }
 
+bool Pipeline::waitFor(std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    return ended_.wait_for(lock, timeout, [this] { return ended_flag_ || !started_; });
+}
+
 bool Pipeline::run() {
     start();
     wait();

@@ -18,6 +18,7 @@
 // called from any thread; progress() may be read at any time without a lock.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -47,6 +48,8 @@ public:
     void start();
     // Waits until the task has ended (state 3, 4 or 5).
     void wait();
+    // Waits at most timeout; true once the task has ended (or never started).
+    bool waitFor(std::chrono::milliseconds timeout);
     // start() and wait(); true when the task finished (state 5).
     bool run();
 

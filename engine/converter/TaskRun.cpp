@@ -228,7 +228,9 @@ void TaskRun::buildStages() {
         if (c.type == AVMEDIA_TYPE_VIDEO && anchorOutput < 0) {
             anchorOutput = static_cast<int>(types.size());
         }
-        if (c.mode == StreamMode::Copy) {
+        const bool held = c.type == AVMEDIA_TYPE_SUBTITLE && c.subtitle->copyWhenHeld &&
+                          Writer::canHold(format_, reader_->stream(c.input)->codecpar->codec_id);
+        if (c.mode == StreamMode::Copy || held) {
             addCopy(c.input);
         } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
             addEncode(c);

@@ -1,0 +1,144 @@
+#include "AVConverter.h"
+
+#include <cstring>
+
+#include "BaseException.h"
+#include "AVBased/avimporter.h"
+#include "AVBased/profile.h"
+#include "EngineLog.h"
+
+namespace kovrane {
+
+namespace {
+
+void succeeded() {
+    GetTarvoException()->Clear();
+}
+
+bool same(const char* a, const char* b) {
+    return a != nullptr && std::strcmp(a, b) == 0;
+}
+
+TaskSourceKind sourceKind(const char* importerName) {
+    if (importerName == nullptr || *importerName == '\0') {
+        return TaskSourceKind::MediaFile;
+    }
+    if (same(importerName, AVBased::IMPORTER_SIMPLE_EDIT)) {
+        return TaskSourceKind::Timeline;
+    }
+    if (same(importerName, AVBased::CONVERT_SOURCE_DVD) ||
+        same(importerName, AVBased::CONVERT_SOURCE_BD) ||
+        same(importerName, AVBased::IMPORTER_DVD)) {
+        TARVO_THROW(ERR_BAD_PARAM,
+                    (std::string("Discs cannot be converted yet (source kind \"") + importerName +
+                     "\"): the disc engine is not part of this converter")
+                        .c_str());
+    }
+    TARVO_THROW(ERR_BAD_PARAM,
+                (std::string("Unknown importer \"") + importerName + "\" for a task").c_str());
+}
+
+}  // namespace
+
+AVConverter::AVConverter(AVBased::IAVManager* manager) : manager_(manager) {}
+
+void AVConverter::Free() {
+    TARVO_BOUNDARY_VOID([&] {
+        queue_.removeAll();
+        delete this;
+    });
+}
+
+int AVConverter::AddTask(const char* source, const char* destination, AVBased::IProfile* profile,
+                         int /*reserved*/, const char* importerName) {
+    return TARVO_BOUNDARY(-1, [&] {
+        if (source == nullptr || *source == '\0') {
+            TARVO_THROW(ERR_BAD_PARAM, "The task names no source");
+        }
+        if (destination == nullptr || *destination == '\0') {
+            TARVO_THROW(ERR_BAD_PARAM, "The task names no destination");
+        }
+        if (profile == nullptr) {
+            TARVO_THROW(ERR_BAD_POINTER, "The task has no profile");
+        }
+        TaskRequest request;
+        request.kind = sourceKind(importerName);
+        request.source = source;
+        request.destination = destination;
+        request.profile = snapshotProfile(*profile);
+        const int id = nextId_++;
+        queue_.add(std::make_shared<ConvertTask>(id, std::move(request)));
+        succeeded();
+        return id;
+    });
+}
+
+bool AVConverter::Start() {
+    return TARVO_BOUNDARY(false, [&] {
+        queue_.start();
+        succeeded();
+        return true;
+    });
+}
+
+void AVConverter::Stop(bool wait) {
+    TARVO_BOUNDARY_VOID([&] { queue_.stop(wait); });
+}
+
+void AVConverter::Pause() {
+    TARVO_BOUNDARY_VOID([&] { queue_.pause(); });
+}
+
+bool AVConverter::CanStart() {
+    return TARVO_BOUNDARY(false, [&] { return queue_.canStart(); });
+}
+
+void AVConverter::RemoveAllTasks() {
+    TARVO_BOUNDARY_VOID([&] { queue_.removeAll(); });
+}
+
+AVBased::ConvertTaskInfo* AVConverter::GetTaskInfo(int taskId) {
+    return TARVO_BOUNDARY(static_cast<AVBased::ConvertTaskInfo*>(nullptr), [&] {
+        const std::shared_ptr<ConvertTask> task = queue_.find(taskId);
+        if (!task) {
+            TARVO_THROW(ERR_NOT_FOUND, ("No task with the id " + std::to_string(taskId)).c_str());
+        }
+        succeeded();
+        return &task->info();
+    });
+}
+
+bool AVConverter::HasPendingTasks() {
+    return TARVO_BOUNDARY(false, [&] { return queue_.hasPending(); });
+}
+
+void AVConverter::SetMaxProcessCount(int count) {
+    TARVO_BOUNDARY_VOID([&] { queue_.setMaxRunning(count); });
+}
+
+void AVConverter::SetCpuCoreCount(int count) {
+    TARVO_BOUNDARY_VOID([&] { queue_.setThreadBudget(count); });
+}
+
+bool AVConverter::SetTaskTimeRange(int taskId, int startMs, int lengthMs) {
+    return TARVO_BOUNDARY(false, [&] {
+        const std::shared_ptr<ConvertTask> task = queue_.find(taskId);
+        if (!task) {
+            TARVO_THROW(ERR_NOT_FOUND, ("No task with the id " + std::to_string(taskId)).c_str());
+        }
+        if (task->state() != AVBased::CONVERT_TASK_WAITING) {
+            TARVO_THROW(ERR_BAD_STATE, "The time range of a task is set before it starts");
+        }
+        if (startMs < 0 || (lengthMs < 0 && lengthMs != -1) || lengthMs == 0) {
+            TARVO_THROW(ERR_BAD_PARAM, "Bad time range for a task");
+        }
+        TaskRange range;
+        range.start = startMs / 1000.0;
+        range.length = lengthMs < 0 ? -1.0 : lengthMs / 1000.0;
+        task->setRange(range);
+        succeeded();
+        return true;
+    });
+}
+
+}  // namespace kovrane

@@ -1,0 +1,209 @@
+#include "ConvertTask.h"
+
+#include <chrono>
+
+#include "ConvertFailure.h"
+#include "EngineLog.h"
+#include "Pipeline.h"
+#include "SourceLocator.h"
+
+namespace kovrane {
+
+namespace {
+
+constexpr auto kMirrorInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+ConvertTask::ConvertTask(int id, TaskRequest request) : id_(id), request_(std::move(request)) {}
+
+ConvertTask::~ConvertTask() {
+    cancel();
+    join();
+}
+
+bool ConvertTask::ended() const {
+    const int s = state();
+    return s == AVBased::CONVERT_TASK_CANCELLED || s == AVBased::CONVERT_TASK_ERROR ||
+           s == AVBased::CONVERT_TASK_FINISHED;
+}
+
+void ConvertTask::setRange(const TaskRange& range) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    range_ = range;
+}
+
+void ConvertTask::start(int threads, std::function<void()> onEnd) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (started_ || ended()) {
+        return;
+    }
+    started_ = true;
+    onEnd_ = std::move(onEnd);
+    info_.state = pauseRequested_ ? AVBased::CONVERT_TASK_PAUSED : AVBased::CONVERT_TASK_RUNNING;
+    worker_ = std::thread([this, threads] { run(threads); });
+}
+
+void ConvertTask::pause() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pauseRequested_ = true;
+    if (pipeline_) {
+        pipeline_->pause();
+    }
+    int running = AVBased::CONVERT_TASK_RUNNING;
+    info_.state.compare_exchange_strong(running, AVBased::CONVERT_TASK_PAUSED);
+}
+
+void ConvertTask::resume() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    pauseRequested_ = false;
+    if (pipeline_) {
+        pipeline_->resume();
+    }
+    int paused = AVBased::CONVERT_TASK_PAUSED;
+    info_.state.compare_exchange_strong(paused, AVBased::CONVERT_TASK_RUNNING);
+}
+
+void ConvertTask::cancel() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (ended()) {
+        return;
+    }
+    cancelRequested_ = true;
+    if (pipeline_) {
+        pipeline_->cancel();
+    }
+    if (!started_) {
+        lock.unlock();
+        finish(AVBased::CONVERT_TASK_CANCELLED, "");
+    }
+}
+
+void ConvertTask::join() {
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        worker = std::move(worker_);
+    }
+    if (worker.joinable()) {
+        if (worker.get_id() == std::this_thread::get_id()) {
+            worker.detach();  // onEnd let the task go on its own thread
+        } else {
+            worker.join();
+        }
+    }
+}
+
+std::string ConvertTask::failureReason() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return failureReason_;
+}
+
+std::vector<std::string> ConvertTask::outputFiles() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outputFiles_;
+}
+
+ConvertJob ConvertTask::plan(int threads) const {
+    TaskRange range;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        range = range_;
+    }
+    return planSourceJob(locateSource(request_.source), request_.destination, request_.profile,
+                         range, threads);
+}
+
+void ConvertTask::run(int threads) {
+    logLine(kLogInfo, "Task " + std::to_string(id_) + ": \"" + request_.source + "\" to \"" +
+                          request_.destination + "\" with the profile \"" + request_.profile.name +
+                          "\"");
+    ConvertJob job;
+    try {
+        job = plan(threads);
+    } catch (const StageError& e) {
+        finish(AVBased::CONVERT_TASK_ERROR, e.what());
+        return;
+    } catch (const std::bad_alloc&) {
+        finish(AVBased::CONVERT_TASK_ERROR, "Out of memory while preparing the task");
+        return;
+    } catch (const std::exception& e) {
+        finish(AVBased::CONVERT_TASK_ERROR, std::string("Cannot prepare the task: ") + e.what());
+        return;
+    }
+    auto pipeline = std::make_unique<Pipeline>(std::move(job));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (cancelRequested_) {
+            pipeline.reset();
+        } else {
+            pipeline_ = pipeline.get();
+            if (pauseRequested_) {
+                pipeline->pause();
+            }
+            pipeline->start();
+        }
+    }
+    if (!pipeline) {
+        finish(AVBased::CONVERT_TASK_CANCELLED, "");
+        return;
+    }
+    while (!pipeline->waitFor(kMirrorInterval)) {
+        mirror(*pipeline);
+    }
+    mirror(*pipeline);
+    const int endState = pipeline->progress().state.load();
+    std::string reason = pipeline->failureReason();
+    const long damage = pipeline->damageCount();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        pipeline_ = nullptr;
+        outputFiles_ = pipeline->outputFiles();
+    }
+    pipeline.reset();
+    if (damage > 0 && endState == AVBased::CONVERT_TASK_FINISHED) {
+        logLine(kLogWarning, "Task " + std::to_string(id_) + ": the source held " +
+                                 std::to_string(damage) +
+                                 " damaged packets or frames; the output was made without them");
+    }
+    finish(endState, endState == AVBased::CONVERT_TASK_ERROR ? reason : "");
+}
+
+void ConvertTask::mirror(const Pipeline& pipeline) {
+    const TaskProgress& p = pipeline.progress();
+    info_.elapsed = p.elapsed.load();
+    info_.duration = p.duration.load();
+    info_.timeLeft = p.timeLeft.load();
+    info_.progress = p.progress.load();
+    info_.bytesWritten = p.bytesWritten.load();
+    const int s = p.state.load();
+    if (s == AVBased::CONVERT_TASK_RUNNING || s == AVBased::CONVERT_TASK_PAUSED) {
+        info_.state = s;
+    }
+}
+
+void ConvertTask::finish(int state, const std::string& reason) {
+    std::function<void()> onEnd;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (state == AVBased::CONVERT_TASK_ERROR) {
+            failureReason_ = reason.empty() ? "The conversion failed" : reason;
+            logLine(kLogError, "Task " + std::to_string(id_) + " failed: " + failureReason_);
+        } else if (state == AVBased::CONVERT_TASK_CANCELLED) {
+            logLine(kLogInfo, "Task " + std::to_string(id_) + " cancelled");
+        } else {
+            logLine(kLogInfo, "Task " + std::to_string(id_) + " finished");
+        }
+        if (state == AVBased::CONVERT_TASK_FINISHED) {
+            info_.progress = 100.0;
+            info_.timeLeft = 0.0;
+        }
+        info_.state = state;
+        onEnd = std::move(onEnd_);
+    }
+    if (onEnd) {
+        onEnd();
+    }
+}
+
+}  // namespace kovrane

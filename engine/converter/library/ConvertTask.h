@@ -1,0 +1,95 @@
+// One task of the converter's queue: what it was added with, its progress
+// record, and its run. The run happens on a worker thread of the task's own,
+// which the queue starts; the task plans its pipeline job only then, so a
+// timeline file may be written after the task was added.
+//
+// Threads: the record (info()) may be read by any thread at any time without
+// a lock. start(), pause(), resume(), cancel(), join() and the getters may be
+// called from any thread; the worker thread updates the record.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "AVBased/converter.h"
+#include "JobPlan.h"
+#include "ProfileSnapshot.h"
+
+namespace kovrane {
+
+class Pipeline;
+
+enum class TaskSourceKind {
+    MediaFile,  // a file path or source locator
+    Timeline,   // a ".seix" edit timeline
+};
+
+struct TaskRequest {
+    std::string source;  // UTF-8
+    std::string destination;
+    TaskSourceKind kind = TaskSourceKind::MediaFile;
+    ProfileSnapshot profile;
+};
+
+class ConvertTask {
+public:
+    ConvertTask(int id, TaskRequest request);
+    // Cancels a run still going and waits for it.
+    ~ConvertTask();
+    ConvertTask(const ConvertTask&) = delete;
+    ConvertTask& operator=(const ConvertTask&) = delete;
+
+    int id() const { return id_; }
+    AVBased::ConvertTaskInfo& info() { return info_; }
+    // State of the record; ended() once it is 3, 4 or 5.
+    int state() const { return info_.state.load(); }
+    bool ended() const;
+
+    // Before the task starts.
+    void setRange(const TaskRange& range);
+
+    // Starts the run on the task's worker thread with threads codec threads;
+    // onEnd runs on that thread when the task has ended. Only the first call
+    // of a waiting task does anything.
+    void start(int threads, std::function<void()> onEnd);
+    // A running task stops using the processor and keeps its place.
+    void pause();
+    void resume();
+    // A waiting task ends at once, a running one as soon as its stages stop;
+    // either way in state 3 with no output left behind.
+    void cancel();
+    // Waits for the worker thread, if one ran.
+    void join();
+
+    // After the end: why the task failed ("" when it did not).
+    std::string failureReason() const;
+    // After a successful end: the files written.
+    std::vector<std::string> outputFiles() const;
+
+private:
+    void run(int threads);
+    ConvertJob plan(int threads) const;
+    void finish(int state, const std::string& reason);
+    void mirror(const Pipeline& pipeline);
+
+    const int id_;
+    const TaskRequest request_;
+    AVBased::ConvertTaskInfo info_;
+    TaskRange range_;
+
+    mutable std::mutex mutex_;
+    std::thread worker_;
+    std::function<void()> onEnd_;
+    Pipeline* pipeline_ = nullptr;  // while it runs; guarded by mutex_
+    bool started_ = false;
+    bool pauseRequested_ = false;
+    bool cancelRequested_ = false;
+    std::string failureReason_;
+    std::vector<std::string> outputFiles_;
+};
+
+}  // namespace kovrane

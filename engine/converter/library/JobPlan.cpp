@@ -1,0 +1,212 @@
+#include "JobPlan.h"
+
+#include "AVBased/avbase_types.h"
+#include "AVBased/profile.h"
+#include "ConvertFailure.h"
+#include "ProfileSettings.h"
+
+namespace kovrane {
+
+namespace {
+
+TrackKind kindOfType(int type) {
+    return type == AVBased::STREAM_TYPE_VIDEO   ? TrackKind::Video
+           : type == AVBased::STREAM_TYPE_AUDIO ? TrackKind::Audio
+                                                : TrackKind::Subtitle;
+}
+
+bool wantsVideo(const ProfileSnapshot& p) {
+    return p.streamKind != AVBased::PROFILE_STREAMS_AUDIO_ONLY && (p.hasVideo || isRemuxProfile(p));
+}
+
+bool wantsAudio(const ProfileSnapshot& p) {
+    return p.streamKind != AVBased::PROFILE_STREAMS_VIDEO_ONLY && (p.hasAudio || isRemuxProfile(p));
+}
+
+bool wantsSubtitles(const ProfileSnapshot& p) {
+    return p.streamKind == AVBased::PROFILE_STREAMS_AUDIO_VIDEO_SUBTITLE;
+}
+
+SubtitleSettings subtitleSettings(const std::string& destination) {
+    SubtitleSettings s;
+    s.encoder = textSubtitleEncoder(destination);
+    s.copyWhenHeld = true;
+    return s;
+}
+
+// One output track: its settings for a re-encoded track come from the
+// track's own values where it has them, else from the profile's.
+ExtraTrack trackFromProfile(const TrackProfile& t, const ProfileSnapshot& p,
+                            const std::string& destination) {
+    ExtraTrack track;
+    track.kind = kindOfType(t.type);
+    track.stream = StreamChoice::libraryId(t.sourceId);
+    track.mode = t.copy ? StreamMode::Copy : StreamMode::Encode;
+    if (t.copy) {
+        return track;
+    }
+    if (track.kind == TrackKind::Video) {
+        double fps = p.frameRate;
+        if (t.rateNumerator > 0 && t.rateDenominator > 0) {
+            fps = double(t.rateNumerator) / t.rateDenominator;
+        }
+        // Video bit rates of tracks are bit/s, or the quality codes.
+        const int bitrate = t.bitRate > 3   ? t.bitRate / 1000
+                            : t.bitRate > 0 ? t.bitRate
+                                            : p.videoBitrate;
+        track.video =
+            videoSettings(t.codec.empty() ? p.videoCodec : t.codec, t.width > 0 ? t.width : p.width,
+                          t.height > 0 ? t.height : p.height, fps, bitrate, p.keepAspect);
+    } else if (track.kind == TrackKind::Audio) {
+        track.audio = audioSettings(t.codec.empty() ? p.audioCodec : t.codec,
+                                    t.bitRate > 0 ? t.bitRate : p.audioBitrate,
+                                    t.sampleRate > 0 ? t.sampleRate : p.sampleRate,
+                                    t.channels > 0 ? t.channels : p.channels);
+    } else {
+        track.subtitle = subtitleSettings(destination);
+    }
+    return track;
+}
+
+// Moves the first track of each kind into the job's main slots and keeps
+// the others as further tracks.
+void placeTracks(ConvertJob& job, std::vector<ExtraTrack> tracks) {
+    job.videoMode = job.audioMode = job.subtitleMode = StreamMode::Off;
+    bool video = false, audio = false, subtitle = false;
+    for (ExtraTrack& t : tracks) {
+        if (t.kind == TrackKind::Video && !video) {
+            video = true;
+            job.videoStream = t.stream;
+            job.videoMode = t.mode;
+            job.video = t.video;
+        } else if (t.kind == TrackKind::Audio && !audio) {
+            audio = true;
+            job.audioStream = t.stream;
+            job.audioMode = t.mode;
+            job.audio = t.audio;
+        } else if (t.kind == TrackKind::Subtitle && !subtitle) {
+            subtitle = true;
+            job.subtitleStream = t.stream;
+            job.subtitleMode = t.mode;
+            job.subtitle = t.subtitle;
+        } else {
+            job.extraTracks.push_back(t);
+        }
+    }
+}
+
+// The tracks the locator names, each with the profile's settings of its kind.
+std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const ProfileSnapshot& p,
+                                          const std::string& destination) {
+    const bool remux = isRemuxProfile(p);
+    std::vector<ExtraTrack> tracks;
+    const auto add = [&](TrackKind kind, bool wanted) {
+        if (!wanted) {
+            return;
+        }
+        const bool named = source.first(kind) != nullptr;
+        for (const LocatedStream& s : source.streams) {
+            if (s.kind != kind || s.id < 0) {
+                continue;  // a none-entry: no stream of this kind
+            }
+            ExtraTrack t;
+            t.kind = kind;
+            t.stream = StreamChoice::libraryId(s.id);
+            t.mode = remux || s.copy ? StreamMode::Copy : StreamMode::Encode;
+            tracks.push_back(t);
+        }
+        if (!named) {
+            ExtraTrack t;  // the source's best stream of the kind, if any
+            t.kind = kind;
+            t.mode = remux ? StreamMode::Copy : StreamMode::Encode;
+            tracks.push_back(t);
+        }
+    };
+    add(TrackKind::Video, wantsVideo(p));
+    add(TrackKind::Audio, wantsAudio(p));
+    add(TrackKind::Subtitle, wantsSubtitles(p));
+    for (ExtraTrack& t : tracks) {
+        if (t.mode != StreamMode::Encode) {
+            continue;
+        }
+        if (t.kind == TrackKind::Video) {
+            t.video = profileVideo(p);
+        } else if (t.kind == TrackKind::Audio) {
+            t.audio = profileAudio(p);
+        } else {
+            t.subtitle = subtitleSettings(destination);
+        }
+    }
+    return tracks;
+}
+
+}  // namespace
+
+bool isRemuxProfile(const ProfileSnapshot& profile) {
+    return profile.type == AVBased::PROFILE_TYPE_REMUX ||
+           profile.type == AVBased::PROFILE_TYPE_NO_EDIT;
+}
+
+void checkProfileSupported(const ProfileSnapshot& p) {
+    if (p.type == AVBased::PROFILE_TYPE_VFW) {
+        throw StageError(FailureKind::BadJob,
+                         "The profile \"" + p.name +
+                             "\" uses a Video-for-Windows codec, which does not exist here");
+    }
+    if (p.type == AVBased::PROFILE_TYPE_3D) {
+        throw StageError(FailureKind::BadJob, "The profile \"" + p.name +
+                                                  "\" makes 3D video, which this converter "
+                                                  "cannot render yet");
+    }
+    if (p.streamKind == AVBased::PROFILE_STREAMS_SUBTITLE_ONLY) {
+        throw StageError(FailureKind::BadJob, "The profile \"" + p.name +
+                                                  "\" writes subtitles only, which this "
+                                                  "converter cannot do yet");
+    }
+}
+
+VideoSettings profileVideo(const ProfileSnapshot& p) {
+    return videoSettings(p.videoCodec, p.width, p.height, p.frameRate, p.videoBitrate,
+                         p.keepAspect);
+}
+
+AudioSettings profileAudio(const ProfileSnapshot& p) {
+    return audioSettings(p.audioCodec, p.audioBitrate, p.sampleRate, p.channels);
+}
+
+ConvertJob planSourceJob(const LocatedSource& source, const std::string& destination,
+                         const ProfileSnapshot& profile, const TaskRange& range, int threads) {
+    checkProfileSupported(profile);
+    ConvertJob job;
+    job.inputPath = source.path;
+    job.outputPath = destination;
+    job.startTime = range.start;
+    job.length = range.length;
+    job.maxBytesPerFile = profile.maxBytesPerFile;
+    job.threadBudget = threads;
+    std::vector<ExtraTrack> tracks;
+    if (!profile.tracks.empty() && !isRemuxProfile(profile)) {
+        for (const TrackProfile& t : profile.tracks) {
+            if (t.type == AVBased::STREAM_TYPE_VIDEO || t.type == AVBased::STREAM_TYPE_AUDIO ||
+                t.type == AVBased::STREAM_TYPE_SUBTITLE) {
+                tracks.push_back(trackFromProfile(t, profile, destination));
+            }
+        }
+    } else {
+        tracks = tracksFromLocator(source, profile, destination);
+    }
+    if (source.mergeTracks) {
+        int sound = 0;
+        for (const ExtraTrack& t : tracks) {
+            sound += t.kind == TrackKind::Audio ? 1 : 0;
+        }
+        if (sound > 1) {
+            throw StageError(FailureKind::BadJob,
+                             "Mixing several sound tracks into one is not supported yet");
+        }
+    }
+    placeTracks(job, std::move(tracks));
+    return job;
+}
+
+}  // namespace kovrane

@@ -1,0 +1,40 @@
+// The pipeline job of a task whose source is a media file (a path or a source
+// locator): which streams go out, copied or re-encoded with which settings,
+// over which range, into which file. Timeline tasks are planned by
+// TimelinePlan.h, which uses the pieces here for each item.
+#pragma once
+
+#include <string>
+
+#include "ConvertJob.h"
+#include "ProfileSnapshot.h"
+#include "SourceLocator.h"
+
+namespace kovrane {
+
+// The range of a task's source, seconds; length < 0: to the end.
+struct TaskRange {
+    double start = 0;
+    double length = -1;
+};
+
+// Whether the profile copies streams instead of re-encoding them.
+bool isRemuxProfile(const ProfileSnapshot& profile);
+
+// Throws StageError(BadJob) when this engine cannot make what the profile
+// asks for (Video-for-Windows codecs, 3D output, subtitle-only output).
+void checkProfileSupported(const ProfileSnapshot& profile);
+
+// The job converting source to destination by profile. threads: the codec
+// thread budget (0: every core). Throws StageError: BadJob for what cannot be
+// done (see checkProfileSupported; several sound tracks to be mixed into
+// one), EncoderMissing for a codec without an encoder.
+ConvertJob planSourceJob(const LocatedSource& source, const std::string& destination,
+                         const ProfileSnapshot& profile, const TaskRange& range, int threads);
+
+// The main video and audio settings of a re-encoding profile (only the
+// sides the profile has; encoders checked).
+VideoSettings profileVideo(const ProfileSnapshot& profile);
+AudioSettings profileAudio(const ProfileSnapshot& profile);
+
+}  // namespace kovrane

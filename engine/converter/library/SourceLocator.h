@@ -1,0 +1,41 @@
+// A source as the program names it: a file path, or a source locator text
+// (avbase_url.h) naming a file with its movie, its streams and options.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ConvertJob.h"
+
+namespace kovrane {
+
+struct LocatedStream {
+    TrackKind kind = TrackKind::Video;
+    int id = -1;  // the media libraries' stream id; < 0: none of this kind
+    bool copy = false;
+};
+
+struct LocatedSource {
+    std::string path;
+    // The streams the locator names, in its order; empty when it names none.
+    std::vector<LocatedStream> streams;
+    // Option "merge" = "1": the chosen sound tracks become one track.
+    bool mergeTracks = false;
+
+    // The first stream named of a kind, null when the locator names none.
+    const LocatedStream* first(TrackKind kind) const;
+    // How many streams of a kind the locator names (none-entries included).
+    int count(TrackKind kind) const;
+};
+
+// A text naming an existing file is that file, so that a file name holding
+// "?" or "://" opens as it is; any other text is read as a locator. Throws
+// StageError(SourceUnreadable) for an empty text, another scheme than
+// "file" or a locator without a path.
+LocatedSource locateSource(const std::string& text);
+
+// The pipeline's choice for a located stream: the id, or "best" when the
+// locator names no stream of the kind.
+StreamChoice streamChoice(const LocatedStream* stream);
+
+}  // namespace kovrane

@@ -1,0 +1,147 @@
+#include "TaskQueue.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace kovrane {
+
+namespace {
+
+bool isActive(const ConvertTask& task) {
+    const int s = task.state();
+    return s == AVBased::CONVERT_TASK_RUNNING || s == AVBased::CONVERT_TASK_PAUSED;
+}
+
+}  // namespace
+
+TaskQueue::TaskQueue() : threads_(std::max(1u, std::thread::hardware_concurrency())) {}
+
+TaskQueue::~TaskQueue() {
+    removeAll();
+}
+
+void TaskQueue::add(std::shared_ptr<ConvertTask> task) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    tasks_.push_back(std::move(task));
+    schedule();
+}
+
+std::shared_ptr<ConvertTask> TaskQueue::find(int id) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& task : tasks_) {
+        if (task->id() == id) {
+            return task;
+        }
+    }
+    return nullptr;
+}
+
+void TaskQueue::start() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    running_ = true;
+    if (paused_) {
+        paused_ = false;
+        for (const auto& task : tasks_) {
+            task->resume();
+        }
+    }
+    schedule();
+}
+
+void TaskQueue::pause() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!running_ || paused_) {
+        return;
+    }
+    paused_ = true;
+    for (const auto& task : tasks_) {
+        if (isActive(*task)) {
+            task->pause();
+        }
+    }
+}
+
+void TaskQueue::stop(bool wait) {
+    std::vector<std::shared_ptr<ConvertTask>> tasks;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        running_ = false;
+        paused_ = false;
+        tasks = tasks_;
+    }
+    // Outside the lock: an ending task calls back into the queue.
+    for (const auto& task : tasks) {
+        task->cancel();
+    }
+    if (wait) {
+        for (const auto& task : tasks) {
+            task->join();
+        }
+    }
+}
+
+void TaskQueue::removeAll() {
+    stop(true);
+    std::lock_guard<std::mutex> lock(mutex_);
+    removed_.insert(removed_.end(), tasks_.begin(), tasks_.end());
+    tasks_.clear();
+}
+
+bool TaskQueue::canStart() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return !running_ || paused_;
+}
+
+bool TaskQueue::hasPending() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return std::any_of(tasks_.begin(), tasks_.end(),
+                       [](const std::shared_ptr<ConvertTask>& t) { return !t->ended(); });
+}
+
+void TaskQueue::setMaxRunning(int count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    maxRunning_ = std::max(1, count);
+    schedule();
+}
+
+void TaskQueue::setThreadBudget(int threads) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    threads_ = std::max(1, threads);
+}
+
+int TaskQueue::threadBudget() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return threads_;
+}
+
+void TaskQueue::schedule() {
+    if (!running_ || paused_) {
+        return;
+    }
+    int active = 0;
+    for (const auto& task : tasks_) {
+        active += isActive(*task) ? 1 : 0;
+    }
+    for (const auto& task : tasks_) {
+        if (active >= maxRunning_) {
+            break;
+        }
+        if (task->state() == AVBased::CONVERT_TASK_WAITING) {
+            task->start(threads_, [this] { taskEnded(); });
+            ++active;
+        }
+    }
+    const bool pending =
+        std::any_of(tasks_.begin(), tasks_.end(),
+                    [](const std::shared_ptr<ConvertTask>& t) { return !t->ended(); });
+    if (!pending) {
+        running_ = false;
+    }
+}
+
+void TaskQueue::taskEnded() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    schedule();
+}
+
+}  // namespace kovrane

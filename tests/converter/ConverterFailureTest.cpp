@@ -1,0 +1,103 @@
+// Tasks that cannot end well end in state 4 with the reason in "App.log",
+// leave nothing under the final name, and let the queue go on; a damaged
+// but complete source converts with its damage counted.
+#include <gtest/gtest.h>
+
+#include "ConverterKit.h"
+#include "MediaProbe.h"
+#include "TestClips.h"
+#include "TestSupport.h"
+
+using namespace ConverterKit;
+
+namespace {
+
+constexpr int kMp4H264 = 10001001;
+
+struct Outcome {
+    int state = -1;
+    std::string log;
+};
+
+Outcome convert(AVBased::IProfile& profile, const std::string& source, const std::string& output) {
+    AppLog log;
+    ConverterPtr converter = makeConverter();
+    const int id = converter->AddTask(source.c_str(), output.c_str(), &profile, 0, nullptr);
+    Outcome outcome;
+    if (id >= 0 && runToEnd(*converter)) {
+        outcome.state = converter->GetTaskInfo(id)->state;
+    }
+    outcome.log = log.text();
+    return outcome;
+}
+
+}  // namespace
+
+TEST(ConverterFailure, DamagedButCompleteSourceFinishesWithTheDamageLogged) {
+    ASSERT_FALSE(TestClips::damagedClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::string output = out.file("damaged.mp4");
+    const Outcome o = convert(*profile, TestClips::damagedClip(), output);
+    EXPECT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+    EXPECT_NE(o.log.find("damaged packets or frames"), std::string::npos) << o.log;
+    EXPECT_NEAR(MediaProbe::probe(output).duration, 3.0, 0.2);
+}
+
+TEST(ConverterFailure, SourceCutShortFailsWithTheReasonAndNoOutput) {
+    for (const std::string& source : {TestClips::truncatedMp4(), TestClips::truncatedMkv()}) {
+        ASSERT_FALSE(source.empty());
+        ProfilePtr profile = installedProfile(kMp4H264);
+        ASSERT_TRUE(profile);
+        TestSupport::TempDir out;
+        const Outcome o = convert(*profile, source, out.file("cut.mp4"));
+        EXPECT_EQ(o.state, AVBased::CONVERT_TASK_ERROR) << source;
+        EXPECT_NE(o.log.find("failed"), std::string::npos) << o.log;
+        EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty()) << source;
+    }
+}
+
+TEST(ConverterFailure, MissingSourceFailsThatTaskAndTheQueueGoesOn) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    AppLog log;
+    ConverterPtr converter = makeConverter();
+    const std::string missing = out.file("gone.mp4");
+    const int bad =
+        converter->AddTask(missing.c_str(), out.file("a.mp4").c_str(), profile.get(), 0, nullptr);
+    const int good = converter->AddTask(TestClips::clip().c_str(), out.file("b.mp4").c_str(),
+                                        profile.get(), 0, nullptr);
+    ASSERT_GE(bad, 0);  // the file may appear before the task starts
+    ASSERT_TRUE(runToEnd(*converter));
+    EXPECT_EQ(converter->GetTaskInfo(bad)->state.load(), AVBased::CONVERT_TASK_ERROR);
+    EXPECT_EQ(converter->GetTaskInfo(good)->state.load(), AVBased::CONVERT_TASK_FINISHED);
+    EXPECT_TRUE(log.contains("gone.mp4")) << log.text();
+    EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"b.mp4"});
+}
+
+TEST(ConverterFailure, CodecWithoutAnEncoderFailsClearlyNeverReplaced) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    struct Case {
+        bool video;
+        const char* codec;
+    };
+    for (const Case c : {Case{true, "wmv3"}, Case{false, "wmav3"}, Case{true, "nosuchcodec"}}) {
+        ProfilePtr profile = installedProfile(kMp4H264);
+        ASSERT_TRUE(profile);
+        if (c.video) {
+            profile->GetVideo()->SetCodec(c.codec);
+        } else {
+            profile->GetAudio()->SetCodec(c.codec);
+        }
+        const Outcome o = convert(*profile, TestClips::clip(), out.file("x.mp4"));
+        EXPECT_EQ(o.state, AVBased::CONVERT_TASK_ERROR) << c.codec;
+        EXPECT_NE(o.log.find(std::string("\"") + c.codec + "\" cannot be encoded"),
+                  std::string::npos)
+            << o.log;
+        EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}

@@ -1,0 +1,93 @@
+#include "ConverterKit.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <unistd.h>
+
+#include "TarvoRuntime.h"
+#include "TestSupport.h"
+
+namespace ConverterKit {
+
+using namespace std::chrono_literals;
+
+std::string binFolder() {
+    const char* dir = std::getenv("TARVO_BIN_DIR");
+    return dir ? dir : "";
+}
+
+ProfilePtr installedProfile(int id) {
+    ProfilePtr profile(CreateProfile());
+    const std::string path = binFolder() + "/profile/" + std::to_string(id) + ".xml";
+    if (!profile || !profile->Load(path.c_str())) {
+        return nullptr;
+    }
+    return profile;
+}
+
+ConverterPtr makeConverter(int threads, int maxAtOnce) {
+    ConverterPtr converter(CreateAVConverter(nullptr));
+    if (converter) {
+        converter->SetCpuCoreCount(threads);
+        converter->SetMaxProcessCount(maxAtOnce);
+    }
+    return converter;
+}
+
+bool runToEnd(AVBased::IAVConverter& converter, std::chrono::seconds timeout) {
+    if (!converter.Start()) {
+        return false;
+    }
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (converter.HasPendingTasks()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return true;
+}
+
+bool waitForOutput(const AVBased::ConvertTaskInfo& info) {
+    for (int i = 0; i < 6000; ++i) {
+        const int state = info.state.load();
+        if (state >= AVBased::CONVERT_TASK_CANCELLED) {
+            return false;
+        }
+        if (info.bytesWritten.load() > 0 && info.progress.load() > 0) {
+            return true;
+        }
+        std::this_thread::sleep_for(5ms);
+    }
+    return false;
+}
+
+namespace {
+TestSupport::TempDir& logFolder() {
+    static TestSupport::TempDir dir;
+    return dir;
+}
+int logCount = 0;
+}  // namespace
+
+AppLog::AppLog() : path_(logFolder().file("App" + std::to_string(++logCount) + ".log")) {
+    ITarvoLogger* logger = GetTarvoLogger();
+    logger->OpenLog(path_.c_str(), 0);
+    logger->Configure(0, 1);
+}
+
+AppLog::~AppLog() {
+    GetTarvoLogger()->CloseLog();
+}
+
+std::string AppLog::text() const {
+    GetTarvoLogger()->Flush();
+    return TestSupport::readFile(path_);
+}
+
+bool AppLog::contains(const std::string& piece) const {
+    return text().find(piece) != std::string::npos;
+}
+
+}  // namespace ConverterKit

@@ -1,0 +1,67 @@
+// Driving the converter library through its interface in tests: installed
+// profiles, a converter that is freed at the end, running a queue to its end,
+// and the media libraries' log ("App.log") of one test.
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "AVBased/converter.h"
+#include "AVBased/profile.h"
+
+namespace ConverterKit {
+
+struct ProfileRelease {
+    void operator()(AVBased::IProfile* p) const {
+        if (p) {
+            p->Release();
+        }
+    }
+};
+using ProfilePtr = std::unique_ptr<AVBased::IProfile, ProfileRelease>;
+
+struct ConverterFree {
+    void operator()(AVBased::IAVConverter* c) const {
+        if (c) {
+            c->Free();
+        }
+    }
+};
+using ConverterPtr = std::unique_ptr<AVBased::IAVConverter, ConverterFree>;
+
+// The folder of the built program (TARVO_BIN_DIR); "" when unset.
+std::string binFolder();
+
+// The installed profile with the id, read from the program's profile folder
+// through CreateProfile; null when it cannot be read.
+ProfilePtr installedProfile(int id);
+
+// A converter running tasks with threads codec threads, max at once.
+ConverterPtr makeConverter(int threads = 2, int maxAtOnce = 1);
+
+// Starts the queue and waits until no task is pending; false on time-out.
+bool runToEnd(AVBased::IAVConverter& converter,
+              std::chrono::seconds timeout = std::chrono::seconds(120));
+
+// Waits until the task has written some output while running; false when it
+// ended first or the time ran out.
+bool waitForOutput(const AVBased::ConvertTaskInfo& info);
+
+// Points the media libraries' log at a fresh file for the life of the
+// object; contains() reads it back.
+class AppLog {
+public:
+    AppLog();
+    ~AppLog();
+    AppLog(const AppLog&) = delete;
+    AppLog& operator=(const AppLog&) = delete;
+
+    std::string text() const;
+    bool contains(const std::string& piece) const;
+
+private:
+    std::string path_;
+};
+
+}  // namespace ConverterKit

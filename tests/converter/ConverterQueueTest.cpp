@@ -1,0 +1,177 @@
+// The converter's queue: several tasks at once up to the limit, pause and
+// resume, stop and removal, and the calls around them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "ConverterKit.h"
+#include "MediaProbe.h"
+#include "MediaSamples.h"
+#include "TestClips.h"
+#include "TestSupport.h"
+
+using namespace ConverterKit;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kMp4H264 = 10001001;
+
+}  // namespace
+
+TEST(ConverterQueue, RunsAtMostTheMaximumAtOnce) {
+    ASSERT_FALSE(TestClips::longClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    ConverterPtr converter = makeConverter(1, 2);
+    std::vector<AVBased::ConvertTaskInfo*> infos;
+    for (int i = 0; i < 4; ++i) {
+        const std::string output = out.file("q" + std::to_string(i) + ".mp4");
+        const int id = converter->AddTask(TestClips::longClip().c_str(), output.c_str(),
+                                          profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0);
+        infos.push_back(converter->GetTaskInfo(id));
+        ASSERT_NE(infos.back(), nullptr);
+    }
+    ASSERT_TRUE(converter->Start());
+    EXPECT_FALSE(converter->CanStart());
+    int most = 0;
+    const auto end = std::chrono::steady_clock::now() + 180s;
+    while (converter->HasPendingTasks() && std::chrono::steady_clock::now() < end) {
+        const int running = static_cast<int>(
+            std::count_if(infos.begin(), infos.end(), [](const AVBased::ConvertTaskInfo* i) {
+                return i->state == AVBased::CONVERT_TASK_RUNNING;
+            }));
+        most = std::max(most, running);
+        std::this_thread::sleep_for(10ms);
+    }
+    EXPECT_EQ(most, 2);
+    for (AVBased::ConvertTaskInfo* info : infos) {
+        EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_FINISHED);
+    }
+    EXPECT_TRUE(converter->CanStart());
+}
+
+TEST(ConverterQueue, PauseFreezesTheTaskAndStartResumesIt) {
+    ASSERT_FALSE(MediaSamples::slowClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::string output = out.file("paused.mp4");
+    ConverterPtr converter = makeConverter(1, 1);
+    const int id = converter->AddTask(MediaSamples::slowClip().c_str(), output.c_str(),
+                                      profile.get(), 0, nullptr);
+    ASSERT_GE(id, 0);
+    AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+    ASSERT_TRUE(converter->Start());
+    ASSERT_TRUE(waitForOutput(*info));
+
+    converter->Pause();
+    EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_PAUSED);
+    EXPECT_TRUE(converter->CanStart());
+    EXPECT_TRUE(converter->HasPendingTasks());
+    std::this_thread::sleep_for(400ms);  // what is inside the codecs settles
+    const int64_t bytes = info->bytesWritten;
+    const double percent = info->progress;
+    std::this_thread::sleep_for(800ms);
+    EXPECT_EQ(info->bytesWritten.load(), bytes);
+    EXPECT_EQ(info->progress.load(), percent);
+    EXPECT_LT(percent, 100.0);
+
+    ASSERT_TRUE(converter->Start());
+    EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_RUNNING);
+    EXPECT_FALSE(converter->CanStart());
+    ASSERT_TRUE(runToEnd(*converter));
+    EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_FINISHED);
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output, true);
+    ASSERT_TRUE(facts.first("video"));
+    EXPECT_EQ(facts.first("video")->frames, 250);  // nothing lost across the pause
+}
+
+TEST(ConverterQueue, StopCancelsRunningAndWaitingTasksAndLeavesNoOutput) {
+    ASSERT_FALSE(MediaSamples::slowClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    ConverterPtr converter = makeConverter(1, 1);
+    const int first = converter->AddTask(MediaSamples::slowClip().c_str(),
+                                         out.file("a.mp4").c_str(), profile.get(), 0, nullptr);
+    const int second = converter->AddTask(MediaSamples::slowClip().c_str(),
+                                          out.file("b.mp4").c_str(), profile.get(), 0, nullptr);
+    AVBased::ConvertTaskInfo* running = converter->GetTaskInfo(first);
+    AVBased::ConvertTaskInfo* waiting = converter->GetTaskInfo(second);
+    ASSERT_TRUE(converter->Start());
+    ASSERT_TRUE(waitForOutput(*running));
+
+    // As the conversion window's stop thread does it.
+    std::thread stopper([&] {
+        converter->Stop(true);
+        EXPECT_EQ(running->state.load(), AVBased::CONVERT_TASK_CANCELLED);
+        EXPECT_EQ(waiting->state.load(), AVBased::CONVERT_TASK_CANCELLED);
+        converter->RemoveAllTasks();
+    });
+    stopper.join();
+    EXPECT_FALSE(converter->HasPendingTasks());
+    EXPECT_EQ(converter->GetTaskInfo(first), nullptr);
+    EXPECT_NE(GetTarvoException()->GetCode(), 0);
+    // The removed records stay readable for a window still showing them.
+    EXPECT_EQ(running->state.load(), AVBased::CONVERT_TASK_CANCELLED);
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+}
+
+TEST(ConverterQueue, AddingRefusesDiscsAndMissingArguments) {
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    ConverterPtr converter = makeConverter();
+    struct Case {
+        const char* source;
+        const char* destination;
+        bool profile;
+        const char* importer;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"/media/disc", "/tmp/out", true, "DVD", "disc"},
+        {"/media/disc", "/tmp/out", true, "BD", "disc"},
+        {"/media/disc?movieid=1", "/tmp/out.mpg", true, "DVDImporter", "disc"},
+        {"", "/tmp/out.mp4", true, nullptr, "source"},
+        {"/tmp/in.mp4", "", true, nullptr, "destination"},
+        {"/tmp/in.mp4", "/tmp/out.mp4", false, nullptr, "profile"},
+        {"/tmp/in.mp4", "/tmp/out.mp4", true, "NoSuchImporter", "importer"},
+    };
+    for (const Case& c : cases) {
+        GetTarvoException()->Clear();
+        EXPECT_EQ(converter->AddTask(c.source, c.destination, c.profile ? profile.get() : nullptr,
+                                     0, c.importer),
+                  -1)
+            << c.reason;
+        EXPECT_NE(GetTarvoException()->GetCode(), 0) << c.reason;
+        EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find(c.reason), std::string::npos)
+            << GetTarvoException()->GetMessage();
+    }
+    EXPECT_FALSE(converter->HasPendingTasks());
+    EXPECT_EQ(converter->GetTaskInfo(12345), nullptr);
+    EXPECT_FALSE(converter->SetTaskTimeRange(12345, 0, 1000));
+}
+
+TEST(ConverterQueue, TheCallersProfileIsCopiedWhenAdded) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::string output = out.file("copy.mp4");
+    ConverterPtr converter = makeConverter();
+    profile->GetVideo()->SetWidth(160);
+    profile->GetVideo()->SetHeight(120);
+    const int id =
+        converter->AddTask(TestClips::clip().c_str(), output.c_str(), profile.get(), 0, nullptr);
+    ASSERT_GE(id, 0);
+    // The program changes or releases its profile right after adding.
+    profile->GetVideo()->SetWidth(64);
+    profile.reset();
+    ASSERT_TRUE(runToEnd(*converter));
+    ASSERT_EQ(converter->GetTaskInfo(id)->state.load(), AVBased::CONVERT_TASK_FINISHED);
+    EXPECT_EQ(MediaProbe::probe(output).first("video")->width, 160);
+}

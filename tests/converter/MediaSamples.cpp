@@ -1,0 +1,135 @@
+#include "MediaSamples.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "MediaProbe.h"
+#include "TestSupport.h"
+
+namespace MediaSamples {
+
+namespace {
+
+std::string quote(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::string capture(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return out;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+TestSupport::TempDir& folder() {
+    static TestSupport::TempDir dir;
+    return dir;
+}
+
+std::string made(const std::string& name, const std::string& args) {
+    const std::string path = folder().file(name);
+    return MediaProbe::ffmpeg(args + " " + quote(path)) ? path : std::string();
+}
+
+}  // namespace
+
+Rgb Picture::at(int x, int y) const {
+    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+    return {rgb[i], rgb[i + 1], rgb[i + 2]};
+}
+
+Rgb Picture::mean(int x, int y, int w, int h) const {
+    long r = 0, g = 0, b = 0;
+    for (int j = y; j < y + h; ++j) {
+        for (int i = x; i < x + w; ++i) {
+            const Rgb p = at(i, j);
+            r += p.r;
+            g += p.g;
+            b += p.b;
+        }
+    }
+    const long n = std::max(1, w * h);
+    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
+}
+
+Picture pictureAt(const std::string& path, double seconds) {
+    Picture picture;
+    const MediaProbe::FileFacts facts = MediaProbe::probe(path);
+    const MediaProbe::StreamFacts* video = facts.first("video");
+    if (!video || video->width <= 0 || video->height <= 0) {
+        return picture;
+    }
+    char at[32];
+    std::snprintf(at, sizeof at, "%.3f", seconds);
+    const std::string data = capture("ffmpeg -nostdin -v error -i " + quote(path) + " -ss " + at +
+                                     " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    const std::size_t size = static_cast<std::size_t>(video->width) * video->height * 3;
+    if (data.size() != size) {
+        return picture;
+    }
+    picture.width = video->width;
+    picture.height = video->height;
+    picture.rgb.assign(data.begin(), data.end());
+    return picture;
+}
+
+double soundLevel(const std::string& path, double from, double to) {
+    char range[64];
+    std::snprintf(range, sizeof range, " -ss %.3f -t %.3f", from, to - from);
+    const std::string data = capture("ffmpeg -nostdin -v error -i " + quote(path) + range +
+                                     " -vn -ac 1 -ar 8000 -f s16le -");
+    const std::size_t samples = data.size() / 2;
+    if (samples == 0) {
+        return -1;
+    }
+    double sum = 0;
+    for (std::size_t i = 0; i < samples; ++i) {
+        const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(data[2 * i]) |
+                                               (static_cast<uint8_t>(data[2 * i + 1]) << 8));
+        const double s = v / 32768.0;
+        sum += s * s;
+    }
+    return std::sqrt(sum / samples);
+}
+
+const std::string& slowClip() {
+    static const std::string path = [] {
+        const std::string p = folder().file("slow.mp4");
+        return MediaProbe::makeClip(p, 10, 1280, 720, 25) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& markedClip() {
+    static const std::string path =
+        made("marked.mp4",
+             "-f lavfi -i color=c=black:s=320x240:r=25:d=2 -f lavfi -i "
+             "sine=frequency=1000:sample_rate=48000:duration=2 -vf "
+             "drawbox=x=0:y=0:w=64:h=64:color=red:t=fill -c:v libx264 -preset ultrafast -g 25 "
+             "-pix_fmt yuv420p -c:a aac -ac 2 -shortest");
+    return path;
+}
+
+const std::string& twoTrackClip() {
+    static const std::string path =
+        made("two-tracks.mkv",
+             "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i "
+             "sine=frequency=440:sample_rate=48000:duration=3 -f lavfi -i "
+             "sine=frequency=880:sample_rate=48000:duration=3 -map 0:v -map 1:a -map 2:a "
+             "-c:v libx264 -preset ultrafast -g 25 -c:a aac -ac:a:0 1 -ac:a:1 2");
+    return path;
+}
+
+}  // namespace MediaSamples

@@ -1,0 +1,43 @@
+// Looking inside converted media with the ffmpeg command line: the picture at
+// a time, the loudness of a stretch of sound, and test clips of our own.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace MediaSamples {
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+};
+
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb;  // rows of width * 3 bytes
+
+    bool empty() const { return rgb.empty(); }
+    Rgb at(int x, int y) const;
+    // Mean colour of a box.
+    Rgb mean(int x, int y, int w, int h) const;
+};
+
+// The decoded picture shown at seconds; empty when it cannot be read.
+Picture pictureAt(const std::string& path, double seconds);
+
+// The root mean square of the sound (all channels mixed, full scale 1.0)
+// from `from` to `to` seconds; -1 when it cannot be read.
+double soundLevel(const std::string& path, double from, double to);
+
+// Clips made once per test run (removed at exit); "" when one cannot be made.
+// 10 s, 1280x720, 25 fps, H.264 + AAC: slow enough to be caught mid-way.
+const std::string& slowClip();
+// 2 s, 320x240, 25 fps, black with a red square in the top-left corner and a
+// 1 kHz tone, H.264 + AAC in MP4.
+const std::string& markedClip();
+// 3 s, 320x240 video with two sound tracks: a 440 Hz mono tone, then an
+// 880 Hz stereo tone, in Matroska.
+const std::string& twoTrackClip();
+
+}  // namespace MediaSamples
