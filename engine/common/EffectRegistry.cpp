@@ -1,0 +1,267 @@
+#include "EffectRegistry.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "AVBased/avproc.h"
+#include "EngineError.h"
+#include "TarvoErrors.h"
+
+namespace enginecommon {
+namespace {
+
+using namespace AVBased;
+
+// Edit values of the editor: brightness, contrast and saturation move by
+// percent of libavfilter's eq range.
+const EffectParameterRule kBrightness = {AVPROC_PROP_BRIGHTNESS, -100.0, 100.0, 0.0, false};
+const EffectParameterRule kContrast = {AVPROC_PROP_CONTRAST, -100.0, 100.0, 0.0, false};
+const EffectParameterRule kSaturation = {AVPROC_PROP_SATURATION, -100.0, 100.0, 0.0, false};
+const EffectParameterRule kMirror = {AVPROC_PROP_MIRROR, 0.0, 1.0, 0.0, true};
+const EffectParameterRule kVertical = {AVPROC_PROP_VERTICAL, 0.0, 1.0, 0.0, true};
+// "1" turns left (counter-clockwise), "2" right (clockwise).
+const EffectParameterRule kRotateDirection = {AVPROC_PROP_ROTATE_DIRECTION, 1.0, 2.0, 2.0, true};
+const EffectParameterRule k2d3dDepth = {AVPROC_PROP_2D_3D_DEPTH, 0.0, 100.0, 20.0, true};
+const EffectParameterRule k2d3dType = {AVPROC_PROP_2D_3D_TYPE, 1.0, 2.0, 1.0, true};
+const EffectParameterRule kRender3dDepth = {AVPROC_PROP_RENDER_3D_DEPTH, 0.0, 100.0, 20.0, true};
+const EffectParameterRule kRender3dMode = {AVPROC_PROP_RENDER_3D_MODE, 0.0, 255.0, 3.0, true};
+
+const std::vector<EffectRule>& rules() {
+    static const std::vector<EffectRule> table = {
+        {AVPROC_BRIGHTNESS_CONTRAST, true, false, {kBrightness, kContrast, kSaturation}},
+        {AVPROC_GAUSS_BLUR, true, false, {}},
+        {AVPROC_LAPLACIAN_SHARPEN, true, false, {}},
+        {AVPROC_GRAY, true, false, {}},
+        {AVPROC_FLIP_COLOR, true, false, {}},
+        {AVPROC_INVERT, true, false, {}},
+        {AVPROC_AGED_FILM, true, false, {}},
+        {AVPROC_REVERSE, true, false, {kMirror, kVertical}},
+        {AVPROC_ROTATE90, true, true, {kRotateDirection}},
+        {AVPROC_3D_RENDER, false, false, {kRender3dDepth, kRender3dMode}},
+        {AVPROC_2D_TO_3D, false, false, {k2d3dDepth, k2d3dType}},
+    };
+    return table;
+}
+
+[[noreturn]] void badParam(const std::string& reason) {
+    throw EngineError(ERR_BAD_PARAM, reason);
+}
+
+std::string numberText(double value) {
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+double parseValue(const std::string& effect, const EffectParameterRule& rule,
+                  const std::string& text) {
+    double value = 0.0;
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const auto result = std::from_chars(begin, end, value);
+    const std::string where = "The effect \"" + effect + "\" parameter \"" + rule.name + "\"";
+    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+        badParam(where + " is not a number: \"" + text + "\"");
+    }
+    if (rule.wholeNumber && value != std::floor(value)) {
+        badParam(where + " must be a whole number: \"" + text + "\"");
+    }
+    if (value < rule.minimum || value > rule.maximum) {
+        badParam(where + " is out of range " + numberText(rule.minimum) + ".." +
+                 numberText(rule.maximum) + ": \"" + text + "\"");
+    }
+    return value;
+}
+
+const EffectRule& requireRule(const std::string& name) {
+    const EffectRule* rule = FindEffect(name);
+    if (rule == nullptr) {
+        throw EngineError(ERR_NOT_FOUND, "Unknown effect \"" + name + "\"");
+    }
+    return *rule;
+}
+
+std::string eqFilter(const std::string& name, const EffectParameters& parameters) {
+    const double brightness = EffectValue(name, parameters, AVPROC_PROP_BRIGHTNESS);
+    const double contrast = EffectValue(name, parameters, AVPROC_PROP_CONTRAST);
+    const double saturation = EffectValue(name, parameters, AVPROC_PROP_SATURATION);
+    if (brightness == 0.0 && contrast == 0.0 && saturation == 0.0) {
+        return "null";
+    }
+    return "eq=brightness=" + numberText(brightness / 100.0) +
+           ":contrast=" + numberText(1.0 + contrast / 100.0) +
+           ":saturation=" + numberText(1.0 + saturation / 100.0);
+}
+
+std::string reverseFilter(const std::string& name, const EffectParameters& parameters) {
+    const bool mirror = EffectValue(name, parameters, AVPROC_PROP_MIRROR) != 0.0;
+    const bool vertical = EffectValue(name, parameters, AVPROC_PROP_VERTICAL) != 0.0;
+    if (mirror && vertical) {
+        return "hflip,vflip";
+    }
+    return mirror ? "hflip" : vertical ? "vflip" : "null";
+}
+
+}  // namespace
+
+const std::vector<EffectRule>& AllEffects() {
+    return rules();
+}
+
+const EffectRule* FindEffect(const std::string& name) {
+    for (const EffectRule& rule : rules()) {
+        if (name == rule.name) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+const EffectParameterRule* FindEffectParameter(const EffectRule& rule, const std::string& name) {
+    for (const EffectParameterRule& parameter : rule.parameters) {
+        if (name == parameter.name) {
+            return &parameter;
+        }
+    }
+    return nullptr;
+}
+
+void CheckEffect(const std::string& name, const EffectParameters& parameters) {
+    const EffectRule& rule = requireRule(name);
+    for (size_t i = 0; i < parameters.size(); ++i) {
+        const std::string& parameter = parameters[i].first;
+        const EffectParameterRule* parameterRule = FindEffectParameter(rule, parameter);
+        if (parameterRule == nullptr) {
+            badParam("The effect \"" + name + "\" takes no parameter \"" + parameter + "\"");
+        }
+        for (size_t j = 0; j < i; ++j) {
+            if (parameters[j].first == parameter) {
+                badParam("The effect \"" + name + "\" parameter \"" + parameter +
+                         "\" is given twice");
+            }
+        }
+        parseValue(name, *parameterRule, parameters[i].second);
+    }
+}
+
+double EffectValue(const std::string& name, const EffectParameters& parameters,
+                   const std::string& parameter) {
+    const EffectRule& rule = requireRule(name);
+    const EffectParameterRule* parameterRule = FindEffectParameter(rule, parameter);
+    if (parameterRule == nullptr) {
+        badParam("The effect \"" + name + "\" takes no parameter \"" + parameter + "\"");
+    }
+    for (const auto& [given, text] : parameters) {
+        if (given == parameter) {
+            return parseValue(name, *parameterRule, text);
+        }
+    }
+    return parameterRule->fallback;
+}
+
+std::string NotRenderableReason(const std::string& name) {
+    const EffectRule* rule = FindEffect(name);
+    if (rule == nullptr) {
+        return "Unknown effect \"" + name + "\"";
+    }
+    if (!rule->renderable) {
+        return "The effect \"" + name + "\" cannot be rendered by this build yet";
+    }
+    return "";
+}
+
+std::string OverlayNotRenderableReason() {
+    return "Picture, video and text watermarks cannot be rendered by this build yet";
+}
+
+std::string EffectFilter(const std::string& name, const EffectParameters& parameters) {
+    CheckEffect(name, parameters);
+    const std::string reason = NotRenderableReason(name);
+    if (!reason.empty()) {
+        throw EngineError(ERR_BAD_STATE, reason);
+    }
+    if (name == AVPROC_BRIGHTNESS_CONTRAST) {
+        return eqFilter(name, parameters);
+    }
+    if (name == AVPROC_GAUSS_BLUR) {
+        return "gblur=sigma=1.5";
+    }
+    if (name == AVPROC_LAPLACIAN_SHARPEN) {
+        return "unsharp=luma_msize_x=5:luma_msize_y=5:luma_amount=1.2";
+    }
+    if (name == AVPROC_GRAY) {
+        return "hue=s=0";
+    }
+    if (name == AVPROC_FLIP_COLOR) {
+        // The red and blue components trade places.
+        return "colorchannelmixer=rr=0:rb=1:br=1:bb=0";
+    }
+    if (name == AVPROC_INVERT) {
+        return "negate";
+    }
+    if (name == AVPROC_AGED_FILM) {
+        // Sepia toning with darkened corners.
+        return "colorchannelmixer=rr=0.393:rg=0.769:rb=0.189:gr=0.349:gg=0.686:gb=0.168:"
+               "br=0.272:bg=0.534:bb=0.131,vignette=angle=PI/5";
+    }
+    if (name == AVPROC_REVERSE) {
+        return reverseFilter(name, parameters);
+    }
+    if (name == AVPROC_ROTATE90) {
+        return EffectValue(name, parameters, AVPROC_PROP_ROTATE_DIRECTION) == 1.0
+                   ? "transpose=cclock"
+                   : "transpose=clock";
+    }
+    throw EngineError(ERR_BAD_STATE, "The effect \"" + name + "\" has no filter");
+}
+
+std::string CropFilter(int left, int top, int right, int bottom) {
+    if (left < 0 || top < 0 || right < 0 || bottom < 0) {
+        badParam("Crop margins must not be negative");
+    }
+    if (left == 0 && top == 0 && right == 0 && bottom == 0) {
+        return "";
+    }
+    const std::string l = std::to_string(left);
+    const std::string t = std::to_string(top);
+    return "crop=w=iw-" + l + "-" + std::to_string(right) + ":h=ih-" + t + "-" +
+           std::to_string(bottom) + ":x=" + l + ":y=" + t;
+}
+
+std::string DeinterlaceFilter(bool deinterlace) {
+    return deinterlace ? "estdif=mode=frame:parity=auto:deint=all" : "";
+}
+
+std::string VolumeFilter(double volume) {
+    if (!std::isfinite(volume) || volume < 0.0 || volume > MaxVolume) {
+        badParam("Volume " + numberText(volume) + " is out of range 0.." + numberText(MaxVolume));
+    }
+    if (volume == 1.0) {
+        return "";
+    }
+    return "volume=volume=" + numberText(volume);
+}
+
+std::string AudioFadeFilter(int fadeInMs, int fadeOutMs, int64_t itemLengthMs) {
+    if (fadeInMs < 0 || fadeOutMs < 0 || itemLengthMs < 0) {
+        badParam("Fade times and the item length must not be negative");
+    }
+    std::string chain;
+    const int64_t in = std::min<int64_t>(fadeInMs, itemLengthMs);
+    const int64_t out = std::min<int64_t>(fadeOutMs, itemLengthMs);
+    if (in > 0) {
+        chain = "afade=type=in:start_time=0:duration=" + numberText(in / 1000.0);
+    }
+    if (out > 0) {
+        if (!chain.empty()) {
+            chain += ",";
+        }
+        chain += "afade=type=out:start_time=" + numberText((itemLengthMs - out) / 1000.0) +
+                 ":duration=" + numberText(out / 1000.0);
+    }
+    return chain;
+}
+
+}  // namespace enginecommon

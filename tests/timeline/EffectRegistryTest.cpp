@@ -1,0 +1,163 @@
+// The effect registry: which effects and parameters the timeline accepts,
+// and the filter descriptions every renderer uses.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+}
+
+#include "AVBased/avproc.h"
+#include "AvHandles.h"
+#include "EffectRegistry.h"
+#include "EngineError.h"
+#include "TarvoErrors.h"
+
+using namespace enginecommon;
+
+namespace {
+
+int codeOf(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const EngineError& error) {
+        return error.code();
+    }
+    return 0;
+}
+
+// True when libavfilter builds a graph of description between a picture
+// source and a sink.
+bool graphBuilds(const std::string& description) {
+    FilterGraphPtr graph(avfilter_graph_alloc());
+    AVFilterContext* source = nullptr;
+    AVFilterContext* sink = nullptr;
+    if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in",
+                                     "video_size=64x48:pix_fmt=bgra:time_base=1/25", nullptr,
+                                     graph.get()) < 0 ||
+        avfilter_graph_create_filter(&sink, avfilter_get_by_name("buffersink"), "out", nullptr,
+                                     nullptr, graph.get()) < 0) {
+        return false;
+    }
+    FilterInOutPtr outputs(avfilter_inout_alloc());
+    FilterInOutPtr inputs(avfilter_inout_alloc());
+    outputs->name = av_strdup("in");
+    outputs->filter_ctx = source;
+    inputs->name = av_strdup("out");
+    inputs->filter_ctx = sink;
+    AVFilterInOut* in = inputs.release();
+    AVFilterInOut* out = outputs.release();
+    const int parsed =
+        avfilter_graph_parse_ptr(graph.get(), description.c_str(), &in, &out, nullptr);
+    avfilter_inout_free(&in);
+    avfilter_inout_free(&out);
+    return parsed >= 0 && avfilter_graph_config(graph.get(), nullptr) >= 0;
+}
+
+}  // namespace
+
+TEST(EffectRegistry, KnowsEveryEffectTheTimelineNames) {
+    const std::vector<std::string> renderable = {AVBased::AVPROC_BRIGHTNESS_CONTRAST,
+                                                 AVBased::AVPROC_GAUSS_BLUR,
+                                                 AVBased::AVPROC_LAPLACIAN_SHARPEN,
+                                                 AVBased::AVPROC_GRAY,
+                                                 AVBased::AVPROC_FLIP_COLOR,
+                                                 AVBased::AVPROC_INVERT,
+                                                 AVBased::AVPROC_AGED_FILM,
+                                                 AVBased::AVPROC_REVERSE,
+                                                 AVBased::AVPROC_ROTATE90};
+    for (const std::string& name : renderable) {
+        ASSERT_NE(FindEffect(name), nullptr) << name;
+        EXPECT_EQ(NotRenderableReason(name), "") << name;
+        const std::string filter = EffectFilter(name, {});
+        EXPECT_TRUE(graphBuilds(filter)) << name << ": " << filter;
+    }
+    for (const std::string name : {AVBased::AVPROC_2D_TO_3D, AVBased::AVPROC_3D_RENDER}) {
+        ASSERT_NE(FindEffect(name), nullptr) << name;
+        EXPECT_NE(NotRenderableReason(name).find("cannot be rendered"), std::string::npos);
+        EXPECT_EQ(codeOf([&] { EffectFilter(name, {}); }), ERR_BAD_STATE) << name;
+    }
+    EXPECT_EQ(FindEffect("Reverse"), nullptr);
+    EXPECT_EQ(FindEffect(AVBased::AVPROC_VIDEO_COMPOSITE), nullptr);
+    EXPECT_FALSE(OverlayNotRenderableReason().empty());
+}
+
+TEST(EffectRegistry, ParametersAreCheckedByTheirRules) {
+    struct Case {
+        const char* effect;
+        EffectParameters parameters;
+        int code;
+    };
+    const std::vector<Case> cases = {
+        {"brightness_contrast", {{"brightness", "25"}, {"contrast", "-100"}}, 0},
+        {"brightness_contrast", {{"brightness", "25.000"}, {"saturation", "100.0"}}, 0},
+        {"brightness_contrast", {{"brightness", "100.5"}}, ERR_BAD_PARAM},
+        {"brightness_contrast", {{"brightness", "25,5"}}, ERR_BAD_PARAM},
+        {"brightness_contrast", {{"brightness", " 25"}}, ERR_BAD_PARAM},
+        {"brightness_contrast", {{"brightness", ""}}, ERR_BAD_PARAM},
+        {"brightness_contrast", {{"brightness", "nan"}}, ERR_BAD_PARAM},
+        {"brightness_contrast", {{"brightness", "1"}, {"brightness", "2"}}, ERR_BAD_PARAM},
+        {"brightness_contrast", {{"gamma", "1"}}, ERR_BAD_PARAM},
+        {"reverse", {{"mirror", "1"}, {"vertical", "1"}}, 0},
+        {"reverse", {{"mirror", "0.5"}}, ERR_BAD_PARAM},
+        {"reverse", {{"mirror", "2"}}, ERR_BAD_PARAM},
+        {"EffectNameRotate90X", {{"Rotate90XDerection", "1"}}, 0},
+        {"EffectNameRotate90X", {{"Rotate90XDerection", "3"}}, ERR_BAD_PARAM},
+        {"EffectNameRotate90X", {{"rotate90xderection", "1"}}, ERR_BAD_PARAM},
+        {"gray", {}, 0},
+        {"gray", {{"amount", "1"}}, ERR_BAD_PARAM},
+        {"2D_3D_TransForm", {{"2d_3d_depth", "100"}, {"2d_3d_type", "2"}}, 0},
+        {"2D_3D_TransForm", {{"2d_3d_type", "3"}}, ERR_BAD_PARAM},
+        {"sparkles", {}, ERR_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(codeOf([&] { CheckEffect(c.effect, c.parameters); }), c.code)
+            << c.effect << " " << (c.parameters.empty() ? "" : c.parameters[0].second);
+    }
+    EXPECT_EQ(EffectValue("reverse", {{"vertical", "1"}}, "mirror"), 0.0);
+    EXPECT_EQ(EffectValue("brightness_contrast", {{"contrast", "-12.5"}}, "contrast"), -12.5);
+}
+
+TEST(EffectRegistry, FilterDescriptionsFollowTheParameters) {
+    EXPECT_EQ(EffectFilter("reverse", {{"mirror", "1"}, {"vertical", "1"}}), "hflip,vflip");
+    EXPECT_EQ(EffectFilter("reverse", {{"mirror", "0"}, {"vertical", "1"}}), "vflip");
+    EXPECT_EQ(EffectFilter("reverse", {{"mirror", "1"}}), "hflip");
+    EXPECT_EQ(EffectFilter("reverse", {}), "null");
+    EXPECT_EQ(EffectFilter("EffectNameRotate90X", {{"Rotate90XDerection", "1"}}),
+              "transpose=cclock");
+    EXPECT_EQ(EffectFilter("EffectNameRotate90X", {{"Rotate90XDerection", "2"}}),
+              "transpose=clock");
+    EXPECT_EQ(EffectFilter("brightness_contrast", {{"brightness", "0"}}), "null");
+    const std::string eq = EffectFilter("brightness_contrast", {{"brightness", "50"}});
+    EXPECT_EQ(eq, "eq=brightness=0.5:contrast=1:saturation=1");
+    EXPECT_TRUE(graphBuilds(eq));
+    EXPECT_TRUE(FindEffect("EffectNameRotate90X")->swapsSize);
+    EXPECT_FALSE(FindEffect("reverse")->swapsSize);
+}
+
+TEST(EffectRegistry, ItemFiltersAndTheirBounds) {
+    EXPECT_EQ(CropFilter(0, 0, 0, 0), "");
+    EXPECT_EQ(CropFilter(8, 6, 10, 12), "crop=w=iw-8-10:h=ih-6-12:x=8:y=6");
+    EXPECT_TRUE(graphBuilds(CropFilter(8, 6, 10, 12)));
+    EXPECT_EQ(codeOf([] { CropFilter(-1, 0, 0, 0); }), ERR_BAD_PARAM);
+
+    EXPECT_EQ(DeinterlaceFilter(false), "");
+    EXPECT_TRUE(graphBuilds(DeinterlaceFilter(true)));
+
+    EXPECT_EQ(VolumeFilter(1.0), "");
+    EXPECT_EQ(VolumeFilter(0.0), "volume=volume=0");
+    EXPECT_EQ(VolumeFilter(2.5), "volume=volume=2.5");
+    for (double bad : {-0.5, MaxVolume + 0.01, std::nan("")}) {
+        EXPECT_EQ(codeOf([&] { VolumeFilter(bad); }), ERR_BAD_PARAM) << bad;
+    }
+
+    EXPECT_EQ(AudioFadeFilter(0, 0, 10000), "");
+    EXPECT_EQ(AudioFadeFilter(2000, 3000, 10000),
+              "afade=type=in:start_time=0:duration=2,afade=type=out:start_time=7:duration=3");
+    // A fade longer than the item covers the item, never a negative start.
+    EXPECT_EQ(AudioFadeFilter(0, 5000, 1500), "afade=type=out:start_time=0:duration=1.5");
+    EXPECT_EQ(codeOf([] { AudioFadeFilter(-1, 0, 1000); }), ERR_BAD_PARAM);
+}
