@@ -37,4 +37,58 @@
         <translation>%1 &lt;br&gt;&lt;br&gt;1: 请联系 &lt;a href=&quot;%2&quot;&gt;%3&lt;/a&gt; 获得帮助.&lt;br&gt;2: 请在邮件中附上以下文件夹中的所有文件:&lt;br&gt; &lt;a href=&quot;%4&quot;&gt;%5&lt;/a&gt;. &lt;br&gt;</translation>
     </message>
 </context>
+<context>
+    <name>ProfileListFrame</name>
+    <message>
+        <source>Profile ListFrame</source>
+        <translation>配置文件列表</translation>
+    </message>
+    <message>
+        <source>Customize profile list.</source>
+        <translation>自定义配置文件列表。</translation>
+    </message>
+    <message>
+        <source>Customize</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Claim for new format.</source>
+        <translation>申请新的格式。</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>申请</translation>
+    </message>
+    <message>
+        <source>Show full profile list/cutsom profile list</source>
+        <translation>显示完整的配置文件列表/自定义的配置文件列表</translation>
+    </message>
+    <message>
+        <source>Show All</source>
+        <translation>显示全部</translation>
+    </message>
+    <message>
+        <source>One-level view mode or two-level view mode by default.</source>
+        <translation>一级视图模式或默认的二级视图模式。</translation>
+    </message>
+    <message>
+        <source>View Mode</source>
+        <translation>视图模式</translation>
+    </message>
+    <message>
+        <source>Input keywords.</source>
+        <translation>输入关键字。</translation>
+    </message>
+</context>
+<context>
+    <name>ProfilePopFrame</name>
+    <message>
+        <source>Frame</source>
+        <translation>框架</translation>
+    </message>
+    <message>
+        <source>Select a profile for your tasks.</source>
+        <translation>为您的任务选择一个配置文件。</translation>
+    </message>
+</context>
 </TS>

@@ -4,8 +4,9 @@
 Outputs, beside this script:
   all_profile.xml        the system library (categories and profile links)
   profile/<ID>.xml       one single-profile file per profile
-  icons/<key>.svg        one drawing per category, per profile and the star
-                         mark; the build renders them to ICON/<key>.png
+  icons/<key>.svg        one drawing per category (the user's Custom and Recent
+                         ones too), per profile and the star mark; the build
+                         renders them to ICON/<key>.png
 
 Edit the tables and run the script again; the outputs are committed. Codec
 names are the engine's codec names (engine/common/CodecNames.h); every one
@@ -420,7 +421,7 @@ COLOURS = {
     "film": "#3b7dd8", "note": "#8e44ad", "phone": "#2c3e50", "tablet": "#34495e",
     "tv": "#1f618d", "console": "#27ae60", "handheld": "#16a085", "web": "#e67e22",
     "glasses": "#c0392b", "copy": "#7f8c8d", "tracks": "#d35400", "clapper": "#b03a2e",
-    "player": "#566573",
+    "player": "#566573", "custom": "#2f7fc8", "recent": "#7d8a99",
 }
 
 SHAPES = {
@@ -475,6 +476,17 @@ SHAPES = {
               '<circle cx="24" cy="30" r="6" fill="none" stroke="#ffffff" stroke-width="2.5"/>',
 }
 
+# The user's own categories (Custom 10000, Recent 20000) have icons too.
+SHAPES["custom"] = ('<rect x="8" y="4" width="28" height="34" rx="2" fill="{c}"/>'
+                    '<path d="M13 12 H31 M13 18 H31 M13 24 H24" stroke="#ffffff" stroke-width="2.5"/>'
+                    '<path d="M26 34 L40 20 L44 24 L30 38 L25 39 Z" fill="#f5b041" stroke="#ffffff" '
+                    'stroke-width="1.5"/>')
+SHAPES["recent"] = ('<circle cx="24" cy="20" r="17" fill="{c}"/>'
+                    '<circle cx="24" cy="20" r="13" fill="#ffffff"/>'
+                    '<path d="M24 11 V20 L31 24" fill="none" stroke="{c}" stroke-width="3" '
+                    'stroke-linecap="round"/>')
+USER_CATEGORIES = ((10000, "custom"), (20000, "recent"))
+
 STAR = ('<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">'
         '<path d="M8 0.8 L10.1 5.5 L15.2 6 L11.3 9.4 L12.5 14.5 L8 11.8 L3.5 14.5 L4.7 9.4 '
         'L0.8 6 L5.9 5.5 Z" fill="#f5b041" stroke="#b9770e" stroke-width="0.8"/></svg>\n')
@@ -492,6 +504,13 @@ def icon_svg(shape, label):
             % (size, text))
 
 
+def category_icon_svg(shape):
+    # Category rows are a third as tall as profile rows: the drawing alone,
+    # without the label band, at 20 pixels.
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20" viewBox="0 1 48 38">'
+            + SHAPES[shape].format(c=COLOURS[shape]) + '</svg>\n')
+
+
 def write(path, text):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8", newline="\n") as f:
@@ -507,7 +526,7 @@ def main():
                 os.remove(os.path.join(target, name))
     write(os.path.join(HERE, "all_profile.xml"), library_xml())
     for cid, _name, icon, label, profiles in CATEGORIES:
-        write(os.path.join(HERE, "icons", "%d.svg" % cid), icon_svg(icon, label))
+        write(os.path.join(HERE, "icons", "%d.svg" % cid), category_icon_svg(icon))
         for p in profiles:
             assert p.id not in seen, p.id
             seen.add(p.id)
@@ -516,6 +535,8 @@ def main():
     p = FULL_DISC_COPY
     write(os.path.join(HERE, "profile", "%d.xml" % p.id), profile_xml(p))
     write(os.path.join(HERE, "icons", "%d.svg" % p.id), icon_svg(p.icon, p.label))
+    for cid, shape in USER_CATEGORIES:
+        write(os.path.join(HERE, "icons", "%d.svg" % cid), category_icon_svg(shape))
     write(os.path.join(HERE, "icons", "star.svg"), STAR)
 
 
