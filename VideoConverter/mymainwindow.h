@@ -1,39 +1,262 @@
-// MyMainWindow: the program's main window as start-up needs it. This window
-// is the frame that start-up builds, shows and tears down: it takes the
-// splash, reports each of its initialisation steps on it, installs the crash
-// reporter with the per-user data folder as its first step and applies the
-// skin. The converter's own panels arrive with the real main window.
+// MyMainWindow: the program's main window and the owner of every long-lived
+// part of the run: the generated form, the task list, the preview pane, the
+// profile library with its windows and the current output profile, the
+// conversion window, the editor and the other dialogs, the watchers, the
+// worker threads and the media libraries' objects (AV manager, image
+// converter, device profile).
 //
-// GUI thread. Constructed by main, lives on main's stack until the event
-// loop returns.
+// main constructs it once with the start-up splash. The constructor runs one
+// fixed sequence of initialisation steps in the GUI thread, naming each on
+// the splash; a step that leaves the program without a profile library, a
+// default profile or an AV manager ends the process with exit code 100
+// (ExitAfterHaveFatalError), writing nothing. The destructor runs Release,
+// which saves the settings and the current profile and releases everything
+// in a fixed order: the worker threads are stopped and waited for, the tasks
+// and their sources go before the AV manager that made their importers.
+//
+// The class is split by concern over several sources: start-up and shut-down
+// (mymainwindow.cpp), per-user settings (_settings), media libraries and
+// product (_avbase), profile set-up (_profiles), form texts, status line and
+// skin (_form), child windows and their steps (_children).
+//
+// GUI thread only.
 #pragma once
 
+#include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QTranslator>
 
 #include "MyWidget.h"
 #include "mymainwindow_tasks.h"
 
+class AboutDialog;
+class ConversionDialog;
+class MCustomFileInfoWatcher;
+class MFileSystemWatcher;
+class OptionDialog;
+class PropertiesDialog;
+class ProfileNodeManager;
+class QCMultiStream;
+class QCMultiStreamManager;
+class QThread;
+class SingleProfileTask;
+class SplitDialogClass;
+class TaskItem;
+class VideoEditorDialog;
+class WebViewDialog;
+class frmProfileManager;
+class frmProfileSettings;
+class Ui_MyMainWindowClass;
+namespace AVBased {
+class IAVImporter;
+class IAVManager;
+class IAVSource;
+class IBDLoader;
+class IDeviceProfile;
+class IImageConverter;
+class IProfile;
+}  // namespace AVBased
+
+// Whether profile's format says "remux/copy" (type 1). Throws CBaseException:
+// a null profile or any foreign failure as ERR_UNEXPECTED "Unexpected error",
+// a standard exception as ERR_STD_EXCEPTION with its text.
+bool isRemuxProfile(AVBased::IProfile* profile);
+
+// The process-wide text of the output folder list's "same folder as the
+// source" entry, by which that entry is recognised.
+QString& sameAsSourceText();
+
 class MyMainWindow : public MyWidget {
     Q_OBJECT
 public:
-    // Runs the initialisation steps, each first named on splash (a
-    // QSplashScreen, or null); leaves the window complete but hidden.
+    // Runs the initialisation steps, each first named on splash (the
+    // start-up VSplashScreen, or null: then nothing is shown and every step
+    // is only logged); leaves the window complete but hidden.
     MyMainWindow(QWidget* splash, QWidget* parent);
+    // Runs Release, then deletes the form.
     ~MyMainWindow() override;
 
-    // Logs step and, while a splash is set, shows it at the splash's bottom
-    // left in its splashMessageColor, then processes pending events once.
-    void initMessage(const QString& step);
-    // Forgets the splash (later steps show nothing) and returns this window.
+    // Logs text and, while a splash is set, shows it at the splash's bottom
+    // left, then processes pending events so the splash repaints.
+    void initMessage(const QString& text);
+    // Forgets the splash (later steps only log) and returns this window, on
+    // which main finishes the splash.
     QWidget* GetSplashFinishWindow();
-    // Releases what the window holds; called by the destructor.
+    // The fatal start-up exit: shows "A fatal error has occured!" with
+    // details and ends the process with exit code 100 at once (no Release,
+    // no settings written). Does not return.
+    [[noreturn]] void ExitAfterHaveFatalError(const QString& details);
+    // Saves and releases everything; run once, by the destructor.
     void Release();
 
-private:
-    void applySkin();
+    // The debug trace of a start-up step: "key: 'text'" (only text when key
+    // is empty), as UTF-8.
+    void trackInfo(const QString& text, const QString& key);
 
+    // The current output profile (owned); never null once constructed.
+    AVBased::IProfile* currentProfile() const { return m_pProfile; }
+    // The full-disc-copy profile when its file loaded, else null: a copy
+    // with an unreadable profile is refused instead of run.
+    AVBased::IProfile* fullDiscCopyProfile() const;
+
+signals:
+    void sendDeleteTaskItem(TaskItem* item);
+    void sendSetPlayTaskItem(TaskItem* item);
+    void sendSeletTaskItem(TaskItem* item);
+    void sendAddConverterTaskOver();
+    void stopAddConverterTaskSignal();
+    void sendUpdateUIControlStateSignal();
+    void sendPlayQuestSignal();
+    void sendPromptlySuspendTaskSignal();
+    void sendForbiddenFunctionForAudioProfile(bool audioOnly, bool noEdit);
+    void sentSizeAndRatioToEditorDialog(int width, int height, QString ratio);
+
+public slots:
+    // Free space of the output folder's drive in the status line.
+    void updateStatusBar();
+    // Applies the current skin: style sheets and window icon.
+    void updateSkin();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private slots:
+    // Before the chooser pops up: marks the current profile; never vetoes.
+    void on_profile_popQuery(bool& allow);
+
+private:
+    // ---- Start-up steps, in constructor order ----
+    void initFileSystemWatcher();
+    void initFileInfoWatcher();
+    void initAppLog();
+    void readSettings();
+    void initProductInfo();
+    void initAVbase();
+    void initProfileFrame(QString unused);
+    void initTaskListView();
+    void initPlayerFrame();
+    void initMultiStreamDialog();
+    void initConveterDialog();
+    void initEditorDialog();
+    void initOptionDialog();
+    void initSignalSlot();
+    void initAboutDialog();
+    void initSplitDialog();
+    void initWebViewWindow();
+    void initUserCustomConfig();
+    void initAVManagerOptions();
+    void createActions();
+    void createMenus();
+    void createContextMenu();
+    void updateProductUI();
+    void initResTracer();
+
+    // ---- Helpers of the steps ----
+    void buildGPUInfos();
+    void writeSettings();
+    bool addPathToFileInfoWatcher(MCustomFileInfoWatcher* watcher, const QString& path);
+    // Shows text (with the error object's message as details) and takes the
+    // fatal exit.
+    [[noreturn]] void fatalProfileError(const QString& text, const QString& details);
+    // The library's default profile; the fatal exit when there is none.
+    AVBased::IProfile* createDefaultProfileOrExit();
+    void showCurrentProfile();
+    void updateMergeControl();
+    void loadFullDiscCopyProfile();
+    void retranslateUi_Win();
+    void setTaskActFrameVisable(bool visible);
+
+    // ---- Shut-down helpers ----
+    void stopThreads();
+    void releaseTasks();
+    void releaseProfiles();
+
+    Ui_MyMainWindowClass* ui;
     QPointer<QWidget> m_pSplash;
-    // Makes the tasks of imported media files and their preview sources.
+    QTranslator m_appTranslator;
+    QTranslator m_qtTranslator;
+
+    // Per-user settings (readSettings / writeSettings).
+    QString m_strLanguage;
+    QString m_strLastOpenFileDir;
+    QString m_strLastOpenFolderDir;
+    QString m_strLastBDDVDImportPath;
+    QString m_strLastBDDVDImportFilePath;
+    QString m_strOutputDir;
+    QString m_strSnapSavePath;
+    bool m_bSnapDeinterlace = false;
+    int m_nSnapFormat = 0;
+    int m_nNameFileMode = 0;
+    int m_nCPUUseMode = 0;
+    unsigned m_nCPUCount = 0;
+    unsigned m_nProcessCount = 0;
+    bool m_bShowWebViewAgain = false;
+    // The user's stored GPU switches. When this machine shows no GPU
+    // capability they are off for the run, but the stored choice is what
+    // writeSettings writes back.
+    bool m_bStoredGPUDecode = false;
+    bool m_bStoredGPUEncode = true;
+    bool m_bGPUSwitchesForcedOff = false;
+
+    // Product flags.
+    bool m_bMKV = false;
+    bool m_bMXF = false;
+    bool m_bdFileMode = false;
+    double m_dAutoSplitSizeGB = 2.0;
+    bool m_bAutoSplit = false;
+
+    // Media libraries.
+    AVBased::IAVManager* m_pAVManager = nullptr;
+    AVBased::IImageConverter* m_pImageConverter = nullptr;
+    AVBased::IAVSource* m_pPreviewSource = nullptr;
+    AVBased::IAVImporter* m_pPreviewImporter = nullptr;
+    AVBased::IBDLoader* m_pBDLoader = nullptr;
+    TaskItem* m_pSelectedItem = nullptr;
+    TaskItem* m_pPlayingItem = nullptr;
+    // The task whose source the preview holds; the initial values match no
+    // task.
+    int m_previewKey[4] = {-1, -1000, -1000, -1};
+    int m_previewKeyOther[6] = {-1, -1, 0, -1, -1, -1};
+
+    // Profiles.
+    AVBased::IProfile* m_pProfile = nullptr;
+    AVBased::IProfile* m_pCopyProfile = nullptr;
+    bool m_bCopyProfileUsable = false;
+    AVBased::IDeviceProfile* m_pDeviceProfile = nullptr;
+    ProfileNodeManager* m_pNodeManager = nullptr;
+    frmProfileManager* m_pProfileManager = nullptr;
+    frmProfileSettings* m_pProfileSettings = nullptr;
+    SingleProfileTask* m_pProfileTask = nullptr;
+
+    // Child windows.
+    PropertiesDialog* m_pPropertiesDialog = nullptr;
+    ConversionDialog* m_pConversionDialog = nullptr;
+    VideoEditorDialog* m_pEditorDialog = nullptr;
+    OptionDialog* m_pOptionDialog = nullptr;
+    SplitDialogClass* m_pSplitDialog = nullptr;
+    AboutDialog* m_pAboutDialog = nullptr;
+    WebViewDialog* m_pWebViewDialog = nullptr;
+    QCMultiStream* m_pMultiStreamDialog = nullptr;
+    QCMultiStreamManager* m_pMultiStreamManager = nullptr;
+
+    // Watchers and worker threads.
+    MFileSystemWatcher* m_pFileWatcher = nullptr;
+    MFileSystemWatcher* m_pEditFileWatcher = nullptr;
+    MCustomFileInfoWatcher* m_pFileInfoWatcher = nullptr;
+    QList<QThread*> m_threads;
+
+    // Tasks.
+    QList<TaskItem*> m_taskItems;
+    QMap<TaskItem*, TaskItem*> m_bdRootPairs;
+    QMap<TaskItem*, QString> m_itemSourcePaths;
+    QStringList m_outputFileNames;
+    // Makes media-file tasks and their preview sources; keeps the open ones.
     MyMainWindowTasks m_videoTasks;
 };

@@ -176,7 +176,7 @@ TEST(AppStart, ChineseInterfaceTextsLoad) {
     EXPECT_TRUE(log.contains(QStringLiteral("successfully loaded Language_zh_CN")));
     EXPECT_TRUE(log.contains(QStringLiteral("successfully loaded qt_zh_CN")));
     EXPECT_TRUE(log.contains(
-        QStringLiteral("MyMainWindow::initMessage(const QString&): 正在安装崩溃处理程序")))
+        QStringLiteral("MyMainWindow::initMessage(const QString&): '初始化音视频基础处理'")))
         << log.toStdString();
     stop(*app);
 }

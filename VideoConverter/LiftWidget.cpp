@@ -1,0 +1,5 @@
+#include "LiftWidget.h"
+
+LiftWidget::LiftWidget(QWidget* parent) : QWidget(parent) {}
+
+LiftWidget::~LiftWidget() = default;

@@ -1,0 +1,7 @@
+#include "AboutDialog.h"
+
+AboutDialog::AboutDialog(QWidget* parent) : MyWidget(parent) {
+    setObjectName(QStringLiteral("AboutDialog"));
+}
+
+AboutDialog::~AboutDialog() = default;
