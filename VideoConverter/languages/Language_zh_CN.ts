@@ -91,4 +91,131 @@
         <translation>为您的任务选择一个配置文件。</translation>
     </message>
 </context>
+<context>
+    <name>MyMainWindowClass</name>
+    <message>
+        <source>Load file(s)</source>
+        <translation>加载文件</translation>
+    </message>
+    <message>
+        <source>Add video</source>
+        <translation>添加视频</translation>
+    </message>
+    <message>
+        <source>Edit selected task</source>
+        <translation>编辑选中的任务</translation>
+    </message>
+    <message>
+        <source>Options</source>
+        <translation>选项</translation>
+    </message>
+    <message>
+        <source>Subtitles:</source>
+        <translation>字幕:</translation>
+    </message>
+    <message>
+        <source>Subtitles Track</source>
+        <translation>字幕轨道</translation>
+    </message>
+    <message>
+        <source>forced subtitles</source>
+        <translation>强制字幕</translation>
+    </message>
+    <message>
+        <source>Audio:</source>
+        <translation>音频:</translation>
+    </message>
+    <message>
+        <source>Audio Track</source>
+        <translation>音频轨道</translation>
+    </message>
+    <message>
+        <source>Video:</source>
+        <translation>视频:</translation>
+    </message>
+    <message>
+        <source>Video Track</source>
+        <translation>视频轨道</translation>
+    </message>
+    <message>
+        <source>Move up  selected task</source>
+        <translation>上移选中的任务</translation>
+    </message>
+    <message>
+        <source>Move down selected task</source>
+        <translation>下移选中的任务</translation>
+    </message>
+    <message>
+        <source>Delete selected task</source>
+        <translation>删除选中的任务</translation>
+    </message>
+    <message>
+        <source>Clear task list</source>
+        <translation>清空任务列表</translation>
+    </message>
+    <message>
+        <source>Switch between File Mode and Title Mode</source>
+        <translation>在文件模式和标题模式之间切换</translation>
+    </message>
+    <message>
+        <source>Show  selected task properties</source>
+        <translation>显示选中任务的属性</translation>
+    </message>
+    <message>
+        <source>Task output format</source>
+        <translation>任务输出格式</translation>
+    </message>
+    <message>
+        <source>Customize output format</source>
+        <translation>自定义输出格式</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>Combine selected tasks into one file</source>
+        <translation>将选中的任务合并成一个文件</translation>
+    </message>
+    <message>
+        <source>Merge into one file</source>
+        <translation>合并成一个文件</translation>
+    </message>
+    <message>
+        <source>Output folder</source>
+        <translation>输出文件夹</translation>
+    </message>
+    <message>
+        <source>Set output folder</source>
+        <translation>设置输出文件夹</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Open the output folder</source>
+        <translation>打开输出文件夹</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>格式:</translation>
+    </message>
+    <message>
+        <source>Output:</source>
+        <translation>输出:</translation>
+    </message>
+    <message>
+        <source>Start conversion </source>
+        <translation>开始转换 </translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+</context>
 </TS>
