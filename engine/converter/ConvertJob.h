@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,7 +13,7 @@ namespace kovrane {
 
 // Which input stream feeds an output stream.
 struct StreamChoice {
-    enum class By { Best, Index, ContainerId, LibraryId };
+    enum class By { Best, Index, ContainerId, LibraryId, None };
     By by = By::Best;
     // Index: position in the input (AVStream::index). ContainerId: the
     // container's own id (AVStream::id: MPEG-TS PID, DVD/Matroska track id).
@@ -25,6 +26,8 @@ struct StreamChoice {
     static StreamChoice index(int i) { return {By::Index, i}; }
     static StreamChoice containerId(int id) { return {By::ContainerId, id}; }
     static StreamChoice libraryId(int id) { return {By::LibraryId, id}; }
+    // No stream of the kind, whatever the source holds.
+    static StreamChoice none() { return {By::None, -1}; }
 };
 
 enum class StreamMode { Off, Copy, Encode };
@@ -60,10 +63,10 @@ struct AudioSettings {
     int channels = 0;           // 0: the source's
     std::string channelLayout;  // e.g. "stereo", "5.1"; overrides channels
     double volume = 1.0;
-    // Fades at the start and the end of the converted range; the fade-out
-    // needs a range of known length.
-    double fadeInSeconds = 0;
-    double fadeOutSeconds = 0;
+    // A chain that depends on the length in seconds of the sound converted
+    // (fades that end with it), asked for once the length is known (0 when
+    // the source does not tell); empty: none.
+    std::function<std::string(double)> lengthFilters;
     CodecOptions options;
     std::string extraFilters;
 };
@@ -85,6 +88,31 @@ struct ExtraTrack {
     VideoSettings video;
     AudioSettings audio;
     SubtitleSettings subtitle;
+};
+
+// One stretch of a merged output (an edit timeline's item): a range of one
+// source with its own edits, placed after the stretches before it.
+struct Segment {
+    std::string inputPath;
+    StreamChoice videoStream;
+    StreamChoice audioStream;
+    double startTime = 0;  // seconds of the source
+    double length = -1;    // seconds; < 0: to the end of the source
+    // The stretch's picture edits, applied to its source pictures before
+    // they are placed into the output frame ("" none).
+    std::string videoFilters;
+    // The stretch's sound edits ("" none), then the chain that depends on
+    // the stretch's length (its fades).
+    std::string audioFilters;
+    std::function<std::string(double)> audioLengthFilters;
+    // Sound from this file instead of the source's ("" keeps the source's);
+    // repeated over the stretch when looped, else followed by silence.
+    std::string audioPath;
+    bool audioLoop = false;
+    // Consecutive stretches with the same group are one edited whole (a
+    // title made of several clips): their edits see one time line from the
+    // group's start, and the length filters get the group's length.
+    int group = -1;  // -1: a group of its own
 };
 
 struct ConvertJob {
@@ -111,6 +139,13 @@ struct ConvertJob {
     // Further output streams; each goes after the streams of its kind above,
     // in this order. A source stream may feed one output stream only.
     std::vector<ExtraTrack> extraTracks;
+
+    // Not empty: the output is these stretches one after another, each
+    // converted with the video and audio settings above (the modes say which
+    // of the two go out; the picture takes the size of the settings, else of
+    // the first stretch). inputPath then only names the task in log lines;
+    // the stream choices, range and further tracks above are not used.
+    std::vector<Segment> segments;
 
     // Range of the source to convert; length < 0 means to the end.
     double startTime = 0;

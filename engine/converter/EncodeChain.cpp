@@ -19,10 +19,6 @@ constexpr std::size_t kVideoPacketQueue = 64;
 constexpr std::size_t kAudioPacketQueue = 128;
 constexpr std::size_t kVideoFrameQueue = 4;
 constexpr std::size_t kAudioFrameQueue = 16;
-// Size splitting: the longest key-frame interval, and the one used until the
-// first encoded frames tell how large frames come out.
-constexpr double kMaxKeySeconds = 2.0;
-constexpr double kFirstKeySeconds = 0.5;
 
 std::string streamLabel(const AVStream* stream) {
     return std::string(av_get_media_type_string(stream->codecpar->codec_type)) + " stream #" +
@@ -34,6 +30,19 @@ int64_t toTicks(double seconds, AVRational base) {
     return av_rescale_q(micros, AV_TIME_BASE_Q, base);
 }
 
+EncodeStageSetup encodeSetup(const EncodeChainSetup& setup, const std::string& label) {
+    EncodeStageSetup s;
+    s.type = setup.stream->codecpar->codec_type;
+    s.outputIndex = setup.outputIndex;
+    s.video = setup.video;
+    s.audio = setup.audio;
+    s.threads = setup.threads;
+    s.globalHeader = setup.globalHeader;
+    s.keyEveryBytes = setup.keyEveryBytes;
+    s.label = label;
+    return s;
+}
+
 }  // namespace
 
 EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
@@ -43,11 +52,9 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
       label_(streamLabel(setup.stream)),
       decoder_(setup.stream,
                isVideo_ ? Decoder::threadsFor(setup.stream->codecpar, setup.threads) : 1, label_),
-      encoder_(setup.stream->codecpar->codec_type,
-               isVideo_ ? setup.video->encoder : setup.audio->encoder, label_),
+      encoder_(task, encodeSetup(setup, label_)),
       packets_(isVideo_ ? kVideoPacketQueue : kAudioPacketQueue),
-      decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue),
-      filtered_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
+      decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
     if (isVideo_) {
         filter_ = std::make_unique<FilterGraph>(videoFilterSpec());
     } else {
@@ -56,9 +63,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
     task_.onStop([this] {
         packets_.abort();
         decoded_.abort();
-        filtered_.abort();
     });
-    task_.muxQueue.addProducer();
 }
 
 EncodeChain::~EncodeChain() {
@@ -78,7 +83,7 @@ VideoFilterSpec EncodeChain::videoFilterSpec() const {
     if (v.frameRateNum > 0 && v.frameRateDen > 0) {
         spec.frameRate = AVRational{v.frameRateNum, v.frameRateDen};
     }
-    spec.pixelFormats = encoder_.pixelFormats(v.pixelFormat);
+    spec.pixelFormats = encoder_.encoder().pixelFormats(v.pixelFormat);
     spec.pre = v.preFilters;
     spec.extra = v.extraFilters;
     spec.inputFrameRate = decoder_.frameRate();
@@ -98,21 +103,20 @@ AudioFilterSpec EncodeChain::audioFilterSpec() const {
     } else if (a.channels > 0) {
         av_channel_layout_default(&spec.layout, a.channels);
     }
-    spec.sampleFormats = encoder_.sampleFormats();
-    spec.sampleRates = encoder_.sampleRates();
-    spec.layouts = encoder_.channelLayouts();
+    spec.sampleFormats = encoder_.encoder().sampleFormats();
+    spec.sampleRates = encoder_.encoder().sampleRates();
+    spec.layouts = encoder_.encoder().channelLayouts();
     spec.volume = a.volume;
     spec.extra = a.extraFilters;
     const TaskTiming& timing = task_.timing;
     const double length = timing.expectedDuration > 0      ? timing.expectedDuration
                           : std::isfinite(timing.rangeEnd) ? timing.rangeEnd - timing.rangeStart
                                                            : 0.0;
-    const std::string fades = fadeFilters(a.fadeInSeconds, a.fadeOutSeconds, length);
-    if (!fades.empty()) {
-        spec.extra += (spec.extra.empty() ? "" : ",") + fades;
-    }
-    if (a.fadeOutSeconds > 0 && length <= 0) {
-        logLine(kLogWarning, label_ + ": no fade-out, the length of the source is unknown");
+    if (a.lengthFilters) {
+        const std::string chain = a.lengthFilters(length);
+        if (!chain.empty()) {
+            spec.extra += (spec.extra.empty() ? "" : ",") + chain;
+        }
     }
     return spec;
 }
@@ -120,18 +124,16 @@ AudioFilterSpec EncodeChain::audioFilterSpec() const {
 void EncodeChain::start() {
     decodeThread_ = std::thread([this] { task_.runStage("decoder", [this] { decodeStage(); }); });
     filterThread_ = std::thread([this] { task_.runStage("filter", [this] { filterStage(); }); });
-    encodeThread_ = std::thread([this] {
-        task_.runStage("encoder", [this] { encodeStage(); });
-        task_.muxQueue.producerDone();
-    });
+    encoder_.start();
 }
 
 void EncodeChain::join() {
-    for (std::thread* t : {&decodeThread_, &filterThread_, &encodeThread_}) {
+    for (std::thread* t : {&decodeThread_, &filterThread_}) {
         if (t->joinable()) {
             t->join();
         }
     }
+    encoder_.join();
 }
 
 void EncodeChain::decodeStage() {
@@ -239,7 +241,7 @@ bool EncodeChain::trimAudio(AVFrame& frame, double start, double end) {
 void EncodeChain::filterStage() {
     const auto sink = [this](enginecommon::FramePtr frame) {
         FilteredFrame item{std::move(frame), filter_->outputFrameRate()};
-        if (!filtered_.push(item)) {
+        if (!encoder_.input().push(item)) {
             throw StopRequested();
         }
     };
@@ -254,70 +256,7 @@ void EncodeChain::filterStage() {
         throw StopRequested();
     }
     filter_->push(nullptr, sink);
-    filtered_.producerDone();
-}
-
-void EncodeChain::encodeStage() {
-    const auto sink = [this](enginecommon::PacketPtr packet) {
-        if (isVideo_) {
-            bytesPerFrame_ = bytesPerFrame_ > 0 ? 0.9 * bytesPerFrame_ + 0.1 * packet->size
-                                                : static_cast<double>(packet->size);
-        }
-        MuxPacket item{setup_.outputIndex, std::move(packet)};
-        if (!task_.muxQueue.push(item)) {
-            throw StopRequested();
-        }
-    };
-    FilteredFrame item;
-    while (filtered_.pop(item)) {
-        if (!task_.control.proceed()) {
-            throw StopRequested();
-        }
-        if (!encoder_.isOpen()) {
-            if (isVideo_) {
-                VideoSettings settings = *setup_.video;
-                const AVRational rate = item.frameRate;
-                if (setup_.keyEveryBytes > 0 && rate.num > 0) {
-                    const int most = std::max(1, static_cast<int>(kMaxKeySeconds * av_q2d(rate)));
-                    settings.gopSize =
-                        settings.gopSize > 0 ? std::min(settings.gopSize, most) : most;
-                }
-                encoder_.openVideo(*item.frame, rate, settings, setup_.threads,
-                                   setup_.globalHeader);
-            } else {
-                encoder_.openAudio(*item.frame, *setup_.audio, 1, setup_.globalHeader);
-            }
-            task_.outputs.setReady(setup_.outputIndex, encoder_.context());
-        }
-        if (isVideo_ && setup_.keyEveryBytes > 0) {
-            placeKeyFrame(item.frameRate);
-        }
-        encoder_.encode(std::move(item.frame), sink);
-    }
-    if (task_.control.stopped()) {
-        throw StopRequested();
-    }
-    if (encoder_.isOpen()) {
-        encoder_.encode(nullptr, sink);
-    }
-}
-
-// Key frames often enough that the stretch between two of them stays well
-// inside one part of a size split.
-void EncodeChain::placeKeyFrame(AVRational frameRate) {
-    const double fps = frameRate.num > 0 ? av_q2d(frameRate) : 25.0;
-    int interval;
-    if (bytesPerFrame_ > 0) {
-        interval = static_cast<int>(setup_.keyEveryBytes / bytesPerFrame_);
-        interval = std::min(interval, static_cast<int>(kMaxKeySeconds * fps));
-    } else {
-        interval = static_cast<int>(kFirstKeySeconds * fps);
-    }
-    if (framesSinceKey_ >= std::max(1, interval)) {
-        encoder_.forceKeyFrame();
-        framesSinceKey_ = 0;
-    }
-    ++framesSinceKey_;
+    encoder_.input().producerDone();
 }
 
 }  // namespace kovrane

@@ -14,7 +14,7 @@
 
 #include "ConvertJob.h"
 #include "Decoder.h"
-#include "Encoder.h"
+#include "EncodeStage.h"
 #include "FilterGraph.h"
 #include "TaskContext.h"
 
@@ -27,9 +27,7 @@ struct EncodeChainSetup {
     const AudioSettings* audio = nullptr;
     int threads = 0;  // codec thread count; 0: automatic
     bool globalHeader = false;
-    // Size splitting: key frames (cut points) at least every so many bytes of
-    // video, and at least every two seconds; 0: the encoder's own choice.
-    int64_t keyEveryBytes = 0;
+    int64_t keyEveryBytes = 0;  // as EncodeStageSetup
 };
 
 class EncodeChain {
@@ -51,16 +49,9 @@ public:
     long damage() const { return decoder_.damage() + encoder_.holes(); }
 
 private:
-    struct FilteredFrame {
-        enginecommon::FramePtr frame;
-        AVRational frameRate{0, 1};
-    };
-
     void decodeStage();
     void filterStage();
-    void encodeStage();
     void takeDecoded(enginecommon::FramePtr frame);
-    void placeKeyFrame(AVRational frameRate);
     bool trimAudio(AVFrame& frame, double start, double end);
     VideoFilterSpec videoFilterSpec() const;
     AudioFilterSpec audioFilterSpec() const;
@@ -70,16 +61,13 @@ private:
     bool isVideo_;
     std::string label_;
     Decoder decoder_;
-    Encoder encoder_;
+    EncodeStage encoder_;
     std::unique_ptr<FilterGraph> filter_;
     StageQueue<enginecommon::PacketPtr> packets_;
     StageQueue<enginecommon::FramePtr> decoded_;
-    StageQueue<FilteredFrame> filtered_;
     int64_t nextPts_ = AV_NOPTS_VALUE;  // expected pts of the next decoded frame
     bool pastEnd_ = false;
-    int framesSinceKey_ = 0;
-    double bytesPerFrame_ = 0;  // running mean of the encoded video frames
-    std::thread decodeThread_, filterThread_, encodeThread_;
+    std::thread decodeThread_, filterThread_;
 };
 
 }  // namespace kovrane

@@ -1,8 +1,10 @@
 #include "FilterGraph.h"
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <locale.h>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -37,32 +39,80 @@ void append(std::string& chain, const std::string& filter) {
     chain += filter;
 }
 
+// libavfilter reads the numbers of a filter description with strtod, which
+// follows the calling thread's locale: a program whose locale writes a
+// decimal comma would have "1.5" read as 1. Descriptions are built and
+// parsed under the C locale of this thread only.
+class CNumericLocale {
+public:
+    CNumericLocale() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
+        if (c_) {
+            previous_ = uselocale(c_);
+        }
+    }
+    ~CNumericLocale() {
+        if (c_) {
+            uselocale(previous_);
+            freelocale(c_);
+        }
+    }
+    CNumericLocale(const CNumericLocale&) = delete;
+    CNumericLocale& operator=(const CNumericLocale&) = delete;
+
+private:
+    locale_t c_;
+    locale_t previous_ = static_cast<locale_t>(0);
+};
+
 StageError filterError(const std::string& what, int err) {
     return StageError(FailureKind::FilterError, what + ": " + avErrorText(err));
 }
 
-std::string secondsText(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", seconds);
-    return text;
-}
-
 }  // namespace
 
-std::string fadeFilters(double fadeIn, double fadeOut, double length) {
-    std::string chain;
-    if (length > 0) {
-        fadeIn = std::min(fadeIn, length);
-        fadeOut = std::min(fadeOut, length);
+AudioTarget audioTarget(const AudioFilterSpec& s, int rate, const AVChannelLayout& inLayout,
+                        AVSampleFormat format) {
+    // What was asked for, else the input's, moved to the nearest the encoder
+    // takes.
+    AudioTarget target;
+    rate = s.sampleRate > 0 ? s.sampleRate : rate;
+    if (!s.sampleRates.empty() &&
+        std::find(s.sampleRates.begin(), s.sampleRates.end(), rate) == s.sampleRates.end()) {
+        int best = s.sampleRates.front();
+        for (int r : s.sampleRates) {
+            if (std::abs(r - rate) < std::abs(best - rate)) {
+                best = r;
+            }
+        }
+        rate = best;
     }
-    if (fadeIn > 0) {
-        append(chain, "afade=t=in:st=0:d=" + secondsText(fadeIn));
+    AVChannelLayout layout = s.layout.nb_channels > 0 ? s.layout : inLayout;
+    if (!s.layouts.empty()) {
+        bool allowed = false;
+        const AVChannelLayout* sameCount = nullptr;
+        const AVChannelLayout* stereo = nullptr;
+        const AVChannelLayout stereoLayout = AV_CHANNEL_LAYOUT_STEREO;
+        for (const AVChannelLayout& l : s.layouts) {
+            allowed = allowed || av_channel_layout_compare(&l, &layout) == 0;
+            if (!sameCount && l.nb_channels == layout.nb_channels) {
+                sameCount = &l;
+            }
+            if (av_channel_layout_compare(&l, &stereoLayout) == 0) {
+                stereo = &l;
+            }
+        }
+        if (!allowed) {
+            layout = sameCount ? *sameCount : stereo ? *stereo : s.layouts.front();
+        }
     }
-    if (fadeOut > 0 && length > 0) {
-        append(chain,
-               "afade=t=out:st=" + secondsText(length - fadeOut) + ":d=" + secondsText(fadeOut));
+    if (!s.sampleFormats.empty() && std::find(s.sampleFormats.begin(), s.sampleFormats.end(),
+                                              format) == s.sampleFormats.end()) {
+        format = s.sampleFormats.front();
     }
-    return chain;
+    target.sampleRate = rate;
+    target.layout = layout;
+    target.format = format;
+    return target;
 }
 
 FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(spec) {}
@@ -109,9 +159,15 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
         append(chain, "scale=" + std::to_string(firstWidth) + ":" + std::to_string(firstHeight));
     }
     append(chain, s.pre);
-    // An edit chain may change the picture's size (a quarter turn does), so
-    // the size after it is not known here: scale whenever a size is asked for.
+    // An edit chain may change the picture's size (a quarter turn or a crop
+    // does), so the size after it is not known here: scale whenever a size
+    // is asked for.
     const bool sizeUnknown = !s.pre.empty();
+    if (!sized && (sizeUnknown || width % 2 || height % 2)) {
+        // Most encoders take only even sizes of 4:2:0 pictures: an odd
+        // picture loses its last column or row.
+        append(chain, "crop=w=trunc(iw/2)*2:h=trunc(ih/2)*2:x=0:y=0");
+    }
     if (s.width > 0 && s.height > 0) {
         const std::string size = std::to_string(s.width) + ":" + std::to_string(s.height);
         if (s.keepAspectPad) {
@@ -141,43 +197,11 @@ std::string FilterGraph::audioChain(const AVFrame& frame) const {
     }
     append(chain, s.extra);
 
-    // The target format: what was asked for, else the input's, moved to the
-    // nearest the encoder takes.
-    int rate = s.sampleRate > 0 ? s.sampleRate : frame.sample_rate;
-    if (!s.sampleRates.empty() &&
-        std::find(s.sampleRates.begin(), s.sampleRates.end(), rate) == s.sampleRates.end()) {
-        int best = s.sampleRates.front();
-        for (int r : s.sampleRates) {
-            if (std::abs(r - rate) < std::abs(best - rate)) {
-                best = r;
-            }
-        }
-        rate = best;
-    }
-    AVChannelLayout layout = s.layout.nb_channels > 0 ? s.layout : frame.ch_layout;
-    if (!s.layouts.empty()) {
-        bool allowed = false;
-        const AVChannelLayout* sameCount = nullptr;
-        const AVChannelLayout* stereo = nullptr;
-        const AVChannelLayout stereoLayout = AV_CHANNEL_LAYOUT_STEREO;
-        for (const AVChannelLayout& l : s.layouts) {
-            allowed = allowed || av_channel_layout_compare(&l, &layout) == 0;
-            if (!sameCount && l.nb_channels == layout.nb_channels) {
-                sameCount = &l;
-            }
-            if (av_channel_layout_compare(&l, &stereoLayout) == 0) {
-                stereo = &l;
-            }
-        }
-        if (!allowed) {
-            layout = sameCount ? *sameCount : stereo ? *stereo : s.layouts.front();
-        }
-    }
-    AVSampleFormat format = static_cast<AVSampleFormat>(frame.format);
-    if (!s.sampleFormats.empty() && std::find(s.sampleFormats.begin(), s.sampleFormats.end(),
-                                              format) == s.sampleFormats.end()) {
-        format = s.sampleFormats.front();
-    }
+    const AudioTarget target = audioTarget(s, frame.sample_rate, frame.ch_layout,
+                                           static_cast<AVSampleFormat>(frame.format));
+    const int rate = target.sampleRate;
+    const AVChannelLayout layout = target.layout;
+    const AVSampleFormat format = target.format;
     const bool converts = rate != frame.sample_rate || format != frame.format ||
                           av_channel_layout_compare(&layout, &frame.ch_layout) != 0;
     if (converts || !chain.empty()) {
@@ -189,6 +213,7 @@ std::string FilterGraph::audioChain(const AVFrame& frame) const {
 }
 
 void FilterGraph::configure(const AVFrame& frame) {
+    const CNumericLocale numbers;
     if (!configured_) {
         firstWidth_ = frame.width;
         firstHeight_ = frame.height;
@@ -320,6 +345,16 @@ void FilterGraph::push(enginecommon::FramePtr frame, const FrameSink& sink) {
         throw filterError("The filter graph refused a frame", err);
     }
     pull(sink);
+}
+
+void FilterGraph::finishAt(int64_t pts, const FrameSink& sink) {
+    if (!graph_) {
+        return;
+    }
+    if (endPts_ == AV_NOPTS_VALUE || pts > endPts_) {
+        endPts_ = pts;
+    }
+    close(sink);
 }
 
 // The end of the input is where the last frame ends, not where it starts:

@@ -41,11 +41,15 @@ struct AudioFilterSpec {
     std::string extra;
 };
 
-// The afade chain for sound whose frames run from time 0 to length seconds:
-// a fade-in over its first fadeIn seconds and a fade-out over its last
-// fadeOut seconds (none without a length). Fades longer than the sound are
-// shortened to it. "" when there is nothing to fade.
-std::string fadeFilters(double fadeIn, double fadeOut, double length);
+// The sound format a graph built from spec gives for input of this rate,
+// layout and sample format. The layout is a shallow copy (native orders).
+struct AudioTarget {
+    int sampleRate = 0;
+    AVChannelLayout layout{};
+    AVSampleFormat format = AV_SAMPLE_FMT_NONE;
+};
+AudioTarget audioTarget(const AudioFilterSpec& spec, int sampleRate, const AVChannelLayout& layout,
+                        AVSampleFormat format);
 
 class FilterGraph {
 public:
@@ -61,6 +65,11 @@ public:
     // output frame to sink with time_base set. Throws StageError(FilterError)
     // when the graph cannot be built or fails.
     void push(enginecommon::FramePtr frame, const FrameSink& sink);
+
+    // Ends the input at pts (in the time base of the frames pushed) or where
+    // the last frame ends, whichever is later, and drains the graph: a
+    // frame-rate filter repeats the last picture up to there.
+    void finishAt(int64_t pts, const FrameSink& sink);
 
     // The output's frame rate once the first frame went through; {0,1} when
     // unknown or variable.

@@ -1,6 +1,7 @@
 #include "Pipeline.h"
 
 #include "EngineLog.h"
+#include "MergeRun.h"
 #include "TaskRun.h"
 
 namespace kovrane {
@@ -98,7 +99,12 @@ long Pipeline::damageCount() const {
 }
 
 void Pipeline::execute() {
-    auto run = std::make_unique<TaskRun>(job_, progress_);
+    std::unique_ptr<TaskRunner> run;
+    if (job_.segments.empty()) {
+        run = std::make_unique<TaskRun>(job_, progress_);
+    } else {
+        run = std::make_unique<MergeRun>(job_, progress_);
+    }
     TaskContext& task = run->context();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -133,7 +139,7 @@ void Pipeline::execute() {
 
     const bool cancelled = cancelledNow();
     const double elapsed = task.control.elapsedSeconds();
-    std::unique_ptr<TaskRun> ending;
+    std::unique_ptr<TaskRunner> ending;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         damage_ = run_->damage();

@@ -33,7 +33,7 @@
 
 namespace kovrane {
 
-class TaskRun;
+class TaskRunner;
 
 class Pipeline {
 public:
@@ -75,7 +75,7 @@ private:
 
     ConvertJob job_;
     TaskProgress progress_;
-    std::unique_ptr<TaskRun> run_;
+    std::unique_ptr<TaskRunner> run_;
     std::thread controller_;
     mutable std::mutex mutex_;
     std::condition_variable ended_;

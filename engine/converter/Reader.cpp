@@ -73,6 +73,8 @@ int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
             throw StageError(FailureKind::NoStream, "The source \"" + path_ + "\" has no " +
                                                         typeName + " stream with id " +
                                                         std::to_string(choice.value));
+        case StreamChoice::By::None:
+            return -1;
         case StreamChoice::By::LibraryId: {
             const std::vector<int> ids = stelvor::streamIds(ctx_.get());
             for (unsigned i = 0; i < ctx_->nb_streams; ++i) {

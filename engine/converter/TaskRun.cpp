@@ -305,7 +305,7 @@ void TaskRun::waitStages() {
         std::unique_lock<std::mutex> lock(stagesMutex_);
         while (!stagesCv_.wait_for(lock, kTick, [this] { return runningStages_ <= 0; })) {
             lock.unlock();
-            updateTimes();
+            updateTimes(task_.control, progress_);
             lock.lock();
         }
     }
@@ -319,15 +319,15 @@ void TaskRun::waitStages() {
     for (auto& chain : chains_) {
         chain->join();
     }
-    updateTimes();
+    updateTimes(task_.control, progress_);
 }
 
-void TaskRun::updateTimes() {
-    const double elapsed = task_.control.elapsedSeconds();
-    progress_.elapsed = elapsed;
-    const double percent = progress_.progress.load();
+void updateTimes(const RunControl& control, TaskProgress& progress) {
+    const double elapsed = control.elapsedSeconds();
+    progress.elapsed = elapsed;
+    const double percent = progress.progress.load();
     if (percent > 0 && percent < 100) {
-        progress_.timeLeft = elapsed * (100.0 - percent) / percent * 1000.0;
+        progress.timeLeft = elapsed * (100.0 - percent) / percent * 1000.0;
     }
 }
 

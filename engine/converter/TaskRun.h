@@ -21,34 +21,25 @@
 #include "SubtitleTranscoder.h"
 #include "TaskContext.h"
 #include "TaskProgress.h"
+#include "TaskRunner.h"
 
 namespace kovrane {
 
-class TaskRun {
+class TaskRun : public TaskRunner {
 public:
     TaskRun(const ConvertJob& job, TaskProgress& progress);
-    ~TaskRun();
+    ~TaskRun() override;
     TaskRun(const TaskRun&) = delete;
     TaskRun& operator=(const TaskRun&) = delete;
 
-    // Opens the source, builds the stages. Throws StageError.
-    void setup();
-    // Launches every stage thread.
-    void startStages();
-    // Blocks until every stage thread ended, keeping elapsed and time left
-    // current meanwhile; joins them.
-    void waitStages();
-    // After a clean run: the source must have been complete, the output is
-    // read back and renamed to its final name(s). Throws StageError.
-    void conclude();
+    void setup() override;
+    void startStages() override;
+    void waitStages() override;
+    void conclude() override;
 
-    void pause() { task_.control.pause(); }
-    void resume() { task_.control.resume(); }
-    void stop() { task_.stopAll(); }
-
-    TaskContext& context() { return task_; }
-    long damage() const;
-    std::vector<std::string> outputFiles() const;
+    TaskContext& context() override { return task_; }
+    long damage() const override;
+    std::vector<std::string> outputFiles() const override;
 
 private:
     struct Route {
@@ -83,8 +74,6 @@ private:
                  double orderTime);
     bool pastEverything() const;
     void writerStage();
-    void writeOut(MuxPacket& item);
-    void updateTimes();
     void stageEnded();
 
     const ConvertJob& job_;
@@ -102,7 +91,6 @@ private:
     double expectedEnd_ = 0;    // end of the range in source time; 0 unknown
     double reach_ = 0;          // how far the source's data went
     bool sourceEnded_ = false;  // read to the end of the data, not the range
-    double written_ = 0;        // output time written so far
 
     std::thread readerThread_, writerThread_;
     std::mutex stagesMutex_;

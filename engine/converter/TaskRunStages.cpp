@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "EngineLog.h"
+#include "MuxStage.h"
 #include "TaskRun.h"
 
 namespace kovrane {
@@ -13,7 +14,6 @@ namespace {
 // A transcoded stream is read this far past the end of the range, so frames
 // reordered behind later packets still reach the decoder.
 constexpr double kReadPastEndSeconds = 1.0;
-constexpr double kMaxProgressBeforeEnd = 99.9;
 
 double seconds(int64_t value, AVRational base) {
     return value * av_q2d(base);
@@ -81,7 +81,8 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
 }
 
 // A copied or converted-on-the-way packet, moved to the output's time zero.
-void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase, double orderTime) {
+void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
+                      double orderTime) {
     const TaskTiming& timing = task_.timing;
     if (route.anchor && !route.started && !(packet->flags & AV_PKT_FLAG_KEY)) {
         return;  // a copy cannot begin before its first key frame
@@ -126,63 +127,8 @@ bool TaskRun::pastEverything() const {
 }
 
 void TaskRun::writerStage() {
-    std::vector<MuxPacket> early;
-    bool opened = false;
-    MuxPacket item;
-    while (task_.muxQueue.pop(item)) {
-        if (!task_.control.proceed()) {
-            throw StopRequested();
-        }
-        if (!opened) {
-            // The header needs every stream's parameters; encoders give theirs
-            // with their first packet.
-            if (!task_.outputs.allReady()) {
-                early.push_back(std::move(item));
-                continue;
-            }
-            target_->open(task_.outputs.params());
-            opened = true;
-            for (MuxPacket& e : early) {
-                writeOut(e);
-            }
-            early.clear();
-        }
-        writeOut(item);
-    }
-    if (task_.control.stopped()) {
-        throw StopRequested();
-    }
-    if (!opened) {
-        const int missing = task_.outputs.firstMissing();
-        if (missing >= 0) {
-            throw StageError(FailureKind::SourceUnreadable,
-                             std::string("The source gave no ") +
-                                 av_get_media_type_string(task_.outputs.type(missing)) +
-                                 " to convert in the chosen range");
-        }
-        target_->open(task_.outputs.params());
-        for (MuxPacket& e : early) {
-            writeOut(e);
-        }
-    }
-    target_->finish();
-    progress_.bytesWritten = target_->bytesWritten();
-    logLine(kLogDebug, "Output of \"" + job_.inputPath + "\" written: " +
-                           std::to_string(progress_.bytesWritten.load()) + " bytes");
-}
-
-void TaskRun::writeOut(MuxPacket& item) {
-    AVPacket* p = item.packet.get();
-    if (p->pts != AV_NOPTS_VALUE) {
-        written_ =
-            std::max(written_, seconds(p->pts + std::max<int64_t>(p->duration, 0), p->time_base));
-    }
-    target_->write(item.stream, std::move(item.packet));
-    progress_.bytesWritten = target_->bytesWritten();
-    const double expected = progress_.duration;
-    if (expected > 0) {
-        progress_.progress = std::min(kMaxProgressBeforeEnd, 100.0 * written_ / expected);
-    }
+    MuxStage mux(task_, *target_, progress_, job_.inputPath);
+    mux.run();
 }
 
 }  // namespace kovrane

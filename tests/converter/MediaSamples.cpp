@@ -122,6 +122,30 @@ const std::string& markedClip() {
     return path;
 }
 
+const std::string& edgeClip() {
+    static const std::string path =
+        made("edge.mp4",
+             "-f lavfi -i color=c=0x606060:s=320x240:r=25:d=2 -vf "
+             "drawbox=x=160:y=0:w=160:h=240:color=0xA0A0A0:t=fill -c:v libx264 -preset ultrafast "
+             "-crf 1 -pix_fmt yuv420p");
+    return path;
+}
+
+const std::string& stripedClip() {
+    static const std::string path =
+        made("striped.mp4",
+             "-f lavfi -i color=c=black:s=320x240:r=25:d=2 -vf "
+             "\"geq=lum='if(mod(Y\\,2)\\,235\\,16)':cb=128:cr=128\" -c:v libx264 -preset "
+             "ultrafast -qp 0 -pix_fmt yuv420p");
+    return path;
+}
+
+const std::string& shortTone() {
+    static const std::string path =
+        made("tone.m4a", "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=0.5 -c:a aac");
+    return path;
+}
+
 const std::string& twoTrackClip() {
     static const std::string path =
         made("two-tracks.mkv",

@@ -36,6 +36,13 @@ const std::string& slowClip();
 // 2 s, 320x240, 25 fps, black with a red square in the top-left corner and a
 // 1 kHz tone, H.264 + AAC in MP4.
 const std::string& markedClip();
+// 2 s, 320x240, 25 fps: the left half grey 96, the right half grey 160.
+const std::string& edgeClip();
+// 2 s, 320x240, 25 fps: rows alternately black and white, as the two fields
+// of an interlaced picture of a moving scene look.
+const std::string& stripedClip();
+// 0.5 s of a 440 Hz tone, AAC in M4A: a short replacement sound.
+const std::string& shortTone();
 // 3 s, 320x240 video with two sound tracks: a 440 Hz mono tone, then an
 // 880 Hz stereo tone, in Matroska.
 const std::string& twoTrackClip();

@@ -6,6 +6,7 @@
 #include "EngineLog.h"
 #include "Pipeline.h"
 #include "SourceLocator.h"
+#include "TimelinePlan.h"
 
 namespace kovrane {
 
@@ -109,6 +110,10 @@ ConvertJob ConvertTask::plan(int threads) const {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         range = range_;
+    }
+    if (request_.kind == TaskSourceKind::Timeline) {
+        return planTimelineJob(request_.source, request_.destination, request_.profile, range,
+                               threads);
     }
     return planSourceJob(locateSource(request_.source), request_.destination, request_.profile,
                          range, threads);

@@ -70,7 +70,10 @@ LocatedSource locateSource(const std::string& text) {
 }
 
 StreamChoice streamChoice(const LocatedStream* stream) {
-    return stream ? StreamChoice::libraryId(stream->id) : StreamChoice::best();
+    if (!stream) {
+        return StreamChoice::best();
+    }
+    return stream->id >= 0 ? StreamChoice::libraryId(stream->id) : StreamChoice::none();
 }
 
 }  // namespace kovrane

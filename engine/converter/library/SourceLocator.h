@@ -34,8 +34,8 @@ struct LocatedSource {
 // "file" or a locator without a path.
 LocatedSource locateSource(const std::string& text);
 
-// The pipeline's choice for a located stream: the id, or "best" when the
-// locator names no stream of the kind.
+// The pipeline's choice for a located stream: the id, "none" for a
+// none-entry, or "best" when the locator names no stream of the kind.
 StreamChoice streamChoice(const LocatedStream* stream);
 
 }  // namespace kovrane

@@ -1,0 +1,118 @@
+// A task whose output is several stretches of sources one after another (the
+// items of an edit timeline, each with its own range and edits, or a single
+// item whose sound comes from another file):
+//
+//   video thread: per stretch read → decode → its edits, scaled into the
+//                 output frame ─────────────────▶ encode thread ─┐
+//   audio thread: per stretch read (or the replacement file, looped) →
+//                 decode → its edits, cut or padded to its length ─▶ encode thread ─┤
+//                                                                        writer thread
+//
+// Stretches follow each other without gap: each lasts exactly its length in
+// both streams (sound cut or padded with silence, pictures past the end
+// dropped). The output's picture size is the settings', else the first
+// stretch's; later stretches are fitted into it. The sound format is the
+// settings', else the first sound's.
+//
+// The same promises as a TaskRun: every source must be complete over its
+// stretch (a source cut short fails as SourceTruncated), the output is read
+// back with the expected streams and length before it gets its final name.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ConvertJob.h"
+#include "EncodeStage.h"
+#include "FilterGraph.h"
+#include "OutputTarget.h"
+#include "Reader.h"
+#include "TaskRunner.h"
+
+namespace kovrane {
+
+class MergeRun : public TaskRunner {
+public:
+    MergeRun(const ConvertJob& job, TaskProgress& progress);
+    ~MergeRun() override;
+    MergeRun(const MergeRun&) = delete;
+    MergeRun& operator=(const MergeRun&) = delete;
+
+    void setup() override;
+    void startStages() override;
+    void waitStages() override;
+    void conclude() override;
+
+    TaskContext& context() override { return task_; }
+    long damage() const override;
+    std::vector<std::string> outputFiles() const override;
+
+private:
+    // What setup learnt of each stretch.
+    struct Stretch {
+        double length = 0;    // seconds in the output
+        double outStart = 0;  // where it begins in the output
+        // Within its group (Segment::group): where it begins, and the
+        // group's whole length.
+        double groupOffset = 0;
+        double groupLength = 0;
+        int video = -1;                  // source stream index, -1 none
+        int audio = -1;                  // -1: none of its own (or replaced)
+        std::unique_ptr<Reader> reader;  // opened by setup, read by the video thread
+    };
+
+    void openStretches();
+    void chooseAudioFormat();
+    void buildStages();
+    void videoStage();
+    void videoStretch(std::size_t index);
+    void audioStage();
+    void audioStretch(std::size_t index);
+    double audioPass(const std::string& path, const StreamChoice& choice, double start,
+                     double itemOffset, int64_t target, bool* ended, FilterGraph& graph,
+                     std::size_t index, double length);
+    void emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_t target);
+    void emitSilence(std::size_t index, int64_t samples);
+    void checkComplete(const Reader& reader, int stream, double reach, double until) const;
+    void writerStage();
+
+    const ConvertJob& job_;
+    TaskProgress& progress_;
+    TaskContext task_;
+    const AVOutputFormat* format_ = nullptr;
+    bool video_ = false;
+    bool audio_ = false;
+    std::vector<Stretch> stretches_;
+    double total_ = 0;
+
+    // The output picture, fixed by the settings or by the first stretch.
+    std::mutex shapeMutex_;
+    int width_ = 0;
+    int height_ = 0;
+    bool sizeFromSource_ = false;
+    AVPixelFormat pixelFormat_ = AV_PIX_FMT_NONE;
+    AVRational frameRate_{0, 1};
+
+    // The output sound.
+    int sampleRate_ = 0;
+    AVChannelLayout layout_{};
+    AVSampleFormat sampleFormat_ = AV_SAMPLE_FMT_NONE;
+    int64_t samplesOut_ = 0;  // audio thread: samples of the current stretch so far
+
+    std::unique_ptr<EncodeStage> videoEncoder_;
+    std::unique_ptr<EncodeStage> audioEncoder_;
+    std::unique_ptr<OutputTarget> target_;
+    std::atomic<long> damage_{0};
+
+    std::thread videoThread_, audioThread_, writerThread_;
+    std::mutex stagesMutex_;
+    std::condition_variable stagesCv_;
+    bool writerDone_ = false;
+};
+
+}  // namespace kovrane

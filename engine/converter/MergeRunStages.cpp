@@ -1,0 +1,376 @@
+// The video and audio threads of a MergeRun: each goes through the stretches
+// in order and hands its frames, placed on the output's time line, to its
+// encoder.
+#include <algorithm>
+#include <cmath>
+
+#include "Decoder.h"
+#include "MergeRun.h"
+
+namespace kovrane {
+
+namespace {
+
+// A transcoded stream is read this far past the end of its stretch, so
+// pictures reordered behind later packets still reach the decoder.
+constexpr double kReadPastEndSeconds = 1.0;
+// Sound timestamps this close to where the sound should go on count as
+// continuous (rounding of the sources' time bases).
+constexpr int64_t kSampleSlack = 2;
+constexpr int kSilenceFrame = 1024;
+constexpr AVRational kMicroseconds{1, 1000000};
+
+std::string itemLabel(const char* kind, std::size_t index) {
+    return std::string(kind) + " of item " + std::to_string(index + 1);
+}
+
+double seconds(int64_t value, AVRational base) {
+    return value * av_q2d(base);
+}
+
+std::string joined(const std::string& a, const std::string& b) {
+    return a.empty() ? b : b.empty() ? a : a + "," + b;
+}
+
+}  // namespace
+
+void MergeRun::videoStage() {
+    for (std::size_t i = 0; i < stretches_.size(); ++i) {
+        videoStretch(i);
+        stretches_[i].reader.reset();
+    }
+}
+
+void MergeRun::videoStretch(std::size_t index) {
+    const Segment& seg = job_.segments[index];
+    Stretch& s = stretches_[index];
+    Reader& reader = *s.reader;
+    const AVStream* st = reader.stream(s.video);
+    const double start = std::max(0.0, seg.startTime);
+    reader.keepOnly({s.video});
+    reader.seek(start);
+    Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget),
+                    itemLabel("video", index));
+
+    VideoFilterSpec spec;
+    spec.pre = seg.videoFilters;
+    {
+        std::lock_guard<std::mutex> lock(shapeMutex_);
+        spec.width = width_;
+        spec.height = height_;
+        // The first stretch sets the picture; the others are fitted into it.
+        spec.keepAspectPad = job_.video.keepAspectPad || (sizeFromSource_ && width_ > 0);
+        spec.pixelFormats = pixelFormat_ != AV_PIX_FMT_NONE
+                                ? std::vector<AVPixelFormat>{pixelFormat_}
+                                : videoEncoder_->encoder().pixelFormats(job_.video.pixelFormat);
+    }
+    spec.frameRate = frameRate_;
+    spec.inputFrameRate = decoder.frameRate();
+    spec.threads = job_.threadBudget;
+    FilterGraph graph(spec);
+
+    const double inputOffset = reader.startOffset();
+    const double length = s.length;
+    bool pastEnd = false;
+    double reach = 0;
+    int64_t nextPts = AV_NOPTS_VALUE;
+
+    // The stretch's edits see its group's time line.
+    const double shift = s.groupOffset;
+    const auto onFiltered = [&](enginecommon::FramePtr out) {
+        const double t = seconds(out->pts, out->time_base) - shift;
+        if (t >= length - 1e-6 || t < -1e-6) {
+            return;  // a frame-rate filter's repeat past the stretch
+        }
+        {
+            std::lock_guard<std::mutex> lock(shapeMutex_);
+            if (pixelFormat_ == AV_PIX_FMT_NONE) {
+                pixelFormat_ = static_cast<AVPixelFormat>(out->format);
+            }
+            if (width_ <= 0 || height_ <= 0) {
+                width_ = out->width;
+                height_ = out->height;
+            }
+        }
+        out->pts = std::llround((s.outStart + t) * 1e6);
+        out->time_base = kMicroseconds;
+        FilteredFrame item{std::move(out),
+                           frameRate_.num > 0 ? frameRate_ : graph.outputFrameRate()};
+        if (!videoEncoder_->input().push(item)) {
+            throw StopRequested();
+        }
+    };
+    const auto onDecoded = [&](enginecommon::FramePtr frame) {
+        if (pastEnd) {
+            return;
+        }
+        const AVRational tb = frame->time_base;
+        if (frame->pts == AV_NOPTS_VALUE) {
+            frame->pts = nextPts == AV_NOPTS_VALUE ? 0 : nextPts;
+        }
+        int64_t duration = frame->pkt_duration;
+        if (duration <= 0 && decoder.frameRate().num > 0) {
+            duration = av_rescale_q(1, av_inv_q(decoder.frameRate()), tb);
+        }
+        nextPts = frame->pts + std::max<int64_t>(duration, 1);
+        const double t = seconds(frame->pts, tb) - inputOffset - start;
+        const double half = duration > 0 ? seconds(duration, tb) / 2 : 0.001;
+        if (t + half < 0) {
+            return;
+        }
+        if (t + half >= length) {
+            pastEnd = true;
+            return;
+        }
+        frame->pts = std::llround((shift + t) * 1e6);
+        frame->pkt_duration = duration > 0 ? av_rescale_q(duration, tb, kMicroseconds) : 0;
+        frame->time_base = kMicroseconds;
+        graph.push(std::move(frame), onFiltered);
+    };
+
+    bool sourceEnded = false;
+    while (!pastEnd) {
+        if (!task_.control.proceed()) {
+            throw StopRequested();
+        }
+        enginecommon::PacketPtr packet = enginecommon::makePacket();
+        if (!reader.read(packet.get())) {
+            sourceEnded = true;
+            break;
+        }
+        if (packet->stream_index != s.video) {
+            continue;
+        }
+        const AVRational tb = st->time_base;
+        if (packet->pts != AV_NOPTS_VALUE) {
+            reach =
+                std::max(reach, seconds(packet->pts + std::max<int64_t>(packet->duration, 0), tb) -
+                                    inputOffset);
+        }
+        const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        if (order != AV_NOPTS_VALUE &&
+            seconds(order, tb) - inputOffset >= start + length + kReadPastEndSeconds) {
+            break;
+        }
+        decoder.decode(packet.get(), onDecoded);
+    }
+    if (task_.control.stopped()) {
+        throw StopRequested();
+    }
+    if (!pastEnd) {
+        decoder.decode(nullptr, onDecoded);
+    }
+    // The last picture stays up to the stretch's end.
+    graph.finishAt(std::llround((shift + length) * 1e6), onFiltered);
+    damage_ += decoder.damage() + reader.corruptPackets() + reader.readErrors();
+    if (sourceEnded) {
+        checkComplete(reader, s.video, reach, start + length);
+    }
+}
+
+void MergeRun::audioStage() {
+    for (std::size_t i = 0; i < stretches_.size(); ++i) {
+        audioStretch(i);
+    }
+}
+
+void MergeRun::audioStretch(std::size_t index) {
+    const Segment& seg = job_.segments[index];
+    const Stretch& s = stretches_[index];
+    // Whole samples from the output's start, so the stretches join exactly.
+    const int64_t first = std::llround(s.outStart * sampleRate_);
+    const int64_t target = std::llround((s.outStart + s.length) * sampleRate_) - first;
+    samplesOut_ = 0;
+
+    AudioFilterSpec spec;
+    spec.sampleRate = sampleRate_;
+    av_channel_layout_copy(&spec.layout, &layout_);
+    spec.sampleFormats = {sampleFormat_};
+    spec.sampleRates = {sampleRate_};
+    spec.layouts = {layout_};
+    spec.extra = joined(seg.audioFilters,
+                        seg.audioLengthFilters ? seg.audioLengthFilters(s.groupLength) : "");
+    FilterGraph graph(spec);
+    av_channel_layout_uninit(&spec.layout);
+
+    if (!seg.audioPath.empty()) {
+        // A looped file plays again from its start where its sound ended.
+        double offset = 0;
+        while (offset < s.length) {
+            bool ended = false;
+            const double reached = audioPass(seg.audioPath, StreamChoice::best(), 0.0, offset,
+                                             target, &ended, graph, index, s.length);
+            if (!seg.audioLoop || !ended || reached <= offset) {
+                break;
+            }
+            offset = reached;
+        }
+    } else if (s.audio >= 0) {
+        bool ended = false;
+        audioPass(seg.inputPath, seg.audioStream, std::max(0.0, seg.startTime), 0.0, target, &ended,
+                  graph, index, s.length);
+    }
+    graph.push(nullptr,
+               [&](enginecommon::FramePtr out) { emitAudio(std::move(out), index, target); });
+    if (samplesOut_ < target) {
+        emitSilence(index, target - samplesOut_);
+    }
+}
+
+// One reading of a sound source from start: its frames go through graph
+// placed at itemOffset + (source time - start) on the stretch's time line,
+// cut at the stretch's length. *ended: the source's data ran out (rather than
+// the stretch). Answers where on the stretch's time line its sound ended.
+double MergeRun::audioPass(const std::string& path, const StreamChoice& choice, double start,
+                           double itemOffset, int64_t target, bool* ended, FilterGraph& graph,
+                           std::size_t index, double length) {
+    Reader reader(path, &task_.control);
+    const int stream = reader.resolve(choice, AVMEDIA_TYPE_AUDIO);
+    if (stream < 0) {
+        throw StageError(FailureKind::NoStream, "The sound file \"" + path + "\" holds no sound");
+    }
+    const AVStream* st = reader.stream(stream);
+    reader.keepOnly({stream});
+    reader.seek(start);
+    Decoder decoder(st, 1, itemLabel("sound", index));
+    const double inputOffset = reader.startOffset();
+    const auto onFiltered = [&](enginecommon::FramePtr out) {
+        emitAudio(std::move(out), index, target);
+    };
+    bool pastEnd = false;
+    double reach = 0;
+    double soundEnd = itemOffset;
+    const auto onDecoded = [&](enginecommon::FramePtr frame) {
+        if (pastEnd || frame->sample_rate <= 0) {
+            return;
+        }
+        const double t0 = seconds(frame->pts, frame->time_base) - inputOffset - start;
+        const double t1 = t0 + double(frame->nb_samples) / frame->sample_rate;
+        if (t1 <= 0) {
+            return;
+        }
+        soundEnd = std::max(soundEnd, itemOffset + t1);
+        if (itemOffset + t0 >= length) {
+            pastEnd = true;
+            return;
+        }
+        // Samples before the range start go; emitAudio cuts at the end.
+        int skip = t0 < 0 ? static_cast<int>(std::lround(-t0 * frame->sample_rate)) : 0;
+        skip = std::min(skip, frame->nb_samples);
+        if (skip > 0) {
+            enginecommon::FramePtr cut = enginecommon::makeFrame();
+            cut->format = frame->format;
+            cut->sample_rate = frame->sample_rate;
+            cut->nb_samples = frame->nb_samples - skip;
+            av_channel_layout_copy(&cut->ch_layout, &frame->ch_layout);
+            if (cut->nb_samples <= 0) {
+                return;
+            }
+            if (av_frame_get_buffer(cut.get(), 0) < 0) {
+                throw std::bad_alloc();
+            }
+            av_samples_copy(cut->extended_data, frame->extended_data, 0, skip, cut->nb_samples,
+                            frame->ch_layout.nb_channels,
+                            static_cast<AVSampleFormat>(frame->format));
+            frame = std::move(cut);
+        }
+        const double placed = stretches_[index].groupOffset + itemOffset + std::max(0.0, t0);
+        frame->pts = std::llround(placed * frame->sample_rate);
+        frame->time_base = AVRational{1, frame->sample_rate};
+        graph.push(std::move(frame), onFiltered);
+    };
+    *ended = false;
+    while (!pastEnd && samplesOut_ < target) {
+        if (!task_.control.proceed()) {
+            throw StopRequested();
+        }
+        enginecommon::PacketPtr packet = enginecommon::makePacket();
+        if (!reader.read(packet.get())) {
+            *ended = true;
+            break;
+        }
+        if (packet->stream_index != stream) {
+            continue;
+        }
+        if (packet->pts != AV_NOPTS_VALUE) {
+            reach = std::max(reach, seconds(packet->pts + std::max<int64_t>(packet->duration, 0),
+                                            st->time_base) -
+                                        inputOffset);
+        }
+        decoder.decode(packet.get(), onDecoded);
+    }
+    if (task_.control.stopped()) {
+        throw StopRequested();
+    }
+    if (*ended) {
+        decoder.decode(nullptr, onDecoded);
+    }
+    damage_ += decoder.damage() + reader.corruptPackets() + reader.readErrors();
+    if (*ended) {
+        checkComplete(reader, stream, reach, start + (length - itemOffset));
+    }
+    return soundEnd;
+}
+
+// Places filtered sound right after what the stretch already holds: a gap
+// becomes silence, an overlap and anything past the stretch's end go.
+void MergeRun::emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_t target) {
+    const Stretch& s = stretches_[index];
+    const int64_t at =
+        std::llround((seconds(frame->pts, frame->time_base) - s.groupOffset) * sampleRate_);
+    if (at > samplesOut_ + kSampleSlack) {
+        emitSilence(index, std::min(at, target) - samplesOut_);
+    }
+    const int64_t skip = at < samplesOut_ - kSampleSlack ? samplesOut_ - at : 0;
+    const int64_t keep = std::min<int64_t>(frame->nb_samples - skip, target - samplesOut_);
+    if (keep <= 0) {
+        return;
+    }
+    if (skip > 0 || keep < frame->nb_samples) {
+        enginecommon::FramePtr cut = enginecommon::makeFrame();
+        cut->format = frame->format;
+        cut->sample_rate = frame->sample_rate;
+        cut->nb_samples = static_cast<int>(keep);
+        av_channel_layout_copy(&cut->ch_layout, &frame->ch_layout);
+        if (av_frame_get_buffer(cut.get(), 0) < 0) {
+            throw std::bad_alloc();
+        }
+        av_samples_copy(cut->extended_data, frame->extended_data, 0, static_cast<int>(skip),
+                        static_cast<int>(keep), frame->ch_layout.nb_channels,
+                        static_cast<AVSampleFormat>(frame->format));
+        frame = std::move(cut);
+    }
+    frame->pts = std::llround(s.outStart * sampleRate_) + samplesOut_;
+    frame->time_base = AVRational{1, sampleRate_};
+    samplesOut_ += keep;
+    FilteredFrame item{std::move(frame), AVRational{0, 1}};
+    if (!audioEncoder_->input().push(item)) {
+        throw StopRequested();
+    }
+}
+
+void MergeRun::emitSilence(std::size_t index, int64_t samples) {
+    const Stretch& s = stretches_[index];
+    while (samples > 0) {
+        const int n = static_cast<int>(std::min<int64_t>(samples, kSilenceFrame));
+        enginecommon::FramePtr frame = enginecommon::makeFrame();
+        frame->format = sampleFormat_;
+        frame->sample_rate = sampleRate_;
+        frame->nb_samples = n;
+        av_channel_layout_copy(&frame->ch_layout, &layout_);
+        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+            throw std::bad_alloc();
+        }
+        av_samples_set_silence(frame->extended_data, 0, n, layout_.nb_channels, sampleFormat_);
+        frame->pts = std::llround(s.outStart * sampleRate_) + samplesOut_;
+        frame->time_base = AVRational{1, sampleRate_};
+        samplesOut_ += n;
+        samples -= n;
+        FilteredFrame item{std::move(frame), AVRational{0, 1}};
+        if (!audioEncoder_->input().push(item)) {
+            throw StopRequested();
+        }
+    }
+}
+
+}  // namespace kovrane

@@ -1,0 +1,289 @@
+#include "TimelinePlan.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "AVBased/avimporter.h"
+#include "AVBased/profile.h"
+#include "AVBased/timeline.h"
+#include "ConvertFailure.h"
+#include "EffectRegistry.h"
+#include "EngineError.h"
+#include "Reader.h"
+#include "SourceLocator.h"
+#include "TimelineFile.h"
+#include "TimelineSegments.h"
+
+namespace kovrane {
+
+namespace {
+
+using enginetimeline::Item;
+using enginetimeline::Timeline;
+
+void append(std::string& chain, const std::string& filter) {
+    if (filter.empty() || filter == "null") {
+        return;
+    }
+    chain += (chain.empty() ? "" : ",") + filter;
+}
+
+std::string numberText(double value) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.6f", value);
+    // The decimal point of the C locale, whatever the process's locale says.
+    for (char* c = text; *c; ++c) {
+        if (*c == ',') {
+            *c = '.';
+        }
+    }
+    return text;
+}
+
+// A text as one value of a filter option inside a filter graph description:
+// escaped once for the option parser and once for the graph parser.
+std::string filterArgument(const std::string& text) {
+    const auto escape = [](const std::string& in, const char* special) {
+        std::string out;
+        for (char c : in) {
+            if (std::strchr(special, c)) {
+                out += '\\';
+            }
+            out += c;
+        }
+        return out;
+    };
+    return escape(escape(text, "\\':"), "\\'[],;");
+}
+
+std::string subtitleFilters(const std::string& path, double sourceStart) {
+    if (path.empty()) {
+        return "";
+    }
+    const std::string burn = "subtitles=filename=" + filterArgument(path);
+    if (std::fabs(sourceStart) < 1e-9) {
+        return burn;
+    }
+    // The subtitle file is timed by the source; the pictures here start at
+    // sourceStart.
+    const std::string shift = numberText(sourceStart);
+    return "setpts=PTS+" + shift + "/TB," + burn + ",setpts=PTS-" + shift + "/TB";
+}
+
+StageError timelineError(const enginecommon::EngineError& e) {
+    return StageError(FailureKind::BadJob, e.what());
+}
+
+// Whether an item does anything but play a stretch of its source.
+bool hasEdits(const Item& item) {
+    return item.crop.any() || !item.effects.empty() || !item.overlays.empty() ||
+           !item.audio.path.empty() || item.fadeInMs != 0 || item.fadeOutMs != 0 ||
+           item.deinterlace || item.volume != 1.0 || !item.subtitlePath.empty();
+}
+
+std::function<std::string(double)> fadeFilters(const Item& item) {
+    const int in = item.fadeInMs;
+    const int out = item.fadeOutMs;
+    if (in <= 0 && out <= 0) {
+        return {};
+    }
+    return [in, out](double seconds) {
+        if (seconds <= 0) {
+            // Without a length only the fade-in can be placed.
+            return enginecommon::AudioFadeFilter(in, 0, std::numeric_limits<int32_t>::max());
+        }
+        return enginecommon::AudioFadeFilter(in, out, std::llround(seconds * 1000.0));
+    };
+}
+
+// The length of a source in ms as its file declares it, for nested
+// timelines whose trims need it; -1 when unknown.
+int64_t declaredLengthMs(const std::string& url, const std::string& importer) {
+    if (!importer.empty()) {
+        return -1;
+    }
+    try {
+        const LocatedSource source = locateSource(url);
+        Reader reader(source.path, nullptr);
+        std::vector<int> all;
+        for (unsigned i = 0; i < reader.context()->nb_streams; ++i) {
+            all.push_back(static_cast<int>(i));
+        }
+        const double seconds = reader.declaredDuration(all);
+        return seconds > 0 ? std::llround(seconds * 1000.0) : -1;
+    } catch (const StageError&) {
+        return -1;
+    }
+}
+
+// The profile as the timeline's stream mode narrows it.
+ProfileSnapshot profileForMode(const ProfileSnapshot& profile, int mode) {
+    ProfileSnapshot p = profile;
+    if (mode == AVBased::ISimpleEditTimeLine::STREAM_MODE_AUDIO_ONLY) {
+        p.streamKind = AVBased::PROFILE_STREAMS_AUDIO_ONLY;
+    } else if (mode == AVBased::ISimpleEditTimeLine::STREAM_MODE_VIDEO_ONLY) {
+        p.streamKind = AVBased::PROFILE_STREAMS_VIDEO_ONLY;
+    }
+    return p;
+}
+
+// The range of the item's source a single-item job converts: the item's
+// trims, narrowed by the task's own range (which counts from the item's
+// start).
+TaskRange itemRange(const enginetimeline::Segment& seg, const TaskRange& task) {
+    TaskRange r;
+    r.start = seg.trimStartMs / 1000.0 + std::max(0.0, task.start);
+    const double end = seg.trimEndMs >= 0 ? seg.trimEndMs / 1000.0 : -1.0;
+    double taskEnd = task.length > 0 ? r.start + task.length : -1.0;
+    double last = end < 0 ? taskEnd : taskEnd < 0 ? end : std::min(end, taskEnd);
+    if (last >= 0 && last <= r.start) {
+        throw StageError(FailureKind::BadJob, "The task's time range lies outside its item");
+    }
+    r.length = last < 0 ? -1.0 : last - r.start;
+    return r;
+}
+
+void refuseDiscItems(const std::vector<enginetimeline::Segment>& segments) {
+    for (const auto& seg : segments) {
+        if (seg.importerName == AVBased::IMPORTER_DVD) {
+            throw StageError(FailureKind::BadJob,
+                             "DVD titles cannot be converted yet: the disc "
+                             "engine is not part of this converter");
+        }
+        if (!seg.importerName.empty()) {
+            throw StageError(FailureKind::BadJob,
+                             "Unknown importer \"" + seg.importerName + "\" in the timeline");
+        }
+    }
+}
+
+}  // namespace
+
+std::string itemPictureFilters(const Item& item, double sourceStart) {
+    std::string chain;
+    try {
+        append(chain, enginecommon::CropFilter(item.crop.left, item.crop.top, item.crop.right,
+                                               item.crop.bottom));
+        append(chain, enginecommon::DeinterlaceFilter(item.deinterlace));
+        for (const enginetimeline::Effect& effect : item.effects) {
+            append(chain, enginecommon::EffectFilter(effect.name, effect.parameters));
+        }
+    } catch (const enginecommon::EngineError& e) {
+        throw timelineError(e);
+    }
+    append(chain, subtitleFilters(item.subtitlePath, sourceStart));
+    return chain;
+}
+
+ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
+                           const ProfileSnapshot& profile, const TaskRange& range, int threads) {
+    checkProfileSupported(profile);
+    Timeline timeline;
+    try {
+        timeline = enginetimeline::loadTimelineFile(timelinePath);
+    } catch (const enginecommon::EngineError& e) {
+        throw StageError(FailureKind::SourceUnreadable,
+                         std::string("Cannot read the edit timeline: ") + e.what());
+    }
+    const std::string reason = enginetimeline::notRenderableReason(timeline);
+    if (!reason.empty()) {
+        throw StageError(FailureKind::BadJob, reason);
+    }
+    if (timeline.items.empty()) {
+        throw StageError(FailureKind::BadJob,
+                         "The edit timeline \"" + timelinePath + "\" holds no item");
+    }
+    std::vector<std::vector<enginetimeline::Segment>> segments;
+    try {
+        for (const Item& item : timeline.items) {
+            segments.push_back(enginetimeline::resolveSegments(item, declaredLengthMs));
+            refuseDiscItems(segments.back());
+        }
+    } catch (const enginecommon::EngineError& e) {
+        throw timelineError(e);
+    }
+    ProfileSnapshot p = profileForMode(profile, timeline.streamMode);
+    if (timeline.frameRate > 0) {
+        p.frameRate = timeline.frameRate;
+    }
+    const bool single = timeline.items.size() == 1 && segments.front().size() == 1;
+    const Item& first = timeline.items.front();
+
+    if (isRemuxProfile(p)) {
+        if (!single || hasEdits(first)) {
+            throw StageError(FailureKind::BadJob,
+                             "A stream copy can take only one stretch of one source, unedited");
+        }
+        const enginetimeline::Segment& seg = segments.front().front();
+        return planSourceJob(locateSource(seg.url), destination, p, itemRange(seg, range), threads);
+    }
+
+    if (single && first.audio.path.empty()) {
+        const enginetimeline::Segment& seg = segments.front().front();
+        const TaskRange r = itemRange(seg, range);
+        ConvertJob job = planSourceJob(locateSource(seg.url), destination, p, r, threads);
+        job.video.preFilters = itemPictureFilters(first, r.start);
+        try {
+            job.audio.extraFilters = enginecommon::VolumeFilter(first.volume);
+        } catch (const enginecommon::EngineError& e) {
+            throw timelineError(e);
+        }
+        job.audio.lengthFilters = fadeFilters(first);
+        return job;
+    }
+
+    if (range.start > 0 || range.length > 0) {
+        throw StageError(FailureKind::BadJob,
+                         "A time range cannot be set on a task of several stretches");
+    }
+    ConvertJob job;
+    job.inputPath = timelinePath;
+    job.outputPath = destination;
+    job.maxBytesPerFile = p.maxBytesPerFile;
+    job.threadBudget = threads;
+    const bool video = p.streamKind != AVBased::PROFILE_STREAMS_AUDIO_ONLY && p.hasVideo;
+    const bool audio = p.streamKind != AVBased::PROFILE_STREAMS_VIDEO_ONLY && p.hasAudio;
+    job.videoMode = video ? StreamMode::Encode : StreamMode::Off;
+    job.audioMode = audio ? StreamMode::Encode : StreamMode::Off;
+    if (video) {
+        job.video = profileVideo(p);
+    }
+    if (audio) {
+        job.audio = profileAudio(p);
+    }
+    for (std::size_t i = 0; i < timeline.items.size(); ++i) {
+        const Item& item = timeline.items[i];
+        if (!item.audio.path.empty() && segments[i].size() > 1) {
+            throw StageError(FailureKind::BadJob, "Item " + std::to_string(i) +
+                                                      ": the sound of a title made of several "
+                                                      "clips cannot be replaced yet");
+        }
+        std::string volume;
+        try {
+            volume = enginecommon::VolumeFilter(item.volume);
+        } catch (const enginecommon::EngineError& e) {
+            throw timelineError(e);
+        }
+        const std::string pictures = itemPictureFilters(item, item.trimStartMs / 1000.0);
+        for (const enginetimeline::Segment& seg : segments[i]) {
+            const LocatedSource source = locateSource(seg.url);
+            Segment s;
+            s.inputPath = source.path;
+            s.videoStream = streamChoice(source.first(TrackKind::Video));
+            s.audioStream = streamChoice(source.first(TrackKind::Audio));
+            s.startTime = seg.trimStartMs / 1000.0;
+            s.length = seg.trimEndMs >= 0 ? (seg.trimEndMs - seg.trimStartMs) / 1000.0 : -1.0;
+            s.videoFilters = pictures;
+            s.audioFilters = volume;
+            s.audioLengthFilters = fadeFilters(item);
+            s.audioPath = item.audio.path;
+            s.audioLoop = item.audio.loop;
+            s.group = static_cast<int>(i);
+            job.segments.push_back(std::move(s));
+        }
+    }
+    return job;
+}
+
+}  // namespace kovrane

@@ -1,0 +1,32 @@
+// The pipeline job of a task whose source is a ".seix" edit timeline: the
+// file is read when the task starts (it may be written after the task was
+// added). A single stretch of a single source with its edits becomes a
+// plain job over that source; several items, titles made of several clips
+// and items whose sound is replaced become a merged job (MergeRun.h). Every
+// edit is rendered through the engine's effect registry, so the output looks
+// like the editor's preview.
+#pragma once
+
+#include <string>
+
+#include "ConvertJob.h"
+#include "JobPlan.h"
+#include "ProfileSnapshot.h"
+#include "Timeline.h"
+
+namespace kovrane {
+
+// Throws StageError: SourceUnreadable when the file is missing or
+// unreadable, BadJob for what cannot be rendered (overlays, 3D effects, disc
+// items, time ranges over merged items, stream copies with edits), and what
+// planSourceJob throws.
+ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
+                           const ProfileSnapshot& profile, const TaskRange& range, int threads);
+
+// The picture edits of an item as one libavfilter chain, in the order the
+// preview applies them: crop, deinterlace, effects, burned-in subtitles
+// (timed by the item's source: sourceStart seconds is the source time of the
+// chain's time zero). "" when the item changes no picture.
+std::string itemPictureFilters(const enginetimeline::Item& item, double sourceStart);
+
+}  // namespace kovrane
