@@ -1,13 +1,14 @@
 #include "AVManager.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "AvmLog.h"
 #include "BaseException.h"
+#include "EffectProc.h"
 #include "MediaFileImporter.h"
 #include "OpenRequest.h"
+#include "SimpleEditImporter.h"
+#include "TimelineFile.h"
 
 namespace stelvor {
 namespace {
@@ -23,18 +24,12 @@ void requirePointer(const void* pointer) {
 }
 
 bool isKnownImporter(const char* name) {
-    for (const char* known :
-         {AVBased::IMPORTER_SIMPLE_EDIT, AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {
+    for (const char* known : {AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {
         if (std::strcmp(name, known) == 0) {
             return true;
         }
     }
     return false;
-}
-
-bool isTimelineFile(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    return dot != std::string::npos && strcasecmp(path.c_str() + dot, ".seix") == 0;
 }
 
 }  // namespace
@@ -48,6 +43,12 @@ void AVManager::Free() {
 AVBased::IAVImporter* AVManager::CreateImporter(const char* name) {
     return TARVO_BOUNDARY(static_cast<AVBased::IAVImporter*>(nullptr), [&] {
         requirePointer(name);
+        if (std::strcmp(name, AVBased::IMPORTER_SIMPLE_EDIT) == 0) {
+            AVBased::IAVImporter* made =
+                importers_.adopt(std::make_unique<SimpleEditImporter>(importers_));
+            succeeded();
+            return made;
+        }
         if (isKnownImporter(name)) {
             TARVO_THROW(ERR_NOT_FOUND, (std::string("The importer \"") + name +
                                         "\" is not available in this build yet")
@@ -63,13 +64,12 @@ AVBased::IAVImporter* AVManager::CreateImporterByFile(const char* path) {
         requirePointer(path);
         try {
             const OpenRequest request = resolveOpenRequest(path);
-            if (isTimelineFile(request.path)) {
-                TARVO_THROW(ERR_NOT_FOUND, ("\"" + request.path +
-                                            "\" is an edit timeline, which this build cannot "
-                                            "open yet")
-                                               .c_str());
+            std::unique_ptr<ManagedImporter> importer;
+            if (enginetimeline::isTimelinePath(request.path)) {
+                importer = std::make_unique<SimpleEditImporter>(importers_, request.path);
+            } else {
+                importer = std::make_unique<MediaFileImporter>(importers_, request);
             }
-            auto importer = std::make_unique<MediaFileImporter>(importers_, request);
             AVBased::IAVImporter* made = importers_.adopt(std::move(importer));
             succeeded();
             return made;
@@ -87,10 +87,14 @@ void AVManager::ReleaseUselessImporters() {
 AVBased::IAVFrameProc* AVManager::CreateAVProc(const char* name) {
     return TARVO_BOUNDARY(static_cast<AVBased::IAVFrameProc*>(nullptr), [&] {
         requirePointer(name);
-        TARVO_THROW(ERR_NOT_FOUND, (std::string("The processing object \"") + name +
-                                    "\" is not available in this build yet")
-                                       .c_str());
-        return static_cast<AVBased::IAVFrameProc*>(nullptr);
+        if (std::strcmp(name, AVBased::AVPROC_VIDEO_COMPOSITE) == 0) {
+            TARVO_THROW(ERR_NOT_FOUND, (std::string("The processing object \"") + name +
+                                        "\" is not available in this build yet")
+                                           .c_str());
+        }
+        auto* proc = new EffectProc(name);
+        succeeded();
+        return static_cast<AVBased::IAVFrameProc*>(proc);
     });
 }
 

@@ -1,8 +1,9 @@
 // The AV manager (IAVManager of avmanager.h): makes importers of media files
-// and keeps them in its registry, answers the options, and refuses the kinds
-// of object this build cannot make yet (edit-timeline, DVD and HTML-text
-// importers, processing objects, VFW codecs) with a reason in the thread's
-// error object.
+// and edit timelines (".seix") and keeps them in its registry, makes the
+// effects' processing objects, answers the options, and refuses the kinds
+// of object this build cannot make yet (DVD and HTML-text importers, the
+// layer compositor, the effects without rendering, VFW codecs) with a
+// reason in the thread's error object.
 //
 // Made by CreateAVManager; destroyed by Free, which destroys every importer
 // still left. Driven from the GUI thread; ReleaseUselessImporters and the

@@ -23,6 +23,11 @@ public:
     // True while sources made by the importer are alive. Any thread.
     virtual bool HasLiveSources() const = 0;
 
+protected:
+    // The registry that owns the importer; lent to importers it makes for
+    // its own use.
+    ImporterRegistry& registry() const { return registry_; }
+
 private:
     ImporterRegistry& registry_;
 };

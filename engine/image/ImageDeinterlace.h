@@ -1,8 +1,10 @@
-// The deinterlacer: rebuilds each picture from one of its fields with
-// libavfilter's edge-directed interpolation ("estdif"), which needs no
-// neighbouring frames, so single pictures (snapshots, paused previews) come
-// out without combing. Formats the filter cannot take directly are converted
-// there and back inside the filter graph.
+// The deinterlacer: rebuilds each picture from one of its fields with the
+// engine's one deinterlace filter (DeinterlaceFilter of the effect
+// registry: libavfilter's edge-directed interpolation, which needs no
+// neighbouring frames), so single pictures (snapshots, paused previews)
+// come out without combing and look as the converter's output does.
+// Formats the filter cannot take directly are converted there and back
+// inside the filter graph.
 //
 // Deinterlace's result is a frame of the deinterlacer's own, valid until the
 // next Deinterlace or Release. One thread at a time.
@@ -11,8 +13,7 @@
 #include <memory>
 
 #include "AVBased/image.h"
-#include "AvHandles.h"
-#include "PictureRef.h"
+#include "PictureFilter.h"
 #include "VideoFrame.h"
 
 namespace medabri {
@@ -29,16 +30,9 @@ public:
     void Release() override;
 
 private:
-    enginecommon::FramePtr filter(const PictureRef& source);
-    void buildGraph(const PixelFormatInfo& format, int width, int height);
+    std::unique_ptr<enginecommon::VideoFrame> deinterlace(AVBased::IRawVideoFrame* frame);
 
-    enginecommon::FilterGraphPtr graph_;
-    AVFilterContext* source_ = nullptr;  // owned by graph_
-    AVFilterContext* sink_ = nullptr;    // owned by graph_
-    const PixelFormatInfo* graphFormat_ = nullptr;
-    int graphWidth_ = 0;
-    int graphHeight_ = 0;
-    int64_t nextPts_ = 0;
+    enginecommon::PictureFilter filter_;
     std::unique_ptr<enginecommon::VideoFrame> output_;
 };
 

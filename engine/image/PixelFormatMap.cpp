@@ -5,6 +5,7 @@ extern "C" {
 }
 
 #include "AVBased/rawframe.h"
+#include "PictureView.h"
 #include "PixelFormats.h"
 
 namespace medabri {
@@ -72,15 +73,11 @@ int planeGeometry(const PixelFormatInfo& format, int width, int height, int line
 }
 
 int horizontalGrain(const PixelFormatInfo& format) {
-    const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(format.av);
-    if (desc->flags & AV_PIX_FMT_FLAG_BITSTREAM) {
-        return 8;
-    }
-    return 1 << desc->log2_chroma_w;
+    return enginecommon::HorizontalGrain(format.av);
 }
 
 int verticalGrain(const PixelFormatInfo& format) {
-    return 1 << av_pix_fmt_desc_get(format.av)->log2_chroma_h;
+    return enginecommon::VerticalGrain(format.av);
 }
 
 }  // namespace medabri

@@ -59,7 +59,7 @@ const BadInput kBadInputs[] = {
     {"MP4 cut before its index", cutMp4, ERR_BAD_FORMAT, "moov"},
     {"missing file", missingFile, ERR_SYSTEM_CALL, "No such file or directory"},
     {"folder", folderPath, ERR_BAD_PARAM, "is a folder"},
-    {"edit timeline", timelineFile, ERR_NOT_FOUND, "edit timeline"},
+    {"timeline of another design", timelineFile, ERR_BAD_FORMAT, "is unreadable"},
 };
 
 TEST(BadInputs, GiveNoImporterAndAClearReason) {
