@@ -13,39 +13,20 @@
 // figures; --nice (negative needs root) raises both sides alike above it, and
 // the load average is printed with the results.
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "BenchKit.h"
 #include "EngineLog.h"
 #include "Pipeline.h"
 
 using namespace kovrane;
+using namespace BenchKit;
 
 namespace {
-
-std::string loadAverage() {
-    char text[128] = {0};
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (!std::fgets(text, sizeof text, f)) {
-            text[0] = 0;
-        }
-        std::fclose(f);
-    }
-    std::string result = text;
-    while (!result.empty() && result.back() == '\n') {
-        result.pop_back();
-    }
-    return result;
-}
 
 struct Options {
     int seconds = 20;
@@ -57,52 +38,13 @@ struct Options {
     int nice = 0;
 };
 
-struct Measure {
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKb = 0;
-    double cpuSeconds = 0;
-};
-
-// Runs body in a child process; wall time and the child's own peak RSS.
-template <class Body>
-Measure inChild(Body body) {
-    Measure m;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        return m;
-    }
-    if (pid == 0) {
-        _exit(body() ? 0 : 1);
-    }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        return m;
-    }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    m.maxRssKb = usage.ru_maxrss;
-    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                   usage.ru_stime.tv_usec / 1e6;
-    return m;
-}
-
-bool shell(const std::string& command) {
-    return std::system(command.c_str()) == 0;
-}
-
 Measure runFfmpeg(const std::string& input, const std::string& output, const Options& o) {
-    const std::string command = "exec ffmpeg -nostdin -hide_banner -v error -y -i '" + input +
-                                "' -map 0:v:0 -map 0:a:0 -c:v libx264 -preset " + o.preset +
-                                " -b:v " + std::to_string(o.bitrateKbps) + "k -c:a aac -b:a " +
-                                std::to_string(o.audioKbps) + "k -movflags +faststart '" + output +
-                                "'";
-    return inChild([&] {
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        return false;
-    });
+    return runCommand(ffmpegCommand(input,
+                                    "-map 0:v:0 -map 0:a:0 -c:v libx264 -preset " + o.preset +
+                                        " -b:v " + std::to_string(o.bitrateKbps) +
+                                        "k -c:a aac -b:a " + std::to_string(o.audioKbps) +
+                                        "k -movflags +faststart",
+                                    output));
 }
 
 Measure runPipeline(const std::string& input, const std::string& output, const Options& o) {
@@ -148,28 +90,20 @@ int main(int argc, char** argv) {
     if (o.nice != 0 && setpriority(PRIO_PROCESS, 0, o.nice) != 0) {
         std::perror("setpriority");
     }
-    char folderName[] = "/tmp/convert-bench-XXXXXX";
-    if (!mkdtemp(folderName)) {
+    const std::string folder = makeFolder("convert-bench");
+    if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string folder = folderName;
     const std::string source = folder + "/source_1080p.mp4";
     const int frames = o.seconds * o.fps;
     std::printf("load average before: %s\n", loadAverage().c_str());
     std::printf(
         "cores=%u nice=%d source=1920x1080 %d fps %d s (%d frames) preset=%s video=%dk audio=%dk\n",
-        std::thread::hardware_concurrency(), o.nice, o.fps, o.seconds, frames, o.preset.c_str(),
-        o.bitrateKbps, o.audioKbps);
+        coreCount(), o.nice, o.fps, o.seconds, frames, o.preset.c_str(), o.bitrateKbps,
+        o.audioKbps);
     std::fflush(stdout);
-    if (!shell(
-            "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=1920x1080:rate=" +
-            std::to_string(o.fps) + ":duration=" + std::to_string(o.seconds) +
-            " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-            std::to_string(o.seconds) +
-            " -ac 2 -c:v libx264 -preset veryfast -b:v 8000k -pix_fmt yuv420p -c:a aac "
-            "-b:a 192k '" +
-            source + "'")) {
+    if (!makeSource(source, 1920, 1080, o.fps, o.seconds)) {
         std::fprintf(stderr, "cannot make the source\n");
         return 1;
     }
@@ -204,16 +138,12 @@ int main(int argc, char** argv) {
             bestOurs = ours;
         }
     }
-    shell("rm -rf '" + folder + "'");
+    removeFolder(folder);
     if (ratios.empty()) {
         std::printf("ratio=n/a (a conversion failed)\n");
         return 1;
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.size() % 2
-                              ? ratios[ratios.size() / 2]
-                              : (ratios[ratios.size() / 2 - 1] + ratios[ratios.size() / 2]) / 2;
     std::printf("best: ffmpeg_fps=%.2f pipeline_fps=%.2f best_ratio=%.3f\n",
                 frames / bestFfmpeg.seconds, frames / bestOurs.seconds,
                 bestFfmpeg.seconds / bestOurs.seconds);
@@ -222,6 +152,6 @@ int main(int argc, char** argv) {
                 double(bestOurs.maxRssKb) / double(bestFfmpeg.maxRssKb));
     // Each round pairs two runs made back to back; the median of their ratios
     // is the figure least moved by other load on the machine.
-    std::printf("ratio=%.3f\n", median);
+    std::printf("ratio=%.3f\n", median(ratios));
     return 0;
 }

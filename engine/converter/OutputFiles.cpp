@@ -31,6 +31,24 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The process's file creation mask, read without changing it (umask()
+// would, for every thread at once); the usual 022 when it cannot be read.
+mode_t creationMask() {
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return mask;
+}
+
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -50,6 +68,9 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(fina
     if (fd < 0) {
         throw outputError(AVERROR(errno), "creating", finalPath);
     }
+    // mkostemps makes the file private; the output gets the permissions any
+    // new file of the user gets.
+    (void)::fchmod(fd, 0666 & ~creationMask());
     ::close(fd);
     path_ = buffer.data();
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <ostream>
 
 #include "AVBased/avbase_types.h"
@@ -96,6 +97,12 @@ TEST(ConverterProfileBasics, InstalledMp4ProfileGivesH264AacOfTheSourceShape) {
     EXPECT_EQ(facts.first("audio")->sampleRate, 44100);  // the profile's
     EXPECT_EQ(facts.first("audio")->channels, 2);
     EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"movie.mp4"});
+    // Readable as any file the user makes, not private like a temporary one.
+    const mode_t mask = umask(022);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(output.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
 }
 
 TEST_P(ConverterProfile, OutputFollowsTheProfile) {

@@ -14,7 +14,7 @@ bool isActive(const ConvertTask& task) {
 
 }  // namespace
 
-TaskQueue::TaskQueue() : threads_(std::max(1u, std::thread::hardware_concurrency())) {}
+TaskQueue::TaskQueue() = default;
 
 TaskQueue::~TaskQueue() {
     removeAll();
@@ -106,7 +106,10 @@ void TaskQueue::setMaxRunning(int count) {
 
 void TaskQueue::setThreadBudget(int threads) {
     std::lock_guard<std::mutex> lock(mutex_);
-    threads_ = std::max(1, threads);
+    // Every core: the codecs size their own thread pools, as the ffmpeg
+    // command line lets them.
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    threads_ = threads >= cores ? 0 : std::max(1, threads);
 }
 
 int TaskQueue::threadBudget() const {

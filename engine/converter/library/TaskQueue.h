@@ -45,6 +45,8 @@ public:
     bool hasPending() const;
 
     void setMaxRunning(int count);
+    // Codec threads of each task; at least one, and the codecs' own choice
+    // once it reaches the core count.
     void setThreadBudget(int threads);
     int threadBudget() const;
 
@@ -59,7 +61,7 @@ private:
     bool running_ = false;
     bool paused_ = false;
     int maxRunning_ = 1;
-    int threads_;
+    int threads_ = 0;  // codec threads per task; 0: as many as the codecs like
 };
 
 }  // namespace kovrane

@@ -1,0 +1,86 @@
+#include "BenchKit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace BenchKit {
+
+Measure runCommand(const std::string& command) {
+    const std::string exec = "exec " + command;
+    return inChild([&] {
+        execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
+        return false;
+    });
+}
+
+bool shell(const std::string& command) {
+    return std::system(command.c_str()) == 0;
+}
+
+std::string quote(const std::string& text) {
+    std::string q = "'";
+    for (char c : text) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+std::string ffmpegCommand(const std::string& input, const std::string& args,
+                          const std::string& output) {
+    return "ffmpeg -nostdin -hide_banner -v error -y -i " + quote(input) + " " + args + " " +
+           quote(output);
+}
+
+bool makeSource(const std::string& path, int width, int height, int fps, int seconds) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    return shell(
+        "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=" + size +
+        ":rate=" + std::to_string(fps) + ":duration=" + std::to_string(seconds) +
+        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) +
+        " -ac 2 -c:v libx264 -preset veryfast -b:v 8000k -pix_fmt yuv420p -c:a aac "
+        "-b:a 192k " +
+        quote(path));
+}
+
+std::string loadAverage() {
+    char text[128] = {0};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (!std::fgets(text, sizeof text, f)) {
+            text[0] = 0;
+        }
+        std::fclose(f);
+    }
+    std::string result = text;
+    while (!result.empty() && result.back() == '\n') {
+        result.pop_back();
+    }
+    return result;
+}
+
+unsigned coreCount() {
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string makeFolder(const char* prefix) {
+    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
+    return mkdtemp(name.data()) ? name : std::string();
+}
+
+void removeFolder(const std::string& folder) {
+    if (!folder.empty()) {
+        shell("rm -rf " + quote(folder));
+    }
+}
+
+}  // namespace BenchKit

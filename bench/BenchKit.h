@@ -1,0 +1,54 @@
+// Pieces the benchmarks share: running one side of a comparison in a child
+// process (wall time, CPU time and peak memory measured alike for both), the
+// ffmpeg command line, generated sources and the machine's state.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace BenchKit {
+
+struct Measure {
+    bool ok = false;
+    double seconds = 0;
+    long maxRssKb = 0;  // the child's own peak resident memory
+    double cpuSeconds = 0;
+};
+
+// Runs body in a child process (exit status 0 when it answers true).
+template <class Body>
+Measure inChild(Body body);
+
+// Runs command with /bin/sh in a child process.
+Measure runCommand(const std::string& command);
+
+// Runs command with /bin/sh in this process's child; true on exit status 0.
+bool shell(const std::string& command);
+
+// The text in single quotes for the shell.
+std::string quote(const std::string& text);
+
+// ffmpeg command line that converts input to output with args between them;
+// quiet, no questions.
+std::string ffmpegCommand(const std::string& input, const std::string& args,
+                          const std::string& output);
+
+// A testsrc2 + sine source, width x height at fps for seconds, H.264
+// (veryfast, 8 Mbit/s) and stereo AAC at 48 kHz in MP4.
+bool makeSource(const std::string& path, int width, int height, int fps, int seconds);
+
+// "/proc/loadavg" without its line end.
+std::string loadAverage();
+
+unsigned coreCount();
+
+// The median of values (0 for none).
+double median(std::vector<double> values);
+
+// A fresh folder under /tmp, "" on failure; removeFolder deletes it.
+std::string makeFolder(const char* prefix);
+void removeFolder(const std::string& folder);
+
+}  // namespace BenchKit
+
+#include "BenchKit.inl"

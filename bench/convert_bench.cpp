@@ -1,0 +1,393 @@
+// The converter library (libkovrane.so) against the ffmpeg command line.
+//
+//   convert_bench [--seconds N] [--rounds N] [--tasks N] [--task-threads N] [--nice N]
+//
+// 1. Speed: a generated 1080p H.264/AAC source is converted with the
+//    installed "MP4 H.264 Video" profile through IAVConverter (a timeline
+//    task, as the program adds it) and with the ffmpeg command line at the
+//    profile's settings (libx264 at its defaults, AAC 128 kbit/s, 44.1 kHz
+//    stereo), each in a child process; paired rounds, median ratio.
+// 2. Queue scaling: N tasks at once against one task, every task with the
+//    same codec thread budget (SetCpuCoreCount); throughput ratio against
+//    the number of tasks that fit the cores.
+// 3. Peak memory (max RSS) of one conversion against the command line's.
+// The last line is "ratio=<our fps / ffmpeg fps>". Figures only; nothing
+// here fails on a time.
+//
+//   convert_bench --profile <ID> --out <folder> <input>...
+//
+// converts each input through IAVConverter with the installed profile and
+// prints its final state, its output file(s) and the reason of a failure.
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AVBased/avimporter.h"
+#include "AVBased/converter.h"
+#include "AVBased/profile.h"
+#include "BenchKit.h"
+#include "TarvoRuntime.h"
+#include "TimelineFile.h"
+
+using namespace BenchKit;
+
+namespace {
+
+constexpr int kMp4H264Profile = 10001001;
+const char* const kStateNames[] = {"waiting",   "running", "paused",
+                                   "cancelled", "error",   "finished"};
+
+struct ProfileRelease {
+    void operator()(AVBased::IProfile* p) const {
+        if (p) {
+            p->Release();
+        }
+    }
+};
+using ProfilePtr = std::unique_ptr<AVBased::IProfile, ProfileRelease>;
+
+struct ConverterFree {
+    void operator()(AVBased::IAVConverter* c) const {
+        if (c) {
+            c->Free();
+        }
+    }
+};
+using ConverterPtr = std::unique_ptr<AVBased::IAVConverter, ConverterFree>;
+
+std::string programFolder() {
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return ".";
+    }
+    std::string text(path, static_cast<size_t>(n));
+    return text.substr(0, text.rfind('/'));
+}
+
+ProfilePtr installedProfile(int id) {
+    ProfilePtr profile(CreateProfile());
+    const std::string path = programFolder() + "/profile/" + std::to_string(id) + ".xml";
+    if (!profile || !profile->Load(path.c_str())) {
+        return nullptr;
+    }
+    return profile;
+}
+
+// A timeline of one item playing the whole source, as the program writes
+// it for a task without edits.
+std::string timelineFor(const std::string& source, const std::string& folder, int n) {
+    enginetimeline::Timeline timeline;
+    enginetimeline::Item item;
+    item.url = source;
+    timeline.items.push_back(item);
+    const std::string path = folder + "/task" + std::to_string(n) + ".seix";
+    enginetimeline::saveTimelineFile(path, timeline);
+    return path;
+}
+
+struct TaskSpec {
+    std::string source;  // a media file, or a ".seix" timeline
+    std::string output;
+    bool timeline = false;
+};
+
+// Runs the tasks on one converter to their end; the final states.
+std::vector<int> runTasks(const std::vector<TaskSpec>& tasks, AVBased::IProfile& profile,
+                          int threads, int atOnce) {
+    std::vector<int> states(tasks.size(), -1);
+    ConverterPtr converter(CreateAVConverter(nullptr));
+    if (!converter) {
+        return states;
+    }
+    converter->SetCpuCoreCount(threads);
+    converter->SetMaxProcessCount(atOnce);
+    std::vector<int> ids;
+    for (const TaskSpec& t : tasks) {
+        ids.push_back(converter->AddTask(t.source.c_str(), t.output.c_str(), &profile, 0,
+                                         t.timeline ? AVBased::IMPORTER_SIMPLE_EDIT : nullptr));
+    }
+    if (!converter->Start()) {
+        return states;
+    }
+    while (converter->HasPendingTasks()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        AVBased::ConvertTaskInfo* info = ids[i] >= 0 ? converter->GetTaskInfo(ids[i]) : nullptr;
+        states[i] = info ? info->state.load() : -1;
+    }
+    return states;
+}
+
+// The converter in a child process, like the command line.
+Measure runConverter(const std::vector<TaskSpec>& tasks, int threads, int atOnce) {
+    return inChild([&] {
+        ProfilePtr profile = installedProfile(kMp4H264Profile);
+        if (!profile) {
+            std::fprintf(stderr, "cannot read the installed profile %d\n", kMp4H264Profile);
+            return false;
+        }
+        for (int state : runTasks(tasks, *profile, threads, atOnce)) {
+            if (state != AVBased::CONVERT_TASK_FINISHED) {
+                std::fprintf(stderr, "a task ended in state %d\n", state);
+                return false;
+            }
+        }
+        return true;
+    });
+}
+
+// The command line at the installed MP4 H.264 profile's settings: H.264 at
+// libx264's defaults (the profile's automatic bit rate), the source's size
+// and rate, AAC at 128 kbit/s, 44.1 kHz, stereo, index at the front.
+Measure runFfmpeg(const std::string& input, const std::string& output) {
+    return runCommand(ffmpegCommand(input,
+                                    "-map 0:v:0 -map 0:a:0 -c:v libx264 -c:a aac -b:a 128k "
+                                    "-ar 44100 -ac 2 -movflags +faststart",
+                                    output));
+}
+
+struct Options {
+    int seconds = 20;
+    int fps = 25;
+    int rounds = 3;
+    int tasks = 4;
+    int taskThreads = 2;
+    int nice = 0;
+};
+
+int benchmark(const Options& o) {
+    if (o.nice != 0 && setpriority(PRIO_PROCESS, 0, o.nice) != 0) {
+        std::perror("setpriority");
+    }
+    const std::string folder = makeFolder("convert-bench");
+    if (folder.empty()) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const unsigned cores = coreCount();
+    const int frames = o.seconds * o.fps;
+    const std::string source = folder + "/source_1080p.mp4";
+    std::printf("load average before: %s\n", loadAverage().c_str());
+    std::printf("cores=%u nice=%d source=1920x1080 %d fps %d s (%d frames), profile %d\n", cores,
+                o.nice, o.fps, o.seconds, frames, kMp4H264Profile);
+    std::fflush(stdout);
+    if (!makeSource(source, 1920, 1080, o.fps, o.seconds)) {
+        std::fprintf(stderr, "cannot make the source\n");
+        removeFolder(folder);
+        return 1;
+    }
+
+    // 1 and 3: one conversion, every core, against the command line.
+    const std::vector<TaskSpec> one = {
+        {timelineFor(source, folder, 0), folder + "/converter.mp4", true}};
+    Measure bestOurs, bestFfmpeg;
+    std::vector<double> ratios, rssRatios;
+    for (int round = 1; round <= o.rounds; ++round) {
+        Measure ff, ours;
+        // Alternate who goes first so drifts in machine load hit both sides.
+        if (round % 2) {
+            ff = runFfmpeg(source, folder + "/ffmpeg.mp4");
+            ours = runConverter(one, static_cast<int>(cores), 1);
+        } else {
+            ours = runConverter(one, static_cast<int>(cores), 1);
+            ff = runFfmpeg(source, folder + "/ffmpeg.mp4");
+        }
+        std::printf(
+            "round %d: ffmpeg %.2f s %.1f fps cpu %.1f s rss %ld KiB%s | converter %.2f s %.1f "
+            "fps cpu %.1f s rss %ld KiB%s\n",
+            round, ff.seconds, frames / ff.seconds, ff.cpuSeconds, ff.maxRssKb,
+            ff.ok ? "" : " FAILED", ours.seconds, frames / ours.seconds, ours.cpuSeconds,
+            ours.maxRssKb, ours.ok ? "" : " FAILED");
+        std::fflush(stdout);
+        if (!ff.ok || !ours.ok) {
+            continue;
+        }
+        ratios.push_back(ff.seconds / ours.seconds);
+        rssRatios.push_back(double(ours.maxRssKb) / double(ff.maxRssKb));
+        if (!bestFfmpeg.ok || ff.seconds < bestFfmpeg.seconds) {
+            bestFfmpeg = ff;
+        }
+        if (!bestOurs.ok || ours.seconds < bestOurs.seconds) {
+            bestOurs = ours;
+        }
+    }
+
+    // 2: the queue, several tasks at once against one, the same budget each.
+    std::vector<TaskSpec> many;
+    for (int i = 0; i < o.tasks; ++i) {
+        many.push_back({timelineFor(source, folder, i + 1),
+                        folder + "/queue" + std::to_string(i) + ".mp4", true});
+    }
+    const Measure single = runConverter({many.front()}, o.taskThreads, 1);
+    const Measure together = runConverter(many, o.taskThreads, o.tasks);
+    const int fit =
+        std::max(1, std::min(o.tasks, static_cast<int>(cores) / std::max(1, o.taskThreads)));
+    std::printf("queue: 1 task %.2f s%s, %d tasks at once %.2f s%s, %d codec threads each\n",
+                single.seconds, single.ok ? "" : " FAILED", o.tasks, together.seconds,
+                together.ok ? "" : " FAILED", o.taskThreads);
+    if (single.ok && together.ok) {
+        const double scaling = o.tasks * single.seconds / together.seconds;
+        std::printf("queue_scaling=%.2f cores=%u tasks_that_fit=%d goal=%.2f\n", scaling, cores,
+                    fit, 0.85 * fit);
+    }
+    std::printf("load average after: %s\n", loadAverage().c_str());
+    removeFolder(folder);
+    if (ratios.empty()) {
+        std::printf("ratio=n/a (a conversion failed)\n");
+        return 1;
+    }
+    std::printf("speed: ffmpeg_fps=%.2f converter_fps=%.2f (best rounds) goal ratio>=0.97\n",
+                frames / bestFfmpeg.seconds, frames / bestOurs.seconds);
+    std::printf(
+        "peak memory: ffmpeg_max_rss_kib=%ld converter_max_rss_kib=%ld rss_ratio=%.3f "
+        "goal<=1.2\n",
+        bestFfmpeg.maxRssKb, bestOurs.maxRssKb, median(rssRatios));
+    std::printf("ratio=%.3f\n", median(ratios));
+    return 0;
+}
+
+bool exists(const std::string& path) {
+    return access(path.c_str(), F_OK) == 0;
+}
+
+std::string fileName(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The reason the log gives for the task's failure.
+std::string failureReason(const std::string& logPath, int id) {
+    GetTarvoLogger()->Flush();
+    std::ifstream in(logPath);
+    const std::string mark = "Task " + std::to_string(id) + " failed: ";
+    std::string line, reason;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find(mark);
+        if (at != std::string::npos) {
+            reason = line.substr(at + mark.size());
+        }
+    }
+    return reason;
+}
+
+int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs) {
+    ProfilePtr profile = installedProfile(profileId);
+    if (!profile) {
+        std::fprintf(stderr, "no installed profile %d in %s/profile\n", profileId,
+                     programFolder().c_str());
+        return 2;
+    }
+    const std::string work = makeFolder("convert-bench-run");
+    const std::string log = work + "/App.log";
+    GetTarvoLogger()->OpenLog(log.c_str(), 0);
+    GetTarvoLogger()->Configure(0, 1);
+    const bool remux = profile->GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_REMUX ||
+                       profile->GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_NO_EDIT;
+    const std::string extension = profile->GetFormat()->GetExtension();
+    ConverterPtr converter(CreateAVConverter(nullptr));
+    converter->SetMaxProcessCount(1);
+    std::vector<int> ids;
+    std::vector<std::string> outputs;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        const std::string name = fileName(inputs[i]);
+        const std::size_t dot = name.rfind('.');
+        const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+        const std::string ext =
+            extension == ".*" && dot != std::string::npos ? name.substr(dot) : extension;
+        outputs.push_back(out + "/" + stem + ext);
+        // As the program adds them: remux tasks by their source, the others
+        // through a timeline.
+        const std::string source =
+            remux ? inputs[i] : timelineFor(inputs[i], work, static_cast<int>(i));
+        ids.push_back(converter->AddTask(source.c_str(), outputs.back().c_str(), profile.get(), 0,
+                                         remux ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT));
+    }
+    converter->Start();
+    while (converter->HasPendingTasks()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    int failures = 0;
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        AVBased::ConvertTaskInfo* info = ids[i] >= 0 ? converter->GetTaskInfo(ids[i]) : nullptr;
+        const int state = info ? info->state.load() : -1;
+        std::printf("%s\n  state=%d (%s)\n", inputs[i].c_str(), state,
+                    state >= 0 && state <= 5 ? kStateNames[state] : "not added");
+        if (state == AVBased::CONVERT_TASK_FINISHED) {
+            const std::string& o = outputs[i];
+            if (exists(o)) {
+                std::printf("  output=%s\n", o.c_str());
+            }
+            const std::size_t dot = o.rfind('.');
+            for (int part = 1;; ++part) {
+                const std::string p = o.substr(0, dot) + "_Part" + std::to_string(part) +
+                                      (dot == std::string::npos ? "" : o.substr(dot));
+                if (!exists(p)) {
+                    break;
+                }
+                std::printf("  output=%s\n", p.c_str());
+            }
+        } else {
+            ++failures;
+            const std::string reason =
+                ids[i] >= 0 ? failureReason(log, ids[i]) : GetTarvoException()->GetMessage();
+            std::printf("  reason=%s\n", reason.c_str());
+        }
+    }
+    converter.reset();
+    GetTarvoLogger()->CloseLog();
+    removeFolder(work);
+    return failures == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    int profileId = 0;
+    std::string out;
+    std::vector<std::string> inputs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string key = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (key == "--profile" && hasValue) {
+            profileId = std::atoi(argv[++i]);
+        } else if (key == "--out" && hasValue) {
+            out = argv[++i];
+        } else if (key == "--seconds" && hasValue) {
+            o.seconds = std::atoi(argv[++i]);
+        } else if (key == "--rounds" && hasValue) {
+            o.rounds = std::atoi(argv[++i]);
+        } else if (key == "--tasks" && hasValue) {
+            o.tasks = std::max(1, std::atoi(argv[++i]));
+        } else if (key == "--task-threads" && hasValue) {
+            o.taskThreads = std::max(1, std::atoi(argv[++i]));
+        } else if (key == "--nice" && hasValue) {
+            o.nice = std::atoi(argv[++i]);
+        } else if (!key.empty() && key[0] != '-') {
+            inputs.push_back(key);
+        } else {
+            std::fprintf(stderr, "unknown argument %s\n", key.c_str());
+            return 2;
+        }
+    }
+    if (profileId != 0 || !out.empty()) {
+        if (profileId == 0 || out.empty() || inputs.empty()) {
+            std::fprintf(stderr, "usage: convert_bench --profile <ID> --out <folder> <input>...\n");
+            return 2;
+        }
+        return convertInputs(profileId, out, inputs);
+    }
+    return benchmark(o);
+}
