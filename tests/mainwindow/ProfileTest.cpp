@@ -1,0 +1,127 @@
+// The main window's profile set-up seen from outside: the files its
+// shut-down writes ("profile.cfg", "lastProfile.xml"), the profile the next
+// start makes current, and the fallbacks to the library's default.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include "ProgramRun.h"
+
+namespace {
+
+const QString kDefaultID = QStringLiteral("10001001");
+const QString kMp3ID = QStringLiteral("10001101");
+
+// The ID the run's profile set-up made current.
+QString currentProfileID(const QString& log) {
+    static const QRegularExpression line(QStringLiteral(": current profile (\\d+) "));
+    return line.match(log).captured(1);
+}
+
+QString savedProfileID(const QString& file) {
+    static const QRegularExpression info(QStringLiteral("<Info ID=\"(\\d+)\""));
+    return info.match(AppSandbox::readText(file)).captured(1);
+}
+
+void writeFile(const QString& path, const QByteArray& content) {
+    QDir().mkpath(path.left(path.lastIndexOf(QLatin1Char('/'))));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+}
+
+QByteArray installedProfile(const AppSandbox& sandbox, const QString& id) {
+    QFile file(sandbox.binDir() + QStringLiteral("/profile/%1.xml").arg(id));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(MainWindowProfiles, QuittingWritesTheFilesAndTheNextStartUsesThem) {
+    AppSandbox sandbox;
+    const QString home = sandbox.perUserFolder();
+    const QString last = home + QStringLiteral("/lastProfile.xml");
+    const QString view = home + QStringLiteral("/profile.cfg");
+
+    // First start: the library's default, both files written at exit.
+    ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(0, run.exitCode) << run.log.toStdString();
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
+    EXPECT_TRUE(QDir(home + QStringLiteral("/custom")).exists());
+    EXPECT_EQ(kDefaultID, savedProfileID(last));
+    EXPECT_TRUE(AppSandbox::readText(view).contains(QStringLiteral("<ProfileList ViewMode=\"1\"")))
+        << AppSandbox::readText(view).toStdString();
+
+    // Another profile saved last time, another view: both come back and are
+    // written again.
+    const QByteArray mp3 = installedProfile(sandbox, kMp3ID);
+    ASSERT_FALSE(mp3.isEmpty());
+    writeFile(last, mp3);
+    writeFile(view, "<ProfileCfg><ProfileList ViewMode=\"0\" ShowMode=\"1\"/></ProfileCfg>\n");
+    run = runProgram(sandbox);
+    ASSERT_EQ(0, run.exitCode) << run.log.toStdString();
+    EXPECT_GE(lineOf(run.log, QStringLiteral("LastProfile load successfully.")), 0);
+    EXPECT_EQ(kMp3ID, currentProfileID(run.log));
+    EXPECT_EQ(kMp3ID, savedProfileID(last));
+    const QString written = AppSandbox::readText(view);
+    EXPECT_TRUE(written.contains(QStringLiteral("ViewMode=\"0\""))) << written.toStdString();
+    EXPECT_TRUE(written.contains(QStringLiteral("ShowMode=\"1\""))) << written.toStdString();
+
+    run = runProgram(sandbox);
+    ASSERT_EQ(0, run.exitCode);
+    EXPECT_EQ(kMp3ID, currentProfileID(run.log));
+}
+
+struct LastProfileCase {
+    const char* name;
+    // Builds the "lastProfile.xml" content from an installed profile.
+    QByteArray (*content)(const QByteArray& installed);
+};
+
+void PrintTo(const LastProfileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MainWindowLastProfile : public ::testing::TestWithParam<LastProfileCase> {};
+
+TEST_P(MainWindowLastProfile, FallsBackToTheDefault) {
+    AppSandbox sandbox;
+    const QString last = sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml");
+    writeFile(last, GetParam().content(installedProfile(sandbox, kMp3ID)));
+    const ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(0, run.exitCode) << run.log.toStdString();
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log)) << run.log.toStdString();
+    EXPECT_EQ(kDefaultID, savedProfileID(last));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MainWindowLastProfile,
+    ::testing::Values(
+        // A custom profile deleted from the library since the last run.
+        LastProfileCase{"NoLongerInTheLibrary",
+                        [](const QByteArray& installed) {
+                            QByteArray custom = installed;
+                            return custom.replace("ID=\"10001101\" BaseID=\"0\"",
+                                                  "ID=\"10077\" BaseID=\"10001101\"");
+                        }},
+        LastProfileCase{
+            "Unreadable",
+            [](const QByteArray&) { return QByteArray("<Profile Version=\"1\"><Info"); }},
+        LastProfileCase{"Empty", [](const QByteArray&) { return QByteArray(); }}),
+    [](const ::testing::TestParamInfo<LastProfileCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST(MainWindowProfiles, AMissingFullDiscCopyProfileOnlyMakesTheCopyUnusable) {
+    AppSandbox sandbox(true);
+    ASSERT_TRUE(QFile::remove(sandbox.binDir() + QStringLiteral("/profile/10001701.xml")));
+    const ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0, run.exitCode) << run.log.toStdString();
+    EXPECT_GE(lineOf(run.log, QStringLiteral("copy Profile load failure.")), 0);
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
+}
