@@ -9,11 +9,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <memory>
 #include <type_traits>
 
 #include <tinyxml.h>
 
+#include "AtomicFile.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 #include "TextEncoding.h"
@@ -291,14 +291,6 @@ TiXmlElement* itemElement(const Item& item) {
                                            std::strerror(error) + ")");
 }
 
-struct FileCloser {
-    void operator()(FILE* f) const {
-        if (f) {
-            std::fclose(f);
-        }
-    }
-};
-
 }  // namespace
 
 Timeline loadTimelineFile(const std::string& path) {
@@ -351,36 +343,11 @@ void saveTimelineFile(const std::string& path, const Timeline& timeline) {
         root->LinkEndChild(itemElement(item));
     }
 
-    std::string temporary = path + ".XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) {
-        cannotWrite("file_create", path, errno);
-    }
-    std::unique_ptr<FILE, FileCloser> file(::fdopen(fd, "w"));
-    if (!file) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        cannotWrite("file_create", path, error);
-    }
-    // Readable like any file the user makes, not only by its owner.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
-
-    errno = 0;
-    const bool written =
-        doc.SaveFile(file.get()) && std::fflush(file.get()) == 0 && ::fsync(fd) == 0;
-    const int writeError = errno != 0 ? errno : EIO;
-    const bool closed = std::fclose(file.release()) == 0;
-    if (!written || !closed) {
-        ::unlink(temporary.c_str());
-        cannotWrite("file_write", path, writeError);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        cannotWrite("file_write", path, error);
+    const char* step = "";
+    const int error = enginecommon::WriteFileAtomically(
+        path, [&](FILE* file) { return doc.SaveFile(file); }, &step);
+    if (error != 0) {
+        cannotWrite(step, path, error);
     }
 }
 
