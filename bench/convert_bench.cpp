@@ -234,9 +234,11 @@ int benchmark(const Options& o) {
     const Measure together = runConverter(many, o.taskThreads, o.tasks);
     const int fit =
         std::max(1, std::min(o.tasks, static_cast<int>(cores) / std::max(1, o.taskThreads)));
-    std::printf("queue: 1 task %.2f s%s, %d tasks at once %.2f s%s, %d codec threads each\n",
-                single.seconds, single.ok ? "" : " FAILED", o.tasks, together.seconds,
-                together.ok ? "" : " FAILED", o.taskThreads);
+    std::printf(
+        "queue: 1 task %.2f s cpu %.1f s%s, %d tasks at once %.2f s cpu %.1f s%s, %d codec "
+        "threads each\n",
+        single.seconds, single.cpuSeconds, single.ok ? "" : " FAILED", o.tasks, together.seconds,
+        together.cpuSeconds, together.ok ? "" : " FAILED", o.taskThreads);
     if (single.ok && together.ok) {
         const double scaling = o.tasks * single.seconds / together.seconds;
         std::printf("queue_scaling=%.2f cores=%u tasks_that_fit=%d goal=%.2f\n", scaling, cores,
