@@ -234,6 +234,27 @@ std::string DeinterlaceFilter(bool deinterlace) {
     return deinterlace ? "estdif=mode=frame:parity=auto:deint=all" : "";
 }
 
+std::string SubtitleFilter(const std::string& path) {
+    if (path.empty()) {
+        return "";
+    }
+    // First the option value: quoted, a quote inside ending the quotes.
+    std::string quoted = "'";
+    for (char c : path) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    quoted += "'";
+    // Then the graph description: its own special characters escaped.
+    std::string escaped;
+    for (char c : quoted) {
+        if (std::strchr("\\'[],;", c) != nullptr) {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return "subtitles=filename=" + escaped;
+}
+
 std::string VolumeFilter(double volume) {
     if (!std::isfinite(volume) || volume < 0.0 || volume > MaxVolume) {
         badParam("Volume " + numberText(volume) + " is out of range 0.." + numberText(MaxVolume));

@@ -77,8 +77,8 @@ std::string OverlayNotRenderableReason();
 std::string EffectFilter(const std::string& name, const EffectParameters& parameters);
 
 // Item filters, in the order a renderer applies them to an item's pictures
-// (crop, deinterlace, then the item's effects in their order) and sound
-// (volume, fades). Each answers "" when the setting leaves the item as it is.
+// (crop, deinterlace, then the item's effects in their order, subtitles)
+// and sound (volume, fades). Each answers "" when the setting leaves the item as it is.
 
 // Crop margins in source pixels (left and top edges; right and bottom
 // distances from the frame's edges); margins must not be negative
@@ -88,6 +88,10 @@ std::string CropFilter(int left, int top, int right, int bottom);
 // The deinterlacer of the editor's preview and of the output: rebuilds each
 // picture from its own fields, so single pictures come out alike.
 std::string DeinterlaceFilter(bool deinterlace);
+// Burns a subtitle file (.srt, .ssa, .ass) into the pictures with libass;
+// "" for an empty path. The path may hold any characters: it is escaped
+// for the filter's option and for the graph description.
+std::string SubtitleFilter(const std::string& path);
 // Audio gain; 1.0 unchanged. ERR_BAD_PARAM unless finite and 0..MaxVolume.
 std::string VolumeFilter(double volume);
 constexpr double MaxVolume = 4.0;

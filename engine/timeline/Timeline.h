@@ -11,8 +11,8 @@
 // - Pictures of an item, in this order: crop margins (CropFilter of
 //   EffectRegistry.h), deinterlace (DeinterlaceFilter), then each effect in
 //   `effects` order (EffectFilter), then overlays, then burned-in
-//   subtitles; then the output's own scaling and frame rate (Timeline's
-//   frameRate, 0 = the source's).
+//   subtitles (SubtitleFilter); then the output's own scaling and frame
+//   rate (Timeline's frameRate, 0 = the source's).
 // - Sound of an item: its own sound, or `audio.path` instead (looped to the
 //   item's length when `audio.loop`, else cut or followed by silence), then
 //   volume (VolumeFilter), then fades (AudioFadeFilter over the item's

@@ -2,6 +2,8 @@
 // and the filter descriptions every renderer uses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,7 +16,10 @@ extern "C" {
 #include "AvHandles.h"
 #include "EffectRegistry.h"
 #include "EngineError.h"
+#include "PictureFilter.h"
 #include "TarvoErrors.h"
+#include "TestSupport.h"
+#include "VideoFrame.h"
 
 using namespace enginecommon;
 
@@ -160,4 +165,35 @@ TEST(EffectRegistry, ItemFiltersAndTheirBounds) {
     // A fade longer than the item covers the item, never a negative start.
     EXPECT_EQ(AudioFadeFilter(0, 5000, 1500), "afade=type=out:start_time=0:duration=1.5");
     EXPECT_EQ(codeOf([] { AudioFadeFilter(-1, 0, 1000); }), ERR_BAD_PARAM);
+}
+
+TEST(EffectRegistry, SubtitlesAreFoundWhateverTheirFileIsCalled) {
+    TestSupport::TempDir dir;
+    const std::string srt = "1\n00:00:00,000 --> 00:00:05,000\nHELLO\n";
+    EXPECT_EQ(SubtitleFilter(""), "");
+    for (const std::string name :
+         {"plain.srt", "it's [a], b; c=d:e.srt", "back\\slash 'quoted'.srt", "中文.srt"}) {
+        const std::string path = dir.write(name, srt);
+        // The subtitles filter opens its file when the graph is made.
+        EXPECT_TRUE(graphBuilds(SubtitleFilter(path))) << SubtitleFilter(path);
+    }
+    EXPECT_FALSE(graphBuilds(SubtitleFilter(dir.file("missing.srt"))));
+
+    // The line is burned into a black picture shown inside its time.
+    std::unique_ptr<VideoFrame> black = VideoFrame::allocate(AVBased::PIXEL_FORMAT_RGB32, 320, 240);
+    const VideoFrame::Plane& plane = black->planes()[0];
+    for (int y = 0; y < plane.lines; ++y) {
+        std::memset(plane.data + y * plane.pitch, 0, plane.lineBytes);
+    }
+    PictureFilter filter;
+    std::unique_ptr<VideoFrame> burned =
+        filter.run(SubtitleFilter(dir.file("plain.srt")), black.get());
+    int bright = 0;
+    const VideoFrame::Plane& out = burned->planes()[0];
+    for (int y = 0; y < out.lines; ++y) {
+        for (int x = 0; x < out.lineBytes; ++x) {
+            bright += out.data[y * out.pitch + x] > 128 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(bright, 100);
 }
