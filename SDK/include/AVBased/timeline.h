@@ -56,9 +56,11 @@ struct SEItemFormat {
 // GUI thread works with the same objects.
 class IOnItemChangedCallBack {
 public:
-    // source is the new source of item itemIndex (owned by the timeline; the
-    // receiver may switch its tracks), or null when none could be made.
-    // Returns true when the receiver took the source into use.
+    // source is the timeline's source (made by CreateRawSource(0, 0, 0) of
+    // the timeline's importer, owned by whoever made it) now playing item
+    // itemIndex; its IChangeTrack switches the streams of that item. Null
+    // when the item's media could not be opened. Returns true when the
+    // receiver took the source into use.
     virtual bool OnItemChanged(ISimpleEditTimeLine* timeline, int itemIndex, IAVSource* source) = 0;
 };
 
