@@ -4,6 +4,7 @@
 
 #include "AvmLog.h"
 #include "BaseException.h"
+#include "EngineBoundary.h"
 #include "EffectProc.h"
 #include "MediaFileImporter.h"
 #include "OpenRequest.h"
@@ -12,16 +13,6 @@
 
 namespace stelvor {
 namespace {
-
-void succeeded() {
-    GetTarvoException()->Clear();
-}
-
-void requirePointer(const void* pointer) {
-    if (pointer == nullptr) {
-        TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
-    }
-}
 
 bool isKnownImporter(const char* name) {
     for (const char* known : {AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {

@@ -15,10 +15,6 @@ extern "C" {
 namespace stelvor {
 namespace {
 
-void succeeded() {
-    GetTarvoException()->Clear();
-}
-
 std::string fallbackText(const enginecommon::EffectParameterRule& rule) {
     if (rule.wholeNumber) {
         return std::to_string(static_cast<long long>(rule.fallback));

@@ -1,7 +1,7 @@
-// The AV manager's interface boundaries around the engine's shared pieces:
-// an EngineError (effect registry, timeline model) becomes a CBaseException
-// with its code and reason, which TARVO_BOUNDARY then records in the
-// thread's error object.
+// The AV manager's interface boundaries: the success and argument rules, and
+// around the engine's shared pieces an EngineError (effect registry,
+// timeline model) becomes a CBaseException with its code and reason, which
+// TARVO_BOUNDARY then records in the thread's error object.
 #pragma once
 
 #include <utility>
@@ -10,6 +10,18 @@
 #include "EngineError.h"
 
 namespace stelvor {
+
+// The convention of every successful boundary call.
+inline void succeeded() {
+    GetTarvoException()->Clear();
+}
+
+// ERR_BAD_POINTER for a null argument.
+inline void requirePointer(const void* pointer) {
+    if (pointer == nullptr) {
+        TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
+    }
+}
 
 // Runs body, turning an EngineError into a CBaseException.
 template <class Body>

@@ -10,16 +10,6 @@
 namespace stelvor {
 namespace {
 
-void succeeded() {
-    GetTarvoException()->Clear();
-}
-
-void requirePointer(const void* pointer) {
-    if (pointer == nullptr) {
-        TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
-    }
-}
-
 std::string fileNameOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

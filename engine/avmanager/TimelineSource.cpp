@@ -14,10 +14,6 @@
 namespace stelvor {
 namespace {
 
-void succeeded() {
-    GetTarvoException()->Clear();
-}
-
 constexpr int64_t kUnitsPerMs = DecodedAudioFrame::kTimeUnitsPerSecond / 1000;
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "AVBased/avproc.h"
 #include "EngineError.h"
+#include "NumberText.h"
 #include "TarvoErrors.h"
 
 namespace enginecommon {
@@ -49,28 +50,19 @@ const std::vector<EffectRule>& rules() {
     throw EngineError(ERR_BAD_PARAM, reason);
 }
 
-std::string numberText(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 double parseValue(const std::string& effect, const EffectParameterRule& rule,
                   const std::string& text) {
     double value = 0.0;
-    const char* begin = text.data();
-    const char* end = begin + text.size();
-    const auto result = std::from_chars(begin, end, value);
     const std::string where = "The effect \"" + effect + "\" parameter \"" + rule.name + "\"";
-    if (text.empty() || result.ec != std::errc() || result.ptr != end || !std::isfinite(value)) {
+    if (!ParseNumber(text.c_str(), &value) || !std::isfinite(value)) {
         badParam(where + " is not a number: \"" + text + "\"");
     }
     if (rule.wholeNumber && value != std::floor(value)) {
         badParam(where + " must be a whole number: \"" + text + "\"");
     }
     if (value < rule.minimum || value > rule.maximum) {
-        badParam(where + " is out of range " + numberText(rule.minimum) + ".." +
-                 numberText(rule.maximum) + ": \"" + text + "\"");
+        badParam(where + " is out of range " + NumberText(rule.minimum) + ".." +
+                 NumberText(rule.maximum) + ": \"" + text + "\"");
     }
     return value;
 }
@@ -90,9 +82,9 @@ std::string eqFilter(const std::string& name, const EffectParameters& parameters
     if (brightness == 0.0 && contrast == 0.0 && saturation == 0.0) {
         return "null";
     }
-    return "eq=brightness=" + numberText(brightness / 100.0) +
-           ":contrast=" + numberText(1.0 + contrast / 100.0) +
-           ":saturation=" + numberText(1.0 + saturation / 100.0);
+    return "eq=brightness=" + NumberText(brightness / 100.0) +
+           ":contrast=" + NumberText(1.0 + contrast / 100.0) +
+           ":saturation=" + NumberText(1.0 + saturation / 100.0);
 }
 
 std::string reverseFilter(const std::string& name, const EffectParameters& parameters) {
@@ -257,12 +249,12 @@ std::string SubtitleFilter(const std::string& path) {
 
 std::string VolumeFilter(double volume) {
     if (!std::isfinite(volume) || volume < 0.0 || volume > MaxVolume) {
-        badParam("Volume " + numberText(volume) + " is out of range 0.." + numberText(MaxVolume));
+        badParam("Volume " + NumberText(volume) + " is out of range 0.." + NumberText(MaxVolume));
     }
     if (volume == 1.0) {
         return "";
     }
-    return "volume=volume=" + numberText(volume);
+    return "volume=volume=" + NumberText(volume);
 }
 
 std::string AudioFadeFilter(int fadeInMs, int fadeOutMs, int64_t itemLengthMs) {
@@ -273,14 +265,14 @@ std::string AudioFadeFilter(int fadeInMs, int fadeOutMs, int64_t itemLengthMs) {
     const int64_t in = std::min<int64_t>(fadeInMs, itemLengthMs);
     const int64_t out = std::min<int64_t>(fadeOutMs, itemLengthMs);
     if (in > 0) {
-        chain = "afade=type=in:start_time=0:duration=" + numberText(in / 1000.0);
+        chain = "afade=type=in:start_time=0:duration=" + NumberText(in / 1000.0);
     }
     if (out > 0) {
         if (!chain.empty()) {
             chain += ",";
         }
-        chain += "afade=type=out:start_time=" + numberText((itemLengthMs - out) / 1000.0) +
-                 ":duration=" + numberText(out / 1000.0);
+        chain += "afade=type=out:start_time=" + NumberText((itemLengthMs - out) / 1000.0) +
+                 ":duration=" + NumberText(out / 1000.0);
     }
     return chain;
 }

@@ -15,6 +15,7 @@
 #include <tinyxml.h>
 
 #include "AtomicFile.h"
+#include "NumberText.h"
 #include "ProfileError.h"
 
 namespace presvik {
@@ -29,17 +30,10 @@ std::string numberText(long long value) {
 }
 
 std::string numberText(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return enginecommon::NumberText(value);
 }
 
-template <class T>
-bool parseNumber(const char* text, T* out) {
-    const char* end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, *out);
-    return result.ec == std::errc() && result.ptr == end && end != text;
-}
+using enginecommon::ParseNumber;
 
 [[noreturn]] void unreadable(const std::string& path, const std::string& why) {
     PRESVIK_FAIL(ERR_PROFILE_XML_UNREADABLE, "Profile file " + path + " is unreadable: " + why);
@@ -58,7 +52,7 @@ public:
             return fallback;
         }
         T value{};
-        if (!parseNumber(text, &value)) {
+        if (!ParseNumber(text, &value)) {
             unreadable(path_, std::string(e_->Value()) + "/" + name + " = \"" + text + "\"");
         }
         if constexpr (std::is_floating_point_v<T>) {

@@ -15,6 +15,7 @@
 
 #include "AtomicFile.h"
 #include "EngineError.h"
+#include "NumberText.h"
 #include "TarvoErrors.h"
 #include "TextEncoding.h"
 
@@ -25,21 +26,8 @@ using enginecommon::EngineError;
 
 constexpr const char* kRoot = "SimpleEditTimeline";
 
-// ---- Numbers as text, independent of the process locale -----------------
-
-template <class T>
-std::string numberText(T value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-template <class T>
-bool parseNumber(const char* text, T* out) {
-    const char* end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, *out);
-    return result.ec == std::errc() && result.ptr == end && end != text;
-}
+using enginecommon::NumberText;
+using enginecommon::ParseNumber;
 
 // ---- Reading -------------------------------------------------------------
 
@@ -58,7 +46,7 @@ public:
             return fallback;
         }
         T value{};
-        if (!parseNumber(text, &value)) {
+        if (!ParseNumber(text, &value)) {
             unreadable(std::string(e->Value()) + "/" + name + " = \"" + text + "\"");
         }
         if constexpr (std::is_floating_point_v<T>) {
@@ -192,7 +180,7 @@ void setText(TiXmlElement* e, const char* name, const std::string& value) {
 
 template <class T>
 void setNumber(TiXmlElement* e, const char* name, T value) {
-    e->SetAttribute(name, numberText(value).c_str());
+    e->SetAttribute(name, NumberText(value).c_str());
 }
 
 TiXmlElement* effectElement(const Effect& effect) {
