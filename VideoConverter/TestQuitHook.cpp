@@ -2,10 +2,22 @@
 
 #include <QDebug>
 #include <QEvent>
+#include <QThread>
 #include <QTimer>
 #include <QWidget>
 
 namespace {
+
+// Closing before the application's event loop runs (while main still
+// finishes the splash) would leave the loop without a window to end it.
+void closeInEventLoop(QWidget* window) {
+    if (QThread::currentThread()->loopLevel() == 0) {
+        QTimer::singleShot(10, window, [window] { closeInEventLoop(window); });
+        return;
+    }
+    qDebug("test hook: closing the main window");
+    window->close();
+}
 
 // Starts the closing timer at the window's first show, then goes away.
 class QuitAfterShown : public QObject {
@@ -15,10 +27,7 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Show) {
             auto* window = static_cast<QWidget*>(watched);
-            QTimer::singleShot(m_delayMs, window, [window] {
-                qDebug("test hook: closing the main window");
-                window->close();
-            });
+            QTimer::singleShot(m_delayMs, window, [window] { closeInEventLoop(window); });
             window->removeEventFilter(this);
             deleteLater();
         }

@@ -143,9 +143,12 @@ int main(int argc, char* argv[]) {
         qDebug("%s: %s", Q_FUNC_INFO, "init MyMainwindow..");
 
         MyMainWindow window(splash, nullptr);
-        splash->finish(window.GetSplashFinishWindow());
+        QWidget* finishOn = window.GetSplashFinishWindow();
         window.setFocus(Qt::OtherFocusReason);
+        // Shown first: QSplashScreen::finish waits (up to a second) until the
+        // window it finishes on is on screen.
         window.show();
+        splash->finish(finishOn);
         app.setActivationWindow(&window, true);
         delete splash;  // with its labels
         qDebug("%s: %s", Q_FUNC_INFO, "MyMainwindow shown");
