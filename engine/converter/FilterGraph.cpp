@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
@@ -183,7 +184,13 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
         append(chain, "scale=-2:" + std::to_string(s.height));
     }
     if (s.frameRate.num > 0) {
-        append(chain, "fps=" + rational(s.frameRate));
+        std::string fps = "fps=" + rational(s.frameRate);
+        if (!std::isnan(s.frameRateStart)) {
+            char start[48];
+            std::snprintf(start, sizeof start, ":start_time=%.6f", s.frameRateStart);
+            fps += start;
+        }
+        append(chain, fps);
     }
     append(chain, s.extra);
     return chain;

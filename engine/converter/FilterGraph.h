@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,10 @@ struct VideoFilterSpec {
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     std::string pre;             // a libavfilter chain between cropping and scaling, "" for none
     AVRational frameRate{0, 1};  // {0,1}: keep the timing of the frames
+    // With a frame rate: the time (seconds, in the frames' time line) where
+    // the output's first frame belongs, padded with the first picture when
+    // the pictures begin later; NaN: where the first picture is.
+    double frameRateStart = std::numeric_limits<double>::quiet_NaN();
     // Formats the encoder takes, best first; empty: any.
     std::vector<AVPixelFormat> pixelFormats;
     std::string extra;  // a libavfilter chain, "" for none

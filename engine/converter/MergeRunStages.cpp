@@ -52,6 +52,17 @@ void MergeRun::videoStretch(std::size_t index) {
     Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget),
                     itemLabel("video", index));
 
+    // The stretch's edits see its group's time line. That line is moved by
+    // less than a frame so that a frame-rate filter places its frames on the
+    // output's own frame grid, and stretches join without a lost or doubled
+    // frame.
+    double phase = 0;
+    if (frameRate_.num > 0) {
+        const double groupStart = s.outStart - s.groupOffset;
+        const double rate = av_q2d(frameRate_);
+        phase = groupStart - std::floor(groupStart * rate + 1e-9) / rate;
+    }
+    const double shift = s.groupOffset + phase;
     VideoFilterSpec spec;
     spec.pre = seg.videoFilters;
     {
@@ -65,6 +76,7 @@ void MergeRun::videoStretch(std::size_t index) {
                                 : videoEncoder_->encoder().pixelFormats(job_.video.pixelFormat);
     }
     spec.frameRate = frameRate_;
+    spec.frameRateStart = shift;  // the stretch starts with a picture
     spec.inputFrameRate = decoder.frameRate();
     spec.threads = job_.threadBudget;
     FilterGraph graph(spec);
@@ -75,8 +87,6 @@ void MergeRun::videoStretch(std::size_t index) {
     double reach = 0;
     int64_t nextPts = AV_NOPTS_VALUE;
 
-    // The stretch's edits see its group's time line.
-    const double shift = s.groupOffset;
     const auto onFiltered = [&](enginecommon::FramePtr out) {
         const double t = seconds(out->pts, out->time_base) - shift;
         if (t >= length - 1e-6 || t < -1e-6) {
@@ -115,7 +125,7 @@ void MergeRun::videoStretch(std::size_t index) {
         nextPts = frame->pts + std::max<int64_t>(duration, 1);
         const double t = seconds(frame->pts, tb) - inputOffset - start;
         const double half = duration > 0 ? seconds(duration, tb) / 2 : 0.001;
-        if (t + half < 0) {
+        if (t + half < -1e-6) {
             return;
         }
         if (t + half >= length) {

@@ -545,3 +545,34 @@ TEST(ConverterTimelineFailure, MergedSourceCutShortFailsAndDamageIsCounted) {
     std::vector<std::string> left = MediaProbe::listFolder(dir.path());
     EXPECT_EQ(std::count(left.begin(), left.end(), "cut.mp4"), 0);
 }
+
+TEST(ConverterTimeline, ItemPlayingANestedTimelineOfClips) {
+    ASSERT_FALSE(MediaSamples::edgeClip().empty());
+    ASSERT_FALSE(MediaSamples::markedClip().empty());
+    TestSupport::TempDir dir;
+    // A title written as a list of clips, as Blu-ray titles are; the first
+    // clip has no sound.
+    enginetimeline::Timeline title;
+    title.items.push_back(item(MediaSamples::edgeClip(), 0, 1000));
+    title.items.push_back(item(MediaSamples::markedClip(), 0, 2000));
+    const std::string titlePath = save(title, dir.path(), "title.seix");
+    // The task plays 0.5 s to 2.5 s of the title, turned upside down.
+    enginetimeline::Timeline timeline;
+    enginetimeline::Item played = item(titlePath, 500, 2500);
+    played.effects.push_back(effect(AVBased::AVPROC_REVERSE, {{"vertical", "1"}}));
+    timeline.items.push_back(played);
+    const std::string output = dir.file("title.mp4");
+    const Outcome o = convert(save(timeline, dir.path()), output);
+    ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output, true);
+    EXPECT_NEAR(facts.duration, 2.0, 0.1);
+    ASSERT_TRUE(facts.first("video"));
+    EXPECT_EQ(facts.first("video")->frames, 50);
+    ASSERT_TRUE(facts.first("audio"));
+    EXPECT_NEAR(facts.first("audio")->duration, 2.0, 0.1);
+    EXPECT_LT(MediaSamples::soundLevel(output, 0.05, 0.45), 0.002);
+    EXPECT_GT(MediaSamples::soundLevel(output, 0.6, 1.9), 0.03);
+    // The second clip's mark shows from 0.5 s on, at the bottom.
+    EXPECT_EQ(redCorners(MediaSamples::pictureAt(output, 1.2)), "BL");
+    EXPECT_EQ(redCorners(MediaSamples::pictureAt(output, 0.2)), "");
+}
