@@ -1,0 +1,8 @@
+#include "CustomFileInfo.h"
+
+#include <QList>
+
+void registerCustomFileInfoMetaType() {
+    qRegisterMetaType<CustomFileInfo>("CustomFileInfo");
+    qRegisterMetaType<QList<CustomFileInfo>>("QList<CustomFileInfo>");
+}
