@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <thread>
 
 #include "ConverterKit.h"
@@ -174,4 +175,60 @@ TEST(ConverterQueue, TheCallersProfileIsCopiedWhenAdded) {
     ASSERT_TRUE(runToEnd(*converter));
     ASSERT_EQ(converter->GetTaskInfo(id)->state.load(), AVBased::CONVERT_TASK_FINISHED);
     EXPECT_EQ(MediaProbe::probe(output).first("video")->width, 160);
+}
+
+// The threads of this process kept on exactly one core, counted by core.
+std::map<std::string, int> threadsOnOneCore() {
+    std::map<std::string, int> count;
+    for (const std::string& thread : MediaProbe::listFolder("/proc/self/task")) {
+        const std::string status = TestSupport::readFile("/proc/self/task/" + thread + "/status");
+        const std::string key = "Cpus_allowed_list:\t";
+        const std::size_t at = status.find(key);
+        if (at == std::string::npos) {
+            continue;
+        }
+        const std::string list =
+            status.substr(at + key.size(), status.find('\n', at) - at - key.size());
+        if (list.find_first_of(",-") == std::string::npos) {
+            ++count[list];
+        }
+    }
+    return count;
+}
+
+TEST(ConverterQueue, EachTaskStaysOnTheCoresItWasGiven) {
+    if (std::thread::hardware_concurrency() < 2) {
+        GTEST_SKIP() << "one core: tasks are not held to cores";
+    }
+    ASSERT_FALSE(MediaSamples::slowClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    ConverterPtr converter = makeConverter(1, 2);
+    std::vector<AVBased::ConvertTaskInfo*> infos;
+    for (const char* name : {"a.mp4", "b.mp4"}) {
+        const int id = converter->AddTask(MediaSamples::slowClip().c_str(), out.file(name).c_str(),
+                                          profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0);
+        infos.push_back(converter->GetTaskInfo(id));
+    }
+    const std::map<std::string, int> before = threadsOnOneCore();
+    ASSERT_TRUE(converter->Start());
+    ASSERT_TRUE(waitForOutput(*infos[0]));
+    ASSERT_TRUE(waitForOutput(*infos[1]));
+    std::map<std::string, int> pinned = threadsOnOneCore();
+    for (const auto& [core, n] : before) {
+        pinned[core] -= n;
+    }
+    // Two tasks on one core each, different ones; every thread of a task
+    // (controller, reader, decoders, filters, encoders, writer) on it.
+    int cores = 0;
+    for (const auto& [core, n] : pinned) {
+        if (n >= 6) {
+            ++cores;
+        }
+    }
+    EXPECT_EQ(cores, 2);
+    converter->Stop(true);
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
 }

@@ -1,6 +1,8 @@
 #include "ConvertTask.h"
 
 #include <chrono>
+#include <pthread.h>
+#include <sched.h>
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
@@ -34,15 +36,21 @@ void ConvertTask::setRange(const TaskRange& range) {
     range_ = range;
 }
 
-void ConvertTask::start(int threads, std::function<void()> onEnd) {
+void ConvertTask::start(int threads, std::vector<int> cores, std::function<void()> onEnd) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (started_ || ended()) {
         return;
     }
     started_ = true;
     onEnd_ = std::move(onEnd);
+    cores_ = std::move(cores);
     info_.state = pauseRequested_ ? AVBased::CONVERT_TASK_PAUSED : AVBased::CONVERT_TASK_RUNNING;
-    worker_ = std::thread([this, threads] { run(threads); });
+    worker_ = std::thread([this, threads, cores = cores_] { run(threads, cores); });
+}
+
+std::vector<int> ConvertTask::cores() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cores_;
 }
 
 void ConvertTask::pause() {
@@ -119,7 +127,20 @@ ConvertJob ConvertTask::plan(int threads) const {
                          range, threads);
 }
 
-void ConvertTask::run(int threads) {
+void ConvertTask::run(int threads, const std::vector<int>& cores) {
+    if (!cores.empty()) {
+        // Every thread of the run (stages, codecs, filters) starts from this
+        // one and so stays on these cores: the task uses what it was given.
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        for (int core : cores) {
+            CPU_SET(core, &set);
+        }
+        if (pthread_setaffinity_np(pthread_self(), sizeof set, &set) != 0) {
+            logLine(kLogWarning, "Task " + std::to_string(id_) +
+                                     ": cannot keep the conversion on its processor cores");
+        }
+    }
     logLine(kLogInfo, "Task " + std::to_string(id_) + ": \"" + request_.source + "\" to \"" +
                           request_.destination + "\" with the profile \"" + request_.profile.name +
                           "\"");

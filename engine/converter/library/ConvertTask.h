@@ -52,10 +52,13 @@ public:
     // Before the task starts.
     void setRange(const TaskRange& range);
 
-    // Starts the run on the task's worker thread with threads codec threads;
-    // onEnd runs on that thread when the task has ended. Only the first call
-    // of a waiting task does anything.
-    void start(int threads, std::function<void()> onEnd);
+    // Starts the run on the task's worker thread with threads codec threads
+    // (0: the codecs choose); cores (empty: any) are the processor cores every
+    // thread of the run is kept on. onEnd runs on that thread when the task
+    // has ended. Only the first call of a waiting task does anything.
+    void start(int threads, std::vector<int> cores, std::function<void()> onEnd);
+    // The cores the run was given (empty: any).
+    std::vector<int> cores() const;
     // A running task stops using the processor and keeps its place.
     void pause();
     void resume();
@@ -71,7 +74,7 @@ public:
     std::vector<std::string> outputFiles() const;
 
 private:
-    void run(int threads);
+    void run(int threads, const std::vector<int>& cores);
     ConvertJob plan(int threads) const;
     void finish(int state, const std::string& reason);
     void mirror(const Pipeline& pipeline);
@@ -84,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     std::thread worker_;
     std::function<void()> onEnd_;
+    std::vector<int> cores_;
     Pipeline* pipeline_ = nullptr;  // while it runs; guarded by mutex_
     bool started_ = false;
     bool pauseRequested_ = false;

@@ -1,6 +1,8 @@
 #include "TaskQueue.h"
 
 #include <algorithm>
+#include <sched.h>
+#include <utility>
 #include <thread>
 
 namespace kovrane {
@@ -14,7 +16,23 @@ bool isActive(const ConvertTask& task) {
 
 }  // namespace
 
-TaskQueue::TaskQueue() = default;
+TaskQueue::TaskQueue() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) == 0) {
+        for (int c = 0; c < CPU_SETSIZE; ++c) {
+            if (CPU_ISSET(c, &set)) {
+                cores_.push_back(c);
+            }
+        }
+    }
+    if (cores_.empty()) {
+        const int count = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+        for (int c = 0; c < count; ++c) {
+            cores_.push_back(c);
+        }
+    }
+}
 
 TaskQueue::~TaskQueue() {
     removeAll();
@@ -108,7 +126,7 @@ void TaskQueue::setThreadBudget(int threads) {
     std::lock_guard<std::mutex> lock(mutex_);
     // Every core: the codecs size their own thread pools, as the ffmpeg
     // command line lets them.
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int cores = static_cast<int>(cores_.size());
     threads_ = threads >= cores ? 0 : std::max(1, threads);
 }
 
@@ -130,7 +148,7 @@ void TaskQueue::schedule() {
             break;
         }
         if (task->state() == AVBased::CONVERT_TASK_WAITING) {
-            task->start(threads_, [this] { taskEnded(); });
+            task->start(threads_, leastUsedCores(), [this] { taskEnded(); });
             ++active;
         }
     }
@@ -140,6 +158,33 @@ void TaskQueue::schedule() {
     if (!pending) {
         running_ = false;
     }
+}
+
+std::vector<int> TaskQueue::leastUsedCores() const {
+    if (threads_ <= 0) {
+        return {};
+    }
+    std::vector<std::pair<int, int>> use;  // (tasks on the core, core)
+    for (int core : cores_) {
+        use.emplace_back(0, core);
+    }
+    for (const auto& task : tasks_) {
+        if (!isActive(*task)) {
+            continue;
+        }
+        for (int core : task->cores()) {
+            for (auto& u : use) {
+                u.first += u.second == core ? 1 : 0;
+            }
+        }
+    }
+    std::stable_sort(use.begin(), use.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> chosen;
+    for (std::size_t i = 0; i < use.size() && static_cast<int>(chosen.size()) < threads_; ++i) {
+        chosen.push_back(use[i].second);
+    }
+    return chosen;
 }
 
 void TaskQueue::taskEnded() {

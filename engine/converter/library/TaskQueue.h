@@ -45,14 +45,18 @@ public:
     bool hasPending() const;
 
     void setMaxRunning(int count);
-    // Codec threads of each task; at least one, and the codecs' own choice
-    // once it reaches the core count.
+    // Processor cores of each running task: its codec threads, and the cores
+    // all its threads are kept on (the least used ones when it starts); at
+    // least one. From the core count on, tasks are not held to cores and the
+    // codecs choose their thread counts.
     void setThreadBudget(int threads);
     int threadBudget() const;
 
 private:
     // Starts waiting tasks while places are free. Called with mutex_ held.
     void schedule();
+    // The threads_ cores that the running tasks use least. mutex_ held.
+    std::vector<int> leastUsedCores() const;
     void taskEnded();
 
     mutable std::mutex mutex_;
@@ -61,7 +65,8 @@ private:
     bool running_ = false;
     bool paused_ = false;
     int maxRunning_ = 1;
-    int threads_ = 0;  // codec threads per task; 0: as many as the codecs like
+    int threads_ = 0;         // codec threads per task; 0: as many as the codecs like
+    std::vector<int> cores_;  // the cores this process may run on
 };
 
 }  // namespace kovrane
