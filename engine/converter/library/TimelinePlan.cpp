@@ -1,7 +1,6 @@
 #include "TimelinePlan.h"
 
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "AVBased/avimporter.h"
@@ -10,6 +9,7 @@
 #include "ConvertFailure.h"
 #include "EffectRegistry.h"
 #include "EngineError.h"
+#include "NumberText.h"
 #include "Reader.h"
 #include "SourceLocator.h"
 #include "TimelineFile.h"
@@ -29,45 +29,14 @@ void append(std::string& chain, const std::string& filter) {
     chain += (chain.empty() ? "" : ",") + filter;
 }
 
-std::string numberText(double value) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.6f", value);
-    // The decimal point of the C locale, whatever the process's locale says.
-    for (char* c = text; *c; ++c) {
-        if (*c == ',') {
-            *c = '.';
-        }
-    }
-    return text;
-}
-
-// A text as one value of a filter option inside a filter graph description:
-// escaped once for the option parser and once for the graph parser.
-std::string filterArgument(const std::string& text) {
-    const auto escape = [](const std::string& in, const char* special) {
-        std::string out;
-        for (char c : in) {
-            if (std::strchr(special, c)) {
-                out += '\\';
-            }
-            out += c;
-        }
-        return out;
-    };
-    return escape(escape(text, "\\':"), "\\'[],;");
-}
-
 std::string subtitleFilters(const std::string& path, double sourceStart) {
-    if (path.empty()) {
-        return "";
-    }
-    const std::string burn = "subtitles=filename=" + filterArgument(path);
-    if (std::fabs(sourceStart) < 1e-9) {
+    const std::string burn = enginecommon::SubtitleFilter(path);
+    if (burn.empty() || std::fabs(sourceStart) < 1e-9) {
         return burn;
     }
     // The subtitle file is timed by the source; the pictures here start at
     // sourceStart.
-    const std::string shift = numberText(sourceStart);
+    const std::string shift = enginecommon::NumberText(sourceStart);
     return "setpts=PTS+" + shift + "/TB," + burn + ",setpts=PTS-" + shift + "/TB";
 }
 
