@@ -6,8 +6,11 @@
 //
 // The main window creates the one SingleProfileTask through instance() and
 // deletes it at shut-down; a later instance() makes a new one. The profile
-// clone is not owned by the descriptor (after the dialog it belongs to the
-// main window). GUI thread only.
+// clone is not owned by the descriptor: setProfile makes it for the settings
+// dialog, and when the dialog has finished the main window takes it as its
+// current profile. The codec texts of media point into the stream records
+// of the described task and stay valid while that task lives. GUI thread
+// only.
 #pragma once
 
 #include <QString>
@@ -16,6 +19,7 @@
 #include "AVBased/deviceprofile.h"
 
 class QComboBox;
+class TaskItem;
 class TaskItemTreeView;
 namespace AVBased {
 class IProfile;
@@ -51,9 +55,24 @@ public:
     static SingleProfileTask* instance();
     ~SingleProfileTask() override;
 
+    // profile = a clone of p (the previous clone is left to its owner), then
+    // the description of the task view's current task. Returns this.
+    SingleProfileTask* setProfile(AVBased::IProfile* p);
+    // The task view steps to the previous or next row (which selects it in
+    // the main window) and the description follows it. False, with the
+    // media fields cleared, when the view then has no current task.
+    bool selectPrevTask() override;
+    bool selectNextTask() override;
+    // Describes a media-file task by its chosen streams (fps 0 for an
+    // unknown frame rate); any other task leaves the descriptor unchanged.
+    void fillFromTask(TaskItem* task);
+
     TaskItemTreeView* taskView = nullptr;
     QComboBox* outputCombo = nullptr;
 
 private:
     SingleProfileTask() = default;
+    // Clears the media description (no video, no codecs, every number 0).
+    void clearMedia();
+    bool fillFromCurrentTask();
 };
