@@ -1,19 +1,386 @@
 #include "ConversionDialog.h"
 
+#include <QCloseEvent>
+#include <QDateTime>
 #include <QDebug>
+#include <QHeaderView>
+#include <QTimer>
 
-ConversionDialog::ConversionDialog(QWidget* parent) : MyWidget(parent) {
-    setObjectName(QStringLiteral("ConversionDialog"));
+#include "AVBased/avimporter.h"
+#include "AVBased/converter.h"
+#include "CAppSettings.h"
+#include "CSkinManager.h"
+#include "ConversionItemModel.h"
+#include "ConversionProgress.h"
+#include "ConversionTaskDelegate.h"
+#include "MyMessageBox.h"
+#include "StopConvertThread.h"
+#include "TarvoRuntime.h"
+#include "sizetexts.h"
+#include "sysutils_file.h"
+#include "systemhelpers.h"
+#include "ui_ConversionDialog.h"
+
+namespace {
+
+constexpr int kPollMs = 500;
+
+qint64 nowSeconds() {
+    return QDateTime::currentSecsSinceEpoch();
 }
 
-ConversionDialog::~ConversionDialog() = default;
+}  // namespace
+
+ConversionDialog::ConversionDialog(QWidget* parent)
+    : MyWidget(parent, Qt::WindowFlags(MyWidget::kStandardFlags)) {
+    setObjectName(QStringLiteral("conversionDialog"));
+
+    ui = new Ui_MyConversionDialogClass;
+    ui->setupUi(contentWidget());
+    setWindowTitle(tr("Conversion", "转换"));
+    ui->progressBar->setRange(0, 100);
+    ui->progressBar->setValue(0);
+    setFixedSizeWindow(true);
+
+    startTime = 0;
+    updateTimer = new QTimer(this);
+    connect(updateTimer, &QTimer::timeout, this, &ConversionDialog::OnUpdate);
+
+    model = new ConversionItemModel;
+    ui->conversionTreeView->setModel(model);
+    ui->conversionTreeView->setRootIsDecorated(false);
+    ui->conversionTreeView->setItemDelegateForColumn(
+        2, new ConversionTaskDelegate(ui->conversionTreeView));
+
+    const float scale = CSkinManager::instance()->GetMultiple();
+    const bool brandOne = g_appSettings.GetBrandKind() == 1;
+    ui->conversionTreeView->setColumnWidth(0, static_cast<int>(50 * scale));
+    ui->conversionTreeView->setColumnWidth(1, static_cast<int>((brandOne ? 160 : 270) * scale));
+    ui->conversionTreeView->setColumnWidth(2, static_cast<int>((brandOne ? 300 : 170) * scale));
+
+    resetProgressLabels();
+    QMetaObject::connectSlotsByName(this);
+    setContentsMargins(0, 0, 0, -2);
+
+    // The title bar's close button asks first while a batch runs.
+    setRequestCloseWindow(true);
+    connect(this, &MyWidget::sig_RequestCloseWindow, this, &ConversionDialog::askToClose);
+    setStyleSheet(CSkinManager::instance()->GetStyleSheet(QStringLiteral("conversion.css")));
+}
+
+ConversionDialog::~ConversionDialog() {
+    updateTimer->stop();
+    delete ui;
+    ui = nullptr;
+    delete model;
+    model = nullptr;
+    waitForStopPass();
+    if (avConverter != nullptr) {
+        avConverter->Free();
+        avConverter = nullptr;
+    }
+    delete stopThread;
+    stopThread = nullptr;
+    if (simpleImporter != nullptr) {
+        simpleImporter->Free();
+        simpleImporter = nullptr;
+    }
+    keepSystemAwake(true);
+}
+
+int ConversionDialog::taskCount() const {
+    return model->count();
+}
+
+QByteArray ConversionDialog::timelineFilePath(int row) const {
+    const ConversionItem* item = model->itemAt(row);
+    if (item == nullptr) {
+        return QByteArray();
+    }
+    return item->timelineFilePath().toUtf8();
+}
+
+void ConversionDialog::applyMaxProcessCount(int n) {
+    if (n != maxProcessCount && avConverter != nullptr) {
+        avConverter->SetMaxProcessCount(n);
+    }
+}
+
+void ConversionDialog::EndAdd() {
+    ui->conversionTreeView->reset();
+}
+
+// ---- Start, pause, poll ------------------------------------------------------
 
 void ConversionDialog::on_startButton_clicked() {
-    // Nothing to convert yet: the window closes, as it does when nothing is
-    // left to do.
-    close();
+    qDebug("%s", Q_FUNC_INFO);
+    if (avConverter == nullptr) {
+        return;
+    }
+    if (!avConverter->HasPendingTasks()) {
+        // The batch is complete: this click confirms it.
+        ui->startButton->setText(tr("Start", "开始"));
+        ui->startButton->setToolTip(QString());
+        ui->cancelButton->setEnabled(false);
+        deleteTimelineFiles();
+        stopInBackground();
+        model->setConverter(nullptr);
+        state = BatchState::Idle;
+        accept();
+        return;
+    }
+    const bool firstStart = startTime == 0;
+    if (firstStart) {
+        startTime = nowSeconds();
+    }
+    if (!avConverter->CanStart()) {
+        pauseConversion();
+        return;
+    }
+    const BatchState before = state;
+    state = BatchState::Running;
+    applyStateTexts();
+    updateTimer->start(kPollMs);
+    if (!avConverter->Start()) {
+        traceLog(QStringLiteral("Start Converter Error! "), objectName(), nullptr, nullptr);
+        // Nothing runs: the window stays startable and says why.
+        updateTimer->stop();
+        keepSystemAwake(true);
+        if (firstStart) {
+            startTime = 0;
+        }
+        state = before == BatchState::Paused ? BatchState::Paused : BatchState::Idle;
+        applyStateTexts();
+        ui->cancelButton->setEnabled(true);
+        tellStartFailed();
+        return;
+    }
+    ui->conversionTreeView->viewport()->update();
+    ui->cancelButton->setEnabled(true);
 }
 
-void ConversionDialog::slt_pauseTask() {}
+void ConversionDialog::tellStartFailed() {
+    MyMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("The conversion could not be started.", "无法开始转换。"));
+    const ITarvoException* error = GetTarvoException();
+    if (error != nullptr && error->GetCode() != 0) {
+        box.setDetailedText(QString::fromUtf8(error->GetMessage()));
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
 
-void ConversionDialog::StopCurThreadAndClearTasks() {}
+void ConversionDialog::slt_pauseTask() {
+    qDebug("%s", Q_FUNC_INFO);
+    pauseConversion();
+}
+
+void ConversionDialog::pauseConversion() {
+    // A completed batch has nothing left to pause.
+    if (avConverter == nullptr || state == BatchState::Completed) {
+        return;
+    }
+    state = BatchState::Paused;
+    applyStateTexts();
+    updateTimer->stop();
+    avConverter->Pause();
+    keepSystemAwake(true);
+    ui->conversionTreeView->viewport()->update();
+    ui->cancelButton->setEnabled(true);
+}
+
+void ConversionDialog::OnUpdate() {
+    if (startTime == 0) {
+        return;
+    }
+    ui->conversionTreeView->reset();
+    keepSystemAwake(false);
+
+    if (avConverter != nullptr && !avConverter->HasPendingTasks()) {
+        updateTimer->stop();
+        keepSystemAwake(true);
+        ConversionTotals totals = sumConversionProgress(model->items());
+        // Nothing is left: the last estimate no longer holds.
+        totals.hasTimeLeft = true;
+        totals.timeLeftSeconds = 0;
+        showTotals(totals, nowSeconds() - startTime);
+        ui->progressBar->setValue(100);
+        state = BatchState::Completed;
+        applyStateTexts();
+        ui->startButton->setEnabled(true);
+        ui->cancelButton->setEnabled(false);
+        if (ui->cbShutDown->isChecked()) {
+            on_startButton_clicked();
+            emit ShutDownComputer();
+        }
+        emit MakeNoise(QStringLiteral("Complete"));
+        return;
+    }
+
+    const ConversionTotals totals = sumConversionProgress(model->items());
+    if (totals.countedRows > 0) {
+        ui->startButton->setEnabled(true);
+    }
+    showTotals(totals, nowSeconds() - startTime);
+    ui->progressBar->setValue(static_cast<int>(totals.progress));
+}
+
+void ConversionDialog::showTotals(const ConversionTotals& totals, qint64 elapsedSeconds) {
+    timeLeftKnown = totals.hasTimeLeft;
+    shownElapsed = secondsToTimeString(static_cast<unsigned int>(qMax<qint64>(elapsedSeconds, 0)));
+    shownTimeLeft = totals.hasTimeLeft ? secondsToTimeString(totals.timeLeftSeconds) : QString();
+    shownSize = byteSizeToString(totals.bytesWritten);
+    ui->timeElapseLabel->setText(shownElapsed);
+    ui->timeLeftLabel->setText(timeLeftKnown ? shownTimeLeft : tr("N/A", "未知"));
+    ui->totalSizeLabel->setText(shownSize);
+}
+
+// ---- Texts -------------------------------------------------------------------
+
+void ConversionDialog::resetProgressLabels() {
+    shownElapsed.clear();
+    shownTimeLeft.clear();
+    shownSize.clear();
+    timeLeftKnown = false;
+    ui->timeElapseLabel->setText(QStringLiteral("00:00:00"));
+    ui->timeLeftLabel->setText(tr("N/A", "未知"));
+    ui->totalSizeLabel->setText(tr("0 B", "0 B"));
+    ui->progressBar->setValue(0);
+    ui->startButton->setText(tr("Start", "开始"));
+    ui->startButton->setToolTip(QString());
+    ui->cbShutDown->setChecked(false);
+}
+
+void ConversionDialog::applyStateTexts() {
+    switch (state) {
+        case BatchState::Idle:
+            ui->startButton->setText(tr("Start", "开始"));
+            ui->startButton->setToolTip(QString());
+            break;
+        case BatchState::Running:
+            ui->startButton->setText(tr("Pause", "暂停"));
+            ui->startButton->setToolTip(tr("Click to pause", "点击暂停"));
+            break;
+        case BatchState::Paused:
+            ui->startButton->setText(tr("Continue", "继续"));
+            ui->startButton->setToolTip(tr("Click to Continue", "点击继续"));
+            break;
+        case BatchState::Completed:
+            ui->startButton->setText(tr("Completed", "已完成"));
+            ui->startButton->setToolTip(tr("Click to confirm", "点击确认"));
+            break;
+    }
+}
+
+void ConversionDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && ui != nullptr) {
+        ui->retranslateUi(contentWidget());
+        setWindowTitle(tr("Conversion", "转换"));
+        // The form's own texts are placeholders: what the batch shows stays.
+        applyStateTexts();
+        ui->timeElapseLabel->setText(shownElapsed.isEmpty() ? QStringLiteral("00:00:00")
+                                                            : shownElapsed);
+        ui->timeLeftLabel->setText(timeLeftKnown ? shownTimeLeft : tr("N/A", "未知"));
+        ui->totalSizeLabel->setText(shownSize.isEmpty() ? tr("0 B", "0 B") : shownSize);
+    }
+    MyWidget::changeEvent(event);
+}
+
+// ---- Cancel, clear, close ----------------------------------------------------
+
+void ConversionDialog::deleteTimelineFiles() {
+    for (int row = 0; row < model->count(); ++row) {
+        const QString path = model->itemAt(row)->timelineFilePath();
+        if (!path.isEmpty()) {
+            TarvoBased::file_delete(path.toStdString());
+        }
+    }
+    // A failed deletion is passed over; the error object keeps no trace.
+    GetTarvoException()->Clear();
+}
+
+void ConversionDialog::stopInBackground() {
+    if (avConverter == nullptr) {
+        return;
+    }
+    model->keepFinalInfo();
+    if (stopThread != nullptr) {
+        stopThread->start(QThread::InheritPriority);
+    }
+}
+
+void ConversionDialog::waitForStopPass() {
+    if (stopThread != nullptr) {
+        stopThread->wait();
+    }
+}
+
+void ConversionDialog::clearBatch() {
+    stopInBackground();
+    startTime = 0;
+    updateTimer->stop();
+    model->clear();
+    state = BatchState::Idle;
+    resetProgressLabels();
+    ui->cancelButton->setEnabled(true);
+    keepSystemAwake(true);
+}
+
+void ConversionDialog::on_cancelButton_clicked() {
+    qDebug("%s", Q_FUNC_INFO);
+    hide();
+    deleteTimelineFiles();
+    clearBatch();
+    reject();
+}
+
+void ConversionDialog::ClearTasks() {
+    qDebug("%s", Q_FUNC_INFO);
+    clearBatch();
+}
+
+void ConversionDialog::StopCurThreadAndClearTasks() {
+    qDebug("%s", Q_FUNC_INFO);
+    clearBatch();
+}
+
+void ConversionDialog::on_viewLogButton_clicked() {
+    qDebug("%s", Q_FUNC_INFO);
+    emit sigOpenOutputPath();
+}
+
+bool ConversionDialog::isBatchRunning() const {
+    return startTime != 0 && (state == BatchState::Running || state == BatchState::Paused);
+}
+
+void ConversionDialog::askToClose() {
+    if (!isBatchRunning()) {
+        close();
+        return;
+    }
+    MyMessageBox box(this);
+    box.setIcon(QMessageBox::Question);
+    box.setText(tr("The conversion is not finished yet. Do you want to cancel it?",
+                   "转换尚未完成。是否取消转换？"));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    if (box.exec() == QMessageBox::Yes && isBatchRunning()) {
+        on_cancelButton_clicked();
+    }
+}
+
+void ConversionDialog::closeEvent(QCloseEvent* event) {
+    if (!isBatchRunning()) {
+        QDialog::closeEvent(event);
+        return;
+    }
+    event->ignore();
+    if (event->spontaneous()) {
+        // The window manager's close: the user's choice, as with the button.
+        askToClose();
+    } else {
+        // The program itself closes the window: nothing may go on unseen.
+        on_cancelButton_clicked();
+    }
+}

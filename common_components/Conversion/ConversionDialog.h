@@ -1,41 +1,162 @@
-// ConversionDialog: the conversion window that runs the queue of conversion
-// tasks. So far it is the window the main window creates, makes modal and
-// connects at start-up; the queue, the progress table and the converter
-// behind them are not built yet, so it holds no tasks and converts nothing.
+// ConversionDialog: the modal window that holds one batch of conversion
+// tasks and runs them on the converter. The main window creates it once and
+// reuses it for every batch: the dispatch clears it, sets up a fresh
+// converter (SetupConversion) and adds the tasks, then the main window shows
+// it and presses its start button by program. A 500 ms poll then shows
+// per-task and total progress, speed, time left and size written, keeps the
+// computer awake while the batch runs, and at the end announces completion
+// (MakeNoise "Complete") and, when asked, requests a shut-down.
 //
-// Owned by the main window (Qt parent), deleted by its Release. GUI thread.
+// Ownership: the window owns the converter of the current batch (released
+// through Free at the next set-up or with the window), its stop thread, the
+// spare edit importer and the task rows. The AV manager is not owned and
+// must outlive the converter.
+//
+// Threads: every operation runs in the GUI thread. Only the stop thread
+// calls the converter from elsewhere (Stop and RemoveAllTasks); the window
+// waits for a running stop pass before it releases the converter, and rows
+// keep their records' last values before the converter's tasks go away.
+//
+// Failures: the add operations and the set-up return false and leave the
+// reason in the thread's error object (GetTarvoException); nothing is shown
+// for them. A converter that refuses to start is told to the user.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include "MyWidget.h"
 
+class QCloseEvent;
+class QTimer;
+class ConversionItemModel;
+class StopConvertThread;
+struct ConversionTotals;
+class Ui_MyConversionDialogClass;
+
+namespace AVBased {
+class IAVConverter;
+class IAVImporter;
+class IAVManager;
+class IProfile;
+struct SEItemInfo;
+}  // namespace AVBased
+
 class ConversionDialog : public MyWidget {
     Q_OBJECT
 public:
+    // How a converter is made from the AV manager; CreateAVConverter unless a
+    // test put a stand-in in its place.
+    using ConverterFactory = AVBased::IAVConverter* (*)(AVBased::IAVManager*);
+
     explicit ConversionDialog(QWidget* parent);
     ~ConversionDialog() override;
 
-    // Kept for the converter's next set-up.
-    void setCpuCoreCount(int count) { m_nCpuCoreCount = count; }
-    void setMaxProcessCount(int count) { m_nMaxProcessCount = count; }
-    int cpuCoreCount() const { return m_nCpuCoreCount; }
-    int maxProcessCount() const { return m_nMaxProcessCount; }
-    // Number of tasks (rows) in the window.
-    int taskCount() const { return 0; }
+    // release true: lets the current converter, its stop thread and the
+    // edit importer go. release false: the same, then makes the next
+    // converter from manager with the stored core and process counts, its
+    // stop thread and a spare "SimpleEditImporter". False only for a null
+    // manager. Waits for a stop pass that is still running.
+    bool SetupConversion(AVBased::IAVManager* manager, bool release);
+    // A full disc copy: source (a disc folder or image) of sourceKind "DVD"
+    // or "BD" into the folder destination.
+    bool AddTask(AVBased::IProfile* profile, const char* sourceKind, QString source,
+                 QString destination);
+    // A task whose streams are copied: length seconds (-1: to the end) of the
+    // source locator from start seconds. importerName is null for media
+    // files. An empty destination returns false with the error object as it
+    // was.
+    bool AddRemuxTask(const char* source, const char* destination, double start, double length,
+                      AVBased::IProfile* profile, const char* importerName);
+    // A task through an edit timeline: appends record to importer's timeline
+    // and adds a converter task reading the row's own ".seix" file (which the
+    // caller writes afterwards, see timelineFilePath). The profile's stream
+    // kind may be narrowed to audio only or video only. Arguments are checked
+    // before the timeline is touched; should the converter refuse the task
+    // afterwards, the record stays in the timeline (the dispatch resets the
+    // importer before its next task).
+    bool AddConversionItem(AVBased::IAVImporter* importer, AVBased::SEItemInfo* record,
+                           double sourceDuration, const char* destination,
+                           AVBased::IProfile* profile, bool hasVideo, bool removeAudio,
+                           double sourceStart);
 
-signals:
-    void ShutDownComputer();
-    void sigOpenOutputPath();
-    void MakeNoise(QString name);
-    void outputFilePathChanged(QString oldPath, QString newPath);
+    int taskCount() const;
+    // The row's ".seix" file as UTF-8; empty when the row has none or there
+    // is no such row.
+    QByteArray timelineFilePath(int row) const;
+    // Kept for the next set-up.
+    void setCpuCoreCount(int count) { cpuCoreCount = count; }
+    void setMaxProcessCount(int count) { maxProcessCount = count; }
+    // Gives the current converter n simultaneous processes when n differs
+    // from the stored count; the stored count stays.
+    void applyMaxProcessCount(int n);
+
+    static void setConverterFactory(ConverterFactory factory);
 
 public slots:
+    // Starts, pauses or continues the batch; on a completed batch it
+    // confirms: the window closes as accepted.
     void on_startButton_clicked();
+    // Pauses a batch that runs (the main window's free-space protection).
     void slt_pauseTask();
+    // Adding is over: the view shows the rows.
+    void EndAdd();
+    // Stops the converter in the background and empties the window.
+    void ClearTasks();
     void StopCurThreadAndClearTasks();
 
+signals:
+    void outputFilePathChanged(QString oldPath, QString newPath);
+    void ShutDownComputer();
+    void MakeNoise(QString name);
+    void sigOpenOutputPath();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    // A batch that still runs is not left running unseen: the user is asked
+    // whether to cancel it, as the cancel button would.
+    void closeEvent(QCloseEvent* event) override;
+
+private slots:
+    void on_cancelButton_clicked();
+    void on_viewLogButton_clicked();
+    void OnUpdate();
+    // The title bar's close button.
+    void askToClose();
+
 private:
-    int m_nCpuCoreCount = 0;
-    int m_nMaxProcessCount = 0;
+    enum class BatchState { Idle, Running, Paused, Completed };
+
+    void pauseConversion();
+    void resetProgressLabels();
+    void deleteTimelineFiles();
+    // Rows keep their last values, then the stop thread stops the converter
+    // and removes its tasks.
+    void stopInBackground();
+    void waitForStopPass();
+    void releaseConverter();
+    void clearBatch();
+    void showTotals(const ConversionTotals& totals, qint64 elapsedSeconds);
+    // The texts of the current state on the start button and the labels.
+    void applyStateTexts();
+    bool isBatchRunning() const;
+    void tellStartFailed();
+
+    AVBased::IAVManager* avManager = nullptr;
+    AVBased::IAVConverter* avConverter = nullptr;
+    AVBased::IAVImporter* simpleImporter = nullptr;
+    QTimer* updateTimer = nullptr;
+    qint64 startTime = 0;
+    int cpuCoreCount = 0;
+    int maxProcessCount = 0;
+    ConversionItemModel* model = nullptr;
+    Ui_MyConversionDialogClass* ui = nullptr;
+    StopConvertThread* stopThread = nullptr;
+
+    BatchState state = BatchState::Idle;
+    // What the last poll showed, for putting it back after a language change.
+    QString shownElapsed;
+    QString shownTimeLeft;
+    QString shownSize;
+    bool timeLeftKnown = false;
 };

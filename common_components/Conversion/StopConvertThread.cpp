@@ -1,0 +1,10 @@
+#include "StopConvertThread.h"
+
+#include "AVBased/converter.h"
+
+void StopConvertThread::run() {
+    if (converter != nullptr) {
+        converter->Stop(true);
+        converter->RemoveAllTasks();
+    }
+}
