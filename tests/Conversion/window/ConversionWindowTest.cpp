@@ -1,0 +1,488 @@
+// The conversion window's life cycle over a converter double: start, pause,
+// continue, the poll's texts, completion with its announcements and the
+// shut-down option, confirmation, cancel and clearing through the stop
+// thread, closing while a batch runs, a converter that refuses to start,
+// the keep-awake lock, and a language change in the middle of a batch.
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTranslator>
+#include <QtTest>
+#include <thread>
+
+#include "AVBased/timeline.h"
+#include "ConversionTaskDelegate.h"
+#include "FakeConverter.h"
+#include "FakeLogind.h"
+#include "MyWidgetTitleBar.h"
+#include "TarvoRuntime.h"
+#include "WindowFixtures.h"
+#include "WindowKit.h"
+#include "WindowTestRegistry.h"
+
+using namespace WindowKit;
+
+namespace {
+
+// Marks every text it translates, so that a retranslated widget shows.
+class MarkingTranslator : public QTranslator {
+public:
+    QString translate(const char*, const char* sourceText, const char* = nullptr,
+                      int = -1) const override {
+        return QStringLiteral("~") + QString::fromUtf8(sourceText);
+    }
+    bool isEmpty() const override { return false; }
+};
+
+}  // namespace
+
+class ConversionWindowTest : public QObject {
+    Q_OBJECT
+
+    WindowFixtures::ManagerPtr manager;
+    std::unique_ptr<FakeConverter> fake;
+    std::unique_ptr<ConversionDialog> dialog;
+
+    // A window set up over a fresh converter double with rows tasks.
+    void makeBatch(int rows) {
+        dialog.reset();
+        fake = std::make_unique<FakeConverter>();
+        FakeConverter::install(fake.get());
+        dialog = std::make_unique<ConversionDialog>(nullptr);
+        dialog->setCpuCoreCount(2);
+        dialog->setMaxProcessCount(1);
+        dialog->ClearTasks();
+        QVERIFY(dialog->SetupConversion(manager.get(), true));
+        QVERIFY(dialog->SetupConversion(manager.get(), false));
+        for (int i = 0; i < rows; ++i) {
+            QVERIFY(dialog->AddTask(nullptr, "DVD", QString("/discs/%1").arg(i),
+                                    QString("/out/disc%1").arg(i)));
+        }
+        dialog->EndAdd();
+        dialog->show();
+    }
+
+    void start() { dialog->on_startButton_clicked(); }
+    QToolButton* startButton() { return child<QToolButton>(dialog.get(), "startButton"); }
+    QToolButton* cancelButton() { return child<QToolButton>(dialog.get(), "cancelButton"); }
+
+private slots:
+    void initTestCase() {
+        manager = WindowFixtures::avManager();
+        QVERIFY(manager);
+    }
+
+    void cleanup() {
+        dialog.reset();
+        FakeConverter::install(nullptr);
+        fake.reset();
+    }
+
+    void setupGivesTheCountsAndAddingNamesTheRows() {
+        makeBatch(2);
+        QCOMPARE(fake->cpuCores, 2);
+        QCOMPARE(fake->maxProcesses, 1);
+        QCOMPARE(dialog->taskCount(), 2);
+        QCOMPARE(model(dialog.get())->data(model(dialog.get())->index(1, 1)), QVariant("disc1"));
+        QCOMPARE(dialog->timelineFilePath(0), QByteArray());
+        QCOMPARE(dialog->timelineFilePath(7), QByteArray());
+        fake->maxProcesses = 0;
+        dialog->applyMaxProcessCount(1);
+        QCOMPARE(fake->maxProcesses, 0);
+        dialog->applyMaxProcessCount(3);
+        QCOMPARE(fake->maxProcesses, 3);
+        QVERIFY(!dialog->SetupConversion(nullptr, false));
+        QCOMPARE(fake->freeCalls.load(), 0);
+        // The next set-up lets this converter go.
+        QVERIFY(dialog->SetupConversion(manager.get(), true));
+        QCOMPARE(fake->freeCalls.load(), 1);
+    }
+
+    void pollShowsProgressSpeedTimeLeftAndSize() {
+        makeBatch(2);
+        start();
+        QCOMPARE(startButton()->text(), QString("Pause"));
+        QCOMPARE(startButton()->toolTip(), QString("Click to pause"));
+        AVBased::ConvertTaskInfo& a = fake->record(0);
+        a.state = AVBased::CONVERT_TASK_RUNNING;
+        a.progress = 50.0;
+        a.elapsed = 2.5;
+        a.duration = 10.0;
+        a.bytesWritten = 1536;
+        AVBased::ConvertTaskInfo& b = fake->record(1);
+        b.state = AVBased::CONVERT_TASK_ERROR;
+        b.progress = 10.0;
+        b.bytesWritten = 999999;
+        QTRY_COMPARE(text(dialog.get(), "timeLeftLabel"), QString("00:00:02"));
+        QCOMPARE(text(dialog.get(), "totalSizeLabel"), QString("1.50 KB"));
+        // The failed row is out of the mean.
+        QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 50);
+        QCOMPARE(model(dialog.get())->data(model(dialog.get())->index(1, 3)), QVariant("Error"));
+    }
+
+    void completionAnnouncesAndWaitsForTheConfirmingClick() {
+        makeBatch(1);
+        QSignalSpy noise(dialog.get(), &ConversionDialog::MakeNoise);
+        QSignalSpy accepted(dialog.get(), &QDialog::accepted);
+        QSignalSpy shutDown(dialog.get(), &ConversionDialog::ShutDownComputer);
+        start();
+        fake->record(0).state = AVBased::CONVERT_TASK_FINISHED;
+        fake->record(0).progress = 100.0;
+        fake->pending = false;
+        QTRY_COMPARE(startButton()->text(), QString("Completed"));
+        QCOMPARE(startButton()->toolTip(), QString("Click to confirm"));
+        QVERIFY(startButton()->isEnabled());
+        QVERIFY(!cancelButton()->isEnabled());
+        QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 100);
+        QCOMPARE(text(dialog.get(), "timeLeftLabel"), QString("00:00:00"));
+        QCOMPARE(noise.count(), 1);
+        QCOMPARE(noise.at(0).at(0).toString(), QString("Complete"));
+        QCOMPARE(shutDown.count(), 0);
+        QTest::qWait(700);
+        QCOMPARE(noise.count(), 1);  // the poll has stopped
+        QCOMPARE(accepted.count(), 0);
+        QVERIFY(dialog->isVisible());
+
+        startButton()->click();
+        QCOMPARE(accepted.count(), 1);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(startButton()->text(), QString("Start"));
+        QTRY_COMPARE(fake->removeCalls.load(), 1);
+    }
+
+    void shutDownOptionConfirmsBeforeAskingAndAnnouncing() {
+        makeBatch(0);
+        // A timeline row, whose file the confirmation deletes.
+        const QString clip = WindowFixtures::smallClip(1);
+        QVERIFY(!clip.isEmpty());
+        std::unique_ptr<AVBased::IAVImporter, void (*)(AVBased::IAVImporter*)> importer(
+            manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT),
+            [](AVBased::IAVImporter* i) { i->Free(); });
+        WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
+        QVERIFY(importer && profile);
+        const QByteArray url = clip.toUtf8();
+        AVBased::SEItemInfo record;
+        record.url = url.constData();
+        QVERIFY(dialog->AddConversionItem(importer.get(), &record, 1.0, "/out/a.mp4", profile.get(),
+                                          true, false, 0.0));
+        const QString timeline = QString::fromUtf8(dialog->timelineFilePath(0));
+        QVERIFY(QFileInfo::exists(timeline));
+        dialog->EndAdd();
+
+        QStringList order;
+        connect(dialog.get(), &QDialog::accepted, [&] { order << "accepted"; });
+        connect(dialog.get(), &ConversionDialog::ShutDownComputer, [&] {
+            order << QString("ShutDownComputer timeline %1")
+                         .arg(QFileInfo::exists(timeline) ? "kept" : "deleted");
+        });
+        connect(dialog.get(), &ConversionDialog::MakeNoise,
+                [&](QString name) { order << "MakeNoise " + name; });
+        child<QCheckBox>(dialog.get(), "cbShutDown")->setChecked(true);
+        start();
+        fake->pending = false;
+        QTRY_COMPARE(order.size(), 3);
+        QCOMPARE(order, QStringList({"accepted", "ShutDownComputer timeline deleted",
+                                     "MakeNoise Complete"}));
+        QVERIFY(!dialog->isVisible());
+    }
+
+    void refusedStartIsToldAndTheWindowStaysStartable() {
+        makeBatch(1);
+        fake->startResult = false;
+        BoxAnswerer answerer(QMessageBox::Ok);
+        start();
+        QCOMPARE(answerer.texts, QStringList{"The conversion could not be started."});
+        QCOMPARE(startButton()->text(), QString("Start"));
+        QVERIFY(cancelButton()->isEnabled());
+        QTest::qWait(700);
+        // No poll runs for a batch that never started.
+        QCOMPARE(text(dialog.get(), "timeElapseLabel"), QString("00:00:00"));
+        // A second try that works goes on as usual.
+        fake->startResult = true;
+        start();
+        QCOMPARE(startButton()->text(), QString("Pause"));
+        QCOMPARE(fake->startCalls.load(), 2);
+    }
+
+    void pausingKeepsTheElapsedTimeCounting() {
+        makeBatch(1);
+        start();
+        QTest::qWait(1100);
+        dialog->slt_pauseTask();
+        QCOMPARE(fake->pauseCalls.load(), 1);
+        QCOMPARE(startButton()->text(), QString("Continue"));
+        QCOMPARE(startButton()->toolTip(), QString("Click to Continue"));
+        const QString frozen = text(dialog.get(), "timeElapseLabel");
+        QTest::qWait(1200);
+        QCOMPARE(text(dialog.get(), "timeElapseLabel"), frozen);
+        start();  // continue
+        QCOMPARE(startButton()->text(), QString("Pause"));
+        QTRY_VERIFY(text(dialog.get(), "timeElapseLabel") >= QString("00:00:02"));
+        // Pressing while it runs pauses.
+        start();
+        QCOMPARE(startButton()->text(), QString("Continue"));
+        QCOMPARE(fake->pauseCalls.load(), 2);
+    }
+
+    void keepAwakeLockIsHeldOnlyWhileTheBatchRuns() {
+        FakeLogindManager* logind = FakeSystemBus::logind();
+        if (logind == nullptr) {
+            QSKIP("no private D-Bus bus (dbus-daemon missing)");
+        }
+        makeBatch(1);
+        const int before = logind->inhibitCalls.load();
+        start();
+        QTRY_COMPARE(logind->inhibitCalls.load(), before + 1);
+        QVERIFY(!logind->lastLockReleased());
+        dialog->slt_pauseTask();
+        QTRY_VERIFY(logind->lastLockReleased());
+        start();
+        QTRY_COMPARE(logind->inhibitCalls.load(), before + 2);
+        QVERIFY(!logind->lastLockReleased());
+        cancelButton()->click();
+        QTRY_VERIFY(logind->lastLockReleased());
+
+        makeBatch(1);
+        start();
+        QTRY_COMPARE(logind->inhibitCalls.load(), before + 3);
+        fake->pending = false;
+        QTRY_COMPARE(startButton()->text(), QString("Completed"));
+        QTRY_VERIFY(logind->lastLockReleased());
+    }
+
+    void closingWhileConvertingAsksLikeCancel() {
+        makeBatch(2);
+        QSignalSpy rejected(dialog.get(), &QDialog::rejected);
+        start();
+        auto* close = dialog->titleBar()->findChild<QToolButton*>("closeButton");
+        QVERIFY(close);
+        {
+            BoxAnswerer no(QMessageBox::No);
+            close->click();
+            QCOMPARE(no.texts.size(), 1);
+            QVERIFY(no.texts.at(0).contains("Do you want to cancel it?"));
+        }
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(startButton()->text(), QString("Pause"));
+        QCOMPARE(dialog->taskCount(), 2);
+        QCOMPARE(fake->stopCalls.load(), 0);
+        {
+            BoxAnswerer yes(QMessageBox::Yes);
+            close->click();
+            QCOMPARE(yes.texts.size(), 1);
+        }
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(rejected.count(), 1);
+        QCOMPARE(dialog->taskCount(), 0);
+        QCOMPARE(startButton()->text(), QString("Start"));
+        QTRY_COMPARE(fake->removeCalls.load(), 1);
+
+        // Idle, the window just closes.
+        dialog->show();
+        {
+            BoxAnswerer none(QMessageBox::Yes);
+            close->click();
+            QVERIFY(none.texts.isEmpty());
+        }
+        QVERIFY(!dialog->isVisible());
+
+        // The program closing a running batch cancels it: nothing goes on
+        // unseen.
+        makeBatch(1);
+        start();
+        BoxAnswerer none(QMessageBox::No);
+        dialog->close();
+        QVERIFY(none.texts.isEmpty());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->taskCount(), 0);
+        QTRY_COMPARE(fake->removeCalls.load(), 1);
+    }
+
+    void stopThreadStopsAndRemovesOffTheGuiThread() {
+        makeBatch(2);
+        start();
+        QTest::qWait(600);
+        dialog->ClearTasks();
+        QCOMPARE(dialog->taskCount(), 0);
+        QCOMPARE(startButton()->text(), QString("Start"));
+        QCOMPARE(text(dialog.get(), "timeElapseLabel"), QString("00:00:00"));
+        QCOMPARE(text(dialog.get(), "timeLeftLabel"), QString("N/A"));
+        QCOMPARE(text(dialog.get(), "totalSizeLabel"), QString("0 B"));
+        QTRY_COMPARE(fake->removeCalls.load(), 1);
+        QCOMPARE(fake->stopCalls.load(), 1);
+        QVERIFY(fake->stoppedBeforeRemoved.load());
+        std::lock_guard<std::mutex> lock(fake->threadsMutex);
+        QVERIFY(fake->stopThread != std::this_thread::get_id());
+        QVERIFY(fake->removeThread != std::this_thread::get_id());
+    }
+
+    void rowsNeverReadARecordAfterItsTaskWasRemoved() {
+        makeBatch(1);
+        start();
+        AVBased::ConvertTaskInfo& info = fake->record(0);
+        info.state = AVBased::CONVERT_TASK_FINISHED;
+        info.progress = 100.0;
+        info.bytesWritten = 777;
+        fake->pending = false;
+        QTRY_COMPARE(startButton()->text(), QString("Completed"));
+        startButton()->click();  // confirm: the stop thread removes the tasks
+        QTRY_COMPARE(fake->removeCalls.load(), 1);
+        QCOMPARE(info.progress.load(), -4321.0);  // the double scribbled on it
+
+        ConversionItem* row = model(dialog.get())->itemAt(0);
+        QVERIFY(row != nullptr && row->taskInfo != &info);
+        QCOMPARE(row->taskInfo->state.load(), int(AVBased::CONVERT_TASK_FINISHED));
+        QCOMPARE(row->taskInfo->bytesWritten.load(), int64_t(777));
+        QCOMPARE(ConversionTaskDelegate::barValue(row->taskInfo->progress.load(),
+                                                  row->taskInfo->state.load()),
+                 100);
+        QCOMPARE(model(dialog.get())->data(model(dialog.get())->index(0, 3)), QVariant("Finished"));
+        // Releasing the converter leaves the rows readable too.
+        QVERIFY(dialog->SetupConversion(manager.get(), true));
+        QCOMPARE(fake->freeCalls.load(), 1);
+        QCOMPARE(row->taskInfo->bytesWritten.load(), int64_t(777));
+    }
+
+    void languageChangeKeepsWhatTheBatchShows() {
+        makeBatch(1);
+        start();
+        fake->record(0).bytesWritten = 2048;
+        QTRY_COMPARE(text(dialog.get(), "totalSizeLabel"), QString("2.00 KB"));
+        MarkingTranslator marking;
+        QApplication::installTranslator(&marking);
+        QTRY_COMPARE(dialog->windowTitle(), QString("~Conversion"));
+        QCOMPARE(text(dialog.get(), "cancelButton"), QString("~Cancel"));
+        QCOMPARE(startButton()->text(), QString("~Pause"));
+        QCOMPARE(text(dialog.get(), "totalSizeLabel"), QString("2.00 KB"));
+        QCOMPARE(text(dialog.get(), "timeLeftLabel"), QString("~N/A"));
+        QApplication::removeTranslator(&marking);
+        QTRY_COMPARE(startButton()->text(), QString("Pause"));
+    }
+
+    void addOperationsReportTheirFailures() {
+        WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
+        QVERIFY(profile);
+        const QString clip = WindowFixtures::smallClip(1);
+        QVERIFY(!clip.isEmpty());
+        const QByteArray url = clip.toUtf8();
+        AVBased::SEItemInfo record;
+        record.url = url.constData();
+
+        // Before any set-up.
+        ConversionDialog bare(nullptr);
+        QVERIFY(!bare.AddConversionItem(nullptr, &record, 1, "/out/a.mp4", profile.get(), true,
+                                        false, 0));
+        QCOMPARE(GetTarvoException()->GetCode(), 10021019);
+        QCOMPARE(QByteArray(GetTarvoException()->GetMessage()),
+                 QByteArray("setupConversion first"));
+
+        makeBatch(0);
+        std::unique_ptr<AVBased::IAVImporter, void (*)(AVBased::IAVImporter*)> importer(
+            manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT),
+            [](AVBased::IAVImporter* i) { i->Free(); });
+        auto* timeline = static_cast<AVBased::ISimpleEditTimeLine*>(
+            importer->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE));
+        QVERIFY(timeline);
+
+        struct BadCall {
+            const char* name;
+            AVBased::IProfile* profile;
+            AVBased::SEItemInfo* record;
+            const char* destination;
+        };
+        AVBased::SEItemInfo noUrl;
+        const BadCall bad[] = {{"null profile", nullptr, &record, "/out/a.mp4"},
+                               {"null record", profile.get(), nullptr, "/out/a.mp4"},
+                               {"null url", profile.get(), &noUrl, "/out/a.mp4"},
+                               {"null destination", profile.get(), &record, nullptr}};
+        for (const BadCall& call : bad) {
+            QVERIFY2(!dialog->AddConversionItem(importer.get(), call.record, 1, call.destination,
+                                                call.profile, true, false, 0),
+                     call.name);
+            QVERIFY2(GetTarvoException()->GetCode() == 10021010, call.name);
+            QCOMPARE(QByteArray(GetTarvoException()->GetMessage()),
+                     QByteArray("Bad parameter for addConversionTask"));
+        }
+        QVERIFY(!dialog->AddConversionItem(nullptr, &record, 1, "/out/a.mp4", profile.get(), true,
+                                           false, 0));
+        QCOMPARE(GetTarvoException()->GetCode(), 10021008);
+        QCOMPARE(QByteArray(GetTarvoException()->GetMessage()),
+                 QByteArray("Get ISimpleEditTimeLine failed"));
+
+        // An empty destination: false, the error object untouched, and the
+        // timeline keeps no item.
+        GetTarvoException()->Set(77, "earlier", 1, "here");
+        QVERIFY(!dialog->AddConversionItem(importer.get(), &record, 1, "", profile.get(), true,
+                                           false, 0));
+        QCOMPARE(GetTarvoException()->GetCode(), 77);
+        QVERIFY(!dialog->AddRemuxTask("/sources/a.mp4", "", 0, -1, profile.get(), nullptr));
+        QCOMPARE(GetTarvoException()->GetCode(), 77);
+        QCOMPARE(timeline->GetItemCount(), 0);
+        QCOMPARE(dialog->taskCount(), 0);
+
+        // The converter refuses: its own error when it set one.
+        fake->refuseTasks = true;
+        QVERIFY(
+            !dialog->AddRemuxTask("/sources/a.mp4", "/out/a.mp4", 0, -1, profile.get(), nullptr));
+        QCOMPARE(GetTarvoException()->GetCode(), 10021008);
+        QCOMPARE(QByteArray(GetTarvoException()->GetMessage()), QByteArray("Can't AddTask"));
+        fake->refuseCode = 4242;
+        QVERIFY(!dialog->AddTask(profile.get(), "BD", "/discs/x", "/out/x"));
+        QCOMPARE(GetTarvoException()->GetCode(), 4242);
+        QVERIFY(!dialog->AddConversionItem(importer.get(), &record, 1, "/out/a.mp4", profile.get(),
+                                           true, false, 0));
+        QCOMPARE(GetTarvoException()->GetCode(), 4242);
+        QCOMPARE(dialog->taskCount(), 0);
+    }
+
+    void timelineRowsNarrowTheProfileAndKnowTheirLength() {
+        makeBatch(0);
+        const QString clip = WindowFixtures::smallClip(1);
+        QVERIFY(!clip.isEmpty());
+        std::unique_ptr<AVBased::IAVImporter, void (*)(AVBased::IAVImporter*)> importer(
+            manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT),
+            [](AVBased::IAVImporter* i) { i->Free(); });
+        QVERIFY(importer);
+        const QByteArray url = clip.toUtf8();
+        struct Case {
+            const char* name;
+            bool hasVideo;
+            bool removeAudio;
+            int trimStart;
+            int trimEnd;
+            double sourceLength;
+            double sourceStart;
+            int kind;
+            double duration;
+        };
+        const Case cases[] = {
+            {"audio and video, trimmed", true, false, 1000, 3500, 10, 0, 0, 2.5},
+            {"no video: audio only", false, false, 0, -1, 10, 0, 1, 10},
+            {"audio removed: video only", true, true, 2500, -1, 10, 1, 2, 9},
+            {"length unknown", true, false, 0, -1, 0, 0, 0, 0},
+        };
+        int row = 0;
+        for (const Case& c : cases) {
+            WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
+            QVERIFY(profile);
+            QVERIFY(importer->Reset(0));
+            AVBased::SEItemInfo record;
+            record.url = url.constData();
+            record.trimStart = c.trimStart;
+            record.trimEnd = c.trimEnd;
+            QVERIFY2(
+                dialog->AddConversionItem(importer.get(), &record, c.sourceLength, "/out/t.mp4",
+                                          profile.get(), c.hasVideo, c.removeAudio, c.sourceStart),
+                c.name);
+            QVERIFY2(profile->GetFormat()->GetStreamKind() == c.kind, c.name);
+            const ConversionItem* item = model(dialog.get())->itemAt(row);
+            QVERIFY2(qFuzzyCompare(1.0 + item->duration, 1.0 + c.duration), c.name);
+            QVERIFY(dialog->timelineFilePath(row).endsWith(".seix"));
+            ++row;
+        }
+    }
+};
+
+CONVERSION_WINDOW_TEST(ConversionWindowTest)
+#include "ConversionWindowTest.moc"
