@@ -17,7 +17,9 @@
 // The class is split by concern over several sources: start-up and shut-down
 // (mymainwindow.cpp), per-user settings (_settings), media libraries and
 // product (_avbase), profile set-up (_profiles), form texts, status line and
-// skin (_form), child windows and their steps (_children).
+// skin (_form), child windows and their steps (_children), watched sources
+// and free disk space (_watch), the stream choice of the selected task
+// (_streams) and the current profile per task (_taskprofile).
 //
 // GUI thread only.
 #pragma once
@@ -29,6 +31,7 @@
 #include <QStringList>
 #include <QTranslator>
 
+#include "CustomFileInfo.h"
 #include "MyWidget.h"
 #include "mymainwindow_tasks.h"
 
@@ -41,12 +44,15 @@ class PropertiesDialog;
 class ProfileNodeManager;
 class QCMultiStream;
 class QCMultiStreamManager;
+class QComboBox;
 class QThread;
 class SingleProfileTask;
 class SplitDialogClass;
 class TaskItem;
 class VideoEditorDialog;
+class VideoItem;
 class WebViewDialog;
+struct LnkData;
 class frmProfileManager;
 class frmProfileSettings;
 class Ui_MyMainWindowClass;
@@ -58,6 +64,7 @@ class IBDLoader;
 class IDeviceProfile;
 class IImageConverter;
 class IProfile;
+struct StreamInfo;
 }  // namespace AVBased
 
 // Whether profile's format says "remux/copy" (type 1). Throws CBaseException:
@@ -102,6 +109,36 @@ public:
     // with an unreadable profile is refused instead of run.
     AVBased::IProfile* fullDiscCopyProfile() const;
 
+    // ---- Watched sources ----
+    // Each registration operation returns false, doing nothing, for a null
+    // watcher.
+    bool addPathToFileSystemWatcher(MFileSystemWatcher* watcher, const QString& path);
+    bool removePathFromFileSystemWatcher(MFileSystemWatcher* watcher, const QString& path);
+    bool addPathToFileInfoWatcher(MCustomFileInfoWatcher* watcher, const QString& path);
+    bool removePathFromFileInfoWatcher(MCustomFileInfoWatcher* watcher, const QString& path);
+    // Closes the conversion window and the editor when shown and asked to.
+    void exceptionProcess(bool closeConversion, bool closeEditor, bool, bool);
+    // item or its first descendant (depth first) loaded in the preview, into
+    // found; false, found untouched, when none is.
+    bool findPlayingItem(TaskItem* item, TaskItem*& found);
+    // Whether the selected task is item or lies below it.
+    bool isSelectedItemInTree(TaskItem* item);
+    MFileSystemWatcher* fileWatcher() const { return m_pFileWatcher; }
+    MCustomFileInfoWatcher* fileInfoWatcher() const { return m_pFileInfoWatcher; }
+
+    // ---- Stream choice of the selected task ----
+    // Refills the audio, video and subtitle boxes from the selected media-
+    // file task and applies its saved choice (nothing for other tasks).
+    void updateUIInfoForMKV();
+    // Switches the open source of item to its chosen streams.
+    void enableSAAImmediately(TaskItem* item);
+    // The width for box's drop-down list: its widest entry with a margin,
+    // at least the box's own width.
+    int reComputerComboBoxContentsWidth(QComboBox* box);
+    // The forced-subtitle box follows the selected task and its subtitle.
+    void updateCbxForcedsubtilteState();
+
+
 signals:
     void sendDeleteTaskItem(TaskItem* item);
     void sendSetPlayTaskItem(TaskItem* item);
@@ -119,6 +156,34 @@ public slots:
     void updateStatusBar();
     // Applies the current skin: style sheets and window icon.
     void updateSkin();
+
+    // ---- Watched sources ----
+    // A watched source reported gone: its tasks leave the list.
+    void foundWatchFileOrDirChange(const QString& path);
+    // The output (or snapshot) folder's file system is nearly full.
+    void needToSuspendTask(const CustomFileInfo& info);
+
+    // ---- Stream choice ----
+    void on_audioComboBox_currentIndexChanged(int index);
+    void on_videoComboBox_currentIndexChanged(int index);
+    void on_subtitleComboBox_currentIndexChanged(int index);
+    void on_cbxForcesubtitles_clicked(bool checked);
+    void SltMultiStreamSettingApplyToAll();
+
+    // ---- Per-task profile ----
+    // A profile picked in the chooser becomes the current profile unless it
+    // has the current profile's ID.
+    void on_profileListFrame_selectLnkData(LnkData& link);
+    void on_profileSettingsButton_clicked();
+    void on_profileSettings_finished(int result);
+    void conversionDialog_accepted();
+    // The output size the current profile gives the selected task, as the
+    // properties "width" and "height" of a new object the caller owns; null
+    // without a selected task.
+    QObject* AutoDeviceProfileForEditor();
+    void ReadProfileSizeInfoForCrop();
+    void on_outputComboBox_currentIndexChanged(int index);
+
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,7 +226,6 @@ private:
     // ---- Helpers of the steps ----
     void buildGPUInfos();
     void writeSettings();
-    bool addPathToFileInfoWatcher(MCustomFileInfoWatcher* watcher, const QString& path);
     // Shows text (with the error object's message as details) and takes the
     // fatal exit.
     [[noreturn]] void fatalProfileError(const QString& text, const QString& details);
@@ -172,6 +236,29 @@ private:
     void loadFullDiscCopyProfile();
     void retranslateUi_Win();
     void setTaskActFrameVisable(bool visible);
+
+    // ---- Watched-source helpers ----
+    // Takes every task imported from path out of the list and says so once.
+    void removeVanishedSourceTasks(const QString& path);
+
+    // ---- Stream-choice helpers ----
+    void connectStreamControls();
+    static QString audioEntryText(const AVBased::StreamInfo& stream);
+    static QString videoEntryText(int position, const AVBased::StreamInfo& stream);
+    static QString subtitleEntryText(int position, const AVBased::StreamInfo& stream);
+    void setDropDownWidth(QComboBox* box);
+    void changeAudioForMKVItem(VideoItem* item);
+    void changeVideoForMKVItem(VideoItem* item);
+    void changeSubtitleForMKVItem(VideoItem* item);
+    // enableSAAImmediately when item is the selected task and the preview
+    // has it open.
+    void applyToOpenSource(TaskItem* item);
+
+    // ---- Per-task profile helpers ----
+    void connectProfileControls();
+    // The merge box and the settings button follow the current profile's
+    // type.
+    void updateProfileControls();
 
     // ---- Shut-down helpers ----
     void stopThreads();
@@ -234,6 +321,9 @@ private:
     frmProfileManager* m_pProfileManager = nullptr;
     frmProfileSettings* m_pProfileSettings = nullptr;
     SingleProfileTask* m_pProfileTask = nullptr;
+    // Whether the descriptor's profile is a clone handed to the settings
+    // dialog (not yet the current profile).
+    bool m_bProfileTaskCloneOwned = false;
 
     // Child windows.
     PropertiesDialog* m_pPropertiesDialog = nullptr;

@@ -13,8 +13,6 @@
 #include "CAppSettings.h"
 #include "CSkinManager.h"
 #include "ConversionDialog.h"
-#include "MCustomFileInfoWatcher.h"
-#include "MFileSystemWatcher.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
 #include "QCMultiStream.h"
@@ -34,17 +32,6 @@ enum ProductKind { kVideo = 1, kUltimate = 4 };
 constexpr int kColumnWidths[][2] = {{1, 140}, {2, 80}, {3, 115}};
 
 }  // namespace
-
-void MyMainWindow::initFileSystemWatcher() {
-    initMessage(tr("Init File System Watcher", "初始化文件系统监视器"));
-    m_pFileWatcher = new MFileSystemWatcher(this);
-    m_pEditFileWatcher = new MFileSystemWatcher(this);
-}
-
-void MyMainWindow::initFileInfoWatcher() {
-    initMessage(tr("Init FileInfo Watcher", "初始化文件信息监视器"));
-    m_pFileInfoWatcher = new MCustomFileInfoWatcher(this);
-}
 
 void MyMainWindow::initTaskListView() {
     qDebug("%s", Q_FUNC_INFO);
@@ -83,6 +70,8 @@ void MyMainWindow::initConveterDialog() {
     m_pConversionDialog->setHideOnMinimize(false);
     connect(this, &MyMainWindow::sendPromptlySuspendTaskSignal, m_pConversionDialog,
             &ConversionDialog::slt_pauseTask);
+    connect(m_pConversionDialog, &QDialog::accepted, this,
+            &MyMainWindow::conversionDialog_accepted);
     connect(m_pConversionDialog, &MyWidget::minimizedSignal, this, &QWidget::showMinimized);
 }
 
@@ -118,6 +107,7 @@ void MyMainWindow::initOptionDialog() {
 void MyMainWindow::initSignalSlot() {
     qDebug("%s", Q_FUNC_INFO);
     initMessage(tr("Init Signals and Slots", "初始化信号和槽"));
+    connectStreamControls();
 }
 
 void MyMainWindow::initAboutDialog() {

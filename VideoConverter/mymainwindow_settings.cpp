@@ -6,8 +6,6 @@
 #include <QFileInfo>
 
 #include "CAppSettings.h"
-#include "CustomFileInfo.h"
-#include "MCustomFileInfoWatcher.h"
 #include "mymainwindow.h"
 #include "sysutils_env.h"
 #include "usersettings.h"
@@ -154,13 +152,4 @@ void MyMainWindow::writeSettings() {
                     QDate::currentDate().addDays(g_appSettings.m_nUpdateDays));
     store->setValue(QStringLiteral("updateActMode"), g_appSettings.m_nUpdateActMode);
     store->endGroup();
-}
-
-bool MyMainWindow::addPathToFileInfoWatcher(MCustomFileInfoWatcher* watcher, const QString& path) {
-    qDebug("%s", Q_FUNC_INFO);
-    if (watcher == nullptr) {
-        return false;
-    }
-    watcher->addCustomFileInfo(CustomFileInfo(path));
-    return true;
 }

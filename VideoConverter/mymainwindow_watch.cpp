@@ -1,0 +1,236 @@
+// The main window's watched sources: the registration of imported sources
+// with the source watcher and of the output folder with the free-disk-space
+// watcher, the removal of the tasks whose source has vanished, the
+// suspension of the conversion when the output folder's file system runs
+// full, and the subtree queries the deletion of a task uses.
+#include <QDebug>
+#include <QFileInfo>
+#include <QTextCodec>
+
+#include "CAppSettings.h"
+#include "ConversionDialog.h"
+#include "CustomFileInfo.h"
+#include "MCustomFileInfoWatcher.h"
+#include "MFileSystemWatcher.h"
+#include "MyMessageBox.h"
+#include "OptionDialog.h"
+#include "PreviewFrame.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "VideoEditorDialog.h"
+#include "diskspace.h"
+#include "messageutils.h"
+#include "mymainwindow.h"
+#include "ui_mymainwindow.h"
+
+namespace {
+
+// How long after start-up the free-disk-space watcher begins to measure.
+constexpr int kFreeSpaceWatchDelayMs = 3000;
+
+QString productName() {
+    return QTextCodec::codecForLocale()->toUnicode(
+        QByteArray::fromStdString(g_appSettings.GetProductName()));
+}
+
+void showFreeSpaceWarning(QWidget* parent, const QString& text) {
+    MyMessageBox box(parent);
+    box.setWindowTitle(productName());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+}  // namespace
+
+void MyMainWindow::initFileSystemWatcher() {
+    initMessage(tr("Init File System Watcher", "初始化文件系统监视器"));
+    m_pFileWatcher = new MFileSystemWatcher(this);
+    connect(m_pFileWatcher, &MFileSystemWatcher::customFileChanged, this,
+            &MyMainWindow::foundWatchFileOrDirChange);
+    connect(m_pFileWatcher, &MFileSystemWatcher::customDirectoryChanged, this,
+            &MyMainWindow::foundWatchFileOrDirChange);
+    // Never given a path, so it never reports; kept for the edited-file
+    // watching it stands for.
+    m_pEditFileWatcher = new MFileSystemWatcher(this);
+    connect(m_pEditFileWatcher, &MFileSystemWatcher::customFileChanged, this,
+            &MyMainWindow::foundWatchFileOrDirChange);
+    connect(m_pEditFileWatcher, &MFileSystemWatcher::customDirectoryChanged, this,
+            &MyMainWindow::foundWatchFileOrDirChange);
+}
+
+void MyMainWindow::initFileInfoWatcher() {
+    initMessage(tr("Init FileInfo Watcher", "初始化文件信息监视器"));
+    m_pFileInfoWatcher = new MCustomFileInfoWatcher(this);
+    registerCustomFileInfoMetaType();
+    connect(m_pFileInfoWatcher, &MCustomFileInfoWatcher::suspendtask, this,
+            &MyMainWindow::needToSuspendTask);
+    connect(m_pFileInfoWatcher, &MCustomFileInfoWatcher::canceltask, this,
+            &MyMainWindow::needToSuspendTask);
+    // The output folder is registered by readSettings, a later step; the
+    // watcher measures whatever it holds from then on.
+    m_pFileInfoWatcher->startWatcherDelaySpecialMsec(kFreeSpaceWatchDelayMs);
+}
+
+bool MyMainWindow::addPathToFileSystemWatcher(MFileSystemWatcher* watcher, const QString& path) {
+    qDebug("%s", Q_FUNC_INFO);
+    if (watcher == nullptr) {
+        return false;
+    }
+    watcher->addPath(path);
+    return true;
+}
+
+bool MyMainWindow::removePathFromFileSystemWatcher(MFileSystemWatcher* watcher,
+                                                   const QString& path) {
+    qDebug("%s", Q_FUNC_INFO);
+    if (watcher == nullptr) {
+        return false;
+    }
+    watcher->removePath(path);
+    return true;
+}
+
+bool MyMainWindow::addPathToFileInfoWatcher(MCustomFileInfoWatcher* watcher, const QString& path) {
+    qDebug("%s", Q_FUNC_INFO);
+    if (watcher == nullptr) {
+        return false;
+    }
+    watcher->addCustomFileInfo(CustomFileInfo(path));
+    return true;
+}
+
+bool MyMainWindow::removePathFromFileInfoWatcher(MCustomFileInfoWatcher* watcher,
+                                                 const QString& path) {
+    qDebug("%s", Q_FUNC_INFO);
+    if (watcher == nullptr) {
+        return false;
+    }
+    watcher->removeCustomFileInfo(CustomFileInfo(path));
+    return true;
+}
+
+void MyMainWindow::foundWatchFileOrDirChange(const QString& path) {
+    auto* watcher = qobject_cast<MFileSystemWatcher*>(sender());
+    qDebug("%s: path = %s, sender = %p", Q_FUNC_INFO, qUtf8Printable(path),
+           static_cast<void*>(watcher));
+    const bool exists = QFileInfo::exists(path);
+    if (watcher == m_pFileWatcher && watcher != nullptr && !exists) {
+        removePathFromFileSystemWatcher(m_pFileWatcher, path);
+        removeVanishedSourceTasks(path);
+    }
+    if (ui->TaskTreeView->GetTaskCount() == 0) {
+        exceptionProcess(true, true, true, true);
+        on_clearButton_clicked();
+    }
+}
+
+void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
+    // Every task imported from the path goes: the path is watched once, so
+    // a task left behind would point at a missing file for good.
+    QList<TaskItem*> vanished;
+    for (auto it = m_itemSourcePaths.cbegin(); it != m_itemSourcePaths.cend(); ++it) {
+        if (it.value() == path && it.key() != nullptr) {
+            vanished.append(it.key());
+        }
+    }
+    QString fileName;
+    for (TaskItem* item : vanished) {
+        // Deleting one Blu-ray root deletes its partner root too.
+        if (!m_taskItems.contains(item)) {
+            continue;
+        }
+        ui->playerFrame->removeItem(item, true);
+        m_pEditorDialog->removeItem(item, true);
+        const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
+        for (TaskItem* holder : open) {
+            if (holder != nullptr && item->ContainsItem(holder)) {
+                MainUiPlayerClose();
+                break;
+            }
+        }
+        freeItemSources(item);
+        if (item->IsVideoFileKind() && fileName.isEmpty()) {
+            fileName = item->GetTaskName();
+        }
+        ui->TaskTreeView->TakeTask(item);
+        emit sendDeleteTaskItem(item);
+    }
+    // Told once per vanished file, after its tasks are gone: the box runs a
+    // nested event loop, in which no pointer to them may be pending. Disc
+    // folders go without a message.
+    if (!fileName.isEmpty()) {
+        qDebug(" START %s", "notifyUser");
+        Tarvo::Utililty_Qt::notifyUser(
+            tr("The source file \"%1\" doesn't exist.", "源文件\"%1\"不存在。").arg(fileName),
+            QString(), QMessageBox::Ok, QMessageBox::Warning, QString());
+        qDebug(" END %s", "notifyUser");
+    }
+}
+
+void MyMainWindow::exceptionProcess(bool closeConversion, bool closeEditor, bool, bool) {
+    if (closeConversion && m_pConversionDialog != nullptr && m_pConversionDialog->isVisible()) {
+        m_pConversionDialog->close();
+    }
+    if (closeEditor && m_pEditorDialog != nullptr && m_pEditorDialog->isVisible()) {
+        m_pEditorDialog->close();
+    }
+}
+
+bool MyMainWindow::findPlayingItem(TaskItem* item, TaskItem*& found) {
+    if (item == nullptr) {
+        return false;
+    }
+    if (item->IsPlaying()) {
+        found = item;
+        return true;
+    }
+    for (TaskItem* descendant : item->GetDescendants()) {
+        if (descendant->IsPlaying()) {
+            found = descendant;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool MyMainWindow::isSelectedItemInTree(TaskItem* item) {
+    if (item == nullptr || m_pSelectedItem == nullptr) {
+        return false;
+    }
+    return item == m_pSelectedItem || item->ContainsItem(m_pSelectedItem);
+}
+
+void MyMainWindow::needToSuspendTask(const CustomFileInfo& info) {
+    qDebug("%s", Q_FUNC_INFO);
+    const QString path = info.path();
+    const QString snapshotFolder =
+        m_pOptionDialog != nullptr ? m_pOptionDialog->getSnapSavePath() : QString();
+    const QString quote = QStringLiteral("\"");
+    if (!snapshotFolder.isEmpty() && path == snapshotFolder) {
+        showFreeSpaceWarning(
+            this,
+            tr("Warning: The free disc space on Drive %3<font color=blue >%2</font>%3 with "
+               "the snapshot output path %3<font color=blue >%1</font>%3 is less than 500M. "
+               "Please change the output path via "
+               "%3<b>Options->Snapshots->Browse</b>%3.",
+               "警告：快照输出路径 %3<font color=blue >%1</font>%3 所在的驱动器 "
+               "%3<font color=blue >%2</font>%3 的可用磁盘空间不足500M。请通过 "
+               "%3<b>选项->快照->浏览</b>%3 更改输出路径。")
+                .arg(path.toHtmlEscaped(), findDriveOfPath(snapshotFolder).toHtmlEscaped(), quote));
+    }
+    if (!m_strOutputDir.isEmpty() && path == m_strOutputDir) {
+        emit sendPromptlySuspendTaskSignal();
+        showFreeSpaceWarning(
+            this,
+            tr("Warning: The free disc space on Drive %3<font color=blue >%2</font>%3 with "
+               "the video output path %3<font color=blue >%1</font>%3 is less than 500M. "
+               "Please clear up disc space or change the output path by clicking "
+               "%3<b>Browse</b>%3 on program main interface.",
+               "警告：视频输出路径 %3<font color=blue >%1</font>%3 所在的驱动器 "
+               "%3<font color=blue >%2</font>%3 的可用磁盘空间不足500M。请清理磁盘空间，"
+               "或点击程序主界面上的 %3<b>浏览</b>%3 更改输出路径。")
+                .arg(path.toHtmlEscaped(), findDriveOfPath(m_strOutputDir).toHtmlEscaped(), quote));
+    }
+}
