@@ -21,6 +21,73 @@
     </message>
 </context>
 <context>
+    <name>MyConversionDialogClass</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Total progress:</source>
+        <translation>总进度:</translation>
+    </message>
+    <message>
+        <source>Total progress</source>
+        <translation>总进度</translation>
+    </message>
+    <message>
+        <source>Time elapsed:</source>
+        <translation>已用时间:</translation>
+    </message>
+    <message>
+        <source>00:00:00</source>
+        <translation>00:00:00</translation>
+    </message>
+    <message>
+        <source>Time left:</source>
+        <translation>剩余时间:</translation>
+    </message>
+    <message>
+        <source>00:00:08</source>
+        <translation>00:00:08</translation>
+    </message>
+    <message>
+        <source>Generated size:</source>
+        <translation>已生成大小:</translation>
+    </message>
+    <message>
+        <source>0MB</source>
+        <translation>0MB</translation>
+    </message>
+    <message>
+        <source>Shut down Computer After Conversion</source>
+        <translation>转换完成后关闭计算机</translation>
+    </message>
+    <message>
+        <source>Shut down computer after conversion</source>
+        <translation>转换完成后关闭计算机</translation>
+    </message>
+    <message>
+        <source>View Conversion Log</source>
+        <translation>查看转换日志</translation>
+    </message>
+    <message>
+        <source>Open output folder</source>
+        <translation>打开输出文件夹</translation>
+    </message>
+    <message>
+        <source>Cancel Conversion</source>
+        <translation>取消转换</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Start</source>
+        <translation>开始</translation>
+    </message>
+</context>
+<context>
     <name>QObject</name>
     <message>
         <source>mailto:</source>
