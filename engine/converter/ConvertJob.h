@@ -19,7 +19,8 @@ struct StreamChoice {
     // container's own id (AVStream::id: MPEG-TS PID, DVD/Matroska track id).
     // LibraryId: the id the media libraries give the stream in their stream
     // records and source locators (the AV manager's rule: the container's id
-    // where the file has ids of its own, else the index).
+    // where the file has ids of its own, else the index); for sound, an id
+    // no stream has may name a set of tracks (SoundTracks.h).
     int value = -1;
 
     static StreamChoice best() { return {}; }
@@ -96,8 +97,9 @@ struct Segment {
     std::string inputPath;
     StreamChoice videoStream;
     StreamChoice audioStream;
-    double startTime = 0;  // seconds of the source
-    double length = -1;    // seconds; < 0: to the end of the source
+    std::vector<StreamChoice> audioJoined;  // as ConvertJob::audioJoined
+    double startTime = 0;                   // seconds of the source
+    double length = -1;                     // seconds; < 0: to the end of the source
     // The stretch's picture edits, applied to its source pictures before
     // they are placed into the output frame ("" none).
     std::string videoFilters;
@@ -129,6 +131,9 @@ struct ConvertJob {
     VideoSettings video;
 
     StreamChoice audioStream;
+    // Further source streams made one sound track with audioStream
+    // (SoundMixer.h); a sound track of several streams is always encoded.
+    std::vector<StreamChoice> audioJoined;
     StreamMode audioMode = StreamMode::Encode;
     AudioSettings audio;
 

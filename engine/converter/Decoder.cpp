@@ -46,7 +46,7 @@ int Decoder::threadsFor(const AVCodecParameters* par, int budget) {
 }
 
 Decoder::Decoder(const AVStream* stream, int threads, const std::string& label)
-    : timeBase_(stream->time_base), label_(label) {
+    : timeBase_(stream->time_base), streamIndex_(stream->index), label_(label) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
         throw StageError(

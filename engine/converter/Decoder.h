@@ -33,6 +33,8 @@ public:
 
     AVCodecContext* context() const { return ctx_.get(); }
     AVRational timeBase() const { return timeBase_; }
+    // The input stream's index (AVStream::index).
+    int streamIndex() const { return streamIndex_; }
     // The stream's frame rate as far as the container tells; {0,1} unknown.
     AVRational frameRate() const { return frameRate_; }
     // Packets refused plus frames delivered damaged.
@@ -45,6 +47,7 @@ private:
 
     enginecommon::CodecContextPtr ctx_;
     AVRational timeBase_;
+    int streamIndex_ = -1;
     AVRational frameRate_{0, 1};
     std::string label_;
     long damage_ = 0;

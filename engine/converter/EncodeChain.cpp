@@ -20,9 +20,14 @@ constexpr std::size_t kAudioPacketQueue = 128;
 constexpr std::size_t kVideoFrameQueue = 4;
 constexpr std::size_t kAudioFrameQueue = 16;
 
-std::string streamLabel(const AVStream* stream) {
-    return std::string(av_get_media_type_string(stream->codecpar->codec_type)) + " stream #" +
-           std::to_string(stream->index);
+std::string streamLabel(const AVStream* stream, const std::vector<const AVStream*>& joined) {
+    std::string label = av_get_media_type_string(stream->codecpar->codec_type);
+    label += joined.empty() ? " stream #" : " streams #";
+    label += std::to_string(stream->index);
+    for (const AVStream* st : joined) {
+        label += "+#" + std::to_string(st->index);
+    }
+    return label;
 }
 
 int64_t toTicks(double seconds, AVRational base) {
@@ -49,12 +54,28 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
     : task_(task),
       setup_(setup),
       isVideo_(setup.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO),
-      label_(streamLabel(setup.stream)),
-      decoder_(setup.stream,
-               isVideo_ ? Decoder::threadsFor(setup.stream->codecpar, setup.threads) : 1, label_),
+      label_(streamLabel(setup.stream, setup.joined)),
       encoder_(task, encodeSetup(setup, label_)),
       packets_(isVideo_ ? kVideoPacketQueue : kAudioPacketQueue),
       decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
+    std::vector<const AVStream*> streams{setup.stream};
+    streams.insert(streams.end(), setup.joined.begin(), setup.joined.end());
+    std::vector<const AVCodecParameters*> tracks;
+    for (const AVStream* st : streams) {
+        Source source;
+        source.decoder = std::make_unique<Decoder>(
+            st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads) : 1,
+            streams.size() > 1 ? streamLabel(st, {}) : label_);
+        sources_.push_back(std::move(source));
+        tracks.push_back(st->codecpar);
+    }
+    if (sources_.size() > 1) {
+        if (isVideo_) {
+            throw StageError(FailureKind::BadJob, label_ + ": only sound tracks can be joined");
+        }
+        // The decoded frames are on the range's time line, which starts at 0.
+        mixer_ = std::make_unique<SoundMixer>(tracks, 0.0, label_);
+    }
     if (isVideo_) {
         filter_ = std::make_unique<FilterGraph>(videoFilterSpec());
     } else {
@@ -86,7 +107,7 @@ VideoFilterSpec EncodeChain::videoFilterSpec() const {
     spec.pixelFormats = encoder_.encoder().pixelFormats(v.pixelFormat);
     spec.pre = v.preFilters;
     spec.extra = v.extraFilters;
-    spec.inputFrameRate = decoder_.frameRate();
+    spec.inputFrameRate = sources_.front().decoder->frameRate();
     spec.threads = setup_.threads;
     return spec;
 }
@@ -136,46 +157,79 @@ void EncodeChain::join() {
     encoder_.join();
 }
 
+long EncodeChain::damage() const {
+    long total = encoder_.holes();
+    for (const Source& source : sources_) {
+        total += source.decoder->damage();
+    }
+    return total;
+}
+
 void EncodeChain::decodeStage() {
-    const auto sink = [this](enginecommon::FramePtr frame) { takeDecoded(std::move(frame)); };
+    const auto sinkOf = [this](std::size_t index) {
+        return
+            [this, index](enginecommon::FramePtr frame) { takeDecoded(index, std::move(frame)); };
+    };
+    std::vector<Decoder::FrameSink> sinks;
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        sinks.push_back(sinkOf(i));
+    }
     enginecommon::PacketPtr packet;
     while (packets_.pop(packet)) {
         if (!task_.control.proceed()) {
             throw StopRequested();
         }
-        decoder_.decode(packet.get(), sink);
+        std::size_t index = 0;
+        while (index < sources_.size() &&
+               sources_[index].decoder->streamIndex() != packet->stream_index) {
+            ++index;
+        }
+        if (index < sources_.size()) {
+            sources_[index].decoder->decode(packet.get(), sinks[index]);
+        }
         packet.reset();
     }
     if (task_.control.stopped()) {
         throw StopRequested();
     }
-    decoder_.decode(nullptr, sink);
-    if (decoder_.damage() > 0) {
-        logLine(kLogWarning, label_ + ": " + std::to_string(decoder_.damage()) +
-                                 " damaged packets or frames in the source");
+    const auto pass = [this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); };
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+        Decoder& decoder = *sources_[i].decoder;
+        decoder.decode(nullptr, sinks[i]);
+        if (mixer_) {
+            mixer_->end(i, pass);
+        }
+        if (decoder.damage() > 0) {
+            logLine(kLogWarning, decoder.label() + ": " + std::to_string(decoder.damage()) +
+                                     " damaged packets or frames in the source");
+        }
+    }
+    if (mixer_) {
+        mixer_->finish(pass);
     }
     decoded_.producerDone();
 }
 
-void EncodeChain::takeDecoded(enginecommon::FramePtr frame) {
-    if (pastEnd_) {
+void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
+    Source& source = sources_[index];
+    if (source.pastEnd) {
         return;
     }
     const AVRational tb = frame->time_base;
     if (frame->pts == AV_NOPTS_VALUE) {
-        frame->pts = nextPts_ == AV_NOPTS_VALUE ? 0 : nextPts_;
+        frame->pts = source.nextPts == AV_NOPTS_VALUE ? 0 : source.nextPts;
     }
     int64_t duration;
     if (isVideo_) {
         duration = frame->pkt_duration;
-        const AVRational rate = decoder_.frameRate();
+        const AVRational rate = source.decoder->frameRate();
         if (duration <= 0 && rate.num > 0) {
             duration = av_rescale_q(1, av_inv_q(rate), tb);
         }
     } else {
         duration = av_rescale_q(frame->nb_samples, AVRational{1, frame->sample_rate}, tb);
     }
-    nextPts_ = frame->pts + std::max<int64_t>(duration, 1);
+    source.nextPts = frame->pts + std::max<int64_t>(duration, 1);
 
     const TaskTiming& timing = task_.timing;
     const double start = frame->pts * av_q2d(tb) - timing.inputOffset;
@@ -185,19 +239,28 @@ void EncodeChain::takeDecoded(enginecommon::FramePtr frame) {
             return;
         }
         if (start + half >= timing.rangeEnd) {
-            pastEnd_ = true;
+            source.pastEnd = true;
             return;
         }
-    } else if (!trimAudio(*frame, timing.rangeStart, timing.rangeEnd)) {
+    } else if (!trimAudio(*frame, timing.rangeStart, timing.rangeEnd, source.pastEnd)) {
         return;
     }
     frame->pts -= toTicks(timing.inputOffset + timing.rangeStart, tb);
+    if (mixer_) {
+        mixer_->push(index, std::move(frame),
+                     [this](enginecommon::FramePtr out) { passDecoded(std::move(out)); });
+    } else {
+        passDecoded(std::move(frame));
+    }
+}
+
+void EncodeChain::passDecoded(enginecommon::FramePtr frame) {
     if (!decoded_.push(frame)) {
         throw StopRequested();
     }
 }
 
-bool EncodeChain::trimAudio(AVFrame& frame, double start, double end) {
+bool EncodeChain::trimAudio(AVFrame& frame, double start, double end, bool& pastEnd) {
     const AVRational tb = frame.time_base;
     const double t0 = frame.pts * av_q2d(tb) - task_.timing.inputOffset;
     const double t1 = t0 + frame.nb_samples / double(frame.sample_rate);
@@ -205,7 +268,7 @@ bool EncodeChain::trimAudio(AVFrame& frame, double start, double end) {
         return false;
     }
     if (t0 >= end) {
-        pastEnd_ = true;
+        pastEnd = true;
         return false;
     }
     const int skip =

@@ -1,6 +1,9 @@
 // The decode → filter → encode stages of one transcoded stream, each on its
 // own thread, joined by small bounded queues. The reader thread feeds
 // packets through input(); encoded packets go to the task's writer queue.
+// A sound track made of several source tracks (EncodeChainSetup::joined)
+// decodes them all on the decode thread, in the order the reader meets
+// their packets, and joins them there (SoundMixer.h).
 //
 // Threads: start() launches three threads; join() waits for them. A stage
 // that fails records the task's failure (TaskContext::fail), which stops
@@ -11,17 +14,21 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "ConvertJob.h"
 #include "Decoder.h"
 #include "EncodeStage.h"
 #include "FilterGraph.h"
+#include "SoundMixer.h"
 #include "TaskContext.h"
 
 namespace kovrane {
 
 struct EncodeChainSetup {
-    const AVStream* stream = nullptr;      // the input stream
+    const AVStream* stream = nullptr;  // the input stream
+    // Further sound streams of the same source made one track with stream.
+    std::vector<const AVStream*> joined;
     int outputIndex = -1;                  // in TaskContext::outputs
     const VideoSettings* video = nullptr;  // one of the two, by the stream's type
     const AudioSettings* audio = nullptr;
@@ -44,15 +51,23 @@ public:
     void start();
     void join();
 
-    // Damage met in the source: what the decoder refused or concealed, and
+    // Damage met in the source: what the decoders refused or concealed, and
     // holes in the sound. Read after join().
-    long damage() const { return decoder_.damage() + encoder_.holes(); }
+    long damage() const;
 
 private:
+    // One decoded source stream and where its frames stand.
+    struct Source {
+        std::unique_ptr<Decoder> decoder;
+        int64_t nextPts = AV_NOPTS_VALUE;  // expected pts of the next decoded frame
+        bool pastEnd = false;
+    };
+
     void decodeStage();
     void filterStage();
-    void takeDecoded(enginecommon::FramePtr frame);
-    bool trimAudio(AVFrame& frame, double start, double end);
+    void takeDecoded(std::size_t source, enginecommon::FramePtr frame);
+    void passDecoded(enginecommon::FramePtr frame);
+    bool trimAudio(AVFrame& frame, double start, double end, bool& pastEnd);
     VideoFilterSpec videoFilterSpec() const;
     AudioFilterSpec audioFilterSpec() const;
 
@@ -60,13 +75,12 @@ private:
     EncodeChainSetup setup_;
     bool isVideo_;
     std::string label_;
-    Decoder decoder_;
+    std::vector<Source> sources_;  // stream, then the joined ones
+    std::unique_ptr<SoundMixer> mixer_;
     EncodeStage encoder_;
     std::unique_ptr<FilterGraph> filter_;
     StageQueue<enginecommon::PacketPtr> packets_;
     StageQueue<enginecommon::FramePtr> decoded_;
-    int64_t nextPts_ = AV_NOPTS_VALUE;  // expected pts of the next decoded frame
-    bool pastEnd_ = false;
     std::thread decodeThread_, filterThread_;
 };
 

@@ -1,11 +1,9 @@
 #include "FilterGraph.h"
 
 #include <algorithm>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -15,6 +13,7 @@ extern "C" {
 }
 
 #include "ConvertFailure.h"
+#include "NumericLocale.h"
 
 namespace kovrane {
 
@@ -39,31 +38,6 @@ void append(std::string& chain, const std::string& filter) {
     }
     chain += filter;
 }
-
-// libavfilter reads the numbers of a filter description with strtod, which
-// follows the calling thread's locale: a program whose locale writes a
-// decimal comma would have "1.5" read as 1. Descriptions are built and
-// parsed under the C locale of this thread only.
-class CNumericLocale {
-public:
-    CNumericLocale() : c_(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0))) {
-        if (c_) {
-            previous_ = uselocale(c_);
-        }
-    }
-    ~CNumericLocale() {
-        if (c_) {
-            uselocale(previous_);
-            freelocale(c_);
-        }
-    }
-    CNumericLocale(const CNumericLocale&) = delete;
-    CNumericLocale& operator=(const CNumericLocale&) = delete;
-
-private:
-    locale_t c_;
-    locale_t previous_ = static_cast<locale_t>(0);
-};
 
 StageError filterError(const std::string& what, int err) {
     return StageError(FailureKind::FilterError, what + ": " + avErrorText(err));
@@ -114,6 +88,20 @@ AudioTarget audioTarget(const AudioFilterSpec& s, int rate, const AVChannelLayou
     target.layout = layout;
     target.format = format;
     return target;
+}
+
+void nameChannels(AVChannelLayout& layout) {
+    if (layout.order != AV_CHANNEL_ORDER_UNSPEC || layout.nb_channels <= 0) {
+        return;
+    }
+    AVChannelLayout usual{};
+    av_channel_layout_default(&usual, layout.nb_channels);
+    if (usual.order == AV_CHANNEL_ORDER_NATIVE) {
+        av_channel_layout_uninit(&layout);
+        layout = usual;
+    } else {
+        av_channel_layout_uninit(&usual);
+    }
 }
 
 FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(spec) {}
@@ -330,6 +318,9 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
 }
 
 void FilterGraph::push(enginecommon::FramePtr frame, const FrameSink& sink) {
+    if (frame && !isVideo_) {
+        nameChannels(frame->ch_layout);
+    }
     if (frame && (!configured_ || !sameInput(*frame))) {
         if (graph_) {
             close(sink);  // flush what the old graph holds before replacing it

@@ -56,6 +56,12 @@ struct AudioTarget {
 AudioTarget audioTarget(const AudioFilterSpec& spec, int sampleRate, const AVChannelLayout& layout,
                         AVSampleFormat format);
 
+// Gives a layout without channel names (MXF keeps its PCM tracks so) the
+// usual layout of its channel count, as the ffmpeg command line guesses it,
+// since filters cannot convert sound whose channels have no names. Leaves
+// named layouts, and counts without a usual layout, as they are.
+void nameChannels(AVChannelLayout& layout);
+
 class FilterGraph {
 public:
     using FrameSink = std::function<void(enginecommon::FramePtr)>;

@@ -7,6 +7,7 @@
 #include "MuxStage.h"
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
+#include "SoundMixer.h"
 
 namespace kovrane {
 
@@ -78,10 +79,8 @@ void MergeRun::openStretches() {
             described.push_back(s.video);
         }
         if (audio_ && seg.audioPath.empty()) {
-            s.audio = s.reader->resolve(seg.audioStream, AVMEDIA_TYPE_AUDIO);
-            if (s.audio >= 0) {
-                described.push_back(s.audio);
-            }
+            s.audio = s.reader->resolveJoined(seg.audioStream, seg.audioJoined, AVMEDIA_TYPE_AUDIO);
+            described.insert(described.end(), s.audio.begin(), s.audio.end());
         }
         if (described.empty()) {
             // Only the replacement sound: the source still sets the length.
@@ -189,6 +188,7 @@ void MergeRun::chooseAudioFormat() {
     for (std::size_t i = 0; i < stretches_.size() && rate == 0; ++i) {
         const Segment& seg = job_.segments[i];
         const AVCodecParameters* par = nullptr;
+        const Stretch& s = stretches_[i];
         std::unique_ptr<Reader> replacement;
         if (!seg.audioPath.empty()) {
             replacement = std::make_unique<Reader>(seg.audioPath, &task_.control);
@@ -199,8 +199,17 @@ void MergeRun::chooseAudioFormat() {
                                      itemName(i, seg.inputPath) + " holds no sound");
             }
             par = replacement->stream(index)->codecpar;
-        } else if (stretches_[i].audio >= 0) {
-            par = stretches_[i].reader->stream(stretches_[i].audio)->codecpar;
+        } else if (s.audio.size() > 1) {
+            std::vector<const AVCodecParameters*> tracks;
+            for (int stream : s.audio) {
+                tracks.push_back(s.reader->stream(stream)->codecpar);
+            }
+            const SoundMix mix = planSoundMix(tracks);
+            rate = mix.sampleRate;
+            layout = mix.layout;
+            format = AV_SAMPLE_FMT_FLTP;
+        } else if (!s.audio.empty()) {
+            par = s.reader->stream(s.audio.front())->codecpar;
         }
         if (par && par->sample_rate > 0) {
             rate = par->sample_rate;

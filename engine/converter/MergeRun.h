@@ -12,7 +12,8 @@
 // both streams (sound cut or padded with silence, pictures past the end
 // dropped). The output's picture size is the settings', else the first
 // stretch's; later stretches are fitted into it. The sound format is the
-// settings', else the first sound's.
+// settings', else the first sound's. A stretch whose sound is several tracks
+// of its source has them joined into one (SoundMixer.h).
 //
 // The same promises as a TaskRun: every source must be complete over its
 // stretch (a source cut short fails as SourceTruncated), the output is read
@@ -61,8 +62,10 @@ private:
         // group's whole length.
         double groupOffset = 0;
         double groupLength = 0;
-        int video = -1;                  // source stream index, -1 none
-        int audio = -1;                  // -1: none of its own (or replaced)
+        int video = -1;  // source stream index, -1 none
+        // Its sound streams (several made one track); none: no sound of its
+        // own (or replaced).
+        std::vector<int> audio;
         std::unique_ptr<Reader> reader;  // opened by setup, read by the video thread
     };
 
@@ -73,9 +76,10 @@ private:
     void videoStretch(std::size_t index);
     void audioStage();
     void audioStretch(std::size_t index);
-    double audioPass(const std::string& path, const StreamChoice& choice, double start,
-                     double itemOffset, int64_t target, bool* ended, FilterGraph& graph,
-                     std::size_t index, double length);
+    double audioPass(const std::string& path, const StreamChoice& choice,
+                     const std::vector<StreamChoice>& joined, double start, double itemOffset,
+                     int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
+                     double length);
     void emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_t target);
     void emitSilence(std::size_t index, int64_t samples);
     void checkComplete(const Reader& reader, int stream, double reach, double until) const;

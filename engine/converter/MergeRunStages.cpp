@@ -6,6 +6,7 @@
 
 #include "Decoder.h"
 #include "MergeRun.h"
+#include "SoundMixer.h"
 
 namespace kovrane {
 
@@ -208,17 +209,17 @@ void MergeRun::audioStretch(std::size_t index) {
         double offset = 0;
         while (offset < s.length) {
             bool ended = false;
-            const double reached = audioPass(seg.audioPath, StreamChoice::best(), 0.0, offset,
+            const double reached = audioPass(seg.audioPath, StreamChoice::best(), {}, 0.0, offset,
                                              target, &ended, graph, index, s.length);
             if (!seg.audioLoop || !ended || reached <= offset) {
                 break;
             }
             offset = reached;
         }
-    } else if (s.audio >= 0) {
+    } else if (!s.audio.empty()) {
         bool ended = false;
-        audioPass(seg.inputPath, seg.audioStream, std::max(0.0, seg.startTime), 0.0, target, &ended,
-                  graph, index, s.length);
+        audioPass(seg.inputPath, seg.audioStream, seg.audioJoined, std::max(0.0, seg.startTime),
+                  0.0, target, &ended, graph, index, s.length);
     }
     graph.push(nullptr,
                [&](enginecommon::FramePtr out) { emitAudio(std::move(out), index, target); });
@@ -229,29 +230,49 @@ void MergeRun::audioStretch(std::size_t index) {
 
 // One reading of a sound source from start: its frames go through graph
 // placed at itemOffset + (source time - start) on the stretch's time line,
-// cut at the stretch's length. *ended: the source's data ran out (rather than
-// the stretch). Answers where on the stretch's time line its sound ended.
-double MergeRun::audioPass(const std::string& path, const StreamChoice& choice, double start,
-                           double itemOffset, int64_t target, bool* ended, FilterGraph& graph,
-                           std::size_t index, double length) {
+// cut at the stretch's length; several tracks (choice and joined) are first
+// made one sound. *ended: the source's data ran out (rather than the
+// stretch). Answers where on the stretch's time line its sound ended.
+double MergeRun::audioPass(const std::string& path, const StreamChoice& choice,
+                           const std::vector<StreamChoice>& joined, double start, double itemOffset,
+                           int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
+                           double length) {
     Reader reader(path, &task_.control);
-    const int stream = reader.resolve(choice, AVMEDIA_TYPE_AUDIO);
-    if (stream < 0) {
+    const std::vector<int> streams = reader.resolveJoined(choice, joined, AVMEDIA_TYPE_AUDIO);
+    if (streams.empty()) {
         throw StageError(FailureKind::NoStream, "The sound file \"" + path + "\" holds no sound");
     }
-    const AVStream* st = reader.stream(stream);
-    reader.keepOnly({stream});
+    struct Track {
+        std::unique_ptr<Decoder> decoder;
+        double reach = 0;
+        bool pastEnd = false;
+    };
+    std::vector<Track> tracks;
+    std::vector<const AVCodecParameters*> formats;
+    for (int stream : streams) {
+        Track t;
+        t.decoder = std::make_unique<Decoder>(reader.stream(stream), 1, itemLabel("sound", index));
+        tracks.push_back(std::move(t));
+        formats.push_back(reader.stream(stream)->codecpar);
+    }
+    reader.keepOnly(streams);
     reader.seek(start);
-    Decoder decoder(st, 1, itemLabel("sound", index));
     const double inputOffset = reader.startOffset();
+    const double origin = stretches_[index].groupOffset + itemOffset;
+    std::unique_ptr<SoundMixer> mixer;
+    if (tracks.size() > 1) {
+        mixer = std::make_unique<SoundMixer>(formats, origin, itemLabel("sound", index));
+    }
     const auto onFiltered = [&](enginecommon::FramePtr out) {
         emitAudio(std::move(out), index, target);
     };
-    bool pastEnd = false;
-    double reach = 0;
+    const auto onJoined = [&](enginecommon::FramePtr out) {
+        graph.push(std::move(out), onFiltered);
+    };
     double soundEnd = itemOffset;
-    const auto onDecoded = [&](enginecommon::FramePtr frame) {
-        if (pastEnd || frame->sample_rate <= 0) {
+    const auto onDecoded = [&](std::size_t k, enginecommon::FramePtr frame) {
+        Track& track = tracks[k];
+        if (track.pastEnd || frame->sample_rate <= 0) {
             return;
         }
         const double t0 = seconds(frame->pts, frame->time_base) - inputOffset - start;
@@ -261,7 +282,7 @@ double MergeRun::audioPass(const std::string& path, const StreamChoice& choice, 
         }
         soundEnd = std::max(soundEnd, itemOffset + t1);
         if (itemOffset + t0 >= length) {
-            pastEnd = true;
+            track.pastEnd = true;
             return;
         }
         // Samples before the range start go; emitAudio cuts at the end.
@@ -284,13 +305,29 @@ double MergeRun::audioPass(const std::string& path, const StreamChoice& choice, 
                             static_cast<AVSampleFormat>(frame->format));
             frame = std::move(cut);
         }
-        const double placed = stretches_[index].groupOffset + itemOffset + std::max(0.0, t0);
+        const double placed = origin + std::max(0.0, t0);
         frame->pts = std::llround(placed * frame->sample_rate);
         frame->time_base = AVRational{1, frame->sample_rate};
-        graph.push(std::move(frame), onFiltered);
+        if (mixer) {
+            mixer->push(k, std::move(frame), onJoined);
+        } else {
+            graph.push(std::move(frame), onFiltered);
+        }
+    };
+    std::vector<Decoder::FrameSink> sinks;
+    for (std::size_t k = 0; k < tracks.size(); ++k) {
+        sinks.push_back([&onDecoded, k](enginecommon::FramePtr f) { onDecoded(k, std::move(f)); });
+    }
+    const auto allPastEnd = [&tracks] {
+        for (const Track& t : tracks) {
+            if (!t.pastEnd) {
+                return false;
+            }
+        }
+        return true;
     };
     *ended = false;
-    while (!pastEnd && samplesOut_ < target) {
+    while (!allPastEnd() && samplesOut_ < target) {
         if (!task_.control.proceed()) {
             throw StopRequested();
         }
@@ -299,25 +336,38 @@ double MergeRun::audioPass(const std::string& path, const StreamChoice& choice, 
             *ended = true;
             break;
         }
-        if (packet->stream_index != stream) {
+        const auto found = std::find(streams.begin(), streams.end(), packet->stream_index);
+        if (found == streams.end()) {
             continue;
         }
+        Track& track = tracks[found - streams.begin()];
         if (packet->pts != AV_NOPTS_VALUE) {
-            reach = std::max(reach, seconds(packet->pts + std::max<int64_t>(packet->duration, 0),
-                                            st->time_base) -
-                                        inputOffset);
+            const AVRational tb = reader.stream(packet->stream_index)->time_base;
+            track.reach = std::max(
+                track.reach,
+                seconds(packet->pts + std::max<int64_t>(packet->duration, 0), tb) - inputOffset);
         }
-        decoder.decode(packet.get(), onDecoded);
+        track.decoder->decode(packet.get(), sinks[found - streams.begin()]);
     }
     if (task_.control.stopped()) {
         throw StopRequested();
     }
     if (*ended) {
-        decoder.decode(nullptr, onDecoded);
+        for (std::size_t k = 0; k < tracks.size(); ++k) {
+            tracks[k].decoder->decode(nullptr, sinks[k]);
+        }
     }
-    damage_ += decoder.damage() + reader.corruptPackets() + reader.readErrors();
+    if (mixer) {
+        mixer->finish(onJoined);
+    }
+    for (const Track& t : tracks) {
+        damage_ += t.decoder->damage();
+    }
+    damage_ += reader.corruptPackets() + reader.readErrors();
     if (*ended) {
-        checkComplete(reader, stream, reach, start + (length - itemOffset));
+        for (std::size_t k = 0; k < tracks.size(); ++k) {
+            checkComplete(reader, streams[k], tracks[k].reach, start + (length - itemOffset));
+        }
     }
     return soundEnd;
 }

@@ -6,6 +6,7 @@
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "SoundTracks.h"
 #include "StreamIds.h"
 
 namespace kovrane {
@@ -88,6 +89,51 @@ int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
         }
     }
     return -1;
+}
+
+std::vector<int> Reader::resolveAll(const StreamChoice& choice, AVMediaType type) const {
+    if (choice.by == StreamChoice::By::LibraryId && type == AVMEDIA_TYPE_AUDIO &&
+        isTrackSet(choice.value)) {
+        const std::vector<int> ids = stelvor::streamIds(ctx_.get());
+        std::vector<int> sounds;
+        bool ownId = false;
+        for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
+            if (ctx_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+                sounds.push_back(static_cast<int>(i));
+                ownId = ownId || ids[i] == choice.value;
+            }
+        }
+        if (!ownId) {
+            std::vector<int> chosen;
+            for (int position : trackSetPositions(choice.value)) {
+                if (position >= static_cast<int>(sounds.size())) {
+                    throw StageError(
+                        FailureKind::NoStream,
+                        "The source \"" + path_ + "\" has " + std::to_string(sounds.size()) +
+                            " sound tracks; the value " + std::to_string(choice.value) +
+                            " names track " + std::to_string(position + 1));
+                }
+                chosen.push_back(sounds[position]);
+            }
+            return chosen;
+        }
+    }
+    const int index = resolve(choice, type);
+    return index < 0 ? std::vector<int>{} : std::vector<int>{index};
+}
+
+std::vector<int> Reader::resolveJoined(const StreamChoice& first,
+                                       const std::vector<StreamChoice>& joined,
+                                       AVMediaType type) const {
+    std::vector<int> streams = resolveAll(first, type);
+    for (const StreamChoice& choice : joined) {
+        for (int index : resolveAll(choice, type)) {
+            if (std::find(streams.begin(), streams.end(), index) == streams.end()) {
+                streams.push_back(index);
+            }
+        }
+    }
+    return streams;
 }
 
 void Reader::keepOnly(const std::vector<int>& indexes) {

@@ -29,6 +29,15 @@ public:
     // source has no stream of that type. Throws StageError(NoStream) when an
     // index or container id names no stream of that type.
     int resolve(const StreamChoice& choice, AVMediaType type) const;
+    // Every input stream choice names: resolve's one (none when it gives -1),
+    // or, for sound, the tracks of a track set (SoundTracks.h) when the id is
+    // no stream's own. Throws as resolve, and StageError(NoStream) when a set
+    // names a track the source lacks.
+    std::vector<int> resolveAll(const StreamChoice& choice, AVMediaType type) const;
+    // The streams of first and of every joined choice (resolveAll), each
+    // once, in that order: what one output track is made of.
+    std::vector<int> resolveJoined(const StreamChoice& first,
+                                   const std::vector<StreamChoice>& joined, AVMediaType type) const;
 
     // Makes the demuxer drop every stream not listed (less work per packet).
     void keepOnly(const std::vector<int>& indexes);

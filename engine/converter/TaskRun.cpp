@@ -65,14 +65,25 @@ void TaskRun::setup() {
 }
 
 void TaskRun::chooseStreams() {
-    const auto pick = [this](AVMediaType type, StreamMode mode, const StreamChoice& choice,
-                             bool required, const VideoSettings* video, const AudioSettings* audio,
-                             const SubtitleSettings* subtitle) {
+    static const std::vector<StreamChoice> kNoneJoined;
+    const auto isChosen = [this](int index) {
+        for (const Chosen& c : chosen_) {
+            if (c.input == index ||
+                std::find(c.joined.begin(), c.joined.end(), index) != c.joined.end()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto pick = [&](AVMediaType type, StreamMode mode, const StreamChoice& choice,
+                          const std::vector<StreamChoice>& joined, bool required,
+                          const VideoSettings* video, const AudioSettings* audio,
+                          const SubtitleSettings* subtitle) {
         if (mode == StreamMode::Off) {
             return;
         }
-        const int index = reader_->resolve(choice, type);
-        if (index < 0) {
+        const std::vector<int> inputs = reader_->resolveJoined(choice, joined, type);
+        if (inputs.empty()) {
             if (required) {
                 throw StageError(FailureKind::NoStream,
                                  "The source \"" + job_.inputPath + "\" has no " +
@@ -80,32 +91,46 @@ void TaskRun::chooseStreams() {
             }
             return;
         }
-        for (const Chosen& c : chosen_) {
-            if (c.input == index) {
+        for (int index : inputs) {
+            if (isChosen(index)) {
                 throw StageError(
                     FailureKind::BadJob,
                     "The source stream #" + std::to_string(index) + " is chosen for two outputs");
             }
         }
-        chosen_.push_back(Chosen{index, type, mode, video, audio, subtitle});
+        if (inputs.size() > 1 && mode == StreamMode::Copy) {
+            throw StageError(FailureKind::BadJob,
+                             "Several sound tracks of \"" + job_.inputPath +
+                                 "\" cannot be copied into one track: joining them needs "
+                                 "re-encoding");
+        }
+        Chosen chosen;
+        chosen.input = inputs.front();
+        chosen.type = type;
+        chosen.mode = mode;
+        chosen.video = video;
+        chosen.audio = audio;
+        chosen.subtitle = subtitle;
+        chosen.joined.assign(inputs.begin() + 1, inputs.end());
+        chosen_.push_back(std::move(chosen));
     };
     const auto pickExtras = [&](TrackKind kind, AVMediaType type) {
         for (const ExtraTrack& t : job_.extraTracks) {
             if (t.kind == kind) {
                 // A further track the job names explicitly must exist.
-                pick(type, t.mode, t.stream, t.stream.by != StreamChoice::By::Best, &t.video,
-                     &t.audio, &t.subtitle);
+                pick(type, t.mode, t.stream, kNoneJoined, t.stream.by != StreamChoice::By::Best,
+                     &t.video, &t.audio, &t.subtitle);
             }
         }
     };
-    pick(AVMEDIA_TYPE_VIDEO, job_.videoMode, job_.videoStream, job_.requireVideo, &job_.video,
-         nullptr, nullptr);
+    pick(AVMEDIA_TYPE_VIDEO, job_.videoMode, job_.videoStream, kNoneJoined, job_.requireVideo,
+         &job_.video, nullptr, nullptr);
     pickExtras(TrackKind::Video, AVMEDIA_TYPE_VIDEO);
-    pick(AVMEDIA_TYPE_AUDIO, job_.audioMode, job_.audioStream, job_.requireAudio, nullptr,
-         &job_.audio, nullptr);
+    pick(AVMEDIA_TYPE_AUDIO, job_.audioMode, job_.audioStream, job_.audioJoined, job_.requireAudio,
+         nullptr, &job_.audio, nullptr);
     pickExtras(TrackKind::Audio, AVMEDIA_TYPE_AUDIO);
-    pick(AVMEDIA_TYPE_SUBTITLE, job_.subtitleMode, job_.subtitleStream, false, nullptr, nullptr,
-         &job_.subtitle);
+    pick(AVMEDIA_TYPE_SUBTITLE, job_.subtitleMode, job_.subtitleStream, kNoneJoined, false, nullptr,
+         nullptr, &job_.subtitle);
     pickExtras(TrackKind::Subtitle, AVMEDIA_TYPE_SUBTITLE);
     if (chosenInputs(false).empty()) {
         throw StageError(FailureKind::NoStream,
@@ -118,6 +143,7 @@ std::vector<int> TaskRun::chosenInputs(bool withSubtitles) const {
     for (const Chosen& c : chosen_) {
         if (withSubtitles || c.type != AVMEDIA_TYPE_SUBTITLE) {
             inputs.push_back(c.input);
+            inputs.insert(inputs.end(), c.joined.begin(), c.joined.end());
         }
     }
     return inputs;
@@ -207,6 +233,9 @@ void TaskRun::buildStages() {
         const AVStream* st = reader_->stream(input);
         EncodeChainSetup setup;
         setup.stream = st;
+        for (int joined : c.joined) {
+            setup.joined.push_back(reader_->stream(joined));
+        }
         setup.outputIndex = task_.outputs.add(st->codecpar->codec_type);
         setup.video = c.video;
         setup.audio = c.audio;
@@ -218,10 +247,14 @@ void TaskRun::buildStages() {
             setup.keyEveryBytes = job_.maxBytesPerFile / 4;
         }
         chains_.push_back(std::make_unique<EncodeChain>(task_, setup));
-        Route& route = routes_[input];
-        route.kind = Route::Encode;
-        route.outputIndex = setup.outputIndex;
-        route.chain = chains_.back().get();
+        std::vector<int> inputs{input};
+        inputs.insert(inputs.end(), c.joined.begin(), c.joined.end());
+        for (int index : inputs) {
+            Route& route = routes_[index];
+            route.kind = Route::Encode;
+            route.outputIndex = setup.outputIndex;
+            route.chain = chains_.back().get();
+        }
         types.push_back(st->codecpar->codec_type);
     };
     for (const Chosen& c : chosen_) {
@@ -249,7 +282,7 @@ void TaskRun::buildStages() {
         anchorOutput = 0;
     }
     // Each sound and picture stream must come out as long as the source
-    // declares it within the range.
+    // declares it within the range (a joined sound as its longest track).
     const TaskTiming& timing = task_.timing;
     for (std::size_t input = 0; input < routes_.size(); ++input) {
         const Route& route = routes_[input];
@@ -262,7 +295,8 @@ void TaskRun::buildStages() {
         const double end = reader_->declaredEnd(static_cast<int>(input));
         if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE) {
             streamDurations_[route.outputIndex] =
-                std::max(0.0, std::min(end, timing.rangeEnd) - timing.rangeStart);
+                std::max(streamDurations_[route.outputIndex],
+                         std::min(end, timing.rangeEnd) - timing.rangeStart);
         }
     }
     if (job_.maxBytesPerFile > 0) {

@@ -60,6 +60,7 @@ private:
         const VideoSettings* video = nullptr;
         const AudioSettings* audio = nullptr;
         const SubtitleSettings* subtitle = nullptr;
+        std::vector<int> joined;  // further sound streams made one track with input
     };
 
     void chooseStreams();

@@ -1,5 +1,6 @@
 #include "MediaSamples.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -104,6 +105,39 @@ double soundLevel(const std::string& path, double from, double to) {
     return std::sqrt(sum / samples);
 }
 
+double toneLevel(const std::string& path, int track, int channel, double hz, double from,
+                 double to) {
+    constexpr double kRate = 8000;
+    char args[160];
+    if (channel >= 0) {
+        std::snprintf(args, sizeof args, " -ss %.3f -t %.3f -map 0:a:%d -af 'pan=mono|c0=c%d'",
+                      from, to - from, track, channel);
+    } else {
+        std::snprintf(args, sizeof args, " -ss %.3f -t %.3f -map 0:a:%d -ac 1", from, to - from,
+                      track);
+    }
+    const std::string data =
+        capture("ffmpeg -nostdin -v error -i " + quote(path) + args + " -ar 8000 -f s16le -");
+    const std::size_t n = data.size() / 2;
+    if (n < 2) {
+        return -1;
+    }
+    const double pi = std::acos(-1.0);
+    const double coeff = 2 * std::cos(2 * pi * hz / kRate);
+    double s1 = 0, s2 = 0, windowSum = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(data[2 * i]) |
+                                               (static_cast<uint8_t>(data[2 * i + 1]) << 8));
+        const double w = 0.5 * (1 - std::cos(2 * pi * i / (n - 1)));
+        windowSum += w;
+        const double s0 = v / 32768.0 * w + coeff * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+    }
+    const double power = s1 * s1 + s2 * s2 - coeff * s1 * s2;
+    return 2 * std::sqrt(std::max(0.0, power)) / windowSum;
+}
+
 const std::string& slowClip() {
     static const std::string path = [] {
         const std::string p = folder().file("slow.mp4");
@@ -153,6 +187,42 @@ const std::string& twoTrackClip() {
              "sine=frequency=440:sample_rate=48000:duration=3 -f lavfi -i "
              "sine=frequency=880:sample_rate=48000:duration=3 -map 0:v -map 1:a -map 2:a "
              "-c:v libx264 -preset ultrafast -g 25 -c:a aac -ac:a:0 1 -ac:a:1 2");
+    return path;
+}
+
+}  // namespace MediaSamples
+
+namespace MediaSamples {
+
+const std::string& lateTrackClip() {
+    static const std::string path =
+        made("late-track.mkv",
+             "-f lavfi -i testsrc2=s=320x240:r=25:d=3 -f lavfi -i "
+             "sine=frequency=440:sample_rate=48000:duration=3 -itsoffset 1 -f lavfi -i "
+             "sine=frequency=880:sample_rate=48000:duration=2 -map 0:v -map 1:a -map 2:a "
+             "-c:v libx264 -preset ultrafast -g 25 -c:a aac -ac 1");
+    return path;
+}
+
+const std::string& mxfFourTrackClip() {
+    static const std::string path =
+        made("four-tracks.mxf",
+             "-f lavfi -i testsrc2=s=320x240:r=25:d=2 -f lavfi -i "
+             "sine=frequency=300:sample_rate=48000:duration=2 -f lavfi -i "
+             "sine=frequency=700:sample_rate=48000:duration=2 -f lavfi -i "
+             "sine=frequency=1500:sample_rate=48000:duration=2 -f lavfi -i "
+             "sine=frequency=3100:sample_rate=48000:duration=2 -map 0:v -map 1:a -map 2:a "
+             "-map 3:a -map 4:a -c:v mpeg2video -b:v 2M -c:a pcm_s16le -ac 1");
+    return path;
+}
+
+const std::string& transportThreeTracks() {
+    static const std::string path =
+        made("three-tracks.ts",
+             "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=2 -f lavfi -i "
+             "sine=frequency=880:sample_rate=48000:duration=2 -f lavfi -i "
+             "sine=frequency=1760:sample_rate=48000:duration=2 -map 0 -map 1 -map 2 -c:a mp2 "
+             "-mpegts_start_pid 0x101");
     return path;
 }
 

@@ -30,6 +30,14 @@ Picture pictureAt(const std::string& path, double seconds);
 // from `from` to `to` seconds; -1 when it cannot be read.
 double soundLevel(const std::string& path, double from, double to);
 
+// The amplitude (full scale 1.0) of the sine at hz in sound track `track`
+// of path from `from` to `to` seconds, measured on one channel or, for
+// channel -1, on all channels mixed as the ffmpeg command line mixes them;
+// -1 when it cannot be read. A Hann-windowed single-frequency transform
+// over the stretch, resampled to 8 kHz: tones below 4 kHz only.
+double toneLevel(const std::string& path, int track, int channel, double hz, double from,
+                 double to);
+
 // Clips made once per test run (removed at exit); "" when one cannot be made.
 // 10 s, 1280x720, 25 fps, H.264 + AAC: slow enough to be caught mid-way.
 const std::string& slowClip();
@@ -46,5 +54,14 @@ const std::string& shortTone();
 // 3 s, 320x240 video with two sound tracks: a 440 Hz mono tone, then an
 // 880 Hz stereo tone, in Matroska.
 const std::string& twoTrackClip();
+// 3 s, 320x240 video with two mono sound tracks in Matroska: a 440 Hz tone
+// from the start, and an 880 Hz tone that begins at 1 s.
+const std::string& lateTrackClip();
+// 2 s, 320x240 MPEG-2 video with four mono PCM sound tracks of 300, 700,
+// 1500 and 3100 Hz, in MXF as cameras write them (one track per channel).
+const std::string& mxfFourTrackClip();
+// 2 s of sound only, MPEG transport stream with three MP2 tracks of 440, 880
+// and 1760 Hz whose ids (PIDs) are 257, 258 and 259.
+const std::string& transportThreeTracks();
 
 }  // namespace MediaSamples

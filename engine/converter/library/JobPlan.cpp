@@ -140,6 +140,44 @@ std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const Pro
     return tracks;
 }
 
+// Option "merge" = "1": every sound track the tracks name becomes one track
+// in the place of the first. A joined track is re-encoded, with the settings
+// of the first of its tracks that the profile re-encodes, else with the
+// profile's own. The further tracks' streams go to joined.
+std::vector<ExtraTrack> joinSoundTracks(std::vector<ExtraTrack> tracks, const ProfileSnapshot& p,
+                                        std::vector<StreamChoice>& joined) {
+    std::vector<ExtraTrack> kept;
+    std::size_t first = tracks.size();
+    const ExtraTrack* encoded = nullptr;
+    for (const ExtraTrack& t : tracks) {
+        if (t.kind == TrackKind::Audio && !encoded && t.mode == StreamMode::Encode) {
+            encoded = &t;
+        }
+    }
+    for (const ExtraTrack& t : tracks) {
+        if (t.kind != TrackKind::Audio) {
+            kept.push_back(t);
+        } else if (first == tracks.size()) {
+            first = kept.size();
+            kept.push_back(t);
+        } else {
+            joined.push_back(t.stream);
+        }
+    }
+    if (joined.empty()) {
+        return kept;
+    }
+    if (isRemuxProfile(p)) {
+        throw StageError(FailureKind::BadJob, "The profile \"" + p.name +
+                                                  "\" copies streams as they are; several "
+                                                  "sound tracks become one only by re-encoding");
+    }
+    ExtraTrack& track = kept[first];
+    track.mode = StreamMode::Encode;
+    track.audio = encoded ? encoded->audio : profileAudio(p);
+    return kept;
+}
+
 }  // namespace
 
 bool isRemuxProfile(const ProfileSnapshot& profile) {
@@ -195,17 +233,12 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
     } else {
         tracks = tracksFromLocator(source, profile, destination);
     }
+    std::vector<StreamChoice> joined;
     if (source.mergeTracks) {
-        int sound = 0;
-        for (const ExtraTrack& t : tracks) {
-            sound += t.kind == TrackKind::Audio ? 1 : 0;
-        }
-        if (sound > 1) {
-            throw StageError(FailureKind::BadJob,
-                             "Mixing several sound tracks into one is not supported yet");
-        }
+        tracks = joinSoundTracks(std::move(tracks), profile, joined);
     }
     placeTracks(job, std::move(tracks));
+    job.audioJoined = std::move(joined);
     return job;
 }
 

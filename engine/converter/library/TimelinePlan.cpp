@@ -127,6 +127,21 @@ void refuseDiscItems(const std::vector<enginetimeline::Segment>& segments) {
     }
 }
 
+// The sound streams a locator that merges its tracks joins to its first.
+std::vector<StreamChoice> joinedSound(const LocatedSource& source) {
+    std::vector<StreamChoice> joined;
+    const LocatedStream* first = source.first(TrackKind::Audio);
+    if (!source.mergeTracks || !first || first->id < 0) {
+        return joined;
+    }
+    for (const LocatedStream& s : source.streams) {
+        if (s.kind == TrackKind::Audio && s.id >= 0 && &s != first) {
+            joined.push_back(StreamChoice::libraryId(s.id));
+        }
+    }
+    return joined;
+}
+
 }  // namespace
 
 std::string itemPictureFilters(const Item& item, double sourceStart) {
@@ -241,6 +256,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             s.inputPath = source.path;
             s.videoStream = streamChoice(source.first(TrackKind::Video));
             s.audioStream = streamChoice(source.first(TrackKind::Audio));
+            s.audioJoined = joinedSound(source);
             s.startTime = seg.trimStartMs / 1000.0;
             s.length = seg.trimEndMs >= 0 ? (seg.trimEndMs - seg.trimStartMs) / 1000.0 : -1.0;
             s.videoFilters = pictures;
