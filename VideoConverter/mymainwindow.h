@@ -177,6 +177,12 @@ public slots:
     void on_profileSettingsButton_clicked();
     void on_profileSettings_finished(int result);
     void conversionDialog_accepted();
+    // ---- End of a batch ----
+    // Lets the keep-awake lock go and powers the computer off through the
+    // process's shut-down service after its notice.
+    void ShutDownComputer();
+    // Plays "sound/<name>.wav" beside the executable; nothing when missing.
+    void VoiceControlSystem(QString name);
     // The output size the current profile gives the selected task, as the
     // properties "width" and "height" of a new object the caller owns; null
     // without a selected task.

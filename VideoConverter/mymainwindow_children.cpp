@@ -73,6 +73,10 @@ void MyMainWindow::initConveterDialog() {
     connect(m_pConversionDialog, &QDialog::accepted, this,
             &MyMainWindow::conversionDialog_accepted);
     connect(m_pConversionDialog, &MyWidget::minimizedSignal, this, &QWidget::showMinimized);
+    connect(m_pConversionDialog, &ConversionDialog::ShutDownComputer, this,
+            &MyMainWindow::ShutDownComputer);
+    connect(m_pConversionDialog, &ConversionDialog::MakeNoise, this,
+            &MyMainWindow::VoiceControlSystem);
 }
 
 void MyMainWindow::initEditorDialog() {
