@@ -158,7 +158,7 @@ void EncodeChain::join() {
 }
 
 long EncodeChain::damage() const {
-    long total = encoder_.holes();
+    long total = encoder_.holes() + (mixer_ ? mixer_->holes() : 0);
     for (const Source& source : sources_) {
         total += source.decoder->damage();
     }

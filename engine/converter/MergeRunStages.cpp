@@ -359,6 +359,7 @@ double MergeRun::audioPass(const std::string& path, const StreamChoice& choice,
     }
     if (mixer) {
         mixer->finish(onJoined);
+        damage_ += mixer->holes();
     }
     for (const Track& t : tracks) {
         damage_ += t.decoder->damage();

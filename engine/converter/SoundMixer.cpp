@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "ConvertFailure.h"
+#include "EngineLog.h"
 #include "NumericLocale.h"
 
 namespace kovrane {
@@ -19,6 +20,9 @@ namespace {
 constexpr int kDefaultSampleRate = 48000;
 constexpr int kSilenceFrame = 1024;
 constexpr int kMaxJoinedChannels = 8;
+// A gap within a track longer than this is a hole in the source (the
+// encoder's own measure for a single track).
+constexpr double kHoleSeconds = 0.05;
 // The limiter's ceiling, a little under full scale: lossy encoders overshoot
 // the peaks they are given.
 constexpr const char* kLimiter = "alimiter=limit=0.95:level=0:latency=1";
@@ -246,7 +250,15 @@ void SoundMixer::place(std::size_t track, enginecommon::FramePtr frame) {
         at = av_rescale_q(frame->pts, frame->time_base, samples) - origin_;
     }
     if (at > t.written + tolerance) {
-        feedSilence(t, at - t.written);
+        const int64_t gap = at - t.written;
+        if (t.started && gap > kHoleSeconds * mix_.sampleRate) {
+            ++holes_;
+            logDamage("sound",
+                      label_ + ": a hole of " + std::to_string(gap / double(mix_.sampleRate)) +
+                          " s in track " + std::to_string(track + 1) + " is filled with silence",
+                      holes_);
+        }
+        feedSilence(t, gap);
     } else if (at < t.written - tolerance) {
         const int64_t skip = t.written - at;
         if (skip >= frame->nb_samples) {
@@ -265,6 +277,7 @@ void SoundMixer::place(std::size_t track, enginecommon::FramePtr frame) {
                         static_cast<AVSampleFormat>(frame->format));
         frame = std::move(cut);
     }
+    t.started = true;
     feed(t, std::move(frame));
 }
 

@@ -57,6 +57,9 @@ public:
     SoundMixer& operator=(const SoundMixer&) = delete;
 
     const SoundMix& mix() const { return mix_; }
+    // Gaps within a track (after its first sound) filled with silence:
+    // damage in the source, as the encoder counts it for a single track.
+    long holes() const { return holes_; }
 
     // A decoded frame of a track (pts and time_base set); the joined sound
     // that is ready goes to sink.
@@ -73,6 +76,7 @@ private:
         AVFilterContext* source = nullptr;    // mixing: its input of the mixing filters
         enginecommon::AudioFifoPtr waiting;   // joining: its samples not yet out
         int64_t written = 0;                  // samples fed since origin
+        bool started = false;                 // its first sound was placed
         bool ended = false;
     };
 
@@ -88,6 +92,7 @@ private:
     std::string label_;
     int64_t origin_ = 0;  // in samples of the mix's rate
     int64_t emitted_ = 0;
+    long holes_ = 0;
     std::vector<Track> tracks_;
     enginecommon::FilterGraphPtr graph_;  // mixing only
     AVFilterContext* sink_ = nullptr;

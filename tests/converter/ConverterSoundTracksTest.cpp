@@ -25,6 +25,7 @@ constexpr int kMp4H264 = 10001001;
 constexpr int kAppleTv = 10001204;
 constexpr int kCopySameFormat = 10001702;
 constexpr int kMultiTrackMkv = 10001901;
+constexpr int kWavAudio = 10001104;
 
 // The sine sources of the test clips play at 1/8 of full scale.
 constexpr double kSine = 0.125;
@@ -93,6 +94,24 @@ TEST(ConverterSoundTracks, MergeMakesOneTrackOfBothTonesAtTheirLevel) {
     EXPECT_LT(tone(output, -1, 1500, 0.5, 2.5), kAbsent);
 }
 
+TEST(ConverterSoundTracks, MixedLoudTracksAreHeldUnderFullScale) {
+    const std::string& source = MediaSamples::loudTwoTrackClip();
+    ASSERT_FALSE(source.empty());
+    // 16-bit PCM: what the mix gives, without a lossy codec's own limits.
+    ProfilePtr profile = installedProfile(kWavAudio);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::string output = out.file("loud.wav");
+    const Outcome o = convertOne(*profile, source + "?astreamid=0&astreamid=1&merge=1", output);
+    ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+    ASSERT_EQ(soundTracks(MediaProbe::probe(output)), 1);
+    // Their plain sum reaches 1.6 of full scale and would clip a good part
+    // of the time; the limiter keeps it under and both tones clearly there.
+    EXPECT_LT(MediaSamples::fullScaleShare(output), 0.005);
+    EXPECT_GT(tone(output, -1, 440, 0.5, 1.5), kPresent);
+    EXPECT_GT(tone(output, -1, 660, 0.5, 1.5), kPresent);
+}
+
 TEST(ConverterSoundTracks, MonoTracksBecomeChannelsAndKeepTheirTiming) {
     // The second track begins a second after the first.
     const std::string& source = MediaSamples::lateTrackClip();
@@ -116,6 +135,29 @@ TEST(ConverterSoundTracks, MonoTracksBecomeChannelsAndKeepTheirTiming) {
     EXPECT_LT(tone(output, 1, 880, 0.1, 0.85), kAbsent);
     EXPECT_GT(tone(output, 1, 880, 1.15, 2.8), kPresent);
     EXPECT_LT(tone(output, 1, 440, 0.1, 2.8), kAbsent);
+}
+
+TEST(ConverterSoundTracks, JoinedTracksKeepTheirTimingInATrimmedItem) {
+    ASSERT_FALSE(MediaSamples::lateTrackClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    profile->GetAudio()->SetChannels(0);
+    // From 0.5 s to 2.5 s: the second track begins half a second in.
+    enginetimeline::Timeline timeline;
+    timeline.items.push_back(TimelineKit::item(
+        MediaSamples::lateTrackClip() + "?vstreamid=0&astreamid=1&astreamid=2&merge=1", 500, 2500));
+    TestSupport::TempDir dir;
+    const std::string output = dir.file("trimmed.mp4");
+    const TimelineKit::Outcome o =
+        TimelineKit::convert(TimelineKit::save(timeline, dir.path()), output, profile.get());
+    ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+    ASSERT_EQ(soundTracks(facts), 1);
+    EXPECT_NEAR(facts.first("audio")->duration, 2.0, 0.15);
+    EXPECT_GT(tone(output, 0, 440, 0.05, 0.4), kPresent);
+    EXPECT_LT(tone(output, 1, 880, 0.05, 0.35), kAbsent);
+    EXPECT_GT(tone(output, 1, 880, 0.65, 1.9), kPresent);
 }
 
 TEST(ConverterSoundTracks, MergeTakesTheSettingsOfTheReencodedTrack) {

@@ -138,6 +138,22 @@ double toneLevel(const std::string& path, int track, int channel, double hz, dou
     return 2 * std::sqrt(std::max(0.0, power)) / windowSum;
 }
 
+double fullScaleShare(const std::string& path) {
+    const std::string data =
+        capture("ffmpeg -nostdin -v error -i " + quote(path) + " -vn -f s16le -");
+    const std::size_t n = data.size() / 2;
+    if (n == 0) {
+        return -1;
+    }
+    std::size_t clipped = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const int16_t v = static_cast<int16_t>(static_cast<uint8_t>(data[2 * i]) |
+                                               (static_cast<uint8_t>(data[2 * i + 1]) << 8));
+        clipped += v >= 32700 || v <= -32700 ? 1 : 0;
+    }
+    return double(clipped) / n;
+}
+
 const std::string& slowClip() {
     static const std::string path = [] {
         const std::string p = folder().file("slow.mp4");
@@ -201,6 +217,17 @@ const std::string& lateTrackClip() {
              "sine=frequency=440:sample_rate=48000:duration=3 -itsoffset 1 -f lavfi -i "
              "sine=frequency=880:sample_rate=48000:duration=2 -map 0:v -map 1:a -map 2:a "
              "-c:v libx264 -preset ultrafast -g 25 -c:a aac -ac 1");
+    return path;
+}
+
+const std::string& loudTwoTrackClip() {
+    static const std::string path =
+        made("loud-tracks.mkv",
+             "-f lavfi -i "
+             "'sine=frequency=440:sample_rate=48000:duration=2,volume=6.4,pan=stereo|c0=c0|c1=c0' "
+             "-f lavfi -i "
+             "'sine=frequency=660:sample_rate=48000:duration=2,volume=6.4,pan=stereo|c0=c0|c1=c0' "
+             "-map 0:a -map 1:a -c:a pcm_s16le");
     return path;
 }
 

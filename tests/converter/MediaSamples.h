@@ -54,9 +54,16 @@ const std::string& shortTone();
 // 3 s, 320x240 video with two sound tracks: a 440 Hz mono tone, then an
 // 880 Hz stereo tone, in Matroska.
 const std::string& twoTrackClip();
+// The share (0 to 1) of the sound's samples, all channels, at full scale
+// (clipped); -1 when it cannot be read.
+double fullScaleShare(const std::string& path);
+
 // 3 s, 320x240 video with two mono sound tracks in Matroska: a 440 Hz tone
 // from the start, and an 880 Hz tone that begins at 1 s.
 const std::string& lateTrackClip();
+// 2 s of sound only, Matroska with two loud stereo tracks (tones of 440 and
+// 660 Hz at 0.8 of full scale), whose plain sum would clip.
+const std::string& loudTwoTrackClip();
 // 2 s, 320x240 MPEG-2 video with four mono PCM sound tracks of 300, 700,
 // 1500 and 3100 Hz, in MXF as cameras write them (one track per channel).
 const std::string& mxfFourTrackClip();
