@@ -257,34 +257,44 @@ void FreeSpaceWatcherTest::realFreeSpaceOfASmallFileSystemFillingUp() {
     QTemporaryDir dir;
     const QString mountPoint = dir.filePath(QStringLiteral("small"));
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("small")));
-    // A private mount namespace (as root, or as the root of a new user
-    // namespace) lets the child mount a small file system that nobody else
-    // sees.
-    QStringList arguments{QStringLiteral("--mount"), QStringLiteral("--propagation"),
-                          QStringLiteral("private")};
-    if (::geteuid() != 0) {
-        arguments << QStringLiteral("--map-root-user");
+    // A private mount namespace lets the child mount a small file system
+    // that nobody else sees: as root, or else (or where root lacks the
+    // right, as in some containers) as the root of a new user namespace.
+    const QStringList shell{QStringLiteral("sh"),
+                            QStringLiteral("-c"),
+                            QStringLiteral("mount -t tmpfs -o size=4m tmpfs \"$1\" || exit %1; "
+                                           "exec \"$2\" --fill-up-child \"$1\"")
+                                .arg(kMountUnavailable),
+                            QStringLiteral("sh"),
+                            mountPoint,
+                            QCoreApplication::applicationFilePath()};
+    QList<QStringList> attempts;
+    if (::geteuid() == 0) {
+        attempts << QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                                QStringLiteral("private")};
     }
-    arguments << QStringLiteral("sh") << QStringLiteral("-c")
-              << QStringLiteral(
-                     "mount -t tmpfs -o size=4m tmpfs \"$1\" || exit %1; "
-                     "exec \"$2\" --fill-up-child \"$1\"")
-                     .arg(kMountUnavailable)
-              << QStringLiteral("sh") << mountPoint << QCoreApplication::applicationFilePath();
-    QProcess child;
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("unshare"), arguments);
-    if (!child.waitForStarted()) {
-        QSKIP("unshare is not available");
+    attempts << QStringList{QStringLiteral("--mount"), QStringLiteral("--propagation"),
+                            QStringLiteral("private"), QStringLiteral("--map-root-user")};
+    QByteArray refusals;
+    for (const QStringList& attempt : attempts) {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QStringLiteral("unshare"), attempt + shell);
+        if (!child.waitForStarted()) {
+            QSKIP("unshare is not available");
+        }
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray output = child.readAll();
+        if (child.exitCode() == kMountUnavailable || output.contains("unshare failed")) {
+            refusals += output;
+            continue;
+        }
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 output.constData());
+        return;
     }
-    QVERIFY(child.waitForFinished(30000));
-    const QByteArray output = child.readAll();
-    if (child.exitCode() == kMountUnavailable || output.contains("unshare failed")) {
-        QSKIP(qPrintable(QStringLiteral("no private mount namespace here: %1")
-                             .arg(QString::fromLocal8Bit(output))));
-    }
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             output.constData());
+    QSKIP(qPrintable(QStringLiteral("no private mount namespace here: %1")
+                         .arg(QString::fromLocal8Bit(refusals))));
 }
 
 int FreeSpaceWatcherTest::fillUpChild(const QString& folder) {
