@@ -28,6 +28,8 @@
 #include "profilePopFrame.h"
 #include "profile_node_manager.h"
 #include "profileSettings.h"
+#include "QCMultiStream.h"
+#include "QCMultiStreamInfo.h"
 #include "ConversionDialog.h"
 
 namespace {
@@ -243,6 +245,56 @@ void MainWindowStreamsTest::theOpenSourceSwitchesAtOnce() {
     audioBox->setCurrentIndex(0);
     QCOMPARE(deliveredAudioId(source), english);
     preview->SetCurPlayTask(nullptr);
+}
+
+void MainWindowStreamsTest::streamSettingsApplyToAllTasks() {
+    importFiles(QStringList{m_files.twoAudioMkv, m_files.plainMp4, m_files.videoOnlyMkv}, 3);
+    // Per-stream records of each task, in its movie's order.
+    for (TaskItem* task : m_window->taskItems()) {
+        auto* item = dynamic_cast<VideoItem*>(task);
+        const AVBased::MovieInfo* movie = item->GetCurMovieInfo();
+        for (uint32_t i = 0; i < movie->streamCount; ++i) {
+            item->AddStreamInfo(new QCMultiStreamInfo(&movie->streams[i]));
+        }
+    }
+    selectRow(0);
+    TaskItem* source = m_window->selectedItem();
+    const QList<QCMultiStreamInfo*> records = source->GetStreamInfoList();
+    for (QCMultiStreamInfo* record : records) {
+        record->videoCodec = QStringLiteral("h264");
+        record->videoSize = QStringLiteral("320*240");
+        record->audioCodec = QStringLiteral("mp3");
+        record->audioBitrate = QStringLiteral("128");
+        record->subtitleText = QStringLiteral("burn");
+        record->SetEncode(true);
+        record->SetEnabled(record->GetStreamType() != AVBased::STREAM_TYPE_AUDIO ||
+                           record == records.at(2));
+    }
+    source->SetMergeTracks(true);
+
+    emit m_window->findChild<QCMultiStream*>()->SigApplyToAll();
+    TaskItem* plain = m_window->taskItems().at(1);
+    QCOMPARE(plain->GetStreamInfoList().size(), 2);
+    for (QCMultiStreamInfo* record : plain->GetStreamInfoList()) {
+        QVERIFY(record->IsEncode());
+        if (record->GetStreamType() == AVBased::STREAM_TYPE_VIDEO) {
+            QCOMPARE(record->videoCodec, QStringLiteral("h264"));
+            QCOMPARE(record->videoSize, QStringLiteral("320*240"));
+            QVERIFY(record->audioCodec.isEmpty());
+            QVERIFY(record->IsEnabled());
+        } else {
+            // The first audio record takes the first audio record's values.
+            QCOMPARE(record->audioCodec, QStringLiteral("mp3"));
+            QCOMPARE(record->audioBitrate, QStringLiteral("128"));
+            QVERIFY(record->videoCodec.isEmpty());
+            QVERIFY(!record->IsEnabled());
+        }
+        QVERIFY(record->subtitleText.isEmpty());
+    }
+    QVERIFY(plain->IsMergeTracks());
+    QVERIFY(m_window->taskItems().at(2)->IsMergeTracks());
+    QCOMPARE(m_window->taskItems().at(2)->GetStreamInfoList().at(0)->videoCodec,
+             QStringLiteral("h264"));
 }
 
 void MainWindowStreamsTest::aVanishedSourceIsReportedOnce() {

@@ -26,6 +26,7 @@ private slots:
     void aChoiceIsStoredInTheTask();
     void eachTaskKeepsItsChoice();
     void theOpenSourceSwitchesAtOnce();
+    void streamSettingsApplyToAllTasks();
     void aVanishedSourceIsReportedOnce();
     void theLastVanishedTaskEmptiesTheList();
     void aChangedSourceStays();
