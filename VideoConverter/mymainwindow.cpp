@@ -224,7 +224,9 @@ void MyMainWindow::releaseTasks() {
     }
     m_pPreviewSource = nullptr;
     m_pPreviewImporter = nullptr;
-    ui->TaskTreeView->RemoveAllTasks();
+    // The view lets go of the tasks; Release deletes them from the window's
+    // own list, which owns them.
+    ui->TaskTreeView->TakeAllTasks();
     emit sendDeleteTaskItem(nullptr);
     if (m_pAVManager != nullptr) {
         m_pAVManager->ReleaseUselessImporters();
@@ -286,6 +288,9 @@ void MyMainWindow::initResTracer() {
 // ---- Window events ------------------------------------------------------------------
 
 bool MyMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (ui != nullptr && playOrPauseOnSpace(watched, event)) {
+        return true;
+    }
     return MyWidget::eventFilter(watched, event);
 }
 

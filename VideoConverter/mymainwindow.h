@@ -17,9 +17,11 @@
 // The class is split by concern over several sources: start-up and shut-down
 // (mymainwindow.cpp), per-user settings (_settings), media libraries and
 // product (_avbase), profile set-up (_profiles), form texts, status line and
-// skin (_form), child windows and their steps (_children), watched sources
-// and free disk space (_watch), the stream choice of the selected task
-// (_streams) and the current profile per task (_taskprofile).
+// skin (_form), child windows and their steps (_children), import of media
+// files (_import), the add commands, folder scans and drops (_addfiles),
+// task-list upkeep (_tasklist) and the controls that follow it (_uistate),
+// watched sources and free disk space (_watch), the stream choice of the
+// selected task (_streams) and the current profile per task (_taskprofile).
 //
 // GUI thread only.
 #pragma once
@@ -37,6 +39,10 @@
 
 class AboutDialog;
 class ConversionDialog;
+class ImportFailures;
+class QAction;
+class QComboBox;
+class QProgressDialog;
 class MCustomFileInfoWatcher;
 class MFileSystemWatcher;
 class OptionDialog;
@@ -44,7 +50,6 @@ class PropertiesDialog;
 class ProfileNodeManager;
 class QCMultiStream;
 class QCMultiStreamManager;
-class QComboBox;
 class QThread;
 class SingleProfileTask;
 class SplitDialogClass;
@@ -66,6 +71,9 @@ class IImageConverter;
 class IProfile;
 struct StreamInfo;
 }  // namespace AVBased
+namespace Internal {
+class ImportProber;
+}
 
 // Whether profile's format says "remux/copy" (type 1). Throws CBaseException:
 // a null profile or any foreign failure as ERR_UNEXPECTED "Unexpected error",
@@ -109,6 +117,55 @@ public:
     // with an unreadable profile is refused instead of run.
     AVBased::IProfile* fullDiscCopyProfile() const;
 
+    // ---- Import of media files ----
+    // A new media-file task of importer (shared from now on), not yet in the
+    // list; see MyMainWindowTasks::NewVideoTask.
+    VideoItem* NewVideoTask(AVBased::IAVImporter* importer, QString path, QString name,
+                            QString destName, double duration, double start, bool isChapter);
+    // Whether the configured formats permit suffix (patterns compared whole,
+    // ignoring case); rewrites suffix to "*." + suffix.
+    bool isPermitFormat(QString& suffix);
+    // Whether the importer's first movie is encrypted.
+    bool isEncryption(AVBased::IAVImporter* importer);
+    // Opens item's preview source (at most one media-file source is open).
+    bool CreateAVSourceByVideoItem(TaskItem* item);
+    // Imports a folder: asks about subfolders when it has any, scans it and
+    // imports what the scan found; says so when nothing was found.
+    void ImportDirSpecifiedFile(QString folder);
+    // Scans into m_pendingImportFiles (appending); false when folder does
+    // not exist.
+    bool FindAllSpecifiedFile(QString folder);
+    bool FindCurSpecifiedFile(QString folder);
+    // The entries of list that do not contain text (compared with case).
+    QStringList FilterSpecificItems(QStringList list, QString text);
+    QStringList pendingImportFiles() const { return m_pendingImportFiles; }
+
+    // ---- Task list ----
+    enum FOCUSCHANGE_EVENT { FOCUS_TASKS_ADDED = 0, FOCUS_TASK_REMOVED = 1 };
+    void setTasklistFocus(FOCUSCHANGE_EVENT event);
+    // Frees the item's open sources, takes it out of the view and announces
+    // its deletion (sendDeleteTaskItem), descendants first; the receivers
+    // then delete what this window owns.
+    void freeDeletedItems(TaskItem* item);
+    void releaseTaskItemFromContainer(TaskItem* item);
+    // Deletes item and its Blu-ray partner root when this window owns them;
+    // null deletes every owned item.
+    void releaseItemsFromList(TaskItem* item);
+    // Forgets item's bookkeeping entries (pointers only compared); null
+    // forgets all.
+    void removeItemFromMap(TaskItem* item);
+    // Adapts the window to a list with tasks or without.
+    void ResetWhenHasNoTask();
+    // Shows the Blu-ray tasks by stream files (true) or by titles.
+    void switchoverItemMode(bool fileMode);
+    // The tasks a conversion works on, in list order (all, or the checked
+    // ones); disc roots never count.
+    QList<TaskItem*> collectTaskItems(bool all);
+    void MainUiPlayerClose();
+    const QList<TaskItem*>& taskItems() const { return m_taskItems; }
+    const QMap<TaskItem*, QString>& itemSourcePaths() const { return m_itemSourcePaths; }
+    TaskItem* selectedItem() const { return m_pSelectedItem; }
+
     // ---- Watched sources ----
     // Each registration operation returns false, doing nothing, for a null
     // watcher.
@@ -138,7 +195,6 @@ public:
     // The forced-subtitle box follows the selected task and its subtitle.
     void updateCbxForcedsubtilteState();
 
-
 signals:
     void sendDeleteTaskItem(TaskItem* item);
     void sendSetPlayTaskItem(TaskItem* item);
@@ -156,6 +212,36 @@ public slots:
     void updateStatusBar();
     // Applies the current skin: style sheets and window icon.
     void updateSkin();
+
+    // ---- Import and the add commands ----
+    // Imports media files as tasks under a progress dialog; failures are
+    // named in one box at the end.
+    void importTaskList(QStringList paths);
+    void on_addVideoButton_clicked();
+    void on_btnAddDir_clicked();
+    // Local paths dropped on the task list or the getting-started panel.
+    void ParseDropEventList(QStringList paths);
+
+    // ---- Task list ----
+    // Adopts the view's current task as the selected task.
+    TaskItem* shouldSelectItem();
+    void on_deleteButton_clicked();
+    void on_clearButton_clicked();
+    void slt_deleteItem(TaskItem* item);
+    void on_checkAllBox_click(bool checked);
+    void on_moveUPButton_clicked();
+    void on_moveDownButton_clicked();
+    void on_propertiesButton_clicked();
+    void on_viewSubchapterAction_clicked();
+    void on_m_hideSubchapterAction_clicked();
+    void on_PlayPreview();
+    void on_PausePreview();
+
+    // ---- Controls that follow the task list ----
+    void on_invokedUpdateUIControl();
+    // 0 the getting-started page, 1 the task list.
+    void get_lift(int page);
+    void on_fileModeButton_clicked();
 
     // ---- Watched sources ----
     // A watched source reported gone: its tasks leave the list.
@@ -189,7 +275,6 @@ public slots:
     QObject* AutoDeviceProfileForEditor();
     void ReadProfileSizeInfoForCrop();
     void on_outputComboBox_currentIndexChanged(int index);
-
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -242,6 +327,31 @@ private:
     void loadFullDiscCopyProfile();
     void retranslateUi_Win();
     void setTaskActFrameVisable(bool visible);
+
+    // ---- Import helpers ----
+    void importPathList(const QStringList& paths);
+    // Runs the event loop until the importer of index is read; false when
+    // the user cancelled first.
+    bool waitForImporter(Internal::ImportProber& prober, int index, QProgressDialog& progress);
+    void waitForProberEnd(Internal::ImportProber& prober);
+    // The task of one read file (or its failure), added to the list.
+    void addImportedFile(AVBased::IAVImporter* importer, const QString& path,
+                         ImportFailures* failures);
+    void appendChapterTasks(VideoItem* item, AVBased::IAVImporter* importer, const QString& path,
+                            const QString& baseName);
+    void addStreamRecords(VideoItem* item, AVBased::IAVImporter* importer);
+    // The subfolder question; true for Yes.
+    bool askImportSubfolders();
+    // Connects the form's task and import buttons and the task view.
+    void connectTaskListControls();
+
+    // ---- Task-list helpers ----
+    void freeItemSources(TaskItem* item);
+    void announceDeletion(TaskItem* root);
+    void forgetPointersInto(TaskItem* root);
+    // The other root(s) of the same Blu-ray disc.
+    QList<TaskItem*> bdPartnersOf(TaskItem* item) const;
+    bool playOrPauseOnSpace(QObject* watched, QEvent* event);
 
     // ---- Watched-source helpers ----
     // Takes every task imported from path out of the list and says so once.
@@ -353,6 +463,28 @@ private:
     QMap<TaskItem*, TaskItem*> m_bdRootPairs;
     QMap<TaskItem*, QString> m_itemSourcePaths;
     QStringList m_outputFileNames;
+    int m_focusRow = -1;
+    TaskItem* m_pTitleModeItem = nullptr;
+    TaskItem* m_pFileModeItem = nullptr;
+
+    // Import.
+    QStringList m_pendingImportFiles;
+    QStringList m_queuedImportPaths;
+    bool m_bImporting = false;
+
+    // Actions that follow the task buttons and the task list; made with the
+    // menus, null until then.
+    QAction* deleteAction = nullptr;
+    QAction* moveUpAction = nullptr;
+    QAction* moveDownAction = nullptr;
+    QAction* editAction = nullptr;
+    QAction* playAction = nullptr;
+    QAction* propertiesAction = nullptr;
+    QAction* splitAction = nullptr;
+    QAction* renameAction = nullptr;
+    QAction* clearAction = nullptr;
+    QAction* checkAllAction = nullptr;
+    QAction* uncheckAllAction = nullptr;
     // Makes media-file tasks and their preview sources; keeps the open ones.
     MyMainWindowTasks m_videoTasks;
 };

@@ -43,6 +43,7 @@ void MyMainWindow::initTaskListView() {
     ui->TaskTreeView->setExpandsOnDoubleClick(false);
     ui->TaskTreeView->installEventFilter(this);
     m_videoTasks.SetTaskTreeView(ui->TaskTreeView);
+    connectTaskListControls();
 }
 
 void MyMainWindow::initPlayerFrame() {
@@ -54,6 +55,8 @@ void MyMainWindow::initPlayerFrame() {
     connect(this, &MyMainWindow::sendSetPlayTaskItem, preview, &PreviewFrame::on_setPlayingItem);
     connect(this, &MyMainWindow::sendSeletTaskItem, preview, &PreviewFrame::on_setNextItem);
     connect(this, &MyMainWindow::sendPlayQuestSignal, preview, &PreviewFrame::autoPlayOrPause);
+    connect(preview, &PreviewFrame::sendPauseSignal, this, &MyMainWindow::on_PausePreview);
+    connect(preview, &PreviewFrame::sendPlaySignal, this, &MyMainWindow::on_PlayPreview);
 }
 
 void MyMainWindow::initMultiStreamDialog() {
@@ -112,6 +115,11 @@ void MyMainWindow::initSignalSlot() {
     qDebug("%s", Q_FUNC_INFO);
     initMessage(tr("Init Signals and Slots", "初始化信号和槽"));
     connectStreamControls();
+    connect(this, &MyMainWindow::sendUpdateUIControlStateSignal, this,
+            &MyMainWindow::on_invokedUpdateUIControl);
+    // After the preview pane's connection: the pane lets go of an item
+    // before this window deletes it.
+    connect(this, &MyMainWindow::sendDeleteTaskItem, this, &MyMainWindow::slt_deleteItem);
 }
 
 void MyMainWindow::initAboutDialog() {

@@ -285,4 +285,51 @@
         <translation>TextLabel</translation>
     </message>
 </context>
+<context>
+    <name>LiftWidget</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Getting Started</source>
+        <translation>入门指南</translation>
+    </message>
+    <message>
+        <source>1. Click</source>
+        <translation>1. 点击</translation>
+    </message>
+    <message>
+        <source>or</source>
+        <translation>或</translation>
+    </message>
+    <message>
+        <source>to import</source>
+        <translation>导入</translation>
+    </message>
+    <message>
+        <source>2. Click &quot;Format&quot; box to select output format</source>
+        <translation>2. 点击“格式”框选择输出格式</translation>
+    </message>
+    <message>
+        <source>3. Click</source>
+        <translation>3. 点击</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>to set output location</source>
+        <translation>设置输出位置</translation>
+    </message>
+    <message>
+        <source>4. Click</source>
+        <translation>4. 点击</translation>
+    </message>
+    <message>
+        <source>to start converting</source>
+        <translation>开始转换</translation>
+    </message>
+</context>
 </TS>

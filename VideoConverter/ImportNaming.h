@@ -1,0 +1,10 @@
+// Names the import gives to tasks. Any thread.
+#pragma once
+
+#include <QString>
+
+// The destination name of a chapter task of a media file: the file's base
+// name, "_", and the chapter's name without its extension and without what
+// follows its first "[" (a language or track tag), trimmed so that no output
+// name ends in a blank.
+QString chapterDestName(const QString& fileBaseName, const QString& chapterName);

@@ -1,0 +1,98 @@
+// The window's controls kept in step with the task list: the convert button
+// and the actions that follow the task buttons, the page of the task area,
+// the Blu-ray file-mode button and the space bar on the task list.
+#include <QAction>
+#include <QCheckBox>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QToolButton>
+#include <utility>
+
+#include "LiftWidget.h"
+#include "PreviewFrame.h"
+#include "TaskItemTreeView.h"
+#include "mymainwindow.h"
+#include "ui_mymainwindow.h"
+
+void MyMainWindow::on_invokedUpdateUIControl() {
+    ui->converterButton->setEnabled(!collectTaskItems(false).isEmpty());
+
+    // An action follows its button's own state, not whether the button is
+    // on screen at this moment: the first pass runs before the window is
+    // shown, and a hidden action would lose its shortcut until much later.
+    const std::pair<QAction*, QWidget*> followers[] = {
+        {deleteAction, ui->deleteButton},         {moveUpAction, ui->moveUPButton},
+        {moveDownAction, ui->moveDownButton},     {editAction, ui->editButton},
+        {propertiesAction, ui->propertiesButton}, {splitAction, ui->splitButton},
+    };
+    for (const auto& follower : followers) {
+        if (follower.first != nullptr) {
+            follower.first->setEnabled(follower.second->isEnabled());
+            follower.first->setVisible(follower.second->isVisibleTo(this));
+        }
+    }
+    if (playAction != nullptr) {
+        if (auto* play = ui->playerFrame->findChild<QWidget*>(QStringLiteral("playButton"))) {
+            playAction->setEnabled(play->isEnabled());
+        }
+    }
+}
+
+void MyMainWindow::get_lift(int page) {
+    ui->stackedWidget->setCurrentIndex(page);
+}
+
+void MyMainWindow::on_fileModeButton_clicked() {
+    m_bdFileMode = !m_bdFileMode;
+    switchoverItemMode(m_bdFileMode);
+}
+
+bool MyMainWindow::playOrPauseOnSpace(QObject* watched, QEvent* event) {
+    if (watched != ui->TaskTreeView || event->type() != QEvent::KeyPress ||
+        static_cast<QKeyEvent*>(event)->key() != Qt::Key_Space) {
+        return false;
+    }
+    bool previewReady = false;
+    for (const char* name : {"playButton", "pauseButton"}) {
+        if (auto* button = ui->playerFrame->findChild<QWidget*>(QLatin1String(name))) {
+            previewReady = previewReady || button->isEnabled();
+        }
+    }
+    if (!previewReady) {
+        return false;
+    }
+    emit sendPlayQuestSignal();
+    return true;
+}
+
+void MyMainWindow::connectTaskListControls() {
+    // The form is set up on the frame's content widget, so slots named
+    // after its widgets are not bound by name to this window: each is
+    // connected here.
+    TaskItemTreeView* view = ui->TaskTreeView;
+    connect(view, &TaskItemTreeView::send_index, this, &MyMainWindow::get_lift);
+    connect(view, &QAbstractItemView::clicked, this, [this] { shouldSelectItem(); });
+    connect(view->GetCheckAllBox(), &QCheckBox::clicked, this, &MyMainWindow::on_checkAllBox_click);
+    connect(view, &TaskItemTreeView::OutputChanged, this, &MyMainWindow::updateStatusBar);
+    connect(view, &TaskItemTreeView::updownKeyActivated, this, [this] { shouldSelectItem(); });
+    connect(view, &TaskItemTreeView::dragTaskList, this, &MyMainWindow::ParseDropEventList);
+    connect(view, &TaskItemTreeView::OutputChanged, this, &MyMainWindow::on_invokedUpdateUIControl);
+
+    LiftWidget* panel = ui->wLiftWidget;
+    connect(panel, &LiftWidget::dragTaskList, this, &MyMainWindow::ParseDropEventList);
+    connect(panel, &LiftWidget::sigAddFiles, this, &MyMainWindow::on_addVideoButton_clicked);
+    connect(panel, &LiftWidget::sigAddFolder, this, &MyMainWindow::on_btnAddDir_clicked);
+
+    connect(ui->addVideoButton, &QToolButton::clicked, this,
+            &MyMainWindow::on_addVideoButton_clicked);
+    connect(ui->btnAddDir, &QToolButton::clicked, this, &MyMainWindow::on_btnAddDir_clicked);
+    connect(ui->deleteButton, &QToolButton::clicked, this, &MyMainWindow::on_deleteButton_clicked);
+    connect(ui->clearButton, &QToolButton::clicked, this, &MyMainWindow::on_clearButton_clicked);
+    connect(ui->moveUPButton, &QToolButton::clicked, this, &MyMainWindow::on_moveUPButton_clicked);
+    connect(ui->moveDownButton, &QToolButton::clicked, this,
+            &MyMainWindow::on_moveDownButton_clicked);
+    connect(ui->fileModeButton, &QToolButton::clicked, this,
+            &MyMainWindow::on_fileModeButton_clicked);
+    connect(ui->propertiesButton, &QToolButton::clicked, this,
+            &MyMainWindow::on_propertiesButton_clicked);
+}

@@ -1,0 +1,176 @@
+#include "ImportFixtures.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
+#include <QPushButton>
+#include <QtEndian>
+
+namespace ImportFixtures {
+namespace {
+
+QString cacheFolder() {
+    static const QString folder = [] {
+        const QString path = QDir::tempPath() + QStringLiteral("/import_media_cache");
+        QDir().mkpath(path);
+        return path;
+    }();
+    return folder;
+}
+
+bool runFfmpeg(const QStringList& arguments) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
+// Appends a "pssh" box (a DRM system's data) to the movie box, which
+// ffmpeg writes last, so that the file declares itself protected.
+bool addProtectionBox(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite)) {
+        return false;
+    }
+    QByteArray data = file.readAll();
+    qint64 position = 0;
+    qint64 moov = -1;
+    while (position + 8 <= data.size()) {
+        const quint32 size = qFromBigEndian<quint32>(data.constData() + position);
+        if (data.mid(position + 4, 4) == "moov") {
+            moov = position;
+        }
+        if (size < 8) {
+            return false;
+        }
+        position += size;
+    }
+    if (moov < 0 || position != data.size()) {
+        return false;
+    }
+    QByteArray box(32, '\0');
+    qToBigEndian<quint32>(32, box.data());
+    box.replace(4, 4, "pssh");
+    for (int i = 0; i < 16; ++i) {
+        box[12 + i] = static_cast<char>(i + 1);
+    }
+    const quint32 moovSize = qFromBigEndian<quint32>(data.constData() + moov);
+    qToBigEndian<quint32>(moovSize + 32, data.data() + moov);
+    data.append(box);
+    file.seek(0);
+    return file.write(data) == data.size();
+}
+
+QString generated(Media kind) {
+    static QMap<int, QString> made;
+    const auto found = made.constFind(static_cast<int>(kind));
+    if (found != made.constEnd()) {
+        return found.value();
+    }
+    const QString lavfiVideo = QStringLiteral("testsrc2=size=160x120:rate=10");
+    QString path;
+    bool ok = false;
+    switch (kind) {
+        case Media::Mp4:
+        case Media::Drm:
+            path = cacheFolder() + (kind == Media::Mp4 ? "/clip.mp4" : "/drm.mp4");
+            ok = runFfmpeg({"-f", "lavfi", "-i", lavfiVideo, "-f", "lavfi", "-i", "sine=r=44100",
+                            "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
+                            path}) &&
+                 (kind == Media::Mp4 || addProtectionBox(path));
+            break;
+        case Media::Mkv:
+            path = cacheFolder() + "/long.mkv";
+            ok = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=1", "-f", "lavfi", "-i",
+                            "sine=r=8000", "-t", "65", "-c:v", "libx264", "-preset", "ultrafast",
+                            "-c:a", "libopus", path});
+            break;
+        case Media::Avi:
+            path = cacheFolder() + "/still.avi";
+            ok = runFfmpeg({"-f", "lavfi", "-i", lavfiVideo, "-t", "1", "-c:v", "mpeg4", path});
+            break;
+        case Media::Mp3:
+            path = cacheFolder() + "/tone.mp3";
+            ok = runFfmpeg(
+                {"-f", "lavfi", "-i", "sine=r=44100", "-t", "3", "-c:a", "libmp3lame", path});
+            break;
+        case Media::Wav:
+            path = cacheFolder() + "/voice.wav";
+            ok = runFfmpeg({"-f", "lavfi", "-i", "sine=r=8000", "-t", "4", path});
+            break;
+    }
+    if (!ok) {
+        path.clear();
+    }
+    made.insert(static_cast<int>(kind), path);
+    return path;
+}
+
+}  // namespace
+
+bool copyMedia(Media kind, const QString& path) {
+    const QString source = generated(kind);
+    if (source.isEmpty()) {
+        return false;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::remove(path);
+    return QFile::copy(source, path);
+}
+
+bool writeText(const QString& path, const QByteArray& content) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(content) == content.size();
+}
+
+}  // namespace ImportFixtures
+
+BoxAnswerer::BoxAnswerer() {
+    connect(&m_timer, &QTimer::timeout, this, &BoxAnswerer::poll);
+    m_timer.start(20);
+}
+
+void BoxAnswerer::clear() {
+    m_answers.clear();
+    m_seen.clear();
+}
+
+void BoxAnswerer::poll() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible() || box->property("answered").toBool()) {
+            continue;
+        }
+        box->setProperty("answered", true);
+        Seen seen;
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.detailedText = box->detailedText();
+        seen.icon = box->icon();
+        for (QAbstractButton* button : box->buttons()) {
+            seen.buttons.append(box->standardButton(button));
+        }
+        m_seen.append(seen);
+        QAbstractButton* choice = nullptr;
+        if (!m_answers.isEmpty()) {
+            choice = box->button(m_answers.takeFirst());
+        }
+        if (choice == nullptr) {
+            choice = box->button(QMessageBox::Ok);
+        }
+        if (choice == nullptr) {
+            choice = box->escapeButton();
+        }
+        if (choice != nullptr) {
+            choice->click();
+        } else {
+            box->reject();
+        }
+    }
+}

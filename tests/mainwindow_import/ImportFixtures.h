@@ -1,0 +1,58 @@
+// Media made with the ffmpeg command line at test time (each kind once per
+// run, then copied under the names a case needs), and a helper that answers
+// the message boxes an import shows and remembers what they said.
+#pragma once
+
+#include <QList>
+#include <QMessageBox>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+namespace ImportFixtures {
+
+// Kinds of generated media, with the facts the tasks must show.
+enum class Media {
+    Mp4,  // 2 s, video and audio
+    Mkv,  // 65 s, tiny video and audio
+    Avi,  // 1 s, video only
+    Mp3,  // 3 s, audio only
+    Wav,  // 4 s, audio only
+    Drm,  // an MP4 whose movie declares DRM protection
+};
+
+// Copies a generated file of kind to path (folders made as needed); false
+// when ffmpeg could not make it.
+bool copyMedia(Media kind, const QString& path);
+// Writes text into path (folders made as needed).
+bool writeText(const QString& path, const QByteArray& content);
+
+}  // namespace ImportFixtures
+
+// Watches for message boxes while it lives: each one seen is recorded and
+// closed with the next queued answer (Ok, Yes or the escape button when
+// none is queued).
+class BoxAnswerer : public QObject {
+    Q_OBJECT
+public:
+    struct Seen {
+        QString title;
+        QString text;
+        QString detailedText;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QList<QMessageBox::StandardButton> buttons;
+    };
+
+    BoxAnswerer();
+    void queue(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+    const QList<Seen>& seen() const { return m_seen; }
+    void clear();
+
+private:
+    void poll();
+
+    QTimer m_timer;
+    QList<QMessageBox::StandardButton> m_answers;
+    QList<Seen> m_seen;
+};

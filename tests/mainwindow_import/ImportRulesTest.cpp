@@ -1,0 +1,188 @@
+// The import's rules without a window: which suffixes the configured formats
+// permit, the names given to chapter tasks, the text of the error box, and
+// the folder scans' choice and order of files.
+#include <unistd.h>
+
+#include <QDir>
+#include <QtTest>
+
+#include "ImportFailures.h"
+#include "ImportFixtures.h"
+#include "ImportFormatRule.h"
+#include "ImportNaming.h"
+#include "ImportTestRegistry.h"
+#include "MediaFolderScan.h"
+
+class ImportRulesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void formatRule_data();
+    void formatRule();
+    void chapterNames_data();
+    void chapterNames();
+    void failureText();
+    void recursiveScanOrder();
+    void flatScanOrderAndChoice();
+    void scanOfMissingFolderAndLinkLoop();
+};
+
+void ImportRulesTest::formatRule_data() {
+    QTest::addColumn<QString>("permitted");
+    QTest::addColumn<QString>("forbidden");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("permits");
+
+    const QString list = QStringLiteral("*.mp4 *.mkv;*.AVI");
+    QTest::newRow("listed") << list << ""
+                            << "mp4" << true;
+    QTest::newRow("listed, other case") << list << ""
+                                        << "MKV" << true;
+    QTest::newRow("listed in capitals") << list << ""
+                                        << "avi" << true;
+    QTest::newRow("beginning of a listed one") << list << ""
+                                               << "mp" << false;
+    QTest::newRow("listed one is its beginning") << list << ""
+                                                 << "mp4x" << false;
+    QTest::newRow("no suffix") << list << ""
+                               << "" << false;
+    QTest::newRow("not listed") << list << ""
+                                << "txt" << false;
+    QTest::newRow("forbidden wins") << list << "*.mkv"
+                                    << "mkv" << false;
+    QTest::newRow("forbidden is whole too") << list << "*.mkvx"
+                                            << "mkv" << true;
+    QTest::newRow("all files") << "*.*"
+                               << ""
+                               << "exe" << true;
+    QTest::newRow("all files, no suffix") << "*.*"
+                                          << ""
+                                          << "" << true;
+    QTest::newRow("all files but one") << "*.*"
+                                       << "*.exe"
+                                       << "EXE" << false;
+    QTest::newRow("all files, forbidden without suffix") << "*.*"
+                                                         << "*."
+                                                         << "" << false;
+    QTest::newRow("empty list") << ""
+                                << ""
+                                << "mp4" << false;
+}
+
+void ImportRulesTest::formatRule() {
+    QFETCH(QString, permitted);
+    QFETCH(QString, forbidden);
+    QFETCH(QString, suffix);
+    QFETCH(bool, permits);
+    const ImportFormatRule rule(permitted, forbidden);
+    QCOMPARE(rule.permits(suffix), permits);
+    QCOMPARE(rule.permitsFile(QStringLiteral("/some/folder/name.") + suffix), permits);
+}
+
+void ImportRulesTest::chapterNames_data() {
+    QTest::addColumn<QString>("chapter");
+    QTest::addColumn<QString>("destination");
+    QTest::newRow("tag and extension") << "Intro [EN].mkv"
+                                       << "film_Intro";
+    QTest::newRow("plain") << "Part two"
+                           << "film_Part two";
+    QTest::newRow("extension only") << "Credits.mkv"
+                                    << "film_Credits";
+    QTest::newRow("empty") << ""
+                           << "film_";
+}
+
+void ImportRulesTest::chapterNames() {
+    QFETCH(QString, chapter);
+    QFETCH(QString, destination);
+    QCOMPARE(chapterDestName(QStringLiteral("film"), chapter), destination);
+}
+
+void ImportRulesTest::failureText() {
+    ImportFailures failures;
+    QVERIFY(failures.isEmpty());
+    QCOMPARE(failures.text(4), QString());
+
+    failures.unreadable = QStringList{"a.mp4", "b c.avi"};
+    failures.protectedFiles = QStringList{"drm.mp4"};
+    failures.unrecognised = QStringList{"notes.txt", "clip.mp"};
+    QVERIFY(!failures.isEmpty());
+    const QString unreadable = QStringLiteral(
+        "The following 2 video(s) can not be read temporarily : \n\"a.mp4\"  ,  \"b c.avi\"\n \n");
+    const QString drm = QStringLiteral(
+        "\nDRM protected files can not be loaded to the software. The following 1 DRM file(s) "
+        "can not be imported : \n\"drm.mp4\"\n \n");
+    QCOMPARE(failures.text(4),
+             unreadable + drm +
+                 QStringLiteral("\nThe following 2 files can't be imported. Please choose ISO/IFO "
+                                "option to add files.The mentioned video files:\n\nnotes.txt,  "
+                                "clip.mp."));
+    const QString recognised = QStringLiteral(
+        "\nThe following 2 files can't be recognized.The mentioned video files:\n\nnotes.txt,  "
+        "clip.mp.");
+    QCOMPARE(failures.text(1), unreadable + drm + recognised);
+    // Disc products name the files too.
+    failures.unreadable.clear();
+    failures.protectedFiles.clear();
+    QCOMPARE(failures.text(2), recognised);
+    QCOMPARE(failures.text(3), recognised);
+
+    // A name holding a place marker stays as it is.
+    failures.unrecognised = QStringList{"%2 odd %1.bin"};
+    QVERIFY(failures.text(1).contains(QStringLiteral("\n\n%2 odd %1.bin.")));
+}
+
+void ImportRulesTest::recursiveScanOrder() {
+    const QString root = QDir::tempPath() + QStringLiteral("/scan_order");
+    QDir(root).removeRecursively();
+    for (const char* name : {"x.avi", "Y.mp4", "b.txt", "sub/y.avi", "sub/deeper/z.mkv",
+                             "Sub2/w.MKV", ".hidden/h.mp4", ".shy.mp4", "movie.mp"}) {
+        QVERIFY(ImportFixtures::writeText(root + "/" + name, "x"));
+    }
+    const ImportFormatRule rule(QStringLiteral("*.avi *.mkv *.mp4"), QString());
+    QStringList found;
+    QVERIFY(scanMediaFolder(root, true, rule, &found));
+    // Folders first, by name with case ("Sub2" before "sub"); each folder
+    // walked where it is met; hidden entries and unlisted suffixes left out.
+    const QStringList expected = {root + "/Sub2/w.MKV", root + "/sub/deeper/z.mkv",
+                                  root + "/sub/y.avi", root + "/Y.mp4", root + "/x.avi"};
+    QCOMPARE(found, expected);
+    QDir(root).removeRecursively();
+}
+
+void ImportRulesTest::flatScanOrderAndChoice() {
+    const QString root = QDir::tempPath() + QStringLiteral("/scan_flat");
+    QDir(root).removeRecursively();
+    for (const char* name : {"b.avi", "A.mkv", "c.MP4", "sub/d.avi", "e.txt", "f"}) {
+        QVERIFY(ImportFixtures::writeText(root + "/" + name, "x"));
+    }
+    QStringList found{QStringLiteral("kept")};
+    QVERIFY(scanMediaFolder(root, false, ImportFormatRule("*.avi *.mkv *.mp4", ""), &found));
+    QCOMPARE(found, (QStringList{"kept", root + "/A.mkv", root + "/b.avi", root + "/c.MP4"}));
+
+    // "All files" takes every file, with a suffix or without.
+    found.clear();
+    QVERIFY(scanMediaFolder(root, false, ImportFormatRule("*.*", ""), &found));
+    QCOMPARE(found, (QStringList{root + "/A.mkv", root + "/b.avi", root + "/c.MP4", root + "/e.txt",
+                                 root + "/f"}));
+    QDir(root).removeRecursively();
+}
+
+void ImportRulesTest::scanOfMissingFolderAndLinkLoop() {
+    QStringList found;
+    const ImportFormatRule rule(QStringLiteral("*.mp4"), QString());
+    QVERIFY(!scanMediaFolder(QDir::tempPath() + "/no_such_folder", true, rule, &found));
+    QVERIFY(!scanMediaFolder(QString(), false, rule, &found));
+    QVERIFY(found.isEmpty());
+
+    // A link back to a folder being walked is not walked again.
+    const QString root = QDir::tempPath() + QStringLiteral("/scan_loop");
+    QDir(root).removeRecursively();
+    QVERIFY(ImportFixtures::writeText(root + "/inner/a.mp4", "x"));
+    QCOMPARE(symlink(root.toUtf8().constData(), (root + "/inner/back").toUtf8().constData()), 0);
+    QVERIFY(scanMediaFolder(root, true, rule, &found));
+    QCOMPARE(found, QStringList{root + "/inner/a.mp4"});
+    QDir(root).removeRecursively();
+}
+
+IMPORT_TEST(ImportRulesTest)
+#include "ImportRulesTest.moc"

@@ -1,0 +1,567 @@
+// The real main window in this process, over the real AV manager and the
+// installed configuration (the "ultimate" product): media files, folders and
+// drops become tasks with the right kind, length and names; the files that
+// fail are named in one error box; a cancelled import keeps what it took;
+// deleting and clearing keep the window's bookkeeping in step; the
+// getting-started panel shows while the list is empty and passes its
+// buttons and drops on.
+#include <unistd.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QUrl>
+#include <QtTest>
+#include <memory>
+
+#include "CAppSettings.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "LiftWidget.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "mymainwindow.h"
+
+Q_DECLARE_METATYPE(TaskItem*)
+
+using ImportFixtures::copyMedia;
+using ImportFixtures::Media;
+using ImportFixtures::writeText;
+
+namespace {
+
+struct TaskFacts {
+    QString name;
+    int kind;
+    QString duration;
+    QString destination;
+};
+
+bool operator==(const TaskFacts& a, const TaskFacts& b) {
+    return a.name == b.name && a.kind == b.kind && a.duration == b.duration &&
+           a.destination == b.destination;
+}
+
+// Delivers a drop of data to target as a drag would: the drag enters
+// first, which Qt requires before it hands a drop on. Answers whether the
+// drop was accepted.
+bool dropOn(QWidget* target, QMimeData* data) {
+    const QPoint at(10, 10);
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+}  // namespace
+
+namespace QTest {
+template <>
+char* toString(const TaskFacts& facts) {
+    return qstrdup(QStringLiteral("{%1, kind %2, %3, %4}")
+                       .arg(facts.name)
+                       .arg(facts.kind)
+                       .arg(facts.duration, facts.destination)
+                       .toUtf8()
+                       .constData());
+}
+}  // namespace QTest
+
+class MainWindowImportTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void gettingStartedPageWhileEmpty();
+    void importOfSeveralFormats();
+    void failuresAreNamedExactly();
+    void sameFileOnceInOneImportButAgainLater();
+    void folderScanAnsweredYesAndNo();
+    void folderWithoutMediaSaysSo();
+    void cameraAudioFolderLeftOut();
+    void dropsOfFilesAndFolders();
+    void dropOnTheGettingStartedPanel();
+    void panelButtonsAndDropsWithoutFiles();
+    void addFileDialog();
+    void cancelKeepsWhatWasTaken();
+    void deleteAndClearKeepBookkeeping();
+    void convertButtonFollowsCheckedTasks();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    QList<TaskFacts> tasks() const;
+    QStringList taskNames() const;
+    int page() const {
+        return m_window->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))
+            ->currentIndex();
+    }
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+};
+
+QList<TaskFacts> MainWindowImportTest::tasks() const {
+    QList<TaskFacts> out;
+    for (int row = 0; row < view()->GetTaskCount(); ++row) {
+        TaskItem* task = view()->GetTask(row);
+        out.append({task->GetTaskName(), task->GetKind(), task->GetDurationText(),
+                    task->GetTaskDstName()});
+        // Both length texts start alike; the trim comes later.
+        if (task->GetTrimmedLengthText() != task->GetDurationText()) {
+            out.last().duration += QStringLiteral(" / ") + task->GetTrimmedLengthText();
+        }
+    }
+    return out;
+}
+
+QStringList MainWindowImportTest::taskNames() const {
+    QStringList names;
+    for (const TaskFacts& facts : tasks()) {
+        names.append(facts.name);
+    }
+    return names;
+}
+
+void MainWindowImportTest::initTestCase() {
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    qRegisterMetaType<TaskItem*>();
+    QVERIFY2(copyMedia(Media::Mp4, path("probe/clip.mp4")), "ffmpeg could not make the media");
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QCOMPARE(g_appSettings.GetProductKind(), 4);
+}
+
+void MainWindowImportTest::cleanup() {
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+}
+
+void MainWindowImportTest::cleanupTestCase() {
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void MainWindowImportTest::gettingStartedPageWhileEmpty() {
+    QCOMPARE(page(), 0);
+    auto* panel = m_window->findChild<LiftWidget*>(QStringLiteral("wLiftWidget"));
+    QVERIFY(panel != nullptr);
+    QVERIFY(panel->isVisible());
+    // The ultimate product: "1. Click [load disc] or [add file] to import".
+    for (const char* shown : {"btnLoadDisc", "label12", "btnAddFile", "label14", "btnBrowse",
+                              "btnConvertGuid", "frameTitle", "frameLine", "frameLeft"}) {
+        QVERIFY2(panel->findChild<QWidget*>(QLatin1String(shown))->isVisible(), shown);
+    }
+    for (const char* hidden : {"label13", "btnAddFolder"}) {
+        QVERIFY2(!panel->findChild<QWidget*>(QLatin1String(hidden))->isVisible(), hidden);
+    }
+    QCOMPARE(panel->findChild<QLabel*>(QStringLiteral("label"))->text(),
+             QStringLiteral("Getting Started"));
+    QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("taskListActFrame"))->isHidden());
+}
+
+void MainWindowImportTest::importOfSeveralFormats() {
+    QVERIFY(copyMedia(Media::Mp4, path("formats/clip.mp4")));
+    QVERIFY(copyMedia(Media::Mkv, path("formats/long.mkv")));
+    QVERIFY(copyMedia(Media::Avi, path("formats/still.avi")));
+    QVERIFY(copyMedia(Media::Mp3, path("formats/tone.mp3")));
+    QVERIFY(copyMedia(Media::Wav, path("formats/voice.wav")));
+    const QStringList files = {path("formats/clip.mp4"), path("formats/long.mkv"),
+                               path("formats/still.avi"), path("formats/tone.mp3"),
+                               path("formats/voice.wav")};
+    m_window->importTaskList(files);
+
+    QVERIFY(m_boxes->seen().isEmpty());
+    const QList<TaskFacts> expected = {
+        {"clip.mp4", TaskItem::KIND_VIDEO_FILE, "00:00:02", "clip"},
+        {"long.mkv", TaskItem::KIND_VIDEO_FILE, "00:01:05", "long"},
+        {"still.avi", TaskItem::KIND_VIDEO_FILE, "00:00:01", "still"},
+        {"tone.mp3", TaskItem::KIND_AUDIO_FILE, "00:00:03", "tone"},
+        {"voice.wav", TaskItem::KIND_AUDIO_FILE, "00:00:04", "voice"},
+    };
+    QCOMPARE(tasks(), expected);
+
+    // The window owns the tasks and knows their sources; the list shows,
+    // with its buttons, and the last task is selected.
+    QCOMPARE(m_window->taskItems().size(), 5);
+    for (int row = 0; row < 5; ++row) {
+        TaskItem* task = view()->GetTask(row);
+        QVERIFY(m_window->taskItems().contains(task));
+        QCOMPARE(m_window->itemSourcePaths().value(task), files[row]);
+        QCOMPARE(task->GetTaskFullPath(), files[row]);
+        QVERIFY(task->IsChecked());
+    }
+    QCOMPARE(page(), 1);
+    QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("taskListActFrame"))->isHidden());
+    QCOMPARE(view()->GetSelectedRow(), 4);
+    QCOMPARE(m_window->selectedItem(), view()->GetTask(4));
+    for (const char* enabled : {"deleteButton", "moveUPButton", "moveDownButton"}) {
+        QVERIFY2(m_window->findChild<QWidget*>(QLatin1String(enabled))->isEnabled(), enabled);
+    }
+}
+
+void MainWindowImportTest::failuresAreNamedExactly() {
+    QVERIFY(copyMedia(Media::Mp4, path("mixed/good.mp4")));
+    QVERIFY(writeText(path("mixed/broken.mp4"), QByteArray(4096, 'z')));
+    QVERIFY(writeText(path("mixed/notes.txt"), "notes"));
+    QVERIFY(copyMedia(Media::Drm, path("mixed/drm.mp4")));
+    QVERIFY(copyMedia(Media::Avi, path("mixed/other.avi")));
+    QVERIFY(copyMedia(Media::Mp4, path("mixed/clip.mp")));
+    QVERIFY(writeText(path("mixed/empty.avi"), QByteArray()));
+    m_window->importTaskList({path("mixed/good.mp4"), path("mixed/broken.mp4"),
+                              path("mixed/notes.txt"), path("mixed/drm.mp4"),
+                              path("mixed/other.avi"), path("mixed/clip.mp"),
+                              path("mixed/empty.avi"), path("mixed/missing.mkv")});
+
+    QCOMPARE(taskNames(), (QStringList{"good.mp4", "other.avi"}));
+    QCOMPARE(m_window->itemSourcePaths().size(), 2);
+    QCOMPARE(m_boxes->seen().size(), 1);
+    const BoxAnswerer::Seen& box = m_boxes->seen().first();
+    QCOMPARE(box.icon, QMessageBox::Critical);
+    QVERIFY2(box.text.startsWith(QStringLiteral("Import Error")), qUtf8Printable(box.text));
+    // "clip.mp" is not an MP4 file to the format list, even though "mp"
+    // begins "mp4".
+    QCOMPARE(box.detailedText,
+             QStringLiteral(
+                 "The following 3 video(s) can not be read temporarily : \n\"broken.mp4\"  ,  "
+                 "\"empty.avi\"  ,  \"missing.mkv\"\n \n"
+                 "\nDRM protected files can not be loaded to the software. The following 1 DRM "
+                 "file(s) can not be imported : \n\"drm.mp4\"\n \n"
+                 "\nThe following 2 files can't be imported. Please choose ISO/IFO option to add "
+                 "files.The mentioned video files:\n\nnotes.txt,  clip.mp."));
+}
+
+void MainWindowImportTest::sameFileOnceInOneImportButAgainLater() {
+    QVERIFY(copyMedia(Media::Mp4, path("same/a.mp4")));
+    QCOMPARE(symlink(path("same/a.mp4").toUtf8().constData(),
+                     path("same/link.mp4").toUtf8().constData()),
+             0);
+    m_window->importTaskList(
+        {path("same/a.mp4"), path("same/../same/a.mp4"), path("same/link.mp4")});
+    QCOMPARE(taskNames(), QStringList{"a.mp4"});
+
+    // Asked again, it is a second task with a destination of its own.
+    m_window->importTaskList({path("same/a.mp4")});
+    QCOMPARE(taskNames(), (QStringList{"a.mp4", "a.mp4"}));
+    QCOMPARE(view()->GetTask(0)->GetTaskDstName(), QStringLiteral("a"));
+    QVERIFY(view()->GetTask(1)->GetTaskDstName() != QStringLiteral("a"));
+    QVERIFY(m_boxes->seen().isEmpty());
+}
+
+void MainWindowImportTest::folderScanAnsweredYesAndNo() {
+    QVERIFY(copyMedia(Media::Avi, path("tree/x.avi")));
+    QVERIFY(copyMedia(Media::Avi, path("tree/sub/y.avi")));
+    QVERIFY(copyMedia(Media::Mp3, path("tree/sub/deeper/z.mp3")));
+
+    m_boxes->queue(QMessageBox::Yes);
+    m_window->ImportDirSpecifiedFile(path("tree"));
+    QCOMPARE(m_boxes->seen().size(), 1);
+    const BoxAnswerer::Seen question = m_boxes->seen().first();
+    QCOMPARE(question.text,
+             QStringLiteral("There are subfolders detected in the importing folder. Do you want "
+                            "to import files in subfolders as well? If no, only files under the "
+                            "importing folder will be imported."));
+    QCOMPARE(question.icon, QMessageBox::Warning);
+    QCOMPARE(question.buttons,
+             (QList<QMessageBox::StandardButton>{QMessageBox::Yes, QMessageBox::No}));
+    QCOMPARE(taskNames(), (QStringList{"z.mp3", "y.avi", "x.avi"}));
+
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+    m_boxes->queue(QMessageBox::No);
+    m_window->ImportDirSpecifiedFile(path("tree"));
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(taskNames(), QStringList{"x.avi"});
+
+    // A folder without subfolders is not asked about.
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+    m_window->ImportDirSpecifiedFile(path("tree/sub/deeper"));
+    QVERIFY(m_boxes->seen().isEmpty());
+    QCOMPARE(taskNames(), QStringList{"z.mp3"});
+}
+
+void MainWindowImportTest::folderWithoutMediaSaysSo() {
+    QVERIFY(writeText(path("nomedia/a.txt"), "text"));
+    m_window->ImportDirSpecifiedFile(path("nomedia"));
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Warning);
+    QVERIFY2(m_boxes->seen().first().text.startsWith(QStringLiteral(
+                 "No file can be imported. It might because:<br><br>1. The folder is empty.")),
+             qUtf8Printable(m_boxes->seen().first().text));
+    QCOMPARE(page(), 0);
+
+    // A folder that is not there says the same.
+    m_boxes->clear();
+    m_window->ImportDirSpecifiedFile(path("no such folder"));
+    QCOMPARE(m_boxes->seen().size(), 1);
+}
+
+void MainWindowImportTest::cameraAudioFolderLeftOut() {
+    QVERIFY(copyMedia(Media::Mp4, path("card/CONTENTS/VIDEO/c1.mxf")));
+    QVERIFY(copyMedia(Media::Mp4, path("card/CONTENTS/AUDIO/c1a1.mxf")));
+    QVERIFY(copyMedia(Media::Mp4, path("card/contents/audio/c2.mxf")));
+    m_boxes->queue(QMessageBox::Yes);
+    m_window->ImportDirSpecifiedFile(path("card"));
+    QCOMPARE(m_window->pendingImportFiles().size(), 3);
+    // The lower-case folder is another folder.
+    QCOMPARE(taskNames(), (QStringList{"c1.mxf", "c2.mxf"}));
+}
+
+void MainWindowImportTest::dropsOfFilesAndFolders() {
+    QVERIFY(copyMedia(Media::Wav, path("drop/single.wav")));
+    QVERIFY(copyMedia(Media::Avi, path("drop/flat/f1.avi")));
+    QVERIFY(copyMedia(Media::Avi, path("drop/nested/n1.avi")));
+    QVERIFY(copyMedia(Media::Mp3, path("drop/nested/inner/n2.mp3")));
+    QVERIFY(copyMedia(Media::Avi, path("drop/later/l1.avi")));
+    QVERIFY(copyMedia(Media::Mp3, path("drop/later/inner/l2.mp3")));
+
+    // The question comes with the first folder that has subfolders; folders
+    // before it were scanned flat, and its answer holds for the rest.
+    m_boxes->queue(QMessageBox::Yes);
+    m_window->ParseDropEventList({path("drop/flat"), path("drop/single.wav"), path("drop/nested"),
+                                  path("drop/later"), path("drop/not there"), QString()});
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(taskNames(),
+             (QStringList{"f1.avi", "single.wav", "n2.mp3", "n1.avi", "l2.mp3", "l1.avi"}));
+
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+    m_boxes->queue(QMessageBox::No);
+    m_window->ParseDropEventList(
+        {path("drop/single.wav"), path("drop/nested"), path("drop/later")});
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QCOMPARE(taskNames(), (QStringList{"single.wav", "n1.avi", "l1.avi"}));
+
+    // Nothing to import: no question, no box, no task.
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+    m_window->ParseDropEventList({QString(), path("drop/not there")});
+    m_window->ParseDropEventList({});
+    QVERIFY(m_boxes->seen().isEmpty());
+    QCOMPARE(view()->GetTaskCount(), 0);
+}
+
+void MainWindowImportTest::dropOnTheGettingStartedPanel() {
+    QVERIFY(copyMedia(Media::Mp4, path("paneldrop/one.mp4")));
+    QVERIFY(copyMedia(Media::Mp3, path("paneldrop/two.mp3")));
+    QVERIFY(copyMedia(Media::Wav, path("paneldrop/folder/three.wav")));
+    auto* panel = m_window->findChild<LiftWidget*>(QStringLiteral("wLiftWidget"));
+    QCOMPARE(page(), 0);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path("paneldrop/two.mp3")),
+                  QUrl(QStringLiteral("https://example.org/movie.mp4")),
+                  QUrl::fromLocalFile(path("paneldrop/folder")),
+                  QUrl::fromLocalFile(path("paneldrop/one.mp4"))});
+    QVERIFY(dropOn(panel, &data));
+    QCOMPARE(taskNames(), (QStringList{"two.mp3", "three.wav", "one.mp4"}));
+    QCOMPARE(page(), 1);
+
+    // The same road from the task list itself.
+    QMimeData more;
+    more.setUrls({QUrl::fromLocalFile(path("paneldrop/one.mp4"))});
+    QVERIFY(dropOn(view()->viewport(), &more));
+    QCOMPARE(taskNames(), (QStringList{"two.mp3", "three.wav", "one.mp4", "one.mp4"}));
+    QVERIFY(m_boxes->seen().isEmpty());
+}
+
+void MainWindowImportTest::panelButtonsAndDropsWithoutFiles() {
+    LiftWidget panel;
+    QSignalSpy files(&panel, &LiftWidget::sigAddFiles);
+    QSignalSpy folder(&panel, &LiftWidget::sigAddFolder);
+    QSignalSpy browse(&panel, &LiftWidget::sigBrowsebtnClick);
+    QSignalSpy disc(&panel, &LiftWidget::sigCallDiscMenu);
+    QSignalSpy dropped(&panel, &LiftWidget::dragTaskList);
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+
+    panel.findChild<QToolButton*>(QStringLiteral("btnAddFile"))->click();
+    panel.findChild<QToolButton*>(QStringLiteral("btnAddFolder"))->click();
+    panel.findChild<QToolButton*>(QStringLiteral("btnBrowse"))->click();
+    auto* discButton = panel.findChild<QToolButton*>(QStringLiteral("btnLoadDisc"));
+    discButton->click();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(folder.size(), 1);
+    QCOMPARE(browse.size(), 1);
+    QCOMPARE(disc.size(), 1);
+    QCOMPARE(disc.first().first().toPoint(),
+             discButton->mapToGlobal(QPoint(5, discButton->height())));
+
+    // Text and web addresses name no file: accepted, nothing passed on.
+    QMimeData text;
+    text.setText(QStringLiteral("just words"));
+    QVERIFY(dropOn(&panel, &text));
+    QMimeData web;
+    web.setUrls({QUrl(QStringLiteral("https://example.org/a.mp4"))});
+    QVERIFY(dropOn(&panel, &web));
+    QVERIFY(dropped.isEmpty());
+
+    QMimeData local;
+    local.setUrls({QUrl::fromLocalFile("/tmp/b.mp4"), QUrl::fromLocalFile("/tmp/a.mp4")});
+    QVERIFY(dropOn(&panel, &local));
+    QCOMPARE(dropped.size(), 1);
+    QCOMPARE(dropped.first().first().toStringList(), (QStringList{"/tmp/b.mp4", "/tmp/a.mp4"}));
+}
+
+void MainWindowImportTest::addFileDialog() {
+    QVERIFY(copyMedia(Media::Mp4, path("dialog/pick.mp4")));
+    QString title;
+    QStringList filters;
+    QTimer picker;
+    connect(&picker, &QTimer::timeout, this, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog != nullptr && dialog->isVisible()) {
+                title = dialog->windowTitle();
+                filters = dialog->nameFilters();
+                // Typed as a user would: the dialog's folder list may not
+                // have been read yet.
+                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (name != nullptr) {
+                    name->setText(path("dialog/pick.mp4"));
+                    QMetaObject::invokeMethod(dialog, "accept");
+                }
+            }
+        }
+    });
+    picker.start(20);
+    QMetaObject::invokeMethod(m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")),
+                              "click");
+    picker.stop();
+    QCOMPARE(title, QStringLiteral("Open"));
+    QCOMPARE(filters.size(), 1);
+    QVERIFY(filters.first().contains(QStringLiteral("*.mp4")));
+    QCOMPARE(taskNames(), QStringList{"pick.mp4"});
+}
+
+void MainWindowImportTest::cancelKeepsWhatWasTaken() {
+    QStringList files;
+    for (int i = 0; i < 40; ++i) {
+        const QString file = path(QStringLiteral("many/file%1.mp4").arg(i, 2, 10, QChar('0')));
+        QVERIFY(copyMedia(Media::Mp4, file));
+        files.append(file);
+    }
+    int valueAtCancel = -1;
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        auto* progress = m_window->findChild<QProgressDialog*>();
+        if (progress != nullptr && progress->isVisible() && progress->value() >= 2 &&
+            valueAtCancel < 0) {
+            valueAtCancel = progress->value();
+            QCOMPARE(progress->windowModality(), Qt::WindowModal);
+            QCOMPARE(progress->maximum(), 40);
+            QCOMPARE(progress->labelText(), QStringLiteral("Loading files..."));
+            progress->cancel();
+        }
+    });
+    canceller.start(0);
+    m_window->importTaskList(files);
+    canceller.stop();
+
+    QVERIFY(valueAtCancel >= 2);
+    const int count = view()->GetTaskCount();
+    QVERIFY2(count >= valueAtCancel && count < 40, qPrintable(QString::number(count)));
+    // What was taken is the beginning of the list, in its order.
+    for (int row = 0; row < count; ++row) {
+        QCOMPARE(view()->GetTask(row)->GetTaskFullPath(), files[row]);
+    }
+    QCOMPARE(m_window->taskItems().size(), count);
+    QVERIFY(m_boxes->seen().isEmpty());
+    QVERIFY(m_window->findChild<QProgressDialog*>() == nullptr);
+}
+
+void MainWindowImportTest::deleteAndClearKeepBookkeeping() {
+    QVERIFY(copyMedia(Media::Mp4, path("del/a.mp4")));
+    QVERIFY(copyMedia(Media::Avi, path("del/b.avi")));
+    QVERIFY(copyMedia(Media::Wav, path("del/c.wav")));
+    m_window->importTaskList({path("del/a.mp4"), path("del/b.avi"), path("del/c.wav")});
+    QCOMPARE(view()->GetSelectedRow(), 2);
+    TaskItem* last = view()->GetTask(2);
+
+    QSignalSpy announced(m_window.get(), &MyMainWindow::sendDeleteTaskItem);
+    m_window->on_deleteButton_clicked();
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(announced.first().first().value<TaskItem*>(), last);
+    QCOMPARE(taskNames(), (QStringList{"a.mp4", "b.avi"}));
+    QCOMPARE(m_window->taskItems().size(), 2);
+    QCOMPARE(m_window->itemSourcePaths().size(), 2);
+    QVERIFY(!m_window->itemSourcePaths().values().contains(path("del/c.wav")));
+    // Deleting the last row selects the first.
+    QCOMPARE(view()->GetSelectedRow(), 0);
+    QCOMPARE(m_window->selectedItem(), view()->GetTask(0));
+
+    m_window->on_deleteButton_clicked();
+    QCOMPARE(taskNames(), QStringList{"b.avi"});
+    m_window->on_deleteButton_clicked();
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QCOMPARE(page(), 0);
+    QVERIFY(m_window->taskItems().isEmpty());
+    QVERIFY(m_window->itemSourcePaths().isEmpty());
+    QCOMPARE(m_window->selectedItem(), nullptr);
+    QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("deleteButton"))->isEnabled());
+    QVERIFY(m_window->findChild<QWidget*>(QStringLiteral("taskListActFrame"))->isHidden());
+
+    // Clearing, with tasks or without, ends on the getting-started page.
+    m_window->importTaskList({path("del/a.mp4"), path("del/b.avi")});
+    QCOMPARE(page(), 1);
+    announced.clear();
+    m_window->on_clearButton_clicked();
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY(m_window->taskItems().isEmpty());
+    QCOMPARE(page(), 0);
+    QVERIFY(!announced.isEmpty());
+    QCOMPARE(announced.first().first().value<TaskItem*>(), nullptr);
+    m_window->on_clearButton_clicked();
+    QCOMPARE(page(), 0);
+}
+
+void MainWindowImportTest::convertButtonFollowsCheckedTasks() {
+    auto* convert = m_window->findChild<QWidget*>(QStringLiteral("converterButton"));
+    QVERIFY(!convert->isEnabled());
+    QVERIFY(copyMedia(Media::Mp4, path("convert/a.mp4")));
+    QVERIFY(copyMedia(Media::Mp3, path("convert/b.mp3")));
+    m_window->importTaskList({path("convert/a.mp4"), path("convert/b.mp3")});
+    QVERIFY(convert->isEnabled());
+    QCOMPARE(m_window->collectTaskItems(false).size(), 2);
+
+    m_window->on_checkAllBox_click(false);
+    m_window->on_invokedUpdateUIControl();
+    QVERIFY(m_window->collectTaskItems(false).isEmpty());
+    QCOMPARE(m_window->collectTaskItems(true).size(), 2);
+    QVERIFY(!convert->isEnabled());
+
+    view()->GetTask(1)->SetChecked(true);
+    m_window->on_invokedUpdateUIControl();
+    QCOMPARE(m_window->collectTaskItems(false), QList<TaskItem*>{view()->GetTask(1)});
+    QVERIFY(convert->isEnabled());
+
+    m_window->on_clearButton_clicked();
+    QVERIFY(!convert->isEnabled());
+}
+
+IMPORT_TEST(MainWindowImportTest)
+#include "MainWindowImportTest.moc"
