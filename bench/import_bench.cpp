@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AVBased.h"
+#include "ImportSamples.h"
 
 extern char** environ;
 
@@ -182,60 +183,6 @@ std::string describeJson(AVBased::IAVManager* manager, const std::string& path) 
     return out;
 }
 
-// The sample kinds, each made once and then copied under new names.
-struct SampleKind {
-    const char* extension;
-    const char* arguments;
-};
-
-const SampleKind kSampleKinds[] = {
-    {"mp4",
-     "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=r=44100 -t 2 "
-     "-c:v libx264 -preset ultrafast -c:a aac"},
-    {"mkv",
-     "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=r=48000 "
-     "-f lavfi -i sine=f=880:r=48000 -t 2 -map 0 -map 1 -map 2 -c:v libx264 "
-     "-preset ultrafast -c:a aac"},
-    {"ts",
-     "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine -t 2 -c:v mpeg2video "
-     "-c:a mp2"},
-    {"avi",
-     "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine -t 2 -c:v mpeg4 "
-     "-c:a libmp3lame"},
-    {"mp3", "-f lavfi -i sine=r=44100 -t 2 -c:a libmp3lame"},
-    {"mxf",
-     "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=r=48000 -t 2 "
-     "-c:v mpeg2video -c:a pcm_s16le"},
-    {"mpg",
-     "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=r=48000 -t 2 "
-     "-c:v mpeg2video -c:a mp2 -f vob"},
-    {"mov",
-     "-f lavfi -i testsrc2=size=320x240:rate=30 -f lavfi -i sine=r=48000 -t 2 "
-     "-c:v mjpeg -c:a pcm_s16le"},
-};
-
-std::vector<std::string> makeSamples(const fs::path& folder) {
-    std::vector<std::string> originals;
-    for (const SampleKind& kind : kSampleKinds) {
-        const fs::path path = folder / (std::string("sample.") + kind.extension);
-        const std::string command = "ffmpeg -nostdin -hide_banner -y -v error " +
-                                    std::string(kind.arguments) + " '" + path.string() + "'";
-        if (std::system(command.c_str()) != 0) {
-            std::cerr << "ffmpeg could not make " << path << "\n";
-            return {};
-        }
-        originals.push_back(path.string());
-    }
-    std::vector<std::string> files;
-    for (int i = 0; i < kFileCount; ++i) {
-        const fs::path original = originals[i % originals.size()];
-        const fs::path copy = folder / ("file" + std::to_string(i) + original.extension().string());
-        fs::copy_file(original, copy, fs::copy_options::overwrite_existing);
-        files.push_back(copy.string());
-    }
-    return files;
-}
-
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
 }
@@ -247,40 +194,17 @@ int runBenchmark(AVBased::IAVManager* manager) {
         return 1;
     }
     const fs::path folder = pattern;
-    const std::vector<std::string> files = makeSamples(folder);
+    const std::vector<std::string> files = ImportSamples::make(folder.string(), kFileCount);
     if (files.empty()) {
         fs::remove_all(folder);
         return 1;
     }
+    ImportSamples::warmCache(files);
 
-    // Both sides read the files once beforehand, so neither pays for a cold
-    // disk cache.
-    for (const std::string& file : files) {
-        runQuietly({"cat", file});
-    }
-
-    int engineFailures = 0;
-    size_t described = 0;
-    const Clock::time_point engineStart = Clock::now();
-    for (const std::string& file : files) {
-        AVBased::IAVImporter* importer = manager->CreateImporterByFile(file.c_str());
-        if (importer == nullptr) {
-            ++engineFailures;
-            continue;
-        }
-        for (int i = 0; i < importer->GetMovieCount(); ++i) {
-            if (const AVBased::MovieInfo* movie = importer->GetMovieInfo(i)) {
-                described += movie->streamCount;
-            }
-        }
-        auto* chapters = static_cast<AVBased::IChapterInfoName*>(
-            importer->GetInterface(AVBased::IMPORTER_INTERFACE_CHAPTERS));
-        if (chapters != nullptr) {
-            described += static_cast<size_t>(chapters->GetChapterCount());
-        }
-        importer->Free();
-    }
-    const double engineSeconds = secondsSince(engineStart);
+    const ImportSamples::EngineRead engine = ImportSamples::readWithEngine(manager, files);
+    const int engineFailures = engine.failures;
+    const size_t described = engine.described;
+    const double engineSeconds = engine.seconds;
 
     int ffprobeFailures = 0;
     const Clock::time_point ffprobeStart = Clock::now();

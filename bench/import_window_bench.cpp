@@ -1,0 +1,171 @@
+// Import benchmark of the main window.
+//
+//   import_window_bench   makes 500 small media files with the ffmpeg command
+//                         line (import_bench's kinds), then times, three
+//                         times each and alternating, their import through
+//                         the main window's import routine (progress dialog,
+//                         files read on the window's worker threads, a task
+//                         per file in the list) and the AV manager's bare
+//                         reading of the same files in list order. Prints the
+//                         medians; the last line is "ratio=<window/engine>".
+//
+// The window reads and writes per-user files, so the benchmark first starts
+// itself again with HOME, the XDG folders and TMPDIR in a fresh temporary
+// folder (removed at the end). It runs on Qt's offscreen platform unless
+// QT_QPA_PLATFORM says otherwise; an unexpected message box closes itself.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QStringList>
+
+#include "AVBased.h"
+#include "CAppSettings.h"
+#include "CSkinManager.h"
+#include "ImportProber.h"
+#include "ImportSamples.h"
+#include "TestDialogCloser.h"
+#include "apppaths.h"
+#include "mymainwindow.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFileCount = 500;
+constexpr int kRounds = 3;
+const char kSandboxVariable[] = "TARVO_IMPORT_BENCH_HOME";
+
+int runInSandbox(char** argv) {
+    char pattern[] = "/tmp/import_window_bench_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string home = pattern;
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_DATA_HOME", "/.local/share"},
+        {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_CACHE_HOME", "/.cache"},
+        {"XDG_RUNTIME_DIR", "/run"},
+        {"TMPDIR", "/tmp"},
+    };
+    setenv(kSandboxVariable, home.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    for (const auto& folder : folders) {
+        const std::string path = home + folder.second;
+        fs::create_directories(path);
+        chmod(path.c_str(), 0700);
+        setenv(folder.first, path.c_str(), 1);
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        execv("/proc/self/exe", argv);
+        std::_Exit(127);
+    }
+    int status = 0;
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty(kSandboxVariable)) {
+        return runInSandbox(argv);
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    qputenv("TARVO_TEST_CLOSE_MESSAGE_BOXES_MS", "1000");
+    // The program sends its debug lines to a log file; printed on a
+    // terminal they would dominate the figures.
+    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
+        qputenv("QT_LOGGING_RULES", "*.debug=false");
+    }
+    QApplication app(argc, argv);
+    installTestDialogCloser();
+    g_appSettings.SetDefaultLocale(QStringLiteral("en_US"));
+    if (!g_appSettings.ReadAppConfig(g_appSettings.GetDefaultLocale())) {
+        std::fprintf(stderr, "the configuration beside the benchmark cannot be read: %s\n",
+                     g_appSettings.GetConfigErrorText().c_str());
+        return 1;
+    }
+    g_appSettings.initSettingsPath();
+    CSkinManager::instance()->SetSkinsPath(getSkinRootPath());
+    CSkinManager::instance()->SetSkin(QStringLiteral("skin_default"));
+
+    const std::string folder = fs::temp_directory_path() / "import_window_bench_media";
+    fs::create_directories(folder);
+    const std::vector<std::string> files = ImportSamples::make(folder, kFileCount);
+    if (files.empty()) {
+        return 1;
+    }
+    QStringList paths;
+    for (const std::string& file : files) {
+        paths.append(QString::fromStdString(file));
+    }
+    ImportSamples::warmCache(files);
+
+    AVBased::IAVManager* manager =
+        CreateAVManager(QCoreApplication::applicationDirPath().toUtf8().constData(), 0);
+    if (manager == nullptr) {
+        std::fprintf(stderr, "CreateAVManager failed: %s\n", GetTarvoException()->GetMessage());
+        return 1;
+    }
+    int status = 0;
+    {
+        MyMainWindow window(nullptr, nullptr);
+        window.show();
+        QCoreApplication::processEvents();
+
+        std::vector<double> engineSeconds;
+        std::vector<double> windowSeconds;
+        int engineFailures = 0;
+        int tasks = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            const ImportSamples::EngineRead engine = ImportSamples::readWithEngine(manager, files);
+            engineSeconds.push_back(engine.seconds);
+            engineFailures += engine.failures;
+
+            const auto start = std::chrono::steady_clock::now();
+            window.importTaskList(paths);
+            windowSeconds.push_back(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+            tasks = window.taskItems().size();
+            window.on_clearButton_clicked();
+            if (tasks != kFileCount) {
+                status = 1;
+            }
+        }
+        const double engine = median(engineSeconds);
+        const double windowed = median(windowSeconds);
+        std::printf("files=%d tasks=%d engine_failures=%d window_reader_threads=%d\n", kFileCount,
+                    tasks, engineFailures, Internal::ImportProber::threadsFor(kFileCount));
+        std::printf("engine_seconds=%.3f\n", engine);
+        std::printf("window_seconds=%.3f\n", windowed);
+        std::printf("ratio=%.3f\n", engine > 0 ? windowed / engine : 0.0);
+        if (engineFailures != 0) {
+            status = 1;
+        }
+    }
+    manager->ReleaseUselessImporters();
+    manager->Free();
+    fs::remove_all(folder);
+    return status;
+}
