@@ -26,6 +26,7 @@
 #include "ConversionDialog.h"
 #include "CrashReportor.h"
 #include "OptionDialog.h"
+#include "ProfileTask.h"
 #include "PropertiesDialog.h"
 #include "QCMultiStream.h"
 #include "SplitDialogClass.h"

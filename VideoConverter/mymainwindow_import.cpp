@@ -219,6 +219,8 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         fatalErrorText(tr("Import Error", "导入错误"),
                        failures.text(g_appSettings.GetProductKind()), QMessageBox::Ok,
                        QMessageBox::Critical, QString());
+    } else {
+        VoiceControlSystem(QStringLiteral("Import"));
     }
 
     switchoverItemMode(m_bdFileMode);

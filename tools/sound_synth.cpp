@@ -27,9 +27,11 @@ struct Recipe {
 };
 
 // "Complete": a rising major chord broken into three notes, the last held.
+// "Import": two short notes a fifth apart, the files are in the list.
 const std::vector<Recipe>& recipes() {
     static const std::vector<Recipe> all = {
         {"Complete", {{0.00, 1046.50, 0.45}, {0.14, 1318.51, 0.45}, {0.28, 1567.98, 0.70}}},
+        {"Import", {{0.00, 880.00, 0.12}, {0.09, 1318.51, 0.22}}},
     };
     return all;
 }

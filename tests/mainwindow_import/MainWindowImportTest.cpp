@@ -100,6 +100,9 @@ private slots:
     void cancelKeepsWhatWasTaken();
     void deleteAndClearKeepBookkeeping();
     void convertButtonFollowsCheckedTasks();
+    void requestDuringAnImportWaitsItsTurn();
+    void spaceOnTheListPlaysOnlyWithAPreview();
+    void shutDownWithTasksInTheList();
 
 private:
     QString path(const QString& relative) const {
@@ -561,6 +564,67 @@ void MainWindowImportTest::convertButtonFollowsCheckedTasks() {
 
     m_window->on_clearButton_clicked();
     QVERIFY(!convert->isEnabled());
+}
+
+void MainWindowImportTest::requestDuringAnImportWaitsItsTurn() {
+    QStringList first;
+    for (int i = 0; i < 6; ++i) {
+        first.append(path(QStringLiteral("turns/first%1.mp4").arg(i)));
+        QVERIFY(copyMedia(Media::Mp4, first.last()));
+    }
+    const QString second = path("turns/second.wav");
+    QVERIFY(copyMedia(Media::Wav, second));
+    bool asked = false;
+    QTimer intruder;
+    connect(&intruder, &QTimer::timeout, this, [&] {
+        auto* progress = m_window->findChild<QProgressDialog*>();
+        if (!asked && progress != nullptr && progress->isVisible()) {
+            asked = true;
+            // Returns at once; the files come after the running import's.
+            m_window->importTaskList({second});
+            QCOMPARE(m_window->findChildren<QProgressDialog*>().size(), 1);
+        }
+    });
+    intruder.start(0);
+    m_window->importTaskList(first);
+    intruder.stop();
+    QVERIFY(asked);
+    QCOMPARE(taskNames(), (QStringList{"first0.mp4", "first1.mp4", "first2.mp4", "first3.mp4",
+                                       "first4.mp4", "first5.mp4", "second.wav"}));
+}
+
+void MainWindowImportTest::spaceOnTheListPlaysOnlyWithAPreview() {
+    QVERIFY(copyMedia(Media::Mp4, path("space/a.mp4")));
+    m_window->importTaskList({path("space/a.mp4")});
+    auto* play = m_window->findChild<QWidget*>(QStringLiteral("playerFrame"))
+                     ->findChild<QWidget*>(QStringLiteral("playButton"));
+    QVERIFY(play != nullptr);
+    QSignalSpy requests(m_window.get(), &MyMainWindow::sendPlayQuestSignal);
+
+    play->setEnabled(false);
+    QTest::keyClick(view(), Qt::Key_Space);
+    QCOMPARE(requests.size(), 0);
+
+    play->setEnabled(true);
+    QTest::keyClick(view(), Qt::Key_Space);
+    QCOMPARE(requests.size(), 1);
+    play->setEnabled(false);
+}
+
+void MainWindowImportTest::shutDownWithTasksInTheList() {
+    // The window's own list owns the tasks: the shut-down deletes each once
+    // and releases their importers before the AV manager goes. A window
+    // made afterwards starts afresh, with a profile descriptor of its own.
+    QVERIFY(copyMedia(Media::Mp4, path("end/a.mp4")));
+    QVERIFY(copyMedia(Media::Mp3, path("end/b.mp3")));
+    m_window->importTaskList({path("end/a.mp4"), path("end/b.mp3")});
+    QCOMPARE(view()->GetTaskCount(), 2);
+    m_window.reset();
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QCOMPARE(page(), 0);
+    m_window->importTaskList({path("end/b.mp3")});
+    QCOMPARE(taskNames(), QStringList{"b.mp3"});
 }
 
 IMPORT_TEST(MainWindowImportTest)
