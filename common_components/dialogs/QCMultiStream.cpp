@@ -1,11 +1,5 @@
 #include "QCMultiStream.h"
 
-QCMultiStreamManager::QCMultiStreamManager() = default;
-
-QCMultiStreamManager::~QCMultiStreamManager() = default;
-
-void QCMultiStreamManager::FillStreamInfo(QCMultiStreamInfo*) {}
-
 QCMultiStream::QCMultiStream(QWidget* parent) : MyWidget(parent) {
     setObjectName(QStringLiteral("QCMultiStream"));
 }

@@ -1,27 +1,16 @@
 // QCMultiStream: the multi-stream dialog (audio, video and subtitle track
-// choices of a task for multi-track output profiles), and
-// QCMultiStreamManager, which fills the per-stream records from the current
-// profile. So far the main window creates both at start-up; the dialog's
-// page and the manager's filling are not built yet.
+// choices of a task for multi-track output profiles), which judges the
+// streams through the main window's QCMultiStreamManager. So far the main
+// window creates it at start-up; the dialog's page is not built yet.
 //
-// Both owned by the main window, deleted by its Release (dialog first). GUI
-// thread.
+// Owned by the main window, deleted by its Release. GUI thread.
 #pragma once
 
 #include "MyWidget.h"
+#include "QCMultiStreamManager.h"
 
 class QCMultiStreamInfo;
 class TaskItem;
-
-class QCMultiStreamManager {
-public:
-    QCMultiStreamManager();
-    ~QCMultiStreamManager();
-    QCMultiStreamManager(const QCMultiStreamManager&) = delete;
-    QCMultiStreamManager& operator=(const QCMultiStreamManager&) = delete;
-
-    void FillStreamInfo(QCMultiStreamInfo* info);
-};
 
 class QCMultiStream : public MyWidget {
     Q_OBJECT
