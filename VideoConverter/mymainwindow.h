@@ -84,6 +84,10 @@ bool isRemuxProfile(AVBased::IProfile* profile);
 // source" entry, by which that entry is recognised.
 QString& sameAsSourceText();
 
+// The AV manager's "gpuenabled" mask: 1 for GPU decoding; with GPU encoding
+// 2 for the first and 4 for the second capability.
+int gpuEnabledMask(bool decode, bool encode, bool firstCapability, bool secondCapability);
+
 class MyMainWindow : public MyWidget {
     Q_OBJECT
 public:
@@ -276,6 +280,15 @@ public slots:
     void ReadProfileSizeInfoForCrop();
     void on_outputComboBox_currentIndexChanged(int index);
 
+    // ---- Options ----
+    // Opens the options dialog modally, pausing a playing preview.
+    void on_optionButton_clicked();
+    // Hands the dialog's values to this window's settings (written at
+    // exit), the preview pane, the AV manager and the conversion window.
+    void OptionDialogOK();
+    // Puts the dialog's remembered values back.
+    void OptionDialogCancel();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -375,6 +388,14 @@ private:
     // The merge box and the settings button follow the current profile's
     // type.
     void updateProfileControls();
+
+    // ---- Options helpers ----
+    void connectOptionDialog();
+    // The stored CPU and process values into the dialog and the conversion
+    // window.
+    void buildConvertInfos();
+    // "gpuenabled" from the GPU switches and capabilities to the AV manager.
+    void sendGPUEnabledOption();
 
     // ---- Shut-down helpers ----
     void stopThreads();

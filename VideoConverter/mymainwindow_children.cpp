@@ -63,6 +63,7 @@ void MyMainWindow::initMultiStreamDialog() {
     qDebug("%s", Q_FUNC_INFO);
     m_pMultiStreamDialog = new QCMultiStream(this);
     m_pMultiStreamManager = new QCMultiStreamManager;
+    m_pMultiStreamManager->SetProfile(m_pProfile);
 }
 
 void MyMainWindow::initConveterDialog() {
@@ -109,6 +110,8 @@ void MyMainWindow::initOptionDialog() {
     }
     m_pOptionDialog->setUpdateActMode(&g_appSettings.m_nUpdateActMode, g_appSettings.m_nUpdateDays);
     buildGPUInfos();
+    buildConvertInfos();
+    connectOptionDialog();
 }
 
 void MyMainWindow::initSignalSlot() {
@@ -171,6 +174,7 @@ void MyMainWindow::initUserCustomConfig() {
 
 void MyMainWindow::initAVManagerOptions() {
     qDebug("%s", Q_FUNC_INFO);
+    sendGPUEnabledOption();
 }
 
 void MyMainWindow::createActions() {
