@@ -22,7 +22,6 @@
 #include "ImportFormatRule.h"
 #include "ImportNaming.h"
 #include "ImportProber.h"
-#include "MFileSystemWatcher.h"
 #include "PreviewFrame.h"
 #include "QCMultiStream.h"
 #include "QCMultiStreamInfo.h"
@@ -39,7 +38,6 @@ constexpr int kPlayerPlaying = 0;
 constexpr int kProgressWidth = 500;
 // How long the loop may go without handling the window's events.
 constexpr qint64 kEventIntervalMs = 15;
-// Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint.
 constexpr Qt::WindowFlags kProgressFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
@@ -123,7 +121,7 @@ void MyMainWindow::importPathList(const QStringList& paths) {
     }
 
     // Every decision that needs no reading is made first, so that the
-    // workers read only the files that will become tasks.
+    // workers read only the files the format rule lets through.
     const ImportFormatRule rule = ImportFormatRule::fromAppSettings();
     std::vector<PlannedPath> plan;
     std::vector<QByteArray> probePaths;
