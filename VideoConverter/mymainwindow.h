@@ -396,6 +396,9 @@ private:
     void buildConvertInfos();
     // "gpuenabled" from the GPU switches and capabilities to the AV manager.
     void sendGPUEnabledOption();
+    // Binds the multi-stream manager to the current profile; run after
+    // every change of the current profile.
+    void bindMultiStreamManager();
 
     // ---- Shut-down helpers ----
     void stopThreads();

@@ -63,7 +63,7 @@ void MyMainWindow::initMultiStreamDialog() {
     qDebug("%s", Q_FUNC_INFO);
     m_pMultiStreamDialog = new QCMultiStream(this);
     m_pMultiStreamManager = new QCMultiStreamManager;
-    m_pMultiStreamManager->SetProfile(m_pProfile);
+    bindMultiStreamManager();
 }
 
 void MyMainWindow::initConveterDialog() {

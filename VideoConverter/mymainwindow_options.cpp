@@ -11,6 +11,7 @@
 #include "ConversionDialog.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
+#include "QCMultiStreamManager.h"
 #include "mymainwindow.h"
 #include "ui_mymainwindow.h"
 
@@ -36,6 +37,14 @@ void MyMainWindow::connectOptionDialog() {
     connect(m_pOptionDialog, &QDialog::accepted, this, &MyMainWindow::OptionDialogOK);
     connect(m_pOptionDialog, &QDialog::rejected, this, &MyMainWindow::OptionDialogCancel);
     connect(ui->optionButton, &QToolButton::clicked, this, &MyMainWindow::on_optionButton_clicked);
+}
+
+void MyMainWindow::bindMultiStreamManager() {
+    // The manager holds the profile without owning it: it must never keep
+    // one that was released.
+    if (m_pMultiStreamManager != nullptr) {
+        m_pMultiStreamManager->SetProfile(m_pProfile);
+    }
 }
 
 void MyMainWindow::sendGPUEnabledOption() {

@@ -137,6 +137,7 @@ void MyMainWindow::on_profileListFrame_selectLnkData(LnkData& link) {
         // in it, stays.
         picked->Release();
     }
+    bindMultiStreamManager();
     showCurrentProfile();
     m_pProfileManager->profileListFrame()->popupReset();
     updateProfileControls();
@@ -207,6 +208,7 @@ void MyMainWindow::on_profileSettings_finished(int result) {
     }
     // From here the descriptor's pointer is the current profile, owned here.
     m_bProfileTaskCloneOwned = false;
+    bindMultiStreamManager();
     showCurrentProfile();
     shouldSelectItem();
 }
