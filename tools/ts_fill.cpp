@@ -5,7 +5,8 @@
 // translation take its comment as translation; "sources" makes it take its
 // own source text (the English catalog). Messages that already have a
 // translation (authored by hand, e.g. for form texts, which carry no
-// comment) keep it. Filled translations are marked finished.
+// comment) keep it; a translation lupdate guessed (unfinished) does not
+// count. Filled translations are marked finished.
 #include <QCoreApplication>
 #include <QFile>
 #include <QSaveFile>
@@ -69,7 +70,15 @@ int main(int argc, char* argv[]) {
                     continue;
                 } else if (name == QLatin1String("translation")) {
                     QXmlStreamAttributes attributes = reader.attributes();
-                    const QString existing = reader.readElementText();
+                    // lupdate guesses translations from messages of the same
+                    // text in other contexts and leaves them unfinished;
+                    // lrelease would drop them, so they count as missing.
+                    const bool guessed =
+                        attributes.value(QLatin1String("type")) == QLatin1String("unfinished");
+                    const QString existing = guessed ? QString() : reader.readElementText();
+                    if (guessed) {
+                        reader.readElementText();
+                    }
                     QString text = existing;
                     if (text.isEmpty()) {
                         text = fromComments ? message.comment : message.source;

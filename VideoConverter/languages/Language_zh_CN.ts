@@ -332,4 +332,135 @@
         <translation>开始转换</translation>
     </message>
 </context>
+<context>
+    <name>MyOptionDialogClass</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>General</source>
+        <translation>常规</translation>
+    </message>
+    <message>
+        <source>Snapshot</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Acceleration</source>
+        <translation>加速</translation>
+    </message>
+    <message>
+        <source>Conversion</source>
+        <translation>转换</translation>
+    </message>
+    <message>
+        <source>General Settings</source>
+        <translation>常规设置</translation>
+    </message>
+    <message>
+        <source> If output file exists, please select </source>
+        <translation> 如果输出文件已存在，请选择 </translation>
+    </message>
+    <message>
+        <source>Rename</source>
+        <translation>重命名</translation>
+    </message>
+    <message>
+        <source>Overwrite</source>
+        <translation>覆盖</translation>
+    </message>
+    <message>
+        <source>Skip</source>
+        <translation>跳过</translation>
+    </message>
+    <message>
+        <source> Update Setting </source>
+        <translation> 更新设置 </translation>
+    </message>
+    <message>
+        <source>Auto Update</source>
+        <translation>自动更新</translation>
+    </message>
+    <message>
+        <source>Manual Update</source>
+        <translation>手动更新</translation>
+    </message>
+    <message>
+        <source>Update Every</source>
+        <translation>更新间隔</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>天</translation>
+    </message>
+    <message>
+        <source>Snapshot Settings</source>
+        <translation>截图设置</translation>
+    </message>
+    <message>
+        <source> Setting </source>
+        <translation> 设置 </translation>
+    </message>
+    <message>
+        <source>Save To:</source>
+        <translation>保存到:</translation>
+    </message>
+    <message>
+        <source>Browse</source>
+        <translation>浏览</translation>
+    </message>
+    <message>
+        <source>Format:</source>
+        <translation>格式:</translation>
+    </message>
+    <message>
+        <source>PrintScreen Deinterlace</source>
+        <translation>截图去隔行</translation>
+    </message>
+    <message>
+        <source>Acceleration Settings</source>
+        <translation>加速设置</translation>
+    </message>
+    <message>
+        <source>Learn More ...</source>
+        <translation>了解更多 ...</translation>
+    </message>
+    <message>
+        <source>Enable GPU Decode Acceleration</source>
+        <translation>启用 GPU 解码加速</translation>
+    </message>
+    <message>
+        <source>Enable GPU Encode Acceleration</source>
+        <translation>启用 GPU 编码加速</translation>
+    </message>
+    <message>
+        <source>Conversion Settings</source>
+        <translation>转换设置</translation>
+    </message>
+    <message>
+        <source> CPU </source>
+        <translation> CPU </translation>
+    </message>
+    <message>
+        <source>Convert using all cores</source>
+        <translation>使用所有核心转换</translation>
+    </message>
+    <message>
+        <source>Convert using the least core number</source>
+        <translation>使用最少的核心数转换</translation>
+    </message>
+    <message>
+        <source>Customize core number:</source>
+        <translation>自定义核心数:</translation>
+    </message>
+    <message>
+        <source> Process </source>
+        <translation> 进程 </translation>
+    </message>
+    <message>
+        <source>Maximum Simultaneous Running Processes:</source>
+        <translation>最大同时运行进程数:</translation>
+    </message>
+</context>
 </TS>

@@ -1,0 +1,56 @@
+// Runs the dialog suites in a private home. "--screenshot <folder>" instead
+// shows the options dialog on each of its pages and saves a picture of each
+// ("options_<page>.png"; run it under an X server, e.g. xvfb-run).
+#include <QApplication>
+#include <QListWidget>
+#include <QScreen>
+#include <QtTest>
+
+#include "MultiStreamManagerTest.h"
+#include "OptionDialog.h"
+#include "OptionDialogTest.h"
+#include "WindowSandbox.h"
+
+namespace {
+
+int takeScreenshots(const QString& folder) {
+    OptionDialog dialog(nullptr);
+    dialog.setSnapSavePath(QDir::homePath() + QStringLiteral("/Pictures"));
+    dialog.setCPUUseMode(2, 2);
+    dialog.show();
+    dialog.saveCurrentOptions();
+    const char* pages[] = {"general", "snapshot", "acceleration", "conversion"};
+    for (int page = 0; page < 4; ++page) {
+        dialog.setCurrentPage(page);
+        QTest::qWait(500);
+        const QPixmap picture = QGuiApplication::platformName() == QStringLiteral("xcb")
+                                    ? dialog.screen()->grabWindow(0, dialog.x(), dialog.y(),
+                                                                  dialog.width(), dialog.height())
+                                    : dialog.grab();
+        if (!picture.save(folder + QStringLiteral("/options_%1.png").arg(pages[page]))) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (!inWindowSandbox()) {
+        return runInWindowSandbox(argc, argv);
+    }
+    QApplication app(argc, argv);
+    if (!prepareProgram()) {
+        return 1;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--screenshot") == 0) {
+        return takeScreenshots(QString::fromLocal8Bit(argv[2]));
+    }
+    int failures = 0;
+    OptionDialogTest options;
+    failures += QTest::qExec(&options, argc, argv);
+    MultiStreamManagerTest manager;
+    failures += QTest::qExec(&manager, argc, argv);
+    return failures == 0 ? 0 : 1;
+}
