@@ -22,6 +22,8 @@ constexpr int kMaxProcesses = 4;
 constexpr int kDefaultSnapFormat = 2;
 constexpr int kBrandWithoutLink = 0;
 constexpr int kNvidiaBrand = 2;
+constexpr int kFormWidth = 785;
+constexpr int kFormHeight = 400;
 
 // Snapshot format code of each list entry (JPG, PNG, TIFF, BMP).
 constexpr int kFormatOfEntry[] = {2, 1, 0, 3};
@@ -42,6 +44,9 @@ OptionDialog::OptionDialog(QWidget* parent)
     ui->stackedWidget->setCurrentIndex(PAGE_GENERAL);
     ui->listWidget->setMovement(QListView::Static);
     ui->listWidget->setSpacing(0);
+    ui->listWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The form's size; the title bar comes on top.
+    contentWidget()->setMinimumSize(kFormWidth, kFormHeight);
 
     updateLearnMoreLink();
     connect(ui->listWidget, &QListWidget::currentItemChanged, this, &OptionDialog::changePage);

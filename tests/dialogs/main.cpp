@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "CSkinManager.h"
 #include "MultiStreamManagerTest.h"
 #include "OptionDialog.h"
 #include "OptionDialogTest.h"
@@ -14,6 +15,8 @@
 namespace {
 
 int takeScreenshots(const QString& folder) {
+    // The program's own style sheet, as its main window sets it.
+    qApp->setStyleSheet(CSkinManager::instance()->GetStyleSheet(QStringLiteral("skin.css")));
     OptionDialog dialog(nullptr);
     dialog.setSnapSavePath(QDir::homePath() + QStringLiteral("/Pictures"));
     dialog.setCPUUseMode(2, 2);
