@@ -20,6 +20,7 @@ const char* const kEffectNames[] = {
     AVBased::AVPROC_AGED_FILM,
 };
 constexpr int kEffectCount = sizeof kEffectNames / sizeof kEffectNames[0];
+const char kDeinterlacerName[] = "deinterlacer";
 
 // Property texts independent of the process locale, as the engine reads
 // them.
@@ -142,13 +143,14 @@ AVBased::IAVFrameProc* CEffectsProc::processor(AVBased::IAVFrameProc*& slot, con
     if (slot != nullptr || name == nullptr || m_pManager == nullptr) {
         return slot;
     }
-    const std::string unavailable = std::string("no processor \"") + name + "\"";
-    if (m_reported.count(unavailable) != 0) {
+    // A name the manager refused once is not asked for on every frame.
+    if (m_unavailable.count(name) != 0) {
         return nullptr;
     }
     slot = m_pManager->CreateAVProc(name);
     if (slot == nullptr) {
-        reportOnce(unavailable + ": " + lastError());
+        m_unavailable.insert(name);
+        reportOnce(std::string("no processor \"") + name + "\": " + lastError());
     }
     return slot;
 }
@@ -165,10 +167,11 @@ AVBased::IAVFrameProc* CEffectsProc::effectProcessor(int effectId) {
 }
 
 AVBased::IImageDeinterlace* CEffectsProc::deinterlacer() {
-    if (m_pDeinterlacer == nullptr && m_reported.count("no deinterlacer") == 0) {
+    if (m_pDeinterlacer == nullptr && m_unavailable.count(kDeinterlacerName) == 0) {
         m_pDeinterlacer = CreateImageDeinterlace();
         if (m_pDeinterlacer == nullptr) {
-            reportOnce("no deinterlacer");
+            m_unavailable.insert(kDeinterlacerName);
+            reportOnce("no deinterlacer: " + lastError());
         }
     }
     return m_pDeinterlacer;

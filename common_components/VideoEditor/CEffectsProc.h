@@ -111,5 +111,7 @@ private:
     AVBased::IAVFrameProc* m_pFlipProc = nullptr;
     AVBased::IAVFrameProc* m_pTurnProc = nullptr;
     AVBased::IAVFrameProc* m_p3DProc = nullptr;
+    // Failures already logged, and the names that gave no processor.
     std::set<std::string> m_reported;
+    std::set<std::string> m_unavailable;
 };
