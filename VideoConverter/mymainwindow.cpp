@@ -195,6 +195,7 @@ void MyMainWindow::Release() {
     m_bdRootPairs.clear();
     m_itemSourcePaths.clear();
 
+    releaseBatchImporter();
     if (m_pAVManager != nullptr) {
         qDebug("%s m_pAVManager->Free()", Q_FUNC_INFO);
         m_pAVManager->ReleaseUselessImporters();

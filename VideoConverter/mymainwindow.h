@@ -69,6 +69,8 @@ class IBDLoader;
 class IDeviceProfile;
 class IImageConverter;
 class IProfile;
+struct SEItemFormat;
+struct SEItemInfo;
 struct StreamInfo;
 }  // namespace AVBased
 namespace Internal {
@@ -199,6 +201,34 @@ public:
     // The forced-subtitle box follows the selected task and its subtitle.
     void updateCbxForcedsubtilteState();
 
+    // ---- Conversion dispatch ----
+    // Binds the multi-stream manager to profile; for a multi-track profile
+    // fills the per-stream records of every task (all of them with reset,
+    // which also clears the tasks' merge-tracks flags; else the incomplete
+    // ones).
+    void applyMultiStreamSettings(AVBased::IProfile* profile, bool reset);
+    // The jobs of one media-file task: its output path under the options'
+    // file-exists rule, its own profile, and one remux task, one timeline
+    // (merge: joins the batch's timeline) or one timeline per split part.
+    // True when something of the task was handed to the conversion window.
+    bool AddConverterVideoTask(VideoItem* item, bool merge);
+    // One output file of task through the batch's edit timeline: a new
+    // timeline and row, or with merge a further item of the open timeline,
+    // carrying the task's edits. The timeline is written into its row's
+    // ".seix" file once the last task of it was added. False when nothing
+    // of the task could be added.
+    bool AddConversionItemWithTimeLine(TaskItem* task, AVBased::SEItemInfo record,
+                                       double sourceDuration, const QString& destination,
+                                       AVBased::IProfile* profile, bool splitBySize, bool merge,
+                                       const AVBased::SEItemFormat* media, bool frameRateUnset);
+    // The writer of the current profile for the conversion.
+    void adjustProfile();
+    // Opens the file manager on folder with fileName selected when that file
+    // exists, else on the folder.
+    void showFileInExplorer(const QString& folder, const QString& fileName);
+    // The destination names of the tasks handed to the last dispatch.
+    const QMultiMap<QString, TaskItem*>& destinationMap() const { return m_destinationMap; }
+
 signals:
     void sendDeleteTaskItem(TaskItem* item);
     void sendSetPlayTaskItem(TaskItem* item);
@@ -288,6 +318,27 @@ public slots:
     void OptionDialogOK();
     // Puts the dialog's remembered values back.
     void OptionDialogCancel();
+
+    // ---- Conversion dispatch ----
+    // The Convert button: starts the task-adding relay thread, whose start
+    // runs callConverterProcess; a press while a dispatch runs starts
+    // nothing.
+    void on_converterButton_clicked();
+    // Adds the checked tasks to the conversion window. Every way out ends
+    // the relay thread's run: with the end of adding, or with a stop that
+    // throws the added jobs away.
+    void callConverterProcess();
+    // Adding is over: the conversion window is shown and started when it
+    // holds a task.
+    void callConverterDialog();
+    // Split segments chosen for the selected task; an empty list changes
+    // nothing.
+    void ParseSplitItem(QStringList segments);
+    // The expected output of the selected task in the file manager.
+    void on_openButton_clicked();
+    // The converter renamed an output: the task recorded under the old name
+    // takes the new one.
+    void slot_changeDestFileName(QString oldPath, QString newPath);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -400,6 +451,34 @@ private:
     // every change of the current profile.
     void bindMultiStreamManager();
 
+    // ---- Dispatch helpers ----
+    // The form's Convert and open buttons, the conversion window's requests
+    // and the split dialog's result.
+    void connectDispatchControls();
+    // How one dispatch ended: with the end of adding or with a stop.
+    enum class DispatchEnd { Over, Stopped };
+    DispatchEnd dispatchCheckedTasks();
+    // The output folder checks; false (told to the user) when the folder
+    // cannot be made or written.
+    bool checkOutputFolder(const QString& folder);
+    // The overwrite or skip notice; false when the user cancelled it.
+    bool confirmNameNotice();
+    // path made to follow the file-exists rule; false when the task is
+    // skipped. noticeName goes into the notice list.
+    bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& noticeName,
+                             bool merge, QString& path);
+    // The split parts of one media-file task as timelines of their own.
+    bool addSplitParts(VideoItem* item, const AVBased::SEItemInfo& record, double sourceDuration,
+                       const QString& path, AVBased::IProfile* profile, bool merge,
+                       const AVBased::SEItemFormat& media, bool frameRateUnset);
+    // The edits of task on item index of the open timeline.
+    void writeTimelineEdits(TaskItem* task, int index, const AVBased::SEItemFormat* media);
+    // Writes the open timeline into its row's file when it still holds
+    // items that were not written.
+    void saveOpenTimeline();
+    // The batch edit importer goes before the AV manager that made it.
+    void releaseBatchImporter();
+
     // ---- Shut-down helpers ----
     void stopThreads();
     void releaseTasks();
@@ -482,10 +561,26 @@ private:
     MCustomFileInfoWatcher* m_pFileInfoWatcher = nullptr;
     QList<QThread*> m_threads;
 
+    // Conversion dispatch.
+    // The destination name of each task handed to a job routine.
+    QMultiMap<QString, TaskItem*> m_destinationMap;
+    // Set while the task handed over is the last one of its timeline.
+    bool m_bLastOfMerge = true;
+    // Set from the Convert press until the dispatch ended the relay run.
+    bool m_bDispatchRunning = false;
+    // Builds the timelines of a batch; made on first use, kept for the run.
+    AVBased::IAVImporter* m_pBatchImporter = nullptr;
+    // The ".seix" file of the row that owns the open timeline, and whether
+    // the timeline holds items not yet written into it.
+    QByteArray m_openTimelinePath;
+    bool m_bOpenTimelineUnsaved = false;
+
     // Tasks.
     QList<TaskItem*> m_taskItems;
     QMap<TaskItem*, TaskItem*> m_bdRootPairs;
     QMap<TaskItem*, QString> m_itemSourcePaths;
+    // The names the file-exists rule skipped or will overwrite in the
+    // current dispatch, for its notice.
     QStringList m_outputFileNames;
     int m_focusRow = -1;
     TaskItem* m_pTitleModeItem = nullptr;

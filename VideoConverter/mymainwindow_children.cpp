@@ -81,6 +81,7 @@ void MyMainWindow::initConveterDialog() {
             &MyMainWindow::ShutDownComputer);
     connect(m_pConversionDialog, &ConversionDialog::MakeNoise, this,
             &MyMainWindow::VoiceControlSystem);
+    connectDispatchControls();
 }
 
 void MyMainWindow::initEditorDialog() {
@@ -136,6 +137,8 @@ void MyMainWindow::initSplitDialog() {
     initMessage(tr("Init Split Dialog", "初始化分割对话框"));
     m_pSplitDialog = new SplitDialogClass(this);
     m_pSplitDialog->setHideOnMinimize(true);
+    connect(m_pSplitDialog, &SplitDialogClass::splitItemInfoList, this,
+            &MyMainWindow::ParseSplitItem);
 }
 
 void MyMainWindow::initWebViewWindow() {

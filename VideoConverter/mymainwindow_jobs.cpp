@@ -1,0 +1,261 @@
+// The conversion jobs of one media-file task: the source locator naming its
+// movie and streams, the edit parameters and media description handed to
+// its timeline, the output path under the options' file-exists rule, the
+// task's own profile, and the hand-over as a remux task, one timeline, or
+// one timeline per split part.
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+#include <string>
+
+#include "AVBased/profile.h"
+#include "AVBased/timeline.h"
+#include "ConversionDialog.h"
+#include "OptionDialog.h"
+#include "QCMultiStreamInfo.h"
+#include "SplitOutput.h"
+#include "TaskItemTreeView.h"
+#include "TaskOutputProfile.h"
+#include "VideoItem.h"
+#include "avbase_url.h"
+#include "foldertests.h"
+#include "mediavalues.h"
+#include "mymainwindow.h"
+#include "pathnaming.h"
+#include "sysutils_path.h"
+#include "ui_mymainwindow.h"
+
+namespace {
+
+enum NameFileMode { kRename = 0, kOverwrite = 1, kSkip = 2 };
+enum SplitMode { kSplitByNumber = 0, kSplitByTime = 1, kSplitBySize = 2 };
+const char kKeepSourceExtension[] = ".*";
+const char kAppleTvText[] = "Apple TV";
+const char kMxfSuffix[] = "mxf";
+
+// name without extension when it ends with it; otherwise its complete base
+// name.
+QString nameWithoutExtension(const QString& fileName, const QString& extension) {
+    if (!extension.isEmpty() && fileName.endsWith(extension)) {
+        return fileName.left(fileName.size() - extension.size());
+    }
+    return QFileInfo(fileName).completeBaseName();
+}
+
+// The extension of the file name in path, with its dot; "" without one.
+QString extensionOf(const QString& path) {
+    return QString::fromStdString(TarvoBased::get_file_ext(path.toStdString()));
+}
+
+AVBased::SEItemFormat describeMedia(const AVBased::StreamInfo* audio,
+                                    const AVBased::StreamInfo* video) {
+    AVBased::SEItemFormat media;
+    if (audio != nullptr) {
+        media.durationMs = static_cast<uint32_t>(audio->duration * 1000);
+        media.sampleRate = audio->sampleRate;
+        media.channels = audio->channels;
+    }
+    if (video != nullptr) {
+        media.durationMs = static_cast<uint32_t>(video->duration * 1000);
+        media.width = video->width;
+        media.height = video->height;
+        media.frameRate = video->frameRate;
+        media.videoExtra = video->videoExtra;
+    }
+    return media;
+}
+
+}  // namespace
+
+bool MyMainWindow::applyFileExistsRule(TaskItem* task, const QString& base,
+                                       const QString& noticeName, bool merge, QString& path) {
+    const int rule = m_pOptionDialog->getNameFileMode();
+    // While merging, the first name listed stands for the whole output.
+    const bool mergeListed = merge && m_outputFileNames.size() == 1;
+    if (rule == kSkip) {
+        if (mergeListed) {
+            return false;
+        }
+        if (pathExists(path)) {
+            m_outputFileNames.append(noticeName);
+            return false;
+        }
+        return true;
+    }
+    if (rule == kOverwrite) {
+        if (!mergeListed && pathExists(path)) {
+            m_outputFileNames.append(noticeName);
+        }
+        return true;
+    }
+    // Rename: a path free on the disk under a name no other task uses.
+    const QModelIndex index = ui->TaskTreeView->GetTaskIndex(task);
+    do {
+        const QByteArray baseUtf8 = base.toUtf8();
+        const QByteArray pathUtf8 = path.toUtf8();
+        path = QString::fromStdString(makePath(baseUtf8.constData(), pathUtf8.constData()));
+        const QString extension = extensionOf(path);
+        const QString candidate = nameWithoutExtension(QFileInfo(path).fileName(), extension);
+        const QString name = ui->TaskTreeView->GetUniqueDstName(base, candidate, index);
+        path = QFileInfo(path).path() + QLatin1Char('/') + name + extension;
+    } while (pathExists(path));
+    return true;
+}
+
+bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
+    qDebug("%s", Q_FUNC_INFO);
+    if (item == nullptr || !item->IsChecked() || item->GetCurrentMovie() == -1) {
+        return false;
+    }
+    const AVBased::MovieInfo* movie = item->GetCurMovieInfo();
+    AVBased::IProfileFormat* format = m_pProfile->GetFormat();
+    if (movie == nullptr || format == nullptr) {
+        return false;
+    }
+    const QString sourcePath = item->GetTaskFullPath();
+    const QString taskName = item->GetTaskName();
+    double sourceDuration = item->GetCurDuration();
+    const QString extensionText = QString::fromUtf8(format->GetExtension());
+    const bool multiTrackProfile = format->GetProfileType() == AVBased::PROFILE_TYPE_MULTI_TRACK;
+    const int streamKind = format->GetStreamKind();
+    const AVBased::StreamInfo* audio = item->GetAudioStreamInfo();
+    const AVBased::StreamInfo* video = item->GetVideoStreamInfo();
+
+    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(sourcePath.toUtf8().toStdString());
+    if (item->IsMultiStream() && multiTrackProfile) {
+        if (item->IsMergeTracks()) {
+            url.SetMerge(true);
+        }
+        url.SetMovieId(static_cast<int>(movie->id));
+        for (QCMultiStreamInfo* record : item->GetStreamInfoList()) {
+            if (record == nullptr || !record->IsEnabled() || record->GetStreamInfo() == nullptr) {
+                continue;
+            }
+            const int type = record->GetStreamType();
+            if (type == AVBased::STREAM_TYPE_SUBTITLE &&
+                streamKind != AVBased::PROFILE_STREAMS_AUDIO_VIDEO_SUBTITLE) {
+                continue;
+            }
+            url.AddStream(record->GetStreamInfo()->id, type, !record->IsEncode());
+        }
+    } else {
+        url.SetMovieId(static_cast<int>(movie->id));
+        int audioId = AVBased::CSourceURL::NONE;
+        if (audio != nullptr) {
+            const bool cameraTracks =
+                extensionText.contains(QLatin1String(kAppleTvText), Qt::CaseInsensitive) &&
+                QFileInfo(taskName).suffix().contains(QLatin1String(kMxfSuffix),
+                                                      Qt::CaseInsensitive);
+            audioId =
+                cameraTracks
+                    ? mxfAudioTrackMask(
+                          item->GetStreamSelection(item->GetCurrentMovie()).GetAudioStreamCount())
+                    : audio->id;
+        }
+        url.SetAudioStreamId(audioId);
+        url.SetVideoStreamId(video != nullptr ? video->id : AVBased::CSourceURL::NONE);
+        if (m_bMKV) {
+            const AVBased::StreamInfo* subtitle = item->GetSubtitleStreamInfo();
+            url.SetSubtitleStreamId(subtitle != nullptr ? subtitle->id : AVBased::CSourceURL::NONE);
+            sourceDuration = item->GetDuration();
+        }
+    }
+    const QByteArray locator(url.GetURL());
+
+    AVBased::SEItemInfo record;
+    record.url = locator.constData();
+    record.trimStart = item->GetTrimStart();
+    record.trimEnd = item->GetTrimEnd();
+    if (video != nullptr) {
+        const CropRectF crop = item->GetCropRect();
+        record.cropLeft = static_cast<int32_t>(crop.left);
+        record.cropTop = static_cast<int32_t>(crop.top);
+        record.cropRight = static_cast<int32_t>(video->width - crop.right);
+        record.cropBottom = static_cast<int32_t>(video->height - crop.bottom);
+    }
+    record.trimStartFeature = item->GetTrimStartFeature();
+    record.trimEndFeature = item->GetTrimEndFeature();
+    const AVBased::SEItemFormat media = describeMedia(audio, video);
+
+    // Output path: the output folder (or the source's), the destination
+    // name and the profile's extension (or the source's for ".*").
+    const QString base = QFileInfo(item->GetOutputName()).completeBaseName();
+    QString folder = ui->outputComboBox->currentText();
+    if (folder == sameAsSourceText()) {
+        folder = QFileInfo(sourcePath).absolutePath();
+    }
+    folder = QString::fromStdString(TarvoBased::append_path_delimiter(folder.toStdString()));
+    const QString extension =
+        extensionText.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
+            ? extensionOf(taskName)
+            : extensionText;
+    QString path = folder + item->GetTaskDstName() + extension;
+    if (!applyFileExistsRule(item, base, QFileInfo(sourcePath).fileName(), merge, path)) {
+        return false;
+    }
+    item->SetTaskDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension));
+
+    TaskOutputProfile taskProfile;
+    if (!taskProfile.Build(m_pProfile, TaskProfileSource::FromTask(item), m_pMultiStreamManager,
+                           m_pDeviceProfile)) {
+        qWarning("%s: no profile for the task: %s", Q_FUNC_INFO, GetTarvoException()->GetMessage());
+        return false;
+    }
+    AVBased::IProfile* profile = taskProfile.profile();
+    AVBased::IProfileFormat* taskFormat = profile->GetFormat();
+    const int type =
+        taskFormat != nullptr ? taskFormat->GetProfileType() : AVBased::PROFILE_TYPE_NORMAL;
+    const QByteArray pathUtf8 = path.toUtf8();
+    if (type == AVBased::PROFILE_TYPE_REMUX || type == AVBased::PROFILE_TYPE_NO_EDIT) {
+        const double start = record.trimStart / 1000.0;
+        const double length =
+            record.trimEnd == -1 ? -1.0 : (record.trimEnd - record.trimStart) / 1000.0;
+        return m_pConversionDialog->AddRemuxTask(locator.constData(), pathUtf8.constData(), start,
+                                                 length, profile, nullptr);
+    }
+    const bool split = item->IsSplitEnabled();
+    const int mode = item->GetSplitMode();
+    if (split && (mode == kSplitByNumber || mode == kSplitByTime)) {
+        return addSplitParts(item, record, sourceDuration, path, profile, merge, media,
+                             taskProfile.frameRateUnset());
+    }
+    return AddConversionItemWithTimeLine(item, record, sourceDuration, path, profile,
+                                         split && mode == kSplitBySize, merge, &media,
+                                         taskProfile.frameRateUnset());
+}
+
+bool MyMainWindow::addSplitParts(VideoItem* item, const AVBased::SEItemInfo& record,
+                                 double sourceDuration, const QString& path,
+                                 AVBased::IProfile* profile, bool merge,
+                                 const AVBased::SEItemFormat& media, bool frameRateUnset) {
+    const QString folder = SplitOutput::partFolder(path);
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+        qWarning("%s: the folder %s cannot be made", Q_FUNC_INFO, qUtf8Printable(folder));
+    }
+    bool addedAny = false;
+    int number = 0;
+    for (const QString& segment : item->GetSplitSegments()) {
+        AVBased::SEItemInfo part = record;
+        int startMs = 0;
+        int endMs = 0;
+        if (!SplitOutput::parseSegment(segment, &startMs, &endMs)) {
+            qWarning("%s: a split segment that is no stretch: %s", Q_FUNC_INFO,
+                     qUtf8Printable(segment));
+            continue;
+        }
+        ++number;
+        part.trimStart = startMs;
+        part.trimEnd = endMs;
+        const QByteArray name = SplitOutput::partName(path, number).toUtf8();
+        const QByteArray wanted = SplitOutput::partPath(path, number).toUtf8();
+        const QString partPath =
+            QString::fromStdString(makePath(name.constData(), wanted.constData()));
+        if (AddConversionItemWithTimeLine(item, part, sourceDuration, partPath, profile, false,
+                                          merge, &media, frameRateUnset)) {
+            addedAny = true;
+        }
+    }
+    return addedAny;
+}

@@ -1,0 +1,83 @@
+// The main window's services around a task's output: the writer chosen for
+// the current profile, the expected output file shown in the file manager,
+// and a renamed output taken back into its task.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QFileInfo>
+
+#include "AVBased/profile.h"
+#include "CAppSettings.h"
+#include "TaskItem.h"
+#include "TaskOutputProfile.h"
+#include "filemanager.h"
+#include "mymainwindow.h"
+#include "sysutils_path.h"
+#include "ui_mymainwindow.h"
+
+namespace {
+
+const char kKeepSourceExtension[] = ".*";
+const char kDvdExtension[] = ".vob";
+
+}  // namespace
+
+void MyMainWindow::adjustProfile() {
+    qDebug("%s", Q_FUNC_INFO);
+    qDebug("adjustProfile..");
+    TaskOutputProfile::SetExporter(m_pProfile);
+}
+
+void MyMainWindow::showFileInExplorer(const QString& folder, const QString& fileName) {
+    const QString full = QString::fromStdString(
+        TarvoBased::append_path_delimiter(folder.toStdString()) + fileName.toStdString());
+    const bool selectFile = !fileName.isEmpty() && QFileInfo::exists(full);
+    fileManager().show(folder, selectFile ? full : QString());
+}
+
+void MyMainWindow::on_openButton_clicked() {
+    qDebug("%s", Q_FUNC_INFO);
+    QString name;
+    if (m_pSelectedItem != nullptr) {
+        name = m_pSelectedItem->GetTaskDstName();
+        AVBased::IProfileFormat* format = m_pProfile != nullptr ? m_pProfile->GetFormat() : nullptr;
+        const QString extension =
+            format != nullptr ? QString::fromUtf8(format->GetExtension()) : QString();
+        if (extension.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0) {
+            const int kind = m_pSelectedItem->GetKind();
+            name += kind == TaskItem::KIND_DVD_TITLE || kind == TaskItem::KIND_DVD_CHAPTER
+                        ? QString::fromLatin1(kDvdExtension)
+                        : QString::fromStdString(TarvoBased::get_file_ext(
+                              m_pSelectedItem->GetTaskName().toStdString()));
+        } else {
+            name += extension;
+        }
+    }
+    QString folder = ui->outputComboBox->currentText();
+    if (folder == sameAsSourceText()) {
+        if (ui->cbMerge->isChecked() && !m_itemSourcePaths.isEmpty()) {
+            const QString source = m_itemSourcePaths.first();
+            folder = source.left(source.lastIndexOf(QLatin1Char('/')) + 1);
+        } else if (m_pSelectedItem != nullptr) {
+            folder = QFileInfo(m_pSelectedItem->GetTaskFullPath()).path();
+        } else {
+            folder = g_appSettings.GetUserMoviesPath();
+        }
+    }
+    showFileInExplorer(folder, name);
+}
+
+void MyMainWindow::slot_changeDestFileName(QString oldPath, QString newPath) {
+    // Names are compared without their final extension only: a destination
+    // name may hold dots of its own.
+    const QString oldName = QFileInfo(oldPath).completeBaseName();
+    const QString newName = QFileInfo(newPath).completeBaseName();
+    if (oldName == newName) {
+        return;
+    }
+    const auto found = m_destinationMap.constFind(oldName);
+    // The map outlives its batch; a task deleted since is never touched.
+    if (found != m_destinationMap.constEnd() && collectTaskItems(true).contains(found.value())) {
+        found.value()->SetTaskDstName(newName);
+    }
+}
