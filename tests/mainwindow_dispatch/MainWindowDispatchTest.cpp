@@ -1,0 +1,662 @@
+// The real main window in this process, over the real AV manager and
+// converter (the installed "MP4 H.264" default profile): checked tasks
+// pressed into the conversion window run to their end with outputs of the
+// right names and lengths; the options' file-exists rule renames, overwrites
+// or skips with its notice; split parts, merged tasks, pause, cancel; the
+// checks that end a dispatch never leave the Convert button dead.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeView>
+#include <QXmlStreamReader>
+#include <QtTest>
+#include <memory>
+
+#include "ConversionDialog.h"
+#include "DispatchFixtures.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "OptionDialog.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "filemanager.h"
+#include "mymainwindow.h"
+
+using DispatchFixtures::copyClip;
+using DispatchFixtures::copySlowClip;
+using DispatchFixtures::filesBelow;
+using DispatchFixtures::mediaSeconds;
+
+namespace {
+
+const char kUnavailable[] = "Output directory is unavailable, please select another folder.";
+const char kUnwritable[] = "Output directory is unwritable, please select another folder.";
+const char kOverwriteHeading[] =
+    "The \"Overwrite\" is checked in the Options window. Now the following file(s) of the same "
+    "name(s) will be overwritten:\n\"";
+const char kSkipHeading[] =
+    "The \"Skip\" is checked in the Options window. Now the following file(s) of the same name "
+    "will be skipped:\n\"";
+const char kNothingAdded[] =
+    "You did not choose the item for conversion, please choose one item at least.Or something "
+    "went wrong, resulting in the failure to add the conversion task.";
+// A file standing where an output would go.
+const QByteArray kJunk = "not a video";
+
+// Remembers what the window asked the file manager to show.
+class RecordingFileManager : public IFileManager {
+public:
+    bool show(const QString& folder, const QString& file) override {
+        shown.append({folder, file});
+        return true;
+    }
+    QList<QPair<QString, QString>> shown;
+};
+
+// One Effect element of a ".seix" item with its parameters.
+struct Effect {
+    QString name;
+    QMap<QString, QString> parameters;
+};
+
+struct TimelineItem {
+    QMap<QString, QString> attributes;
+    QList<Effect> effects;
+};
+
+// The items of a ".seix" file, as its XML holds them.
+QList<TimelineItem> readTimeline(const QString& path) {
+    QList<TimelineItem> items;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return items;
+    }
+    QXmlStreamReader xml(&file);
+    while (xml.readNextStartElement() || !xml.atEnd()) {
+        if (!xml.isStartElement()) {
+            continue;
+        }
+        if (xml.name() == QLatin1String("Item")) {
+            TimelineItem item;
+            for (const QXmlStreamAttribute& a : xml.attributes()) {
+                item.attributes.insert(a.name().toString(), a.value().toString());
+            }
+            items.append(item);
+        } else if (xml.name() == QLatin1String("Effect") && !items.isEmpty()) {
+            items.last().effects.append({xml.attributes().value("name").toString(), {}});
+        } else if (xml.name() == QLatin1String("Param") && !items.isEmpty() &&
+                   !items.last().effects.isEmpty()) {
+            items.last().effects.last().parameters.insert(
+                xml.attributes().value("name").toString(),
+                xml.attributes().value("value").toString());
+        }
+    }
+    return items;
+}
+
+const Effect* findEffect(const TimelineItem& item, const QString& name) {
+    for (const Effect& effect : item.effects) {
+        if (effect.name == name) {
+            return &effect;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class MainWindowDispatchTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void batchOfThreeRunsToCompleted();
+    void fileExistsRules_data();
+    void fileExistsRules();
+    void overwriteNoticeCancelledConvertsNothing();
+    void splitByNumberMakesPartsInTheirFolder();
+    void splitPartNamesKeepDotsOfTheFolders();
+    void mergeIntoOneFile();
+    void mergedBatchWhoseLastTaskIsSkipped();
+    void skippedTaskKeepsOtherDestinationEntries();
+    void timelineCarriesTheEdits();
+    void pauseFreezesProgressAndResumeGoesOn();
+    void cancelLeavesNoOutputs();
+    void outputFolderChecks_data();
+    void outputFolderChecks();
+    void nothingCheckedSaysSo();
+    void openButtonShowsTheExpectedOutput();
+    void renamedOutputReachesItsTask();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
+    QString startText() const {
+        return dialog()->findChild<QPushButton*>(QStringLiteral("startButton"))->text();
+    }
+    double progressOf(int row) const {
+        auto* list = dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
+        return list->model()->data(list->model()->index(row, 2)).toDouble();
+    }
+    TaskItem* task(int row) const { return view()->GetTask(row); }
+    void setOutputFolder(const QString& folder);
+    void setRule(int rule) { m_window->findChild<OptionDialog*>()->setNameFileMode(rule); }
+    void setMerge(bool merge) {
+        m_window->findChild<QCheckBox*>(QStringLiteral("cbMerge"))->setChecked(merge);
+    }
+    // Imports the files; false unless each became one task.
+    bool import(const QStringList& files);
+    // Presses Convert and waits for the batch to complete, then confirms it.
+    void convertToTheEnd();
+    // Presses Convert and waits for the dispatch to end without a batch:
+    // until a message box was answered.
+    void convertAndWaitForBoxes(int boxes);
+    QStringList boxTexts() const;
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+    int m_case = 0;
+};
+
+void MainWindowDispatchTest::initTestCase() {
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    QVERIFY2(copyClip(1, path("probe/probe.mp4")), "ffmpeg could not make the media");
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(dialog() != nullptr);
+}
+
+void MainWindowDispatchTest::cleanup() {
+    if (dialog()->isVisible()) {
+        if (startText() == QLatin1String("Completed")) {
+            dialog()->on_startButton_clicked();
+        } else {
+            dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+        }
+    }
+    QTRY_VERIFY(!dialog()->isVisible());
+    m_window->on_clearButton_clicked();
+    setMerge(false);
+    setRule(0);
+    m_boxes->clear();
+    ++m_case;
+}
+
+void MainWindowDispatchTest::cleanupTestCase() {
+    setFileManager(nullptr);
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void MainWindowDispatchTest::setOutputFolder(const QString& folder) {
+    auto* output = m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"));
+    int index = output->findText(folder, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        output->insertItem(0, folder);
+        index = 0;
+    }
+    output->setCurrentIndex(index);
+}
+
+bool MainWindowDispatchTest::import(const QStringList& files) {
+    const int before = view()->GetTaskCount();
+    m_window->importTaskList(files);
+    return view()->GetTaskCount() == before + files.size();
+}
+
+void MainWindowDispatchTest::convertToTheEnd() {
+    m_window->on_converterButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+}
+
+void MainWindowDispatchTest::convertAndWaitForBoxes(int boxes) {
+    m_window->on_converterButton_clicked();
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->seen().size(), boxes, 30000);
+    // Let the relay thread's answer arrive.
+    QTest::qWait(200);
+}
+
+QStringList MainWindowDispatchTest::boxTexts() const {
+    QStringList texts;
+    for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
+        texts.append(seen.text);
+    }
+    return texts;
+}
+
+void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
+    const QString out = path("three/out");
+    QVERIFY(copyClip(1, path("three/src/first.mp4")));
+    QVERIFY(copyClip(2, path("three/src/second.mp4")));
+    QVERIFY(copyClip(3, path("three/src/third.mp4")));
+    QVERIFY(import(
+        {path("three/src/first.mp4"), path("three/src/second.mp4"), path("three/src/third.mp4")}));
+    setOutputFolder(out);
+
+    // The button of the form, as the user presses it.
+    auto* convert = m_window->findChild<QAbstractButton*>(QStringLiteral("converterButton"));
+    QVERIFY(convert->isEnabled());
+    QSignalSpy accepted(dialog(), &QDialog::accepted);
+    convert->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+
+    QCOMPARE(dialog()->taskCount(), 3);
+    for (int row = 0; row < 3; ++row) {
+        QCOMPARE(progressOf(row), 100.0);
+    }
+    QCOMPARE(filesBelow(out), QStringList({"first.mp4", "second.mp4", "third.mp4"}));
+    const double expected[] = {1, 2, 3};
+    const char* names[] = {"first.mp4", "second.mp4", "third.mp4"};
+    for (int i = 0; i < 3; ++i) {
+        const double seconds = mediaSeconds(out + "/" + names[i]);
+        QVERIFY2(qAbs(seconds - expected[i]) < 0.15,
+                 qPrintable(QStringLiteral("%1: %2 s").arg(names[i]).arg(seconds)));
+    }
+    QVERIFY(m_boxes->seen().isEmpty());
+
+    dialog()->on_startButton_clicked();
+    QCOMPARE(accepted.count(), 1);
+    QVERIFY(!dialog()->isVisible());
+
+    // A second batch from the same list starts again: the first output
+    // names are taken now, so the default rule renames.
+    convertToTheEnd();
+    QCOMPARE(filesBelow(out), QStringList({"first(0).mp4", "first.mp4", "second(0).mp4",
+                                           "second.mp4", "third(0).mp4", "third.mp4"}));
+    QCOMPARE(task(0)->GetTaskDstName(), QString("first(0)"));
+}
+
+void MainWindowDispatchTest::fileExistsRules_data() {
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QStringList>("converted");
+    QTest::addColumn<QString>("notice");
+    QTest::addColumn<QString>("firstDestination");
+
+    QTest::newRow("rename, nothing in the way")
+        << 0 << QStringList() << QStringList({"a.mp4", "b.mp4"}) << QString() << "a";
+    QTest::newRow("rename around a taken name")
+        << 0 << QStringList({"a.mp4"}) << QStringList({"a(0).mp4", "b.mp4"}) << QString() << "a(0)";
+    QTest::newRow("rename counts on") << 0 << QStringList({"a.mp4", "a(0).mp4", "a(1).mp4"})
+                                      << QStringList({"a(2).mp4", "b.mp4"}) << QString() << "a(2)";
+    QTest::newRow("overwrite") << 1 << QStringList({"a.mp4"}) << QStringList({"a.mp4", "b.mp4"})
+                               << QString(kOverwriteHeading) + "a.mp4\""
+                               << "a";
+    QTest::newRow("overwrite two")
+        << 1 << QStringList({"a.mp4", "b.mp4"}) << QStringList({"a.mp4", "b.mp4"})
+        << QString(kOverwriteHeading) + "a.mp4\"  ,  \"b.mp4\""
+        << "a";
+    QTest::newRow("skip") << 2 << QStringList({"a.mp4"}) << QStringList({"b.mp4"})
+                          << QString(kSkipHeading) + "a.mp4\""
+                          << "a";
+}
+
+void MainWindowDispatchTest::fileExistsRules() {
+    QFETCH(int, rule);
+    QFETCH(QStringList, taken);
+    QFETCH(QStringList, converted);
+    QFETCH(QString, notice);
+    QFETCH(QString, firstDestination);
+
+    const QString base = path(QStringLiteral("rules%1/").arg(m_case));
+    const QString out = base + "out";
+    QVERIFY(copyClip(1, base + "src/a.mp4"));
+    QVERIFY(copyClip(2, base + "src/b.mp4"));
+    QVERIFY(QDir().mkpath(out));
+    for (const QString& name : taken) {
+        QVERIFY(ImportFixtures::writeText(out + "/" + name, kJunk));
+    }
+    QVERIFY(import({base + "src/a.mp4", base + "src/b.mp4"}));
+    setOutputFolder(out);
+    setRule(rule);
+
+    convertToTheEnd();
+    QCOMPARE(boxTexts(), notice.isEmpty() ? QStringList() : QStringList({notice}));
+    QCOMPARE(task(0)->GetTaskDstName(), firstDestination);
+    QStringList expectedFiles = converted;
+    for (const QString& name : taken) {
+        if (!expectedFiles.contains(name)) {
+            expectedFiles.append(name);
+        }
+    }
+    expectedFiles.sort();
+    QCOMPARE(filesBelow(out), expectedFiles);
+    for (const QString& name : converted) {
+        const double expected = name.startsWith('a') ? 1 : 2;
+        const double seconds = mediaSeconds(out + "/" + name);
+        QVERIFY2(qAbs(seconds - expected) < 0.15,
+                 qPrintable(QStringLiteral("%1: %2 s").arg(name).arg(seconds)));
+    }
+    for (const QString& name : taken) {
+        if (!converted.contains(name)) {
+            QCOMPARE(
+                QByteArray::fromStdString(TestSupport::readFile((out + "/" + name).toStdString())),
+                kJunk);
+        }
+    }
+}
+
+void MainWindowDispatchTest::overwriteNoticeCancelledConvertsNothing() {
+    const QString out = path("cancelled-notice/out");
+    QVERIFY(copyClip(1, path("cancelled-notice/src/a.mp4")));
+    QVERIFY(ImportFixtures::writeText(out + "/a.mp4", kJunk));
+    QVERIFY(import({path("cancelled-notice/src/a.mp4")}));
+    setOutputFolder(out);
+    setRule(1);
+    m_boxes->queue(QMessageBox::Cancel);
+    convertAndWaitForBoxes(1);
+    QCOMPARE(boxTexts(), QStringList({QString(kOverwriteHeading) + "a.mp4\""}));
+    QVERIFY(!dialog()->isVisible());
+    QCOMPARE(dialog()->taskCount(), 0);
+    QCOMPARE(filesBelow(out), QStringList({"a.mp4"}));
+
+    // The stop ended the relay run: the next press converts.
+    m_boxes->clear();
+    convertToTheEnd();
+    QVERIFY2(qAbs(mediaSeconds(out + "/a.mp4") - 1) < 0.15, "a.mp4 was not overwritten");
+}
+
+void MainWindowDispatchTest::splitByNumberMakesPartsInTheirFolder() {
+    const QString out = path("split/out");
+    QVERIFY(copyClip(3, path("split/src/movie.mp4")));
+    QVERIFY(import({path("split/src/movie.mp4")}));
+    setOutputFolder(out);
+    TaskItem* movie = task(0);
+    movie->SetSplitEnabled(true);
+    movie->SetSplitMode(0);
+    movie->SetSplitCount(3);
+    movie->SetSplitSegments({"0-1000", "1000-2000", "2000-3000"});
+
+    convertToTheEnd();
+    QCOMPARE(dialog()->taskCount(), 3);
+    QCOMPARE(filesBelow(out), QStringList({"movie/movie_Part1.mp4", "movie/movie_Part2.mp4",
+                                           "movie/movie_Part3.mp4"}));
+    for (int part = 1; part <= 3; ++part) {
+        const double seconds =
+            mediaSeconds(out + QStringLiteral("/movie/movie_Part%1.mp4").arg(part));
+        QVERIFY2(qAbs(seconds - 1) < 0.15, qPrintable(QString::number(seconds)));
+    }
+}
+
+void MainWindowDispatchTest::splitPartNamesKeepDotsOfTheFolders() {
+    // A folder whose name holds the output's extension stays as it is; only
+    // the file's final extension makes the part folder.
+    const QString out = path("split.mp4files/out.mp4");
+    QVERIFY(copyClip(2, path("split-dots/src/clip.v2.mp4")));
+    QVERIFY(import({path("split-dots/src/clip.v2.mp4")}));
+    setOutputFolder(out);
+    TaskItem* clip = task(0);
+    QCOMPARE(clip->GetTaskDstName(), QString("clip.v2"));
+    clip->SetSplitEnabled(true);
+    clip->SetSplitMode(1);
+    clip->SetSplitSegments({"0-1000", "1e+03-2e+03"});
+
+    convertToTheEnd();
+    QCOMPARE(filesBelow(out),
+             QStringList({"clip.v2/clip.v2_Part1.mp4", "clip.v2/clip.v2_Part2.mp4"}));
+}
+
+void MainWindowDispatchTest::mergeIntoOneFile() {
+    const QString out = path("merge/out");
+    QVERIFY(copyClip(1, path("merge/src/one.mp4")));
+    QVERIFY(copyClip(2, path("merge/src/two.mp4")));
+    QVERIFY(import({path("merge/src/one.mp4"), path("merge/src/two.mp4")}));
+    setOutputFolder(out);
+    setMerge(true);
+
+    convertToTheEnd();
+    QCOMPARE(dialog()->taskCount(), 1);
+    QCOMPARE(readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0))).size(), 2);
+    QCOMPARE(filesBelow(out), QStringList({"one.mp4"}));
+    const double seconds = mediaSeconds(out + "/one.mp4");
+    QVERIFY2(qAbs(seconds - 3) < 0.2, qPrintable(QString::number(seconds)));
+}
+
+void MainWindowDispatchTest::mergedBatchWhoseLastTaskIsSkipped() {
+    // The last task's output exists and the rule skips it: the timeline of
+    // the tasks before it must still be written, or the batch has nothing
+    // to read.
+    const QString out = path("merge-skip/out");
+    QVERIFY(copyClip(1, path("merge-skip/src/one.mp4")));
+    QVERIFY(copyClip(2, path("merge-skip/src/two.mp4")));
+    QVERIFY(ImportFixtures::writeText(out + "/two.mp4", kJunk));
+    QVERIFY(import({path("merge-skip/src/one.mp4"), path("merge-skip/src/two.mp4")}));
+    setOutputFolder(out);
+    setMerge(true);
+    setRule(2);
+
+    convertToTheEnd();
+    QCOMPARE(boxTexts(), QStringList({QString(kSkipHeading) + "two.mp4\""}));
+    QCOMPARE(dialog()->taskCount(), 1);
+    QCOMPARE(progressOf(0), 100.0);
+    QCOMPARE(filesBelow(out), QStringList({"one.mp4", "two.mp4"}));
+    const double seconds = mediaSeconds(out + "/one.mp4");
+    QVERIFY2(qAbs(seconds - 1) < 0.15, qPrintable(QString::number(seconds)));
+}
+
+void MainWindowDispatchTest::skippedTaskKeepsOtherDestinationEntries() {
+    // Two tasks under one destination name, each saved beside its source;
+    // the second one's output exists and is skipped. Only its own entry
+    // leaves the destination map.
+    QVERIFY(copyClip(1, path("same/x/first.mp4")));
+    QVERIFY(copyClip(2, path("same/y/second.mp4")));
+    QVERIFY(ImportFixtures::writeText(path("same/y/same.mp4"), kJunk));
+    QVERIFY(import({path("same/x/first.mp4"), path("same/y/second.mp4")}));
+    TaskItem* first = task(0);
+    first->SetTaskDstName("same");
+    task(1)->SetTaskDstName("same");
+    setOutputFolder(sameAsSourceText());
+    setRule(2);
+
+    convertToTheEnd();
+    QCOMPARE(boxTexts(), QStringList({QString(kSkipHeading) + "second.mp4\""}));
+    QCOMPARE(m_window->destinationMap().values("same"), QList<TaskItem*>({first}));
+    QCOMPARE(filesBelow(path("same/x")), QStringList({"first.mp4", "same.mp4"}));
+    QVERIFY2(qAbs(mediaSeconds(path("same/x/same.mp4")) - 1) < 0.15, "first not converted");
+}
+
+void MainWindowDispatchTest::timelineCarriesTheEdits() {
+    const QString out = path("edits/out");
+    QVERIFY(copyClip(2, path("edits/src/edited.mp4")));
+    QVERIFY(import({path("edits/src/edited.mp4")}));
+    setOutputFolder(out);
+    TaskItem* edited = task(0);
+    edited->SetTrimStart(500);
+    edited->SetTrimEnd(1500);
+    edited->SetMirror(true);
+    edited->SetVerticalFlip(true);
+    edited->SetRotate90Dir2(true);
+    edited->SetBrightness(10);
+    edited->Set3DType(0);
+    edited->Set3DDepth(60);
+    edited->SetAudioVolume(0.5);
+    edited->SetSubtitleEnabled(true);
+    edited->SetSubtitleFile(path("edits/removed.srt"));
+
+    convertToTheEnd();
+    const QList<TimelineItem> items =
+        readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
+    QCOMPARE(items.size(), 1);
+    const TimelineItem& item = items.first();
+    QCOMPARE(item.attributes.value("trimStart"), QString("500"));
+    QCOMPARE(item.attributes.value("trimEnd"), QString("1500"));
+    QCOMPARE(item.attributes.value("volume").toDouble(), 0.5);
+    QCOMPARE(item.attributes.value("subtitle"), QString());
+    const Effect* reverse = findEffect(item, "reverse");
+    QVERIFY(reverse != nullptr);
+    QCOMPARE(reverse->parameters.value("mirror"), QString("1"));
+    QCOMPARE(reverse->parameters.value("vertical"), QString("1"));
+    const Effect* rotate = findEffect(item, "EffectNameRotate90X");
+    QVERIFY(rotate != nullptr);
+    QCOMPARE(rotate->parameters.value("Rotate90XDerection"), QString("2"));
+    const Effect* colour = findEffect(item, "brightness_contrast");
+    QVERIFY(colour != nullptr);
+    QCOMPARE(colour->parameters.value("brightness"), QString("10"));
+    QCOMPARE(colour->parameters.value("contrast"), QString("0"));
+    QVERIFY(findEffect(item, "2D_3D_TransForm") == nullptr);
+
+    const double seconds = mediaSeconds(out + "/edited.mp4");
+    QVERIFY2(qAbs(seconds - 1) < 0.15, qPrintable(QString::number(seconds)));
+}
+
+void MainWindowDispatchTest::pauseFreezesProgressAndResumeGoesOn() {
+    const QString out = path("pause/out");
+    QVERIFY(copySlowClip(path("pause/src/slow.mp4")));
+    QVERIFY(import({path("pause/src/slow.mp4")}));
+    setOutputFolder(out);
+    m_window->on_converterButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(progressOf(0) > 0.0, 60000);
+    if (startText() == QLatin1String("Completed")) {
+        QSKIP("the task ended before it could be paused");
+    }
+    // The free-space protection's request, as the window receives it.
+    emit m_window->sendPromptlySuspendTaskSignal();
+    QCOMPARE(startText(), QString("Continue"));
+    QTest::qWait(500);
+    const double paused = progressOf(0);
+    QTest::qWait(1500);
+    QCOMPARE(progressOf(0), paused);
+    QVERIFY(paused < 100.0);
+
+    dialog()->on_startButton_clicked();
+    QCOMPARE(startText(), QString("Pause"));
+    QTRY_VERIFY_WITH_TIMEOUT(progressOf(0) > paused, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    const double seconds = mediaSeconds(out + "/slow.mp4");
+    QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
+}
+
+void MainWindowDispatchTest::cancelLeavesNoOutputs() {
+    const QString out = path("cancel/out");
+    QVERIFY(copySlowClip(path("cancel/src/slow.mp4")));
+    QVERIFY(copyClip(1, path("cancel/src/later.mp4")));
+    QVERIFY(import({path("cancel/src/slow.mp4"), path("cancel/src/later.mp4")}));
+    setOutputFolder(out);
+    dialog()->setMaxProcessCount(1);
+    m_window->on_converterButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(progressOf(0) > 0.0, 60000);
+    if (startText() == QLatin1String("Completed")) {
+        QSKIP("the batch ended before it could be cancelled");
+    }
+    const QString timeline = QString::fromUtf8(dialog()->timelineFilePath(0));
+    QVERIFY(QFileInfo::exists(timeline));
+    QSignalSpy rejected(dialog(), &QDialog::rejected);
+    dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    QCOMPARE(rejected.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(filesBelow(out), QStringList(), 30000);
+    QVERIFY(!QFileInfo::exists(timeline));
+    dialog()->setMaxProcessCount(4);
+}
+
+void MainWindowDispatchTest::outputFolderChecks_data() {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message");
+    // Below a file: nothing can be made there, by any user.
+    QTest::newRow("cannot be made") << QStringLiteral("file/below") << QString(kUnavailable);
+    // A folder no file can be created in, by any user.
+    QTest::newRow("cannot be written") << QStringLiteral("/proc") << QString(kUnwritable);
+}
+
+void MainWindowDispatchTest::outputFolderChecks() {
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
+    const QString base = path(QStringLiteral("folders%1/").arg(m_case));
+    QVERIFY(copyClip(1, base + "src/a.mp4"));
+    QVERIFY(ImportFixtures::writeText(base + "file", kJunk));
+    QVERIFY(import({base + "src/a.mp4"}));
+    setOutputFolder(folder.startsWith('/') ? folder : base + folder);
+
+    convertAndWaitForBoxes(1);
+    QCOMPARE(boxTexts(), QStringList({message}));
+    QVERIFY(!dialog()->isVisible());
+    QCOMPARE(dialog()->taskCount(), 0);
+
+    // The Convert button still works: a usable folder converts.
+    m_boxes->clear();
+    setOutputFolder(base + "out");
+    convertToTheEnd();
+    QCOMPARE(filesBelow(base + "out"), QStringList({"a.mp4"}));
+}
+
+void MainWindowDispatchTest::nothingCheckedSaysSo() {
+    QVERIFY(copyClip(1, path("unchecked/src/a.mp4")));
+    QVERIFY(import({path("unchecked/src/a.mp4")}));
+    setOutputFolder(path("unchecked/out"));
+    task(0)->SetChecked(false);
+    convertAndWaitForBoxes(1);
+    QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Critical);
+    QCOMPARE(m_boxes->seen().first().detailedText, QString(kNothingAdded));
+    QVERIFY(!dialog()->isVisible());
+
+    m_boxes->clear();
+    task(0)->SetChecked(true);
+    convertToTheEnd();
+    QCOMPARE(filesBelow(path("unchecked/out")), QStringList({"a.mp4"}));
+}
+
+void MainWindowDispatchTest::openButtonShowsTheExpectedOutput() {
+    RecordingFileManager files;
+    setFileManager(&files);
+    const QString out = path("open/out");
+    QVERIFY(copyClip(1, path("open/src/shown.mp4")));
+    QVERIFY(import({path("open/src/shown.mp4")}));
+    setOutputFolder(out);
+    view()->SelectRow(0);
+    QVERIFY(m_window->selectedItem() == task(0));
+
+    // Nothing converted yet: the folder opens.
+    m_window->findChild<QAbstractButton*>(QStringLiteral("openButton"))->click();
+    convertToTheEnd();
+    // The conversion window's button: the file is selected now.
+    dialog()->findChild<QAbstractButton*>(QStringLiteral("viewLogButton"))->click();
+    // Beside the source: the source's folder.
+    setOutputFolder(sameAsSourceText());
+    m_window->on_openButton_clicked();
+    setFileManager(nullptr);
+
+    QCOMPARE(files.shown.size(), 3);
+    QCOMPARE(files.shown.at(0), qMakePair(out, QString()));
+    QCOMPARE(files.shown.at(1), qMakePair(out, out + "/shown.mp4"));
+    QCOMPARE(files.shown.at(2), qMakePair(path("open/src"), QString()));
+}
+
+void MainWindowDispatchTest::renamedOutputReachesItsTask() {
+    QVERIFY(copyClip(1, path("renamed/src/my.clip.mp4")));
+    QVERIFY(import({path("renamed/src/my.clip.mp4")}));
+    setOutputFolder(path("renamed/out"));
+    QCOMPARE(task(0)->GetTaskDstName(), QString("my.clip"));
+    convertToTheEnd();
+    QVERIFY(m_window->destinationMap().contains("my.clip"));
+
+    // Same names in other folders or with other suffixes change nothing.
+    m_window->slot_changeDestFileName("/a/my.clip.mp4", "/b/my.clip.avi");
+    QCOMPARE(task(0)->GetTaskDstName(), QString("my.clip"));
+    m_window->slot_changeDestFileName("/a/my.clip.mp4", "/a/my.clip(1).mp4");
+    QCOMPARE(task(0)->GetTaskDstName(), QString("my.clip(1)"));
+    // An unknown name: nothing.
+    m_window->slot_changeDestFileName("/a/other.mp4", "/a/another.mp4");
+    QCOMPARE(task(0)->GetTaskDstName(), QString("my.clip(1)"));
+}
+
+IMPORT_TEST(MainWindowDispatchTest)
+#include "MainWindowDispatchTest.moc"
