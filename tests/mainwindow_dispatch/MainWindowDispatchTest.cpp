@@ -9,7 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
+#include <QAbstractButton>
 #include <QSignalSpy>
 #include <QTreeView>
 #include <QXmlStreamReader>
@@ -144,7 +144,7 @@ private:
     }
     ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
     QString startText() const {
-        return dialog()->findChild<QPushButton*>(QStringLiteral("startButton"))->text();
+        return dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"))->text();
     }
     double progressOf(int row) const {
         auto* list = dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
@@ -186,7 +186,7 @@ void MainWindowDispatchTest::cleanup() {
         if (startText() == QLatin1String("Completed")) {
             dialog()->on_startButton_clicked();
         } else {
-            dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            dialog()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
         }
     }
     QTRY_VERIFY(!dialog()->isVisible());
@@ -561,7 +561,7 @@ void MainWindowDispatchTest::cancelLeavesNoOutputs() {
     const QString timeline = QString::fromUtf8(dialog()->timelineFilePath(0));
     QVERIFY(QFileInfo::exists(timeline));
     QSignalSpy rejected(dialog(), &QDialog::rejected);
-    dialog()->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+    dialog()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
     QCOMPARE(rejected.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(filesBelow(out), QStringList(), 30000);
     QVERIFY(!QFileInfo::exists(timeline));
@@ -629,7 +629,8 @@ void MainWindowDispatchTest::openButtonShowsTheExpectedOutput() {
     convertToTheEnd();
     // The conversion window's button: the file is selected now.
     dialog()->findChild<QAbstractButton*>(QStringLiteral("viewLogButton"))->click();
-    // Beside the source: the source's folder.
+    // Beside the source: the source's folder, where a file of the expected
+    // name (the source itself here) is selected.
     setOutputFolder(sameAsSourceText());
     m_window->on_openButton_clicked();
     setFileManager(nullptr);
@@ -637,7 +638,7 @@ void MainWindowDispatchTest::openButtonShowsTheExpectedOutput() {
     QCOMPARE(files.shown.size(), 3);
     QCOMPARE(files.shown.at(0), qMakePair(out, QString()));
     QCOMPARE(files.shown.at(1), qMakePair(out, out + "/shown.mp4"));
-    QCOMPARE(files.shown.at(2), qMakePair(path("open/src"), QString()));
+    QCOMPARE(files.shown.at(2), qMakePair(path("open/src"), path("open/src/shown.mp4")));
 }
 
 void MainWindowDispatchTest::renamedOutputReachesItsTask() {
