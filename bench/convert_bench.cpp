@@ -37,98 +37,16 @@
 #include "AVBased/profile.h"
 #include "BenchKit.h"
 #include "TarvoRuntime.h"
-#include "TimelineFile.h"
+#include "ConvertTasks.h"
 
 using namespace BenchKit;
+using namespace ConvertTasks;
 
 namespace {
 
 constexpr int kMp4H264Profile = 10001001;
 const char* const kStateNames[] = {"waiting",   "running", "paused",
                                    "cancelled", "error",   "finished"};
-
-struct ProfileRelease {
-    void operator()(AVBased::IProfile* p) const {
-        if (p) {
-            p->Release();
-        }
-    }
-};
-using ProfilePtr = std::unique_ptr<AVBased::IProfile, ProfileRelease>;
-
-struct ConverterFree {
-    void operator()(AVBased::IAVConverter* c) const {
-        if (c) {
-            c->Free();
-        }
-    }
-};
-using ConverterPtr = std::unique_ptr<AVBased::IAVConverter, ConverterFree>;
-
-std::string programFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return ".";
-    }
-    std::string text(path, static_cast<size_t>(n));
-    return text.substr(0, text.rfind('/'));
-}
-
-ProfilePtr installedProfile(int id) {
-    ProfilePtr profile(CreateProfile());
-    const std::string path = programFolder() + "/profile/" + std::to_string(id) + ".xml";
-    if (!profile || !profile->Load(path.c_str())) {
-        return nullptr;
-    }
-    return profile;
-}
-
-// A timeline of one item playing the whole source, as the program writes
-// it for a task without edits.
-std::string timelineFor(const std::string& source, const std::string& folder, int n) {
-    enginetimeline::Timeline timeline;
-    enginetimeline::Item item;
-    item.url = source;
-    timeline.items.push_back(item);
-    const std::string path = folder + "/task" + std::to_string(n) + ".seix";
-    enginetimeline::saveTimelineFile(path, timeline);
-    return path;
-}
-
-struct TaskSpec {
-    std::string source;  // a media file, or a ".seix" timeline
-    std::string output;
-    bool timeline = false;
-};
-
-// Runs the tasks on one converter to their end; the final states.
-std::vector<int> runTasks(const std::vector<TaskSpec>& tasks, AVBased::IProfile& profile,
-                          int threads, int atOnce) {
-    std::vector<int> states(tasks.size(), -1);
-    ConverterPtr converter(CreateAVConverter(nullptr));
-    if (!converter) {
-        return states;
-    }
-    converter->SetCpuCoreCount(threads);
-    converter->SetMaxProcessCount(atOnce);
-    std::vector<int> ids;
-    for (const TaskSpec& t : tasks) {
-        ids.push_back(converter->AddTask(t.source.c_str(), t.output.c_str(), &profile, 0,
-                                         t.timeline ? AVBased::IMPORTER_SIMPLE_EDIT : nullptr));
-    }
-    if (!converter->Start()) {
-        return states;
-    }
-    while (converter->HasPendingTasks()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    for (std::size_t i = 0; i < ids.size(); ++i) {
-        AVBased::ConvertTaskInfo* info = ids[i] >= 0 ? converter->GetTaskInfo(ids[i]) : nullptr;
-        states[i] = info ? info->state.load() : -1;
-    }
-    return states;
-}
 
 // The converter in a child process, like the command line.
 Measure runConverter(const std::vector<TaskSpec>& tasks, int threads, int atOnce) {

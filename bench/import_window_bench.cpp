@@ -13,13 +13,8 @@
 // itself again with HOME, the XDG folders and TMPDIR in a fresh temporary
 // folder (removed at the end). It runs on Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise; an unexpected message box closes itself.
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,12 +23,9 @@
 #include <QStringList>
 
 #include "AVBased.h"
-#include "CAppSettings.h"
-#include "CSkinManager.h"
 #include "ImportProber.h"
 #include "ImportSamples.h"
-#include "TestDialogCloser.h"
-#include "apppaths.h"
+#include "WindowHarness.h"
 #include "mymainwindow.h"
 
 namespace {
@@ -44,40 +36,6 @@ constexpr int kFileCount = 500;
 constexpr int kRounds = 3;
 const char kSandboxVariable[] = "TARVO_IMPORT_BENCH_HOME";
 
-int runInSandbox(char** argv) {
-    char pattern[] = "/tmp/import_window_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string home = pattern;
-    const std::pair<const char*, const char*> folders[] = {
-        {"XDG_DATA_HOME", "/.local/share"},
-        {"XDG_CONFIG_HOME", "/.config"},
-        {"XDG_CACHE_HOME", "/.cache"},
-        {"XDG_RUNTIME_DIR", "/run"},
-        {"TMPDIR", "/tmp"},
-    };
-    setenv(kSandboxVariable, home.c_str(), 1);
-    setenv("HOME", home.c_str(), 1);
-    for (const auto& folder : folders) {
-        const std::string path = home + folder.second;
-        fs::create_directories(path);
-        chmod(path.c_str(), 0700);
-        setenv(folder.first, path.c_str(), 1);
-    }
-    const pid_t child = fork();
-    if (child == 0) {
-        execv("/proc/self/exe", argv);
-        std::_Exit(127);
-    }
-    int status = 0;
-    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
-    std::error_code ignored;
-    fs::remove_all(home, ignored);
-    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
-}
-
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
@@ -86,29 +44,16 @@ double median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty(kSandboxVariable)) {
-        return runInSandbox(argv);
+    const int sandboxed =
+        WindowHarness::reenterInSandbox(argv, kSandboxVariable, "import_window_bench");
+    if (sandboxed >= 0) {
+        return sandboxed;
     }
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    }
-    qputenv("TARVO_TEST_CLOSE_MESSAGE_BOXES_MS", "1000");
-    // The program sends its debug lines to a log file; printed on a
-    // terminal they would dominate the figures.
-    if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES")) {
-        qputenv("QT_LOGGING_RULES", "*.debug=false");
-    }
+    WindowHarness::prepareEnvironment();
     QApplication app(argc, argv);
-    installTestDialogCloser();
-    g_appSettings.SetDefaultLocale(QStringLiteral("en_US"));
-    if (!g_appSettings.ReadAppConfig(g_appSettings.GetDefaultLocale())) {
-        std::fprintf(stderr, "the configuration beside the benchmark cannot be read: %s\n",
-                     g_appSettings.GetConfigErrorText().c_str());
+    if (!WindowHarness::setUpProgram()) {
         return 1;
     }
-    g_appSettings.initSettingsPath();
-    CSkinManager::instance()->SetSkinsPath(getSkinRootPath());
-    CSkinManager::instance()->SetSkin(QStringLiteral("skin_default"));
 
     const std::string folder = fs::temp_directory_path() / "import_window_bench_media";
     fs::create_directories(folder);

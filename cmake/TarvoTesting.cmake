@@ -32,3 +32,19 @@ function(tarvo_add_qtest name)
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_BIN_DIR=${TARVO_BIN_DIR}")
 endfunction()
+
+# tarvo_beside_program(<target> <folder>)
+# Builds target into build/tests/<folder> beside links to the program's
+# configuration, profile library, skin and translations, which the
+# program's windows read from their executable's folder.
+function(tarvo_beside_program target folder)
+    set(dir ${CMAKE_BINARY_DIR}/tests/${folder})
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
+    foreach(entry appconfig.xml appconfig.key setup.ini all_profile.xml profile ICON skin
+                  languages)
+        add_custom_command(TARGET ${target} POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E rm -f ${dir}/${entry}
+            COMMAND ${CMAKE_COMMAND} -E create_symlink ${TARVO_BIN_DIR}/${entry} ${dir}/${entry})
+    endforeach()
+    add_dependencies(${target} shell_resources profile_library)
+endfunction()

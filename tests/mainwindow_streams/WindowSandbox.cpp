@@ -1,21 +1,14 @@
 #include "WindowSandbox.h"
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
-#include <QDir>
 #include <QLocale>
 #include <QTextCodec>
 
 #include "CAppSettings.h"
 #include "CSkinManager.h"
 #include "StartupRules.h"
+#include "TestSupport.h"
 #include "apppaths.h"
 
 namespace {
@@ -29,49 +22,12 @@ bool inWindowSandbox() {
 }
 
 int runInWindowSandbox(int argc, char* argv[]) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string root =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/mainwindow_streams-XXXXXX";
-    if (::mkdtemp(&root[0]) == nullptr) {
-        std::perror("mkdtemp");
-        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    const char* folders[][2] = {{"HOME", "home"},
-                                {"XDG_DATA_HOME", "data"},
-                                {"XDG_CONFIG_HOME", "config"},
-                                {"XDG_RUNTIME_DIR", "runtime"},
-                                {"TMPDIR", "tmp"}};
-    for (const auto& folder : folders) {
-        const std::string path = root + "/" + folder[1];
-        ::mkdir(path.c_str(), 0700);
-        ::setenv(folder[0], path.c_str(), 1);
-    }
-    ::setenv("USER", "tester", 1);
-    ::setenv(kSandboxVariable, root.c_str(), 1);
-    ::setenv(
-        "QT_QPA_PLATFORM",
-        std::getenv("QT_QPA_PLATFORM") != nullptr ? std::getenv("QT_QPA_PLATFORM") : "offscreen",
-        1);
-
     std::vector<char*> arguments(argv, argv + argc);
     arguments.push_back(nullptr);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::execv("/proc/self/exe", arguments.data());
-        std::perror("execv");
-        ::_exit(127);
-    }
-    int status = 0;
-    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
-    QDir(QString::fromStdString(root)).removeRecursively();
-    if (!waited) {
-        return 1;
-    }
-    if (WIFSIGNALED(status)) {
-        std::fprintf(stderr, "test process ended by signal %d\n", WTERMSIG(status));
-        return 1;
-    }
-    return WEXITSTATUS(status);
+    return TestSupport::runInPrivateHome(arguments.data(), kSandboxVariable, "mainwindow_streams");
 }
 
 bool prepareProgram() {

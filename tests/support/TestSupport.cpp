@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -112,6 +113,47 @@ Unprivileged runUnprivileged(const std::function<bool()>& check) {
         return Unprivileged::Unavailable;
     }
     return WEXITSTATUS(status) == 0 ? Unprivileged::Passed : Unprivileged::Failed;
+}
+
+}  // namespace TestSupport
+
+namespace TestSupport {
+
+int runInPrivateHome(char** argv, const char* variable, const char* prefix) {
+    std::string home = (fs::temp_directory_path() / (std::string(prefix) + "-XXXXXX")).string();
+    if (::mkdtemp(home.data()) == nullptr) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::pair<const char*, const char*> folders[] = {
+        {"XDG_DATA_HOME", "/.local/share"}, {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_CACHE_HOME", "/.cache"},      {"XDG_RUNTIME_DIR", "/run"},
+        {"TMPDIR", "/tmp"},
+    };
+    for (const auto& folder : folders) {
+        const std::string path = home + folder.second;
+        std::error_code ignored;
+        fs::create_directories(path, ignored);
+        ::chmod(path.c_str(), 0700);
+        ::setenv(folder.first, path.c_str(), 1);
+    }
+    ::setenv("HOME", home.c_str(), 1);
+    ::setenv("USER", "tester", 1);
+    ::setenv(variable, home.c_str(), 1);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execv("/proc/self/exe", argv);
+        std::perror("execv");
+        std::_Exit(127);
+    }
+    int status = 0;
+    const bool waited = child > 0 && ::waitpid(child, &status, 0) == child;
+    std::error_code ignored;
+    fs::remove_all(home, ignored);
+    if (waited && WIFSIGNALED(status)) {
+        std::fprintf(stderr, "%s ended by signal %d\n", argv[0], WTERMSIG(status));
+    }
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 }  // namespace TestSupport

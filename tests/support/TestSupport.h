@@ -43,4 +43,13 @@ Unprivileged runUnprivileged(const std::function<bool()>& check);
 // Gives path to the unprivileged user of runUnprivileged (chown when root).
 void giveToUnprivileged(const std::string& path);
 
+// Runs this executable again with argv in a private home: HOME, the XDG
+// data, config, cache and runtime folders and TMPDIR inside a fresh folder
+// "<tmp>/<prefix>-XXXXXX" (HOME itself, the rest at their usual places below
+// it), USER "tester" and variable naming the folder. Waits for that run,
+// removes the folder and returns the run's exit status (1 when it could not
+// run or a signal ended it, said on stderr). For executables whose code
+// reads the per-user folders when the process starts.
+int runInPrivateHome(char** argv, const char* variable, const char* prefix);
+
 }  // namespace TestSupport
