@@ -74,6 +74,12 @@ void MyMainWindow::readSettings() {
     m_strOutputDir = store->value(QStringLiteral("OutputDir"), QString()).toString();
     if (!isFolder(m_strOutputDir)) {
         m_strOutputDir = movies;
+        // A fresh home may lack its videos folder; as the default output
+        // folder it is made now, so the status line can measure its drive
+        // and the watcher has a folder to watch.
+        if (!movies.isEmpty() && !QDir().mkpath(movies)) {
+            qWarning("%s: cannot create the output folder %s", Q_FUNC_INFO, qUtf8Printable(movies));
+        }
     }
     addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
 

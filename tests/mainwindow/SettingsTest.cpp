@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 #include "ProgramRun.h"
@@ -78,6 +79,9 @@ TEST(MainWindowSettings, EmptyStoreGivesTheDefaults) {
                            {"CPUCount", cpuCount()},
                            {"ProcessCount", "4"},
                            {"language", ""}});
+    // The default output folder exists after the start (a fresh home has
+    // none), so its free space can be shown.
+    EXPECT_TRUE(QFileInfo(movies).isDir());
     EXPECT_EQ(7, store->value(QStringLiteral("Update/updateDays")).toInt());
     EXPECT_EQ(2, store->value(QStringLiteral("Update/updateActMode")).toInt());
     EXPECT_EQ(QDate::currentDate().addDays(7),
