@@ -240,8 +240,27 @@ void ProfileListFrame::popupAt(QWidget* anchor) {
     if (!m_popup->isAnchorPressed()) {
         setBeInPop(true);
         qWarning() << "popupAt:setBeInPop(true)";
+        showCurrentCategory();
     }
     m_popup->popUp(anchor, true);
+}
+
+void ProfileListFrame::showCurrentCategory() {
+    // The two-level list opens on the category of the current profile (the
+    // highlighted one) with its profiles listed, not on whatever category
+    // the view last held, which may list nothing; the hits of a search
+    // stay as they are.
+    if (m_manager == nullptr || m_oneLevel || !m_manager->searchText().isEmpty()) {
+        return;
+    }
+    const QList<CatData*>& rows = m_catNode->rows();
+    for (int row = 0; row < rows.size(); ++row) {
+        if (rows[row]->state & psCurrent) {
+            ui->catlistview->setCurrentIndex(ui->catlistview->model()->index(row, 0));
+            _catSelectActiveIndex(ui->catlistview->currentIndex());
+            return;
+        }
+    }
 }
 
 void ProfileListFrame::popupReset() {

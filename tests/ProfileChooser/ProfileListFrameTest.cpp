@@ -282,6 +282,46 @@ private slots:
         QVERIFY(chooser.frame->findChild<LineEditEx*>("edtSearch")->isHidden());
     }
 
+    void popupListsTheCurrentProfilesCategory() {
+        Chooser chooser;
+        QVERIFY(chooser.bind());
+        chooser.window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chooser.window));
+        LnkData* current = nullptr;
+        for (LnkData& link : chooser.library.manager().links()) {
+            if (link.category && link.category->ID == 102 && !(link.flags & pfSkip)) {
+                current = &link;
+                break;
+            }
+        }
+        QVERIFY(current != nullptr);
+        chooser.library.manager().markCurrent(current);
+        auto* anchor = new QPushButton("Profile", &chooser.window);
+        anchor->show();
+
+        // The list opens on the current profile's category rather than on
+        // the first one, which lists nothing.
+        chooser.frame->popupAt(anchor);
+        QCOMPARE(chooser.categories->currentIndex(), chooser.categoryIndex("Common Audio"));
+        QCOMPARE(chooser.profileNames(), chooser.namesIn(102));
+        chooser.frame->popupReset();
+
+        // Every opening starts there, wherever the user went before.
+        chooser.categories->setCurrentIndex(chooser.categoryIndex("Apple Devices"));
+        QCOMPARE(chooser.profileNames(), chooser.namesIn(103));
+        chooser.frame->popupReset();
+        chooser.frame->popupAt(anchor);
+        QCOMPARE(chooser.profileNames(), chooser.namesIn(102));
+        chooser.frame->popupReset();
+
+        // So do the hits of a search.
+        chooser.frame->setSearchText("mp4");
+        const QStringList hits = chooser.profileNames();
+        chooser.frame->popupAt(anchor);
+        QCOMPARE(chooser.profileNames(), hits);
+        chooser.frame->popupReset();
+    }
+
     void popupSizeAndToolBar() {
         Chooser chooser;
         QVERIFY(chooser.bind());

@@ -68,6 +68,15 @@ TARVO_EXPORT AVBased::IImageDeinterlace* CreateImageDeinterlace();
 
 TARVO_EXPORT AVBased::IRawVideoFrameCropPan* CreateRawVideoFrameCropPan();
 
+// The video bit rate in kbit/s that a profile's bit-rate value stands for
+// with pictures of width x height at frameRate frames per second. The quality
+// codes 1, 2 and 3 (high, medium, low) and -1 (automatic, taken as medium)
+// map to 0.12, 0.08 and 0.05 bits per pixel (at least 100 kbit/s); 0 (the
+// source's rate) stays 0 and a rate above 3 is already kbit/s and stays as
+// it is. A value below -1, or a code to map with a size or frame rate that
+// is not positive, fails with ERR_BAD_PARAM and answers 0.
+TARVO_EXPORT int AVBasedMapBitrateCode(int bitrate, int width, int height, double frameRate);
+
 // Whether Intel hardware decoding can be used: always 0 here (no such decoder
 // exists on this platform).
 TARVO_EXPORT int can_use_intel_decoder();
