@@ -336,6 +336,7 @@ public slots:
     void ParseSplitItem(QStringList segments);
     // The expected output of the selected task in the file manager.
     void on_openButton_clicked();
+    void on_browseToolButton_clicked();
     // The converter renamed an output: the task recorded under the old name
     // takes the new one.
     void slot_changeDestFileName(QString oldPath, QString newPath);

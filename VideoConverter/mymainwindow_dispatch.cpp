@@ -57,6 +57,8 @@ void MyMainWindow::connectDispatchControls() {
     connect(ui->converterButton, &QToolButton::clicked, this,
             &MyMainWindow::on_converterButton_clicked);
     connect(ui->openButton, &QToolButton::clicked, this, &MyMainWindow::on_openButton_clicked);
+    connect(ui->browseToolButton, &QToolButton::clicked, this,
+            &MyMainWindow::on_browseToolButton_clicked);
     connect(m_pConversionDialog, &ConversionDialog::sigOpenOutputPath, this,
             &MyMainWindow::on_openButton_clicked);
     connect(m_pConversionDialog, &ConversionDialog::outputFilePathChanged, this,

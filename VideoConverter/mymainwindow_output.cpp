@@ -1,9 +1,12 @@
 // The main window's services around a task's output: the writer chosen for
-// the current profile, the expected output file shown in the file manager,
-// and a renamed output taken back into its task.
+// the current profile, the output folder the user chooses, the expected
+// output file shown in the file manager, and a renamed output taken back
+// into its task.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 
 #include "AVBased/profile.h"
@@ -33,6 +36,43 @@ void MyMainWindow::showFileInExplorer(const QString& folder, const QString& file
         TarvoBased::append_path_delimiter(folder.toStdString()) + fileName.toStdString());
     const bool selectFile = !fileName.isEmpty() && QFileInfo::exists(full);
     fileManager().show(folder, selectFile ? full : QString());
+}
+
+void MyMainWindow::on_browseToolButton_clicked() {
+    qDebug("%s", Q_FUNC_INFO);
+    QString start = ui->outputComboBox->currentText();
+    if (start == sameAsSourceText()) {
+        start = m_pSelectedItem != nullptr ? QFileInfo(m_pSelectedItem->GetTaskFullPath()).path()
+                                           : g_appSettings.GetUserMoviesPath();
+    }
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, tr("Output folder", "输出文件夹"), start,
+        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    if (chosen.isEmpty()) {
+        updateStatusBar();
+        return;
+    }
+    if (!checkOutputFolder(chosen)) {
+        return;
+    }
+    const QString folder = QDir::toNativeSeparators(chosen);
+    QComboBox* outputs = ui->outputComboBox;
+    bool listed = false;
+    for (int entry = 0; entry < outputs->count() && !listed; ++entry) {
+        listed = outputs->itemText(entry).compare(folder, Qt::CaseInsensitive) == 0;
+    }
+    if (!listed) {
+        outputs->insertItem(0, folder);
+        outputs->setCurrentIndex(0);
+    }
+    removePathFromFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
+    m_strOutputDir = folder;
+    addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
+    const int current = outputs->findText(folder);
+    if (current >= 0) {
+        outputs->setCurrentIndex(current);
+    }
+    updateStatusBar();
 }
 
 void MyMainWindow::on_openButton_clicked() {

@@ -82,6 +82,8 @@ void MyMainWindow::connectTaskListControls() {
     connect(panel, &LiftWidget::dragTaskList, this, &MyMainWindow::ParseDropEventList);
     connect(panel, &LiftWidget::sigAddFiles, this, &MyMainWindow::on_addVideoButton_clicked);
     connect(panel, &LiftWidget::sigAddFolder, this, &MyMainWindow::on_btnAddDir_clicked);
+    connect(panel, &LiftWidget::sigBrowsebtnClick, this,
+            &MyMainWindow::on_browseToolButton_clicked);
 
     connect(ui->addVideoButton, &QToolButton::clicked, this,
             &MyMainWindow::on_addVideoButton_clicked);
