@@ -56,22 +56,19 @@ void MyMainWindow::on_browseToolButton_clicked() {
         return;
     }
     const QString folder = QDir::toNativeSeparators(chosen);
+    // A folder already listed is not listed again; that entry becomes
+    // current. Folder names differing in letter case are different folders
+    // here.
     QComboBox* outputs = ui->outputComboBox;
-    bool listed = false;
-    for (int entry = 0; entry < outputs->count() && !listed; ++entry) {
-        listed = outputs->itemText(entry).compare(folder, Qt::CaseInsensitive) == 0;
-    }
-    if (!listed) {
+    int listed = outputs->findText(folder, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (listed < 0) {
         outputs->insertItem(0, folder);
-        outputs->setCurrentIndex(0);
+        listed = 0;
     }
     removePathFromFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
-    m_strOutputDir = folder;
+    m_strOutputDir = outputs->itemText(listed);
     addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
-    const int current = outputs->findText(folder);
-    if (current >= 0) {
-        outputs->setCurrentIndex(current);
-    }
+    outputs->setCurrentIndex(listed);
     updateStatusBar();
 }
 

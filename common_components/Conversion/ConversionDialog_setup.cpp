@@ -148,6 +148,26 @@ bool ConversionDialog::AddRemuxTask(const char* source, const char* destination,
     });
 }
 
+namespace {
+
+// Empties a timeline again when the task its first item belongs to is not
+// added after all.
+struct TimelineItemGuard {
+    TimelineItemGuard(AVBased::IAVImporter* importer, bool armed)
+        : importer(importer), armed(armed) {}
+    ~TimelineItemGuard() {
+        if (armed) {
+            importer->Reset(0);
+        }
+    }
+    TimelineItemGuard(const TimelineItemGuard&) = delete;
+    TimelineItemGuard& operator=(const TimelineItemGuard&) = delete;
+    AVBased::IAVImporter* importer;
+    bool armed;
+};
+
+}  // namespace
+
 bool ConversionDialog::AddConversionItem(AVBased::IAVImporter* importer,
                                          AVBased::SEItemInfo* record, double sourceDuration,
                                          const char* destination, AVBased::IProfile* profile,
@@ -200,9 +220,13 @@ bool ConversionDialog::AddConversionItem(AVBased::IAVImporter* importer,
         }
 
         GetTarvoException()->Clear();
+        const bool firstItem = timeline->GetItemCount() == 0;
         if (timeline->InsertItem2(-1, record) == -1) {
             TARVO_THROW_LAST_ERROR("ISimpleEditTimeLine->InsertItem2 failed");
         }
+        // A task the converter refuses leaves no item behind: a timeline it
+        // started is emptied again.
+        TimelineItemGuard guard(importer, firstItem);
         auto timelineFile = std::make_unique<TarvoBased::CTmpFile>(".seix");
         timelineFile->SetAutoDelete(true);
 
@@ -225,6 +249,7 @@ bool ConversionDialog::AddConversionItem(AVBased::IAVImporter* importer,
         row->timelineFile = std::move(timelineFile);
         row->duration = timelineDuration(*record, sourceDuration, sourceStart);
         model->append(row.release());
+        guard.armed = false;
         return true;
     });
 }

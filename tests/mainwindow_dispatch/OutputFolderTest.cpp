@@ -119,6 +119,13 @@ void OutputFolderTest::chosenFolderBecomesCurrentOnce() {
     QCOMPARE(m_dialogStart, QDir(other).absolutePath());
     QCOMPARE(outputs()->count(), before + 1);
     QCOMPARE(outputs()->currentText(), chosen);
+
+    // A folder whose name differs only in letter case is another folder.
+    const QString upper = path("CHOSEN");
+    QVERIFY(QDir().mkpath(upper));
+    browse(button, upper);
+    QCOMPARE(outputs()->count(), before + 2);
+    QCOMPARE(outputs()->currentText(), upper);
 }
 
 void OutputFolderTest::cancelAndRefusalChangeNothing() {

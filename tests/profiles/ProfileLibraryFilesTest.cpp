@@ -199,6 +199,24 @@ TEST(ProfileLibraryFiles, DamagedUserLibraryIsKeptAsACopy) {
     EXPECT_EQ(readFile(f.userFile("custom.xml.bak.1")), "not xml at all");
 }
 
+TEST(ProfileLibraryFiles, EmptyFilesReadAsEmptyLibraries) {
+    // An empty user library holds no profiles of the user's: it is read
+    // as a library without records and gets the default categories.
+    LibraryFixture f;
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
+    f.writeUser("custom.xml", "");
+    ASSERT_TRUE(f.load()) << lastErrorMessage();
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 101, 102, 103}));
+    EXPECT_TRUE(contains(readFile(f.userFile("custom.xml")), kDefaultUserLibrary));
+
+    // An empty system library adds nothing; the user's records stay.
+    f.writeApp("all_profile.xml", "");
+    f.writeUser("custom.xml", kUserLibrary);
+    f.renew();
+    EXPECT_TRUE(f.config().execLoadData()) << lastErrorMessage();
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
+}
+
 TEST(ProfileLibraryFiles, UserLibraryWithAnotherRootIsReadUnchanged) {
     LibraryFixture f;
     f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());

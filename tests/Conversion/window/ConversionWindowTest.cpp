@@ -434,6 +434,12 @@ private slots:
                                            true, false, 0));
         QCOMPARE(GetTarvoException()->GetCode(), 4242);
         QCOMPARE(dialog->taskCount(), 0);
+        // The refused task's item does not stay in the timeline.
+        QCOMPARE(timeline->GetItemCount(), 0);
+        fake->refuseTasks = false;
+        QVERIFY(dialog->AddConversionItem(importer.get(), &record, 1, "/out/a.mp4", profile.get(),
+                                          true, false, 0));
+        QCOMPARE(timeline->GetItemCount(), 1);
     }
 
     void timelineRowsNarrowTheProfileAndKnowTheirLength() {
