@@ -340,6 +340,19 @@ public slots:
     // The converter renamed an output: the task recorded under the old name
     // takes the new one.
     void slot_changeDestFileName(QString oldPath, QString newPath);
+    // Answers of the automatic-split question: outputs of the next batch
+    // are cut into files of the chosen size (gigabytes), or not.
+    void AcceptAutoSplit();
+    void RejectAutoSplit();
+    void AutoSplitSize(double size);
+
+public:
+    // Asks whether outputs for a device with a 4 GB file limit are cut into
+    // files of a maximum size; once the user chose not to be asked again,
+    // the answer given then holds.
+    void showAutoSplitQuestion();
+    bool autoSplitAccepted() const { return m_bAutoSplit; }
+    double autoSplitSizeGB() const { return m_dAutoSplitSizeGB; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

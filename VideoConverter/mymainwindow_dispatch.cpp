@@ -27,6 +27,7 @@
 #include "TaskItem.h"
 #include "VideoItem.h"
 #include "foldertests.h"
+#include "mediavalues.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
 #include "ui_mymainwindow.h"
@@ -37,6 +38,8 @@ enum NameFileMode { kRename = 0, kOverwrite = 1, kSkip = 2 };
 // How long a Convert press waits for a relay run that has already been
 // told to end.
 constexpr unsigned long kRelayEndWaitMs = 2000;
+// The device class of output profiles whose cards hold at most 4 GB a file.
+constexpr int kFileSizeLimitedClass = 3;
 
 QString productName() {
     return QTextCodec::codecForLocale()->toUnicode(
@@ -88,6 +91,14 @@ void MyMainWindow::applyMultiStreamSettings(AVBased::IProfile* profile, bool res
 
 void MyMainWindow::on_converterButton_clicked() {
     applyMultiStreamSettings(m_pProfile, false);
+    // Devices whose cards take at most 4 GB per file: whatever the answer,
+    // the press goes on.
+    int deviceClass = 0;
+    AVBased::IProfileInfo* info = m_pProfile != nullptr ? m_pProfile->GetInfo() : nullptr;
+    if (info != nullptr && classifyConverterError(info->GetID(), &deviceClass) &&
+        deviceClass == kFileSizeLimitedClass) {
+        showAutoSplitQuestion();
+    }
     qDebug("%s", Q_FUNC_INFO);
 
     Internal::AddConverterTaskThread* relay = nullptr;

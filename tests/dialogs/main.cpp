@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "AutoSplitBoxTest.h"
 #include "CSkinManager.h"
 #include "MultiStreamManagerTest.h"
 #include "OptionDialog.h"
@@ -55,5 +56,7 @@ int main(int argc, char* argv[]) {
     failures += QTest::qExec(&options, argc, argv);
     MultiStreamManagerTest manager;
     failures += QTest::qExec(&manager, argc, argv);
+    AutoSplitBoxTest autoSplit;
+    failures += QTest::qExec(&autoSplit, argc, argv);
     return failures == 0 ? 0 : 1;
 }

@@ -157,6 +157,9 @@ void BoxAnswerer::poll() {
             seen.buttons.append(box->standardButton(button));
         }
         m_seen.append(seen);
+        if (m_observer) {
+            m_observer();
+        }
         QAbstractButton* choice = nullptr;
         if (!m_answers.isEmpty()) {
             choice = box->button(m_answers.takeFirst());

@@ -3,6 +3,8 @@
 // the message boxes an import shows and remembers what they said.
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -46,6 +48,8 @@ public:
 
     BoxAnswerer();
     void queue(QMessageBox::StandardButton answer) { m_answers.append(answer); }
+    // Runs observer for each box seen, before it is answered.
+    void observe(std::function<void()> observer) { m_observer = std::move(observer); }
     const QList<Seen>& seen() const { return m_seen; }
     void clear();
 
@@ -55,4 +59,5 @@ private:
     QTimer m_timer;
     QList<QMessageBox::StandardButton> m_answers;
     QList<Seen> m_seen;
+    std::function<void()> m_observer;
 };

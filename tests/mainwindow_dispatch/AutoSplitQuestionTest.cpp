@@ -1,0 +1,139 @@
+// Convert with an output profile for a device whose cards take at most 4 GB
+// a file asks the automatic-split question; other profiles do not. After
+// "Don't show this again" the answer given then holds for later batches.
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QTimer>
+#include <QtTest>
+#include <memory>
+
+#include "AVBased/profile.h"
+#include "AutoSplitBox.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "mymainwindow.h"
+#include "profileListFrame.h"
+#include "profile_node_manager.h"
+#include "usersettings.h"
+
+class AutoSplitQuestionTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void onlyFileSizeLimitedDevicesAsk();
+    void answerOfTheLastQuestionHolds();
+
+private:
+    // Makes the installed profile id current.
+    bool useProfile(int id);
+    // Presses Convert (nothing is checked, so the dispatch ends with its
+    // box); the question, when it comes, is answered as given. The number
+    // of questions asked; m_splitAccepted and m_splitSize tell what the
+    // dispatch saw (the end of adding clears the answer).
+    int pressConvert(bool accept, double size, bool dontShowAgain);
+
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+    bool m_splitAccepted = false;
+    double m_splitSize = 0;
+};
+
+void AutoSplitQuestionTest::initTestCase() {
+    openUserSettings()->remove(QStringLiteral("CustomBox"));
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_boxes->observe([this] {
+        m_splitAccepted = m_window->autoSplitAccepted();
+        m_splitSize = m_window->autoSplitSizeGB();
+    });
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void AutoSplitQuestionTest::cleanupTestCase() {
+    // The window stores its profile at exit; later windows of this run
+    // start with the default one again.
+    QVERIFY(useProfile(10001001));
+    m_window.reset();
+    m_boxes.reset();
+    openUserSettings()->remove(QStringLiteral("CustomBox"));
+}
+
+bool AutoSplitQuestionTest::useProfile(int id) {
+    auto* panel = m_window->findChild<ProfileListFrame*>();
+    for (LnkData& link : panel->nodeManager()->links()) {
+        if (link.ID == id) {
+            emit panel->selectLnkData(link);
+            return m_window->currentProfile()->GetInfo()->GetID() == id;
+        }
+    }
+    return false;
+}
+
+int AutoSplitQuestionTest::pressConvert(bool accept, double size, bool dontShowAgain) {
+    int asked = 0;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<AutoSplitBox*>(widget);
+            if (box == nullptr || !box->isVisible()) {
+                continue;
+            }
+            ++asked;
+            box->findChild<QDoubleSpinBox*>(QStringLiteral("spBoxAutoSplit"))->setValue(size);
+            box->findChild<QCheckBox*>(QStringLiteral("cbShowAgain"))->setChecked(dontShowAgain);
+            box->findChild<QDialogButtonBox*>()
+                ->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                ->click();
+        }
+    });
+    answerer.start(20);
+    m_boxes->clear();
+    m_window->on_converterButton_clicked();
+    answerer.stop();
+    // The dispatch ends with its "nothing chosen" box.
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(m_boxes->seen().size(), 1, 30000); }();
+    QTest::qWait(200);
+    return asked;
+}
+
+void AutoSplitQuestionTest::onlyFileSizeLimitedDevicesAsk() {
+    QVERIFY(useProfile(10001516));
+    QCOMPARE(pressConvert(true, 3.0, false), 0);
+    QVERIFY(useProfile(10001001));
+    QCOMPARE(pressConvert(true, 3.0, false), 0);
+    QVERIFY(!m_splitAccepted);
+
+    for (int id : {10001514, 10001515, 10001517, 10001518}) {
+        QVERIFY(useProfile(id));
+        QCOMPARE(pressConvert(false, 2.0, false), 1);
+        QVERIFY(!m_splitAccepted);
+    }
+    // Accepted untouched: 2 GB.
+    QCOMPARE(pressConvert(true, 2.0, false), 1);
+    QVERIFY(m_splitAccepted);
+    QCOMPARE(m_splitSize, 2.0);
+}
+
+void AutoSplitQuestionTest::answerOfTheLastQuestionHolds() {
+    QVERIFY(useProfile(10001514));
+    QCOMPARE(pressConvert(true, 3.5, true), 1);
+    QVERIFY(m_splitAccepted);
+    QCOMPARE(m_splitSize, 3.5);
+
+    // The end of the batch cleared the answer; the next press, unasked,
+    // takes the remembered one again.
+    QVERIFY(!m_window->autoSplitAccepted());
+    m_window->AutoSplitSize(2.0);
+    QCOMPARE(pressConvert(false, 9.0, false), 0);
+    QVERIFY(m_splitAccepted);
+    QCOMPARE(m_splitSize, 3.5);
+}
+
+IMPORT_TEST(AutoSplitQuestionTest)
+#include "AutoSplitQuestionTest.moc"
