@@ -118,6 +118,8 @@ private slots:
     void cleanupTestCase();
 
     void batchOfThreeRunsToCompleted();
+    void pressDuringADispatchStartsNothing();
+    void splitSegmentsReachTheSelectedTaskOnly();
     void fileExistsRules_data();
     void fileExistsRules();
     void overwriteNoticeCancelledConvertsNothing();
@@ -282,6 +284,44 @@ void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
     QCOMPARE(filesBelow(out), QStringList({"first(0).mp4", "first.mp4", "second(0).mp4",
                                            "second.mp4", "third(0).mp4", "third.mp4"}));
     QCOMPARE(task(0)->GetTaskDstName(), QString("first(0)"));
+}
+
+void MainWindowDispatchTest::pressDuringADispatchStartsNothing() {
+    const QString out = path("twice/out");
+    QVERIFY(copyClip(1, path("twice/src/once.mp4")));
+    QVERIFY(import({path("twice/src/once.mp4")}));
+    setOutputFolder(out);
+    auto* convert = m_window->findChild<QAbstractButton*>(QStringLiteral("converterButton"));
+    // Pressed again before the first press's dispatch has run.
+    convert->click();
+    convert->click();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    QCOMPARE(dialog()->taskCount(), 1);
+    QCOMPARE(filesBelow(out), QStringList({"once.mp4"}));
+    dialog()->on_startButton_clicked();
+    QTRY_VERIFY(!dialog()->isVisible());
+
+    // The batch over, the button works again.
+    convertToTheEnd();
+    QCOMPARE(filesBelow(out), QStringList({"once(0).mp4", "once.mp4"}));
+}
+
+void MainWindowDispatchTest::splitSegmentsReachTheSelectedTaskOnly() {
+    const QStringList segments = {"00:00:00.000-00:00:00.500", "00:00:00.500-00:00:01.000"};
+    // Nothing selected: nobody takes them.
+    m_window->ParseSplitItem(segments);
+    QVERIFY(copyClip(1, path("segments/src/a.mp4")));
+    QVERIFY(copyClip(1, path("segments/src/b.mp4")));
+    QVERIFY(import({path("segments/src/a.mp4"), path("segments/src/b.mp4")}));
+    view()->SelectRow(1);
+    QCOMPARE(m_window->shouldSelectItem(), task(1));
+    m_window->ParseSplitItem(segments);
+    QCOMPARE(task(1)->GetSplitSegments(), segments);
+    QVERIFY(task(0)->GetSplitSegments().isEmpty());
+    // An empty list keeps what the task had.
+    m_window->ParseSplitItem({});
+    QCOMPARE(task(1)->GetSplitSegments(), segments);
 }
 
 void MainWindowDispatchTest::fileExistsRules_data() {
