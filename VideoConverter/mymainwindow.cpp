@@ -314,7 +314,7 @@ void MyMainWindow::closeEvent(QCloseEvent* event) {
 void MyMainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && ui != nullptr) {
         ui->retranslateUi(contentWidget());
-        retranslateUi_Win();
+        retranslateMenus();
         if (m_pProfile != nullptr) {
             updateStatusBar();
         }

@@ -41,6 +41,9 @@ class AboutDialog;
 class ConversionDialog;
 class ImportFailures;
 class QAction;
+class QActionGroup;
+class QMenu;
+class QTranslator;
 class QComboBox;
 class QProgressDialog;
 class MCustomFileInfoWatcher;
@@ -346,6 +349,34 @@ public slots:
     void RejectAutoSplit();
     void AutoSplitSize(double size);
 
+    // ---- Menu commands ----
+    void on_exitAction_triggered();
+    // Checks or unchecks every task, as the check-all box does.
+    void on_checkAllBox_check();
+    void on_checkAllBox_uncheck();
+    void on_aboutAction_triggered();
+    void on_RecommendedAction_triggered();
+    void on_helpAction_triggered();
+    void on_updateAction_triggered();
+    // The per-user folder with the logs in the file manager.
+    void on_openLogAction_triggered();
+    // Checks or unchecks every descendant of the selected task.
+    void on_checkSubchapterAction_clicked();
+    void on_unCheckSubchapterAction_clicked();
+    // Opens the selected task's destination name for editing.
+    void on_taskListTreeView_rename();
+    // The selected task's source in the file manager.
+    void ResponseOpenFileDirAction();
+    // The task buttons and task actions for the selected task (null: none)
+    // and its kind.
+    void SetEnabledAfterSelectedTask(bool enable, TaskItem* task);
+    // The task list's context menu at the cursor; none while the list is
+    // empty.
+    void on_taskListTreeView_customContextMenuRequested(const QPoint& pos);
+    // The language or skin of the Tools menu's entry.
+    void switchLanguage(QAction* action);
+    void switchSkin(QAction* action);
+
 public:
     // Asks whether outputs for a device with a 4 GB file limit are cut into
     // files of a maximum size; once the user chose not to be asked again,
@@ -405,6 +436,26 @@ private:
     void loadFullDiscCopyProfile();
     void retranslateUi_Win();
     void setTaskActFrameVisable(bool visible);
+
+    // ---- Actions and menus ----
+    // The texts of the actions and menus, and of the full-disc-copy pair.
+    void retranslateMenus();
+    void retranslateActions();
+    void createFullDiscCopyMenu();
+    void CreateToolMenu();
+    void CreateLanguageMenu();
+    void CreateSkinMenu();
+    // Appends entries to menu in order, a null entry as a separator.
+    static void addActionOrSeparator(QMenu* menu, const QList<QAction*>& entries);
+    // The text of an action or the title of a menu; other objects are
+    // ignored.
+    static void setActionOrMenuText(QObject* object, const QString& text);
+    // The entries of the File, Edit and Help menus and of the context menu
+    // for this product kind (null entries are separators).
+    QList<QAction*> fileMenuEntries() const;
+    QList<QAction*> editMenuEntries() const;
+    QList<QAction*> helpMenuEntries() const;
+    QList<QAction*> contextMenuEntries() const;
 
     // ---- Import helpers ----
     void importPathList(const QStringList& paths);
@@ -605,8 +656,42 @@ private:
     QStringList m_queuedImportPaths;
     bool m_bImporting = false;
 
-    // Actions that follow the task buttons and the task list; made with the
-    // menus, null until then.
+    // Actions of the menus, the context menu and the shortcuts; made by
+    // createActions, null until then. Those that follow the task buttons and
+    // the task list are kept in step by on_invokedUpdateUIControl.
+    QAction* addVideoAction = nullptr;
+    QAction* addFolderAction = nullptr;
+    QAction* exitAction = nullptr;
+    QAction* helpAction = nullptr;
+    QAction* RecommendedAction = nullptr;
+    QAction* unCheckSubchapterAction = nullptr;
+    QAction* checkSubchapterAction = nullptr;
+    QAction* viewSubchapterAction = nullptr;
+    QAction* m_hideSubchapterAction = nullptr;
+    QAction* loadFromDiscAction = nullptr;
+    QAction* loadFromFolderAction = nullptr;
+    QAction* loadImageAction = nullptr;
+    QAction* updateAction = nullptr;
+    QAction* aboutAction = nullptr;
+    QAction* openLogAction = nullptr;
+    QAction* optionsAction = nullptr;
+    QAction* customizeProfileAction = nullptr;
+    QAction* openFileLocationAction = nullptr;
+    QAction* ejectDiscsAction = nullptr;
+    QAction* fullDiscCopyAction = nullptr;
+    QAction* burnDiscAction = nullptr;
+    QMenu* fileMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* toolsMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    QMenu* languageMenu = nullptr;
+    QMenu* skinMenu = nullptr;
+    QMenu* fullDiscCopyMenu = nullptr;
+    QMenu* m_pTaskMenu = nullptr;
+    QActionGroup* languageActionGroup = nullptr;
+    QActionGroup* skinActionGroup = nullptr;
+    QTranslator* appTranslator = nullptr;
+    QTranslator* qtTranslator = nullptr;
     QAction* deleteAction = nullptr;
     QAction* moveUpAction = nullptr;
     QAction* moveDownAction = nullptr;

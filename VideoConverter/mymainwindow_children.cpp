@@ -179,20 +179,3 @@ void MyMainWindow::initAVManagerOptions() {
     qDebug("%s", Q_FUNC_INFO);
     sendGPUEnabledOption();
 }
-
-void MyMainWindow::createActions() {
-    qDebug("%s: %s", Q_FUNC_INFO, "Start Create Actions");
-}
-
-void MyMainWindow::createMenus() {
-    qDebug("%s: %s", Q_FUNC_INFO, "Start Create Menus");
-    // Menu creation ends with the window's first retranslation.
-    retranslateUi_Win();
-    qDebug("%s: %s", Q_FUNC_INFO, "Process Over!");
-}
-
-void MyMainWindow::createContextMenu() {
-    qDebug("%s: %s", "void MyMainWindow::createContextMenu()",
-           "Start Create Context Menus for TreeView");
-    ui->TaskTreeView->setContextMenuPolicy(Qt::CustomContextMenu);
-}

@@ -65,6 +65,7 @@ void MyMainWindow::retranslateUi_Win() {
             break;
     }
     qDebug("%s: %s", Q_FUNC_INFO, "set windows Actions Translation");
+    retranslateActions();
     qDebug("%s: %s", Q_FUNC_INFO, "set windows Menus Translation");
 }
 

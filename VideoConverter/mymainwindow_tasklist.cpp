@@ -53,6 +53,7 @@ TaskItem* MyMainWindow::shouldSelectItem() {
     const QModelIndex index = ui->TaskTreeView->GetCurrentIndex();
     if (!index.isValid() || index.row() < 0 || index.column() < 0 || index.model() == nullptr) {
         m_pSelectedItem = nullptr;
+        SetEnabledAfterSelectedTask(false, nullptr);
         return nullptr;
     }
     TaskItem* item = ui->TaskTreeView->GetModel()->ItemOfIndex(index);
@@ -60,6 +61,7 @@ TaskItem* MyMainWindow::shouldSelectItem() {
     emit sendSeletTaskItem(item);
     if (item != nullptr && item != m_pSelectedItem) {
         m_pSelectedItem = item;
+        SetEnabledAfterSelectedTask(true, item);
         updateUIInfoForMKV();
     }
     return item;

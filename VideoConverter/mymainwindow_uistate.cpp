@@ -1,6 +1,7 @@
 // The window's controls kept in step with the task list: the convert button
-// and the actions that follow the task buttons, the page of the task area,
-// the Blu-ray file-mode button and the space bar on the task list.
+// and the actions that follow the task buttons, the buttons and actions for
+// the selected task, the page of the task area, the Blu-ray file-mode button
+// and the space bar on the task list.
 #include <QAction>
 #include <QCheckBox>
 #include <QDebug>
@@ -10,6 +11,9 @@
 
 #include "LiftWidget.h"
 #include "PreviewFrame.h"
+#include "CAppSettings.h"
+#include "TaskItem.h"
+#include "TaskItemModel.h"
 #include "TaskItemTreeView.h"
 #include "mymainwindow.h"
 #include "ui_mymainwindow.h"
@@ -36,6 +40,60 @@ void MyMainWindow::on_invokedUpdateUIControl() {
             playAction->setEnabled(play->isEnabled());
         }
     }
+}
+
+void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
+    constexpr int kUltimate = 4;
+    const auto setEnabled = [](QAction* action, bool enabled) {
+        if (action != nullptr) {
+            action->setEnabled(enabled);
+        }
+    };
+    setEnabled(clearAction, true);
+    if (task == nullptr) {
+        for (QWidget* button : {ui->editButton, ui->btnCopyAndBurn, ui->splitButton,
+                                ui->propertiesButton, ui->moveUPButton, ui->moveDownButton,
+                                ui->deleteButton}) {
+            button->setEnabled(enable);
+        }
+        if (g_appSettings.GetProductKind() == kUltimate) {
+            setEnabled(viewSubchapterAction, false);
+            setEnabled(m_hideSubchapterAction, false);
+        }
+        for (QAction* action : {renameAction, checkSubchapterAction, unCheckSubchapterAction,
+                                openFileLocationAction}) {
+            setEnabled(action, enable);
+        }
+    } else if (task->IsVideoFileKind()) {
+        ui->propertiesButton->setEnabled(enable);
+        ui->propertiesButton->show();
+        ui->editButton->setEnabled(enable);
+        ui->splitButton->setEnabled(enable);
+        ui->fileModeButton->hide();
+        // Tasks below another one keep their place with the MKV flag.
+        const bool nested = m_bMKV && task->Parent() != nullptr &&
+                            task->Parent() != ui->TaskTreeView->GetModel()->RootItem();
+        for (QWidget* button : {ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
+            button->setEnabled(enable && !nested);
+        }
+        for (QAction* action :
+             {renameAction, checkAllAction, uncheckAllAction, openFileLocationAction}) {
+            setEnabled(action, enable);
+        }
+    }
+    // Disc tasks, whose own rules come with disc import, are not in the list
+    // in this build.
+    if (task != nullptr) {
+        const int kind = task->GetKind();
+        const bool flat = kind == 2 || kind == 3 || kind == 8 || kind == 9 || kind == 13 ||
+                          kind == 14;
+        setEnabled(viewSubchapterAction, !flat);
+        setEnabled(m_hideSubchapterAction, !flat);
+        const bool noChapters = flat || kind == 4 || kind == 7 || kind == 10 || kind == 12;
+        setEnabled(checkSubchapterAction, !noChapters && enable);
+        setEnabled(unCheckSubchapterAction, !noChapters && enable);
+    }
+    emit sendUpdateUIControlStateSignal();
 }
 
 void MyMainWindow::get_lift(int page) {

@@ -1,0 +1,175 @@
+// The small commands of the menus: leaving, checking all tasks or the
+// sub-chapters of one, renaming, showing a source or the logs, the help,
+// update and product pages, the about window, and the switches of the
+// interface language and the skin.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QTextCodec>
+#include <QTranslator>
+#include <QUrl>
+
+#include "AboutDialog.h"
+#include "CAppSettings.h"
+#include "CSkinManager.h"
+#include "MyMessageBox.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "Translator.h"
+#include "apppaths.h"
+#include "mymainwindow.h"
+#include "ui_mymainwindow.h"
+
+namespace {
+
+void openAddress(const std::string& address) {
+    const QUrl url(QString::fromStdString(address));
+    if (!url.isEmpty()) {
+        QDesktopServices::openUrl(url);
+    }
+}
+
+void checkDescendants(TaskItem* task, bool checked) {
+    QList<TaskItem*> descendants;
+    TaskItem::CollectDescendants(task, descendants);
+    for (TaskItem* descendant : descendants) {
+        descendant->SetChecked(checked);
+    }
+}
+
+}  // namespace
+
+void MyMainWindow::on_exitAction_triggered() {
+    close();
+}
+
+void MyMainWindow::on_checkAllBox_check() {
+    ui->TaskTreeView->GetCheckAllBox()->setChecked(true);
+    ui->TaskTreeView->SetAllChecked(true);
+}
+
+void MyMainWindow::on_checkAllBox_uncheck() {
+    ui->TaskTreeView->GetCheckAllBox()->setChecked(false);
+    ui->TaskTreeView->SetAllChecked(false);
+}
+
+void MyMainWindow::on_aboutAction_triggered() {
+    if (m_pAboutDialog != nullptr) {
+        m_pAboutDialog->show();
+    }
+}
+
+void MyMainWindow::on_RecommendedAction_triggered() {
+    const std::string home = g_appSettings.GetHomePageURL();
+    if (!home.empty()) {
+        openAddress(home + "/products/");
+    }
+}
+
+void MyMainWindow::on_helpAction_triggered() {
+    qDebug("%s: %s", Q_FUNC_INFO, "call help action");
+    openAddress(g_appSettings.GetHelpUrl());
+}
+
+void MyMainWindow::on_updateAction_triggered() {
+    qDebug("%s", Q_FUNC_INFO);
+    switch (static_cast<int>(g_appSettings.GetProductUpdateMode())) {
+        case 1:
+        case 2:
+        case 4:
+            openAddress(g_appSettings.GetUpdateUrl());
+            break;
+        default:
+            break;
+    }
+}
+
+void MyMainWindow::on_openLogAction_triggered() {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QString::fromUtf8(g_appSettings.GetAppHomeDir().c_str())));
+}
+
+void MyMainWindow::on_checkSubchapterAction_clicked() {
+    qDebug("%s", Q_FUNC_INFO);
+    if (m_pSelectedItem != nullptr) {
+        checkDescendants(m_pSelectedItem, true);
+        ui->TaskTreeView->repaint();
+    }
+}
+
+void MyMainWindow::on_unCheckSubchapterAction_clicked() {
+    qDebug("%s", Q_FUNC_INFO);
+    if (m_pSelectedItem != nullptr) {
+        checkDescendants(m_pSelectedItem, false);
+        ui->TaskTreeView->repaint();
+    }
+}
+
+void MyMainWindow::on_taskListTreeView_rename() {
+    // With whole rows selected, the fifth index is the destination name.
+    const QModelIndexList selected = ui->TaskTreeView->GetSelectedIndexes();
+    constexpr int kDestinationColumn = 4;
+    if (selected.size() > kDestinationColumn) {
+        ui->TaskTreeView->edit(selected.at(kDestinationColumn));
+    }
+}
+
+void MyMainWindow::ResponseOpenFileDirAction() {
+    if (m_pSelectedItem == nullptr) {
+        return;
+    }
+    const QFileInfo source(m_pSelectedItem->GetTaskFullPath());
+    showFileInExplorer(source.absolutePath(), source.fileName());
+}
+
+void MyMainWindow::retranslateMenus() {
+    setActionOrMenuText(fullDiscCopyAction, tr("Full disc copy", "整盘复制"));
+    setActionOrMenuText(burnDiscAction, tr("Burn Disc", "刻录光盘"));
+    retranslateUi_Win();
+}
+
+void MyMainWindow::switchLanguage(QAction* action) {
+    if (action == nullptr) {
+        return;
+    }
+    const QString code = action->data().toString();
+    const QString folder = QDir(getLanguagePath()).absolutePath();
+    if (appTranslator == nullptr) {
+        appTranslator = new QTranslator(this);
+        qtTranslator = new QTranslator(this);
+    }
+    if (Translator::loadCatalog(*appTranslator, QStringLiteral("Language"), code, folder)) {
+        qApp->installTranslator(appTranslator);
+    }
+    if (Translator::loadCatalog(*qtTranslator, QStringLiteral("qt"), code, folder)) {
+        qApp->installTranslator(qtTranslator);
+        VoiceControlSystem(QStringLiteral("Succeed"));
+    } else {
+        MyMessageBox box(nullptr);
+        box.setWindowTitle(QTextCodec::codecForLocale()->toUnicode(
+            QByteArray::fromStdString(g_appSettings.GetProductName())));
+        box.setIcon(QMessageBox::Warning);
+        box.setText(tr("Restart the application effect.", "重启应用程序后生效。"));
+        box.exec();
+    }
+    g_appSettings.ReadAppConfig(code);
+    retranslateMenus();
+    g_appSettings.SetDefaultLocale(code);
+}
+
+void MyMainWindow::switchSkin(QAction* action) {
+    if (action == nullptr) {
+        return;
+    }
+    const QString name = action->data().toString();
+    CSkinManager* skins = CSkinManager::instance();
+    if (name != skins->GetCurrentSkinName()) {
+        skins->SetSkin(name);
+        updateSkin();
+    }
+}
