@@ -1,7 +1,74 @@
 #include "AboutDialog.h"
 
-AboutDialog::AboutDialog(QWidget* parent) : MyWidget(parent) {
+#include <QEvent>
+#include <QMouseEvent>
+#include <QTextCodec>
+
+#include "CAppSettings.h"
+#include "ui_AboutDialog.h"
+
+namespace {
+
+QString configured(const std::string& text) {
+    return QTextCodec::codecForLocale()->toUnicode(QByteArray::fromStdString(text));
+}
+
+QString link(const QString& address) {
+    return address.isEmpty() ? QString()
+                             : QStringLiteral("<a href=\"%1\">%1</font></a>").arg(address);
+}
+
+}  // namespace
+
+AboutDialog::AboutDialog(QWidget* parent)
+    : MyWidget(parent, Qt::WindowFlags(MyWidget::kStandardFlags)), ui(new Ui_AboutDialogClass) {
     setObjectName(QStringLiteral("AboutDialog"));
+    ui->setupUi(contentWidget());
+    setDialogMode(true);
+    setFixedSizeWindow(true);
+    updateTexts();
 }
 
 AboutDialog::~AboutDialog() = default;
+
+void AboutDialog::updateTexts() {
+    for (QLabel* label : {ui->lbHomeUrl, ui->labelSupport}) {
+        label->setOpenExternalLinks(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
+                                       Qt::LinksAccessibleByKeyboard);
+    }
+    ui->lbHomeUrl->setText(link(configured(g_appSettings.GetHomePageURL())));
+    ui->labelSupport->setText(link(configured(g_appSettings.GetEmailUrl())));
+    ui->lbVersion->setText(tr("Main Version: %1 (%2)", "主版本: %1 (%2)")
+                               .arg(configured(g_appSettings.GetVersion()),
+                                    configured(g_appSettings.GetBuildDate())));
+    ui->lbStudio->setText(tr("%1", "%1").arg(configured(g_appSettings.GetLongCopyright())));
+    setWindowTitle(tr("About US", "关于我们"));
+}
+
+void AboutDialog::setLinkColor(const QColor& color) {
+    m_linkColor = color;
+    applyLinkColor();
+}
+
+void AboutDialog::applyLinkColor() {
+    const QString address = configured(g_appSettings.GetHomePageURL());
+    ui->lbHomeUrl->setText(
+        address.isEmpty()
+            ? QString()
+            : QStringLiteral("<a href=\"%1\"><font color=%2>%1</font></a>")
+                  .arg(address, m_linkColor.name()));
+}
+
+void AboutDialog::mousePressEvent(QMouseEvent* event) {
+    event->accept();
+    close();
+}
+
+void AboutDialog::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange && ui != nullptr) {
+        ui->retranslateUi(contentWidget());
+        updateTexts();
+    }
+    MyWidget::changeEvent(event);
+}

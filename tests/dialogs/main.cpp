@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "AboutDialogTest.h"
 #include "AutoSplitBoxTest.h"
 #include "CSkinManager.h"
 #include "MultiStreamManagerTest.h"
@@ -58,5 +59,7 @@ int main(int argc, char* argv[]) {
     failures += QTest::qExec(&manager, argc, argv);
     AutoSplitBoxTest autoSplit;
     failures += QTest::qExec(&autoSplit, argc, argv);
+    AboutDialogTest about;
+    failures += QTest::qExec(&about, argc, argv);
     return failures == 0 ? 0 : 1;
 }

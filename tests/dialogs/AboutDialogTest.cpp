@@ -1,0 +1,35 @@
+#include "AboutDialogTest.h"
+
+#include <QLabel>
+#include <QtTest>
+
+#include "AboutDialog.h"
+#include "CAppSettings.h"
+
+void AboutDialogTest::configuredTexts() {
+    AboutDialog about(nullptr);
+    QCOMPARE(about.windowTitle(), QStringLiteral("About US"));
+    const QString version = QString::fromStdString(g_appSettings.GetVersion());
+    QVERIFY(!version.isEmpty());
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lbVersion"))->text(),
+             QStringLiteral("Main Version: %1 (%2)")
+                 .arg(version, QString::fromStdString(g_appSettings.GetBuildDate())));
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lbStudio"))->text(),
+             QString::fromStdString(g_appSettings.GetLongCopyright()));
+    // The configuration names no web addresses: no link is shown.
+    QVERIFY(g_appSettings.GetHomePageURL().empty());
+    QVERIFY(about.findChild<QLabel*>(QStringLiteral("lbHomeUrl"))->text().isEmpty());
+    QVERIFY(about.findChild<QLabel*>(QStringLiteral("labelSupport"))->text().isEmpty());
+    about.setProperty("linkColor", QColor(Qt::red));
+    QCOMPARE(about.property("linkColor").value<QColor>(), QColor(Qt::red));
+}
+
+void AboutDialogTest::pressCloses() {
+    AboutDialog about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    // A press on a plain label reaches the window.
+    auto* version = about.findChild<QLabel*>(QStringLiteral("lbVersion"));
+    QTest::mouseClick(version, Qt::LeftButton);
+    QTRY_VERIFY(!about.isVisible());
+}
