@@ -27,6 +27,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     setDialogMode(true);
     setFixedSizeWindow(true);
     updateTexts();
+    installEventFilter(this);
 }
 
 AboutDialog::~AboutDialog() = default;
@@ -58,6 +59,14 @@ void AboutDialog::applyLinkColor() {
             ? QString()
             : QStringLiteral("<a href=\"%1\"><font color=%2>%1</font></a>")
                   .arg(address, m_linkColor.name()));
+}
+
+bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == this && event->type() == QEvent::MouseButtonPress) {
+        mousePressEvent(static_cast<QMouseEvent*>(event));
+        return true;
+    }
+    return MyWidget::eventFilter(watched, event);
 }
 
 void AboutDialog::mousePressEvent(QMouseEvent* event) {

@@ -29,6 +29,9 @@ public:
     void applyLinkColor();
 
 protected:
+    // The window's drag handler takes presses before the window does; this
+    // filter, installed after it, sees them first.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
