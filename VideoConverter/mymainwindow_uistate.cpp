@@ -52,8 +52,7 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
     setEnabled(clearAction, true);
     if (task == nullptr) {
         for (QWidget* button : {ui->editButton, ui->btnCopyAndBurn, ui->splitButton,
-                                ui->propertiesButton, ui->moveUPButton, ui->moveDownButton,
-                                ui->deleteButton}) {
+                                ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
             button->setEnabled(enable);
         }
         if (g_appSettings.GetProductKind() == kUltimate) {
@@ -65,10 +64,8 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
             setEnabled(action, enable);
         }
     } else if (task->IsVideoFileKind()) {
-        ui->propertiesButton->setEnabled(enable);
-        ui->propertiesButton->show();
-        ui->editButton->setEnabled(enable);
-        ui->splitButton->setEnabled(enable);
+        // The edit, split and properties buttons stay as they are until the
+        // editor, the split dialog and the properties window are built.
         ui->fileModeButton->hide();
         // Tasks below another one keep their place with the MKV flag.
         const bool nested = m_bMKV && task->Parent() != nullptr &&
