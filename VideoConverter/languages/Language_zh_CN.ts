@@ -463,4 +463,46 @@
         <translation>最大同时运行进程数:</translation>
     </message>
 </context>
+<context>
+    <name>AutosplitboxClass</name>
+    <message>
+        <source>autosplitbox</source>
+        <translation>自动分割</translation>
+    </message>
+    <message>
+        <source> Maximum File Size  </source>
+        <translation> 最大文件大小  </translation>
+    </message>
+    <message>
+        <source>( GBit )</source>
+        <translation>( GB )</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this again</source>
+        <translation>不再显示</translation>
+    </message>
+</context>
+<context>
+    <name>AboutDialogClass</name>
+    <message>
+        <source>AboutDialog</source>
+        <translation>关于</translation>
+    </message>
+    <message>
+        <source>HomePage:</source>
+        <translation>主页:</translation>
+    </message>
+    <message>
+        <source>Support:</source>
+        <translation>技术支持:</translation>
+    </message>
+    <message>
+        <source>TextLabel</source>
+        <translation>TextLabel</translation>
+    </message>
+    <message>
+        <source>Warning: this computer program is protected by copyright law and international treaties. Unauthorized reproduction or distribution of this program, or any portion of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.</source>
+        <translation>警告：本计算机程序受著作权法和国际条约保护。未经授权复制或分发本程序或其任何部分，将受到严厉的民事和刑事处罚，并将在法律允许的最大范围内被起诉。</translation>
+    </message>
+</context>
 </TS>
