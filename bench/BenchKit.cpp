@@ -1,5 +1,7 @@
 #include "BenchKit.h"
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +15,41 @@ Measure runCommand(const std::string& command) {
         execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
         return false;
     });
+}
+
+Comparison compareRounds(int rounds, int frames, const char* ourName,
+                         const std::function<Measure()>& ffmpeg,
+                         const std::function<Measure()>& ours) {
+    Comparison c;
+    for (int round = 1; round <= rounds; ++round) {
+        Measure ff, our;
+        if (round % 2) {
+            ff = ffmpeg();
+            our = ours();
+        } else {
+            our = ours();
+            ff = ffmpeg();
+        }
+        std::printf(
+            "round %d: ffmpeg %.2f s %.1f fps cpu %.1f s rss %ld KiB%s | %s %.2f s %.1f fps cpu "
+            "%.1f s rss %ld KiB%s\n",
+            round, ff.seconds, frames / ff.seconds, ff.cpuSeconds, ff.maxRssKb,
+            ff.ok ? "" : " FAILED", ourName, our.seconds, frames / our.seconds, our.cpuSeconds,
+            our.maxRssKb, our.ok ? "" : " FAILED");
+        std::fflush(stdout);
+        if (!ff.ok || !our.ok) {
+            continue;
+        }
+        c.ratios.push_back(ff.seconds / our.seconds);
+        c.rssRatios.push_back(double(our.maxRssKb) / double(ff.maxRssKb));
+        if (!c.bestFfmpeg.ok || ff.seconds < c.bestFfmpeg.seconds) {
+            c.bestFfmpeg = ff;
+        }
+        if (!c.bestOurs.ok || our.seconds < c.bestOurs.seconds) {
+            c.bestOurs = our;
+        }
+    }
+    return c;
 }
 
 bool shell(const std::string& command) {
@@ -61,6 +98,12 @@ std::string loadAverage() {
 
 unsigned coreCount() {
     return std::max(1u, std::thread::hardware_concurrency());
+}
+
+void setNice(int nice) {
+    if (nice != 0 && setpriority(PRIO_PROCESS, 0, nice) != 0) {
+        std::perror("setpriority");
+    }
 }
 
 double median(std::vector<double> values) {

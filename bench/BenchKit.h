@@ -3,6 +3,7 @@
 // ffmpeg command line, generated sources and the machine's state.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,22 @@ Measure inChild(Body body);
 
 // Runs command with /bin/sh in a child process.
 Measure runCommand(const std::string& command);
+
+// What rounds of the command line against our side gave: the fastest run of
+// each side, and for every round both sides finished, the ratio of their
+// times and of their peak memory.
+struct Comparison {
+    Measure bestFfmpeg, bestOurs;
+    std::vector<double> ratios;     // ffmpeg's seconds over ours
+    std::vector<double> rssRatios;  // our peak memory over ffmpeg's
+};
+
+// rounds rounds of ffmpeg() and ours() back to back, who goes first
+// alternating so that drifts in machine load hit both sides alike. Prints a
+// line a round, our side named ourName, fps counted over frames pictures.
+Comparison compareRounds(int rounds, int frames, const char* ourName,
+                         const std::function<Measure()>& ffmpeg,
+                         const std::function<Measure()>& ours);
 
 // Runs command with /bin/sh in this process's child; true on exit status 0.
 bool shell(const std::string& command);
@@ -41,6 +58,10 @@ bool makeSource(const std::string& path, int width, int height, int fps, int sec
 std::string loadAverage();
 
 unsigned coreCount();
+
+// Gives this process the nice value (nothing for 0); a refusal is said on
+// stderr and the run goes on.
+void setNice(int nice);
 
 // The median of values (0 for none).
 double median(std::vector<double> values);

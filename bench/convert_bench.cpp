@@ -18,7 +18,6 @@
 //
 // converts each input through IAVConverter with the installed profile and
 // prints its final state, its output file(s) and the reason of a failure.
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -86,9 +85,7 @@ struct Options {
 };
 
 int benchmark(const Options& o) {
-    if (o.nice != 0 && setpriority(PRIO_PROCESS, 0, o.nice) != 0) {
-        std::perror("setpriority");
-    }
+    setNice(o.nice);
     const std::string folder = makeFolder("convert-bench");
     if (folder.empty()) {
         std::perror("mkdtemp");
@@ -110,37 +107,9 @@ int benchmark(const Options& o) {
     // 1 and 3: one conversion, every core, against the command line.
     const std::vector<TaskSpec> one = {
         {timelineFor(source, folder, 0), folder + "/converter.mp4", true}};
-    Measure bestOurs, bestFfmpeg;
-    std::vector<double> ratios, rssRatios;
-    for (int round = 1; round <= o.rounds; ++round) {
-        Measure ff, ours;
-        // Alternate who goes first so drifts in machine load hit both sides.
-        if (round % 2) {
-            ff = runFfmpeg(source, folder + "/ffmpeg.mp4");
-            ours = runConverter(one, static_cast<int>(cores), 1);
-        } else {
-            ours = runConverter(one, static_cast<int>(cores), 1);
-            ff = runFfmpeg(source, folder + "/ffmpeg.mp4");
-        }
-        std::printf(
-            "round %d: ffmpeg %.2f s %.1f fps cpu %.1f s rss %ld KiB%s | converter %.2f s %.1f "
-            "fps cpu %.1f s rss %ld KiB%s\n",
-            round, ff.seconds, frames / ff.seconds, ff.cpuSeconds, ff.maxRssKb,
-            ff.ok ? "" : " FAILED", ours.seconds, frames / ours.seconds, ours.cpuSeconds,
-            ours.maxRssKb, ours.ok ? "" : " FAILED");
-        std::fflush(stdout);
-        if (!ff.ok || !ours.ok) {
-            continue;
-        }
-        ratios.push_back(ff.seconds / ours.seconds);
-        rssRatios.push_back(double(ours.maxRssKb) / double(ff.maxRssKb));
-        if (!bestFfmpeg.ok || ff.seconds < bestFfmpeg.seconds) {
-            bestFfmpeg = ff;
-        }
-        if (!bestOurs.ok || ours.seconds < bestOurs.seconds) {
-            bestOurs = ours;
-        }
-    }
+    const Comparison speed = compareRounds(
+        o.rounds, frames, "converter", [&] { return runFfmpeg(source, folder + "/ffmpeg.mp4"); },
+        [&] { return runConverter(one, static_cast<int>(cores), 1); });
 
     // 2: the queue, several tasks at once against one, the same budget each.
     std::vector<TaskSpec> many;
@@ -164,17 +133,17 @@ int benchmark(const Options& o) {
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
     removeFolder(folder);
-    if (ratios.empty()) {
+    if (speed.ratios.empty()) {
         std::printf("ratio=n/a (a conversion failed)\n");
         return 1;
     }
     std::printf("speed: ffmpeg_fps=%.2f converter_fps=%.2f (best rounds) goal ratio>=0.97\n",
-                frames / bestFfmpeg.seconds, frames / bestOurs.seconds);
+                frames / speed.bestFfmpeg.seconds, frames / speed.bestOurs.seconds);
     std::printf(
         "peak memory: ffmpeg_max_rss_kib=%ld converter_max_rss_kib=%ld rss_ratio=%.3f "
         "goal<=1.2\n",
-        bestFfmpeg.maxRssKb, bestOurs.maxRssKb, median(rssRatios));
-    std::printf("ratio=%.3f\n", median(ratios));
+        speed.bestFfmpeg.maxRssKb, speed.bestOurs.maxRssKb, median(speed.rssRatios));
+    std::printf("ratio=%.3f\n", median(speed.ratios));
     return 0;
 }
 

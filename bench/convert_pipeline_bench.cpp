@@ -12,7 +12,6 @@
 // only; never fails on a time. On a shared machine other load moves the
 // figures; --nice (negative needs root) raises both sides alike above it, and
 // the load average is printed with the results.
-#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -87,9 +86,7 @@ int main(int argc, char** argv) {
             o.nice = std::atoi(value);
         }
     }
-    if (o.nice != 0 && setpriority(PRIO_PROCESS, 0, o.nice) != 0) {
-        std::perror("setpriority");
-    }
+    setNice(o.nice);
     const std::string folder = makeFolder("convert-bench");
     if (folder.empty()) {
         std::perror("mkdtemp");
@@ -108,50 +105,23 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Measure bestOurs, bestFfmpeg;
-    std::vector<double> ratios;
-    for (int round = 1; round <= o.rounds; ++round) {
-        // Alternate who goes first so drifts in machine load hit both sides.
-        Measure ff, ours;
-        if (round % 2) {
-            ff = runFfmpeg(source, folder + "/ffmpeg.mp4", o);
-            ours = runPipeline(source, folder + "/pipeline.mp4", o);
-        } else {
-            ours = runPipeline(source, folder + "/pipeline.mp4", o);
-            ff = runFfmpeg(source, folder + "/ffmpeg.mp4", o);
-        }
-        std::printf(
-            "round %d: ffmpeg %.2f s %.1f fps cpu %.1f s rss %ld KiB%s | pipeline %.2f s "
-            "%.1f fps cpu %.1f s rss %ld KiB%s\n",
-            round, ff.seconds, frames / ff.seconds, ff.cpuSeconds, ff.maxRssKb,
-            ff.ok ? "" : " FAILED", ours.seconds, frames / ours.seconds, ours.cpuSeconds,
-            ours.maxRssKb, ours.ok ? "" : " FAILED");
-        std::fflush(stdout);
-        if (!ff.ok || !ours.ok) {
-            continue;
-        }
-        ratios.push_back(ff.seconds / ours.seconds);
-        if (!bestFfmpeg.ok || ff.seconds < bestFfmpeg.seconds) {
-            bestFfmpeg = ff;
-        }
-        if (!bestOurs.ok || ours.seconds < bestOurs.seconds) {
-            bestOurs = ours;
-        }
-    }
+    const Comparison speed = compareRounds(
+        o.rounds, frames, "pipeline", [&] { return runFfmpeg(source, folder + "/ffmpeg.mp4", o); },
+        [&] { return runPipeline(source, folder + "/pipeline.mp4", o); });
     removeFolder(folder);
-    if (ratios.empty()) {
+    if (speed.ratios.empty()) {
         std::printf("ratio=n/a (a conversion failed)\n");
         return 1;
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
     std::printf("best: ffmpeg_fps=%.2f pipeline_fps=%.2f best_ratio=%.3f\n",
-                frames / bestFfmpeg.seconds, frames / bestOurs.seconds,
-                bestFfmpeg.seconds / bestOurs.seconds);
+                frames / speed.bestFfmpeg.seconds, frames / speed.bestOurs.seconds,
+                speed.bestFfmpeg.seconds / speed.bestOurs.seconds);
     std::printf("peak memory: ffmpeg_max_rss_kib=%ld pipeline_max_rss_kib=%ld rss_ratio=%.3f\n",
-                bestFfmpeg.maxRssKb, bestOurs.maxRssKb,
-                double(bestOurs.maxRssKb) / double(bestFfmpeg.maxRssKb));
+                speed.bestFfmpeg.maxRssKb, speed.bestOurs.maxRssKb,
+                double(speed.bestOurs.maxRssKb) / double(speed.bestFfmpeg.maxRssKb));
     // Each round pairs two runs made back to back; the median of their ratios
     // is the figure least moved by other load on the machine.
-    std::printf("ratio=%.3f\n", median(ratios));
+    std::printf("ratio=%.3f\n", median(speed.ratios));
     return 0;
 }

@@ -9,7 +9,7 @@ DecodedAudioFrame::DecodedAudioFrame(int sampleRate, int channels, uint64_t chan
                                      bool heap)
     : sampleRate_(sampleRate),
       channels_(channels),
-      channelLayout_(channelLayout != 0 ? channelLayout : DefaultChannelLayout(channels)),
+      channelLayout_(channelLayout != 0 ? channelLayout : AVBased::DefaultChannelLayout(channels)),
       samples_(std::move(samples)),
       timeStamp_(timeStamp),
       heap_(heap) {}
@@ -40,31 +40,6 @@ AVBased::IRawAudioFrame* DecodedAudioFrame::Clone() {
         return static_cast<AVBased::IRawAudioFrame*>(new DecodedAudioFrame(
             sampleRate_, channels_, channelLayout_, samples_, timeStamp_, true));
     });
-}
-
-uint64_t DecodedAudioFrame::DefaultChannelLayout(int channels) {
-    switch (channels) {
-        case 1:
-            return 0x4;
-        case 2:
-            return 0x3;
-        case 3:
-            return 0x7;
-        case 4:
-            return 0x33;
-        case 5:
-            return 0x607;
-        case 6:
-            return 0x60F;
-        case 7:
-            return 0x70F;
-        case 8:
-            return 0x63F;
-        case 10:
-            return 0x6000063F;
-        default:
-            return 0;
-    }
 }
 
 }  // namespace stelvor

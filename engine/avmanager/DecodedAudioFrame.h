@@ -37,10 +37,6 @@ public:
     void Release() override;
     AVBased::IRawAudioFrame* Clone() override;
 
-    // The channel mask the media libraries give a channel count when the
-    // stream names no layout of its own; 0 for counts without one.
-    static uint64_t DefaultChannelLayout(int channels);
-
 private:
     int sampleRate_;
     int channels_;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "AVBased/avimporter.h"
+#include "LiveSources.h"
 
 namespace stelvor {
 
@@ -21,15 +22,18 @@ public:
     void Free() final;
 
     // True while sources made by the importer are alive. Any thread.
-    virtual bool HasLiveSources() const = 0;
+    bool HasLiveSources() const { return liveSources_.any(); }
 
 protected:
     // The registry that owns the importer; lent to importers it makes for
     // its own use.
     ImporterRegistry& registry() const { return registry_; }
+    // What each source the importer makes holds while it lives.
+    const LiveSources& liveSources() const { return liveSources_; }
 
 private:
     ImporterRegistry& registry_;
+    LiveSources liveSources_;
 };
 
 }  // namespace stelvor

@@ -3,28 +3,15 @@
 #include <cstring>
 
 #include "BaseException.h"
+#include "EngineBoundary.h"
 #include "MediaFileSource.h"
 #include "MediaInput.h"
+#include "StreamIds.h"
 
 namespace stelvor {
-namespace {
-
-void succeeded() {
-    GetTarvoException()->Clear();
-}
-
-const char* kindName(int type) {
-    return type == AVBased::STREAM_TYPE_VIDEO   ? "video"
-           : type == AVBased::STREAM_TYPE_AUDIO ? "audio"
-                                                : "subtitle";
-}
-
-}  // namespace
 
 MediaFileImporter::MediaFileImporter(ImporterRegistry& registry, const OpenRequest& request)
-    : ManagedImporter(registry),
-      path_(request.path),
-      liveSources_(std::make_shared<std::atomic<int>>(0)) {
+    : ManagedImporter(registry), path_(request.path) {
     info_.name = "MediaFileImporter";
     {
         enginecommon::InputFormatPtr input = openMediaInput(path_);
@@ -69,8 +56,8 @@ void MediaFileImporter::checkStream(int id, int type) const {
             return;
         }
     }
-    TARVO_THROW(ERR_NOT_FOUND, ("\"" + path_ + "\" has no " + kindName(type) + " stream with id " +
-                                std::to_string(id))
+    TARVO_THROW(ERR_NOT_FOUND, ("\"" + path_ + "\" has no " + streamKindName(type) +
+                                " stream with id " + std::to_string(id))
                                    .c_str());
 }
 
@@ -141,7 +128,7 @@ AVBased::IAVSource* MediaFileImporter::CreateRawSource(int movieId, int videoStr
             choice.audioId = audioStreamId < 0 ? -1 : audioStreamId;
             choice.subtitleId = -1;
         }
-        auto* source = new MediaFileSource(path_, choice, liveSources_);
+        auto* source = new MediaFileSource(path_, choice, liveSources());
         succeeded();
         return static_cast<AVBased::IAVSource*>(source);
     });

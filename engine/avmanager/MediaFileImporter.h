@@ -44,8 +44,6 @@ public:
     int GetChapterCount() override;
     const AVBased::ChapterInfo* GetChapter(int index) override;
 
-    bool HasLiveSources() const override { return *liveSources_ > 0; }
-
 private:
     int firstStreamId(int type) const;
     void checkStream(int id, int type) const;
@@ -55,7 +53,6 @@ private:
     SourceChoice ownChoice_;
     AVBased::ImporterInfo info_;
     AVBased::IMovieInfoExt movieInfoExt_;
-    std::shared_ptr<std::atomic<int>> liveSources_;
 };
 
 }  // namespace stelvor

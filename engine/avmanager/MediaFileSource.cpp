@@ -3,32 +3,15 @@
 #include <cstring>
 
 #include "BaseException.h"
+#include "EngineBoundary.h"
 #include "MediaInput.h"
 #include "StreamIds.h"
 
 namespace stelvor {
-namespace {
-
-const char* kindName(int type) {
-    switch (type) {
-        case AVBased::STREAM_TYPE_VIDEO:
-            return "video";
-        case AVBased::STREAM_TYPE_AUDIO:
-            return "audio";
-        default:
-            return "subtitle";
-    }
-}
-
-void succeeded() {
-    GetTarvoException()->Clear();
-}
-
-}  // namespace
 
 MediaFileSource::MediaFileSource(const std::string& path, const SourceChoice& choice,
-                                 std::shared_ptr<std::atomic<int>> liveSources)
-    : liveSources_(std::move(liveSources)), reader_(openMediaInput(path)) {
+                                 const LiveSources& liveSources)
+    : reader_(openMediaInput(path)), live_(liveSources) {
     const AVFormatContext* input = reader_.input();
     ids_ = streamIds(input);
     startTime_ = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
@@ -41,9 +24,6 @@ MediaFileSource::MediaFileSource(const std::string& path, const SourceChoice& ch
                       AVBased::STREAM_TYPE_SUBTITLE);
         subtitleId_ = choice.subtitleId;
     }
-    if (liveSources_) {
-        ++*liveSources_;
-    }
 }
 
 MediaFileSource::~MediaFileSource() {
@@ -52,9 +32,6 @@ MediaFileSource::~MediaFileSource() {
     audioFrame_.reset();
     video_.decoder.reset();
     audio_.decoder.reset();
-    if (liveSources_) {
-        --*liveSources_;
-    }
 }
 
 int MediaFileSource::streamIndexOf(int id, int type) const {
@@ -63,7 +40,7 @@ int MediaFileSource::streamIndexOf(int id, int type) const {
             return static_cast<int>(i);
         }
     }
-    TARVO_THROW(ERR_NOT_FOUND, (std::string("No ") + kindName(type) + " stream with id " +
+    TARVO_THROW(ERR_NOT_FOUND, (std::string("No ") + streamKindName(type) + " stream with id " +
                                 std::to_string(id) + " in \"" + reader_.input()->url + "\"")
                                    .c_str());
 }
@@ -196,13 +173,13 @@ bool MediaFileSource::ReadFrame(AVBased::ReadFrameResult* result, int streamType
         Track& track = streamType == AVBased::STREAM_TYPE_VIDEO ? video_ : audio_;
         std::lock_guard<std::mutex> lock(track.mutex);
         if (track.id == -1) {
-            TARVO_THROW(
-                ERR_NOT_FOUND,
-                (std::string("The source has no ") + kindName(track.type) + " stream").c_str());
+            TARVO_THROW(ERR_NOT_FOUND,
+                        (std::string("The source has no ") + streamKindName(track.type) + " stream")
+                            .c_str());
         }
         if (streamId != -1 && streamId != track.id) {
             TARVO_THROW(ERR_BAD_PARAM, ("Stream " + std::to_string(streamId) + " is not the " +
-                                        kindName(track.type) + " stream of the source")
+                                        streamKindName(track.type) + " stream of the source")
                                            .c_str());
         }
         if (&track == &video_) {

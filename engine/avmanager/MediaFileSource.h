@@ -25,6 +25,7 @@
 #include "AVBased/avbase_types.h"
 #include "AVBased/avsource.h"
 #include "DecodedAudioFrame.h"
+#include "LiveSources.h"
 #include "VideoFrame.h"
 #include "PacketReader.h"
 #include "PictureMaker.h"
@@ -38,11 +39,11 @@ class MediaFileSource final : public AVBased::IAVSource, public AVBased::IChange
 public:
     // Opens the file at path for the choice (ids of the file's streams).
     // liveSources counts the sources of the importer that made it; the
-    // source adds itself for its lifetime. Throws CBaseException (see
+    // source holds a count for its lifetime. Throws CBaseException (see
     // openMediaInput; ERR_NOT_FOUND for an id that is no stream of the
     // expected kind) and std::bad_alloc.
     MediaFileSource(const std::string& path, const SourceChoice& choice,
-                    std::shared_ptr<std::atomic<int>> liveSources);
+                    const LiveSources& liveSources);
     ~MediaFileSource();
     MediaFileSource(const MediaFileSource&) = delete;
     MediaFileSource& operator=(const MediaFileSource&) = delete;
@@ -78,7 +79,6 @@ private:
     void readAudio(AVBased::ReadFrameResult* result);
     bool switchTrack(Track& track, int id);
 
-    std::shared_ptr<std::atomic<int>> liveSources_;
     PacketReader reader_;
     std::vector<int> ids_;   // by stream index
     int64_t startTime_ = 0;  // AV_TIME_BASE units
@@ -89,6 +89,8 @@ private:
     SampleMaker samples_;
     std::unique_ptr<enginecommon::VideoFrame> videoFrame_;
     std::unique_ptr<DecodedAudioFrame> audioFrame_;
+    // Last, so that the source counts as gone only once all else is.
+    LiveSources::Hold live_;
 };
 
 }  // namespace stelvor

@@ -20,8 +20,7 @@ std::string fileNameOf(const std::string& path) {
 SimpleEditImporter::SimpleEditImporter(ImporterRegistry& registry)
     : ManagedImporter(registry),
       name_("Timeline"),
-      callback_(std::make_shared<std::atomic<AVBased::IOnItemChangedCallBack*>>(nullptr)),
-      liveSources_(std::make_shared<std::atomic<int>>(0)) {
+      callback_(std::make_shared<std::atomic<AVBased::IOnItemChangedCallBack*>>(nullptr)) {
     info_.name = AVBased::IMPORTER_SIMPLE_EDIT;
 }
 
@@ -118,7 +117,7 @@ AVBased::IAVSource* SimpleEditImporter::CreateRawSource(int movieId, int videoSt
         if (timeline_.items.empty()) {
             TARVO_THROW(ERR_BAD_STATE, "The timeline has no items");
         }
-        auto* source = new TimelineSource(timeline_, this, callback_, registry(), liveSources_);
+        auto* source = new TimelineSource(timeline_, this, callback_, registry(), liveSources());
         succeeded();
         return static_cast<AVBased::IAVSource*>(source);
     });

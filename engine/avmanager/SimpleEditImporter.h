@@ -55,7 +55,6 @@ public:
     const AVBased::MovieInfo* GetMovieInfo(int index) override;
     bool SupportsMultipleSources() override;
     AVBased::IAVSource* CreateRawSource(int movieId, int videoStreamId, int audioStreamId) override;
-    bool HasLiveSources() const override { return *liveSources_ > 0; }
 
     // ISimpleEditTimeLine
     bool SaveToFile(const char* path) override;
@@ -94,7 +93,6 @@ private:
     bool movieCurrent_ = false;
     std::shared_ptr<std::atomic<AVBased::IOnItemChangedCallBack*>> callback_;
     AVBased::ImporterInfo info_;
-    std::shared_ptr<std::atomic<int>> liveSources_;
 };
 
 }  // namespace stelvor

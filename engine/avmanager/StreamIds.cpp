@@ -22,6 +22,17 @@ int streamTypeOf(const AVStream* stream) {
     }
 }
 
+const char* streamKindName(int type) {
+    switch (type) {
+        case AVBased::STREAM_TYPE_VIDEO:
+            return "video";
+        case AVBased::STREAM_TYPE_AUDIO:
+            return "audio";
+        default:
+            return "subtitle";
+    }
+}
+
 std::vector<int> streamIds(const AVFormatContext* input) {
     const int count = static_cast<int>(input->nb_streams);
     std::vector<int> ids(count);

@@ -23,6 +23,10 @@ namespace stelvor {
 // pictures, which are pictures of the file rather than video).
 int streamTypeOf(const AVStream* stream);
 
+// "video" or "audio" for those stream types, "subtitle" for any other; as
+// messages name a kind of stream.
+const char* streamKindName(int type);
+
 // The id of every stream, by stream index.
 std::vector<int> streamIds(const AVFormatContext* input);
 

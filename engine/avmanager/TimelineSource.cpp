@@ -20,13 +20,12 @@ constexpr int64_t kUnitsPerMs = DecodedAudioFrame::kTimeUnitsPerSecond / 1000;
 
 TimelineSource::TimelineSource(const enginetimeline::Timeline& timeline,
                                AVBased::ISimpleEditTimeLine* owner, CallbackSlot callback,
-                               ImporterRegistry& registry,
-                               std::shared_ptr<std::atomic<int>> liveSources)
+                               ImporterRegistry& registry, const LiveSources& liveSources)
     : owner_(owner),
       callback_(std::move(callback)),
       registry_(registry),
-      liveSources_(std::move(liveSources)),
-      streamMode_(timeline.streamMode) {
+      streamMode_(timeline.streamMode),
+      live_(liveSources) {
     video_.type = AVBased::STREAM_TYPE_VIDEO;
     audio_.type = AVBased::STREAM_TYPE_AUDIO;
     const enginetimeline::SourceLength lengthOf = [](const std::string& url,
@@ -52,9 +51,6 @@ TimelineSource::TimelineSource(const enginetimeline::Timeline& timeline,
     for (size_t i = 0; i < stretches_.size(); ++i) {
         lengths_[i] = stretches_[i].segment.lengthMs;
     }
-    if (liveSources_) {
-        ++*liveSources_;
-    }
 }
 
 TimelineSource::~TimelineSource() {
@@ -65,9 +61,6 @@ TimelineSource::~TimelineSource() {
     }
     for (auto& [index, entry] : opened) {
         close(entry);
-    }
-    if (liveSources_) {
-        --*liveSources_;
     }
 }
 

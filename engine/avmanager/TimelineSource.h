@@ -30,6 +30,7 @@
 
 #include "AVBased/avsource.h"
 #include "AVBased/timeline.h"
+#include "LiveSources.h"
 #include "Timeline.h"
 #include "TimelineSegments.h"
 
@@ -49,7 +50,7 @@ public:
     // ERR_BAD_FORMAT as resolveSegments) and std::bad_alloc.
     TimelineSource(const enginetimeline::Timeline& timeline, AVBased::ISimpleEditTimeLine* owner,
                    CallbackSlot callback, ImporterRegistry& registry,
-                   std::shared_ptr<std::atomic<int>> liveSources);
+                   const LiveSources& liveSources);
     ~TimelineSource();
     TimelineSource(const TimelineSource&) = delete;
     TimelineSource& operator=(const TimelineSource&) = delete;
@@ -97,7 +98,6 @@ private:
     AVBased::ISimpleEditTimeLine* owner_;
     CallbackSlot callback_;
     ImporterRegistry& registry_;
-    std::shared_ptr<std::atomic<int>> liveSources_;
     int streamMode_;
     std::vector<Stretch> stretches_;
     Side video_;
@@ -107,6 +107,8 @@ private:
     std::map<int, Opened> opened_;
     std::vector<int64_t> lengths_;  // by stretch, -1 until known
     int newest_ = -1;
+    // Last, so that the source counts as gone only once all else is.
+    LiveSources::Hold live_;
 };
 
 }  // namespace stelvor

@@ -5,8 +5,8 @@
 #pragma once
 
 #include <charconv>
-#include <cstring>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace enginecommon {
@@ -21,10 +21,10 @@ std::string NumberText(T value) {
 // The number that is the whole of text (no spaces, no sign "+"); false for
 // anything else.
 template <class T>
-bool ParseNumber(const char* text, T* out) {
-    const char* end = text + std::strlen(text);
-    const auto result = std::from_chars(text, end, *out);
-    return result.ec == std::errc() && result.ptr == end && end != text;
+bool ParseNumber(std::string_view text, T* out) {
+    const char* end = text.data() + text.size();
+    const auto result = std::from_chars(text.data(), end, *out);
+    return result.ec == std::errc() && result.ptr == end && !text.empty();
 }
 
 }  // namespace enginecommon

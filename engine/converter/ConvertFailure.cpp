@@ -6,6 +6,8 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include "StreamTime.h"
+
 namespace kovrane {
 
 const char* failureKindName(FailureKind kind) {
@@ -77,6 +79,12 @@ StageError outputError(int averror, const std::string& doing, const std::string&
     }
     reason += " while " + doing + " \"" + path + "\": " + avErrorText(averror);
     return StageError(kind, reason);
+}
+
+StageError sourceTruncated(const std::string& path, double reach, double declared) {
+    return StageError(FailureKind::SourceTruncated,
+                      "The source \"" + path + "\" ends at " + secondsText(reach) +
+                          " s, before its declared duration of " + secondsText(declared) + " s");
 }
 
 }  // namespace kovrane

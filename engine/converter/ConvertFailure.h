@@ -51,4 +51,8 @@ FailureKind classifyOutputError(int averror);
 // what was being done, the file and the system's text with its errno.
 StageError outputError(int averror, const std::string& doing, const std::string& path);
 
+// The SourceTruncated failure of the source at path whose data ends at reach
+// seconds, before the declared seconds it says it lasts.
+StageError sourceTruncated(const std::string& path, double reach, double declared);
+
 }  // namespace kovrane

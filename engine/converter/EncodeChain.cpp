@@ -8,6 +8,7 @@ extern "C" {
 }
 
 #include "EngineLog.h"
+#include "StreamTime.h"
 
 namespace kovrane {
 
@@ -28,11 +29,6 @@ std::string streamLabel(const AVStream* stream, const std::vector<const AVStream
         label += "+#" + std::to_string(st->index);
     }
     return label;
-}
-
-int64_t toTicks(double seconds, AVRational base) {
-    const int64_t micros = std::llround(seconds * AV_TIME_BASE);
-    return av_rescale_q(micros, AV_TIME_BASE_Q, base);
 }
 
 EncodeStageSetup encodeSetup(const EncodeChainSetup& setup, const std::string& label) {

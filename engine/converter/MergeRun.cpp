@@ -1,6 +1,5 @@
 #include "MergeRun.h"
 
-#include <chrono>
 #include <cmath>
 
 #include "EngineLog.h"
@@ -8,21 +7,15 @@
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
 #include "SoundMixer.h"
+#include "StreamTime.h"
 
 namespace kovrane {
 
 namespace {
 
 constexpr std::size_t kMuxQueue = 256;
-constexpr auto kTick = std::chrono::milliseconds(200);
 // The sound of an output whose settings and sources name none.
 constexpr int kDefaultSampleRate = 48000;
-
-std::string secondsText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
 
 std::string itemName(std::size_t index, const std::string& path) {
     return "item " + std::to_string(index + 1) + " (\"" + path + "\")";
@@ -278,14 +271,8 @@ void MergeRun::writerStage() {
 }
 
 void MergeRun::waitStages() {
-    {
-        std::unique_lock<std::mutex> lock(stagesMutex_);
-        while (!stagesCv_.wait_for(lock, kTick, [this] { return writerDone_; })) {
-            lock.unlock();
-            updateTimes(task_.control, progress_);
-            lock.lock();
-        }
-    }
+    waitUpdatingTimes(
+        stagesMutex_, stagesCv_, [this] { return writerDone_; }, task_.control, progress_);
     for (std::thread* t : {&videoThread_, &audioThread_, &writerThread_}) {
         if (t->joinable()) {
             t->join();
@@ -300,10 +287,6 @@ void MergeRun::waitStages() {
 }
 
 void MergeRun::conclude() {
-    std::vector<std::string> temporary;
-    for (TemporaryOutput* file : target_->files()) {
-        temporary.push_back(file->path());
-    }
     VerifyExpectation expected;
     for (int i = 0; i < task_.outputs.size(); ++i) {
         expected.streams.push_back(av_get_media_type_string(task_.outputs.type(i)));
@@ -311,8 +294,7 @@ void MergeRun::conclude() {
     }
     expected.duration = total_;
     expected.tolerance = durationTolerance(total_);
-    verifyOutputs(temporary, expected);
-    target_->commit(job_.replaceExisting);
+    target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Rendered " + std::to_string(stretches_.size()) + " items of \"" +
                               job_.inputPath + "\" to \"" + path + "\"");
@@ -343,9 +325,7 @@ void MergeRun::checkComplete(const Reader& reader, int stream, double reach, dou
     }
     const double expected = std::min(end, until);
     if (reach < expected - durationTolerance(expected)) {
-        throw StageError(FailureKind::SourceTruncated,
-                         "The source \"" + reader.path() + "\" ends at " + secondsText(reach) +
-                             " s, before its declared duration of " + secondsText(end) + " s");
+        throw sourceTruncated(reader.path(), reach, end);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "Decoder.h"
 #include "MergeRun.h"
 #include "SoundMixer.h"
+#include "StreamTime.h"
 
 namespace kovrane {
 
@@ -23,10 +24,6 @@ constexpr AVRational kMicroseconds{1, 1000000};
 
 std::string itemLabel(const char* kind, std::size_t index) {
     return std::string(kind) + " of item " + std::to_string(index + 1);
-}
-
-double seconds(int64_t value, AVRational base) {
-    return value * av_q2d(base);
 }
 
 std::string joined(const std::string& a, const std::string& b) {

@@ -2,6 +2,15 @@
 
 namespace kovrane {
 
+void OutputTarget::verifyAndCommit(const VerifyExpectation& expected, bool replace) {
+    std::vector<std::string> temporary;
+    for (TemporaryOutput* file : files()) {
+        temporary.push_back(file->path());
+    }
+    verifyOutputs(temporary, expected);
+    commit(replace);
+}
+
 SingleOutput::SingleOutput(const std::string& finalPath, const AVOutputFormat* format)
     : file_(finalPath), writer_(file_.path(), finalPath, format) {}
 

@@ -10,6 +10,7 @@
 
 #include "AvHandles.h"
 #include "OutputFiles.h"
+#include "OutputVerifier.h"
 #include "Writer.h"
 
 namespace kovrane {
@@ -33,6 +34,10 @@ public:
     virtual void commit(bool replace) = 0;
     // The final names of the files, in order.
     virtual std::vector<std::string> finalPaths() const = 0;
+
+    // Reads the finished files back (verifyOutputs) and, when they hold what
+    // was expected, commits them. Throws StageError.
+    void verifyAndCommit(const VerifyExpectation& expected, bool replace);
 };
 
 class SingleOutput : public OutputTarget {

@@ -2,20 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "AvHandles.h"
 #include "ConvertFailure.h"
+#include "StreamTime.h"
 
 namespace kovrane {
 
 namespace {
-
-std::string secondsText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
 
 // The longest stream of the file; the container's figure when streams carry
 // none.

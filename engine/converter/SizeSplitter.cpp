@@ -8,6 +8,7 @@
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "StreamTime.h"
 
 namespace kovrane {
 
@@ -25,10 +26,6 @@ constexpr int64_t kPerPacketOverhead = 48;
 // MPEG-TS: a PES header and the padding of its last transport packet, plus a
 // share of the tables and clock references repeated several times a second.
 constexpr int64_t kTsPerPacketOverhead = 260;
-
-double seconds(int64_t value, AVRational base) {
-    return value * av_q2d(base);
-}
 
 }  // namespace
 
@@ -144,8 +141,7 @@ void SizeSplitter::writeSegment(std::vector<Held>& segment, double start) {
     }
     for (Held& h : segment) {
         AVPacket* p = h.packet.get();
-        const int64_t shift =
-            av_rescale_q(std::llround(partOrigin_ * AV_TIME_BASE), AV_TIME_BASE_Q, p->time_base);
+        const int64_t shift = toTicks(partOrigin_, p->time_base);
         if (p->pts != AV_NOPTS_VALUE) {
             p->pts -= shift;
         }

@@ -1,7 +1,6 @@
 #include "TaskRun.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <unistd.h>
 
@@ -9,6 +8,7 @@
 #include "OutputFiles.h"
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
+#include "StreamTime.h"
 
 namespace kovrane {
 
@@ -18,17 +18,6 @@ constexpr std::size_t kMuxQueue = 256;
 // How far to read after a seek looking for the copied video's first key
 // frame before giving up on the range start.
 constexpr int kMaxPrimePackets = 20000;
-constexpr auto kTick = std::chrono::milliseconds(200);
-
-double seconds(int64_t value, AVRational base) {
-    return value * av_q2d(base);
-}
-
-std::string secondsText(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.2f", value);
-    return text;
-}
 
 }  // namespace
 
@@ -335,14 +324,8 @@ void TaskRun::stageEnded() {
 }
 
 void TaskRun::waitStages() {
-    {
-        std::unique_lock<std::mutex> lock(stagesMutex_);
-        while (!stagesCv_.wait_for(lock, kTick, [this] { return runningStages_ <= 0; })) {
-            lock.unlock();
-            updateTimes(task_.control, progress_);
-            lock.lock();
-        }
-    }
+    waitUpdatingTimes(
+        stagesMutex_, stagesCv_, [this] { return runningStages_ <= 0; }, task_.control, progress_);
     // The writer ends last in a clean run and first when the task stops;
     // either way the others are ending or have ended.
     for (std::thread* t : {&readerThread_, &writerThread_}) {
@@ -356,26 +339,10 @@ void TaskRun::waitStages() {
     updateTimes(task_.control, progress_);
 }
 
-void updateTimes(const RunControl& control, TaskProgress& progress) {
-    const double elapsed = control.elapsedSeconds();
-    progress.elapsed = elapsed;
-    const double percent = progress.progress.load();
-    if (percent > 0 && percent < 100) {
-        progress.timeLeft = elapsed * (100.0 - percent) / percent * 1000.0;
-    }
-}
-
 void TaskRun::conclude() {
     const double tolerance = durationTolerance(task_.timing.expectedDuration);
     if (sourceEnded_ && expectedEnd_ > 0 && reach_ < expectedEnd_ - tolerance) {
-        throw StageError(FailureKind::SourceTruncated, "The source \"" + job_.inputPath +
-                                                           "\" ends at " + secondsText(reach_) +
-                                                           " s, before its declared duration of " +
-                                                           secondsText(expectedEnd_) + " s");
-    }
-    std::vector<std::string> temporary;
-    for (TemporaryOutput* file : target_->files()) {
-        temporary.push_back(file->path());
+        throw sourceTruncated(job_.inputPath, reach_, expectedEnd_);
     }
     VerifyExpectation expected;
     for (int i = 0; i < task_.outputs.size(); ++i) {
@@ -384,8 +351,7 @@ void TaskRun::conclude() {
     expected.duration = task_.timing.expectedDuration;
     expected.streamDurations = streamDurations_;
     expected.tolerance = tolerance;
-    verifyOutputs(temporary, expected);
-    target_->commit(job_.replaceExisting);
+    target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
     }

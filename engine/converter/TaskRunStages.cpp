@@ -5,6 +5,7 @@
 
 #include "EngineLog.h"
 #include "MuxStage.h"
+#include "StreamTime.h"
 #include "TaskRun.h"
 
 namespace kovrane {
@@ -14,14 +15,6 @@ namespace {
 // A transcoded stream is read this far past the end of the range, so frames
 // reordered behind later packets still reach the decoder.
 constexpr double kReadPastEndSeconds = 1.0;
-
-double seconds(int64_t value, AVRational base) {
-    return value * av_q2d(base);
-}
-
-int64_t toTicks(double seconds, AVRational base) {
-    return av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);
-}
 
 }  // namespace
 

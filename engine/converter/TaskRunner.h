@@ -4,6 +4,9 @@
 // resume() and stop() may come from any thread.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -39,5 +42,11 @@ public:
 // Elapsed time and the estimate of the time left, from the running clock
 // and the percent done.
 void updateTimes(const RunControl& control, TaskProgress& progress);
+
+// Blocks until ended() holds (asked with mutex held, whenever changed is
+// notified), updating the times every 200 ms meanwhile.
+void waitUpdatingTimes(std::mutex& mutex, std::condition_variable& changed,
+                       const std::function<bool()>& ended, const RunControl& control,
+                       TaskProgress& progress);
 
 }  // namespace kovrane

@@ -1,10 +1,13 @@
 #include "ChoiceValues.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "NumberText.h"
 
 namespace garnatel {
 namespace {
+
+using enginecommon::ParseNumber;
 
 std::string trimmed(const std::string& text) {
     const size_t first = text.find_first_not_of(" \t\r\n");
@@ -13,13 +16,6 @@ std::string trimmed(const std::string& text) {
     }
     const size_t last = text.find_last_not_of(" \t\r\n");
     return text.substr(first, last - first + 1);
-}
-
-template <class T>
-bool parseWhole(const std::string& text, T* out) {
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, *out);
-    return !text.empty() && result.ec == std::errc() && result.ptr == end;
 }
 
 }  // namespace
@@ -42,11 +38,11 @@ std::vector<std::string> splitChoiceValues(const std::string& values) {
 }
 
 bool choiceNumber(const std::string& item, long long* value) {
-    return parseWhole(item, value);
+    return ParseNumber(item, value);
 }
 
 bool choiceDouble(const std::string& item, double* value) {
-    return parseWhole(item, value) && std::isfinite(*value);
+    return ParseNumber(item, value) && std::isfinite(*value);
 }
 
 bool choiceSize(const std::string& item, int* width, int* height) {
@@ -55,8 +51,8 @@ bool choiceSize(const std::string& item, int* width, int* height) {
         return false;
     }
     int w = 0, h = 0;
-    if (!parseWhole(item.substr(0, star), &w) || !parseWhole(item.substr(star + 1), &h) || w <= 0 ||
-        h <= 0) {
+    if (!ParseNumber(item.substr(0, star), &w) || !ParseNumber(item.substr(star + 1), &h) ||
+        w <= 0 || h <= 0) {
         return false;
     }
     *width = w;

@@ -1,14 +1,17 @@
 #include "ProfileParts.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
+#include "NumberText.h"
 #include "ProfileError.h"
 
 namespace presvik {
 namespace {
+
+using enginecommon::NumberText;
+using enginecommon::ParseNumber;
 
 const char* requireText(const char* text) {
     if (text == nullptr) {
@@ -25,19 +28,6 @@ int requireValueCode(int value, const char* what) {
                      std::string("Bad param: ") + what + " " + std::to_string(value));
     }
     return value;
-}
-
-std::string numberText(double value) {
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-template <class T>
-bool parseWhole(const std::string& text, T* out) {
-    const char* end = text.data() + text.size();
-    const auto result = std::from_chars(text.data(), end, *out);
-    return result.ec == std::errc() && result.ptr == end && !text.empty();
 }
 
 const std::string* findOption(ProfileData* d, const char* key) {
@@ -151,7 +141,7 @@ bool CProfileVideo::SetFrameRate(double framesPerSecond) {
         const bool code = framesPerSecond == AVBased::PROFILE_VALUE_AUTO ||
                           framesPerSecond == AVBased::PROFILE_VALUE_ORIGINAL;
         if (!std::isfinite(framesPerSecond) || (!code && framesPerSecond < 0)) {
-            PRESVIK_FAIL(ERR_BAD_PARAM, "Bad param: frame rate " + numberText(framesPerSecond));
+            PRESVIK_FAIL(ERR_BAD_PARAM, "Bad param: frame rate " + NumberText(framesPerSecond));
         }
         d_->frameRate = framesPerSecond;
         return true;
@@ -186,9 +176,9 @@ bool CProfileOptions::SetInt(const char* key, int value) {
 bool CProfileOptions::SetDouble(const char* key, double value) {
     return PRESVIK_BOUNDARY(false, [&] {
         if (!std::isfinite(value)) {
-            PRESVIK_FAIL(ERR_BAD_PARAM, "Bad param: option value " + numberText(value));
+            PRESVIK_FAIL(ERR_BAD_PARAM, "Bad param: option value " + NumberText(value));
         }
-        storeOption(d_, key, numberText(value));
+        storeOption(d_, key, NumberText(value));
         return true;
     });
 }
@@ -202,14 +192,14 @@ int CProfileOptions::GetInt(const char* key) {
     return PRESVIK_BOUNDARY(0, [&] {
         const std::string* value = findOption(d_, key);
         int number = 0;
-        return value && parseWhole(*value, &number) ? number : 0;
+        return value && ParseNumber(*value, &number) ? number : 0;
     });
 }
 double CProfileOptions::GetDouble(const char* key) {
     return PRESVIK_BOUNDARY(0.0, [&] {
         const std::string* value = findOption(d_, key);
         double number = 0;
-        return value && parseWhole(*value, &number) && std::isfinite(number) ? number : 0.0;
+        return value && ParseNumber(*value, &number) && std::isfinite(number) ? number : 0.0;
     });
 }
 

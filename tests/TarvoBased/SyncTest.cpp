@@ -9,6 +9,7 @@
 
 #include "BaseException.h"
 #include "sysutils_sync.h"
+#include "ThrowChecks.h"
 
 using namespace TarvoBased;
 
@@ -43,16 +44,6 @@ bool eventually(const std::function<bool()>& condition) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
-}
-
-void expectThrowsCode(const std::function<void()>& body, int code, const char* message) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception";
-    } catch (const CBaseException& e) {
-        EXPECT_EQ(e.GetCode(), code);
-        EXPECT_STREQ(e.GetMessage(), message);
-    }
 }
 
 }  // namespace

@@ -15,20 +15,11 @@
 
 #include "BaseException.h"
 #include "sysutils_text.h"
+#include "ThrowChecks.h"
 
 using namespace TarvoBased;
 
 namespace {
-
-void expectThrowsCode(const std::function<void()>& body, int code, const char* message) {
-    try {
-        body();
-        ADD_FAILURE() << "no exception";
-    } catch (const CBaseException& e) {
-        EXPECT_EQ(e.GetCode(), code);
-        EXPECT_STREQ(e.GetMessage(), message);
-    }
-}
 
 // Sets LC_CTYPE for one test and restores the previous one.
 class CtypeLocale {

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 #include <unistd.h>
 
+#include "AVBased/avbase_types.h"
 #include "TarvoRuntime.h"
 #include "TestSupport.h"
 
@@ -88,6 +90,35 @@ std::string AppLog::text() const {
 
 bool AppLog::contains(const std::string& piece) const {
     return text().find(piece) != std::string::npos;
+}
+
+bool addTwoTrackStreams(AVBased::IProfile& profile, int width, int height, int channels,
+                        int bitRate) {
+    auto* tracks = static_cast<AVBased::IMultiTrackProfile*>(
+        profile.GetInterface(AVBased::PROFILE_INTERFACE_MULTI_TRACK));
+    if (tracks == nullptr) {
+        return false;
+    }
+    AVBased::StreamInfo video;
+    video.type = AVBased::STREAM_TYPE_VIDEO;
+    video.id = 0;
+    video.codec = strdup("h264");
+    video.width = width;
+    video.height = height;
+    AVBased::StreamInfo first;
+    first.type = AVBased::STREAM_TYPE_AUDIO;
+    first.id = 1;
+    first.flags = AVBased::StreamInfo::STREAM_FLAG_COPY;
+    AVBased::StreamInfo second;
+    second.type = AVBased::STREAM_TYPE_AUDIO;
+    second.id = 2;
+    second.codec = strdup("mp3");
+    second.sampleRate = 44100;
+    second.channels = channels;
+    second.bitRate = bitRate;
+    return tracks->AddStream(-1, &video, AVBased::STREAM_TYPE_VIDEO) &&
+           tracks->AddStream(-1, &first, AVBased::STREAM_TYPE_AUDIO) &&
+           tracks->AddStream(-1, &second, AVBased::STREAM_TYPE_AUDIO);
 }
 
 }  // namespace ConverterKit

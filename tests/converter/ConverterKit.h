@@ -48,6 +48,14 @@ bool runToEnd(AVBased::IAVConverter& converter,
 // ended first or the time ran out.
 bool waitForOutput(const AVBased::ConvertTaskInfo& info);
 
+// Gives a multi-track profile the streams of MediaSamples::twoTrackClip() as
+// the multi-stream dialog adds them: video 0 (h264, width x height as the
+// source record says), sound 1 copied, sound 2 described as mp3 at 44.1 kHz
+// with channels and bitRate. False when the profile has no track list or a
+// stream is refused.
+bool addTwoTrackStreams(AVBased::IProfile& profile, int width, int height, int channels,
+                        int bitRate);
+
 // Points the media libraries' log at a fresh file for the life of the
 // object; contains() reads it back.
 class AppLog {

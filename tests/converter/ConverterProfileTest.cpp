@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <sys/stat.h>
 #include <ostream>
 
@@ -294,29 +293,7 @@ TEST(ConverterTracks, MultiTrackProfileCopiesOneTrackAndEncodesAnother) {
     ASSERT_FALSE(MediaSamples::twoTrackClip().empty());
     ProfilePtr profile = installedProfile(kMultiTrackMkv);
     ASSERT_TRUE(profile);
-    auto* tracks = static_cast<AVBased::IMultiTrackProfile*>(
-        profile->GetInterface(AVBased::PROFILE_INTERFACE_MULTI_TRACK));
-    ASSERT_NE(tracks, nullptr);
-    AVBased::StreamInfo video;
-    video.type = AVBased::STREAM_TYPE_VIDEO;
-    video.id = 0;
-    video.codec = strdup("h264");
-    video.width = 160;
-    video.height = 120;
-    AVBased::StreamInfo first;
-    first.type = AVBased::STREAM_TYPE_AUDIO;
-    first.id = 1;
-    first.flags = AVBased::StreamInfo::STREAM_FLAG_COPY;
-    AVBased::StreamInfo second;
-    second.type = AVBased::STREAM_TYPE_AUDIO;
-    second.id = 2;
-    second.codec = strdup("mp3");
-    second.sampleRate = 44100;
-    second.channels = 1;
-    second.bitRate = 96000;
-    ASSERT_TRUE(tracks->AddStream(-1, &video, AVBased::STREAM_TYPE_VIDEO));
-    ASSERT_TRUE(tracks->AddStream(-1, &first, AVBased::STREAM_TYPE_AUDIO));
-    ASSERT_TRUE(tracks->AddStream(-1, &second, AVBased::STREAM_TYPE_AUDIO));
+    ASSERT_TRUE(addTwoTrackStreams(*profile, 160, 120, 1, 96000));
     TestSupport::TempDir out;
     const std::string output = out.file("tracks.mkv");
     const std::string locator = MediaSamples::twoTrackClip() + "?vstreamid=0&astreamid=" +

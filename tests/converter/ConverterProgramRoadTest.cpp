@@ -5,12 +5,12 @@
 // range, both run in one queue.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "AVBased.h"
 #include "ConverterKit.h"
+#include "EngineHandles.h"
 #include "MediaProbe.h"
 #include "MediaSamples.h"
 #include "TestClips.h"
@@ -19,15 +19,6 @@
 using namespace ConverterKit;
 
 namespace {
-
-struct FreeObject {
-    template <class T>
-    void operator()(T* object) const {
-        if (object) {
-            object->Free();
-        }
-    }
-};
 
 bool addEffect(AVBased::ISimpleEditTimeLine* t, int index, const char* name,
                std::vector<const char*> names, std::vector<const char*> values) {
@@ -47,15 +38,13 @@ TEST(ConverterProgramRoad, TimelineWrittenAfterAddingAndARemuxTaskInOneBatch) {
     ProfilePtr copy = installedProfile(10001702);
     ASSERT_TRUE(profile && copy);
     TestSupport::TempDir dir;
-    std::unique_ptr<AVBased::IAVManager, FreeObject> manager(
-        CreateAVManager(binFolder().c_str(), 0));
+    EngineHandles::ManagerPtr manager(CreateAVManager(binFolder().c_str(), 0));
     ASSERT_NE(manager, nullptr);
     ConverterPtr converter(CreateAVConverter(manager.get()));
     ASSERT_NE(converter, nullptr);
     converter->SetCpuCoreCount(2);
     converter->SetMaxProcessCount(2);
-    std::unique_ptr<AVBased::IAVImporter, FreeObject> importer(
-        manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
+    EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
     ASSERT_NE(importer, nullptr);
     auto* timeline = static_cast<AVBased::ISimpleEditTimeLine*>(
         importer->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE));

@@ -4,7 +4,6 @@
 // MXF source; each output checked by the tones its channels carry.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -167,27 +166,7 @@ TEST(ConverterSoundTracks, MergeTakesTheSettingsOfTheReencodedTrack) {
     ASSERT_TRUE(profile);
     // As the window prepares a merging task: profile type 0, then the tracks.
     ASSERT_TRUE(profile->GetFormat()->SetProfileType(0));
-    auto* tracks = static_cast<AVBased::IMultiTrackProfile*>(
-        profile->GetInterface(AVBased::PROFILE_INTERFACE_MULTI_TRACK));
-    ASSERT_NE(tracks, nullptr);
-    AVBased::StreamInfo video;
-    video.type = AVBased::STREAM_TYPE_VIDEO;
-    video.id = 0;
-    video.codec = strdup("h264");
-    AVBased::StreamInfo first;
-    first.type = AVBased::STREAM_TYPE_AUDIO;
-    first.id = 1;
-    first.flags = AVBased::StreamInfo::STREAM_FLAG_COPY;
-    AVBased::StreamInfo second;
-    second.type = AVBased::STREAM_TYPE_AUDIO;
-    second.id = 2;
-    second.codec = strdup("mp3");
-    second.sampleRate = 44100;
-    second.channels = 2;
-    second.bitRate = 128000;
-    ASSERT_TRUE(tracks->AddStream(-1, &video, AVBased::STREAM_TYPE_VIDEO));
-    ASSERT_TRUE(tracks->AddStream(-1, &first, AVBased::STREAM_TYPE_AUDIO));
-    ASSERT_TRUE(tracks->AddStream(-1, &second, AVBased::STREAM_TYPE_AUDIO));
+    ASSERT_TRUE(addTwoTrackStreams(*profile, 0, 0, 2, 128000));
     TestSupport::TempDir out;
     const std::string output = out.file("tracks.mkv");
     const std::string locator =

@@ -68,17 +68,7 @@ ProfilePtr makeProfile(const TestSupport::TempDir& dir, const VideoSetup& v, con
 }
 
 AVBased::TaskMediaInfo source1080() {
-    AVBased::TaskMediaInfo s;
-    s.vcodec = "h264";
-    s.acodec = "aac";
-    s.width = 1920;
-    s.height = 1080;
-    s.fps = 30000.0 / 1001.0;
-    s.vbitrate = 8000000;
-    s.abitrate = 192000;
-    s.sampleRate = 48000;
-    s.channels = 2;
-    return s;
+    return hdSource(8000000);
 }
 
 }  // namespace

@@ -50,20 +50,6 @@ std::vector<std::string> choiceItems(AVBased::IProfileChoices* list) {
     return list ? split(list->GetValues()) : std::vector<std::string>();
 }
 
-AVBased::TaskMediaInfo hdSource() {
-    AVBased::TaskMediaInfo s;
-    s.vcodec = "h264";
-    s.acodec = "aac";
-    s.width = 1920;
-    s.height = 1080;
-    s.fps = 30000.0 / 1001.0;
-    s.vbitrate = 9000000;
-    s.abitrate = 192000;
-    s.sampleRate = 48000;
-    s.channels = 2;
-    return s;
-}
-
 AVBased::TaskMediaInfo smallSource() {
     AVBased::TaskMediaInfo s;
     s.vcodec = "mpeg4";
@@ -295,7 +281,7 @@ TEST_F(InstalledLibrary, EncodersOpenWithEveryProfilesSettings) {
             continue;
         }
         Opened opened;
-        for (const AVBased::TaskMediaInfo& source : {hdSource(), smallSource()}) {
+        for (const AVBased::TaskMediaInfo& source : {hdSource(9000000), smallSource()}) {
             ProfilePtr p(original->Clone());
             ASSERT_TRUE(device->FitProfile(&source, p.get())) << file << ": " << lastErrorMessage();
             AVBased::IProfileAudio* a = p->GetAudio();

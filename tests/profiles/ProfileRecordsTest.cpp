@@ -8,6 +8,7 @@
 
 #include "BaseException.h"
 #include "LibraryFixture.h"
+#include "NullProfile.h"
 #include "ProfileTestKit.h"
 #include "TestSupport.h"
 #include "profile_data.h"
@@ -15,38 +16,15 @@
 namespace {
 
 // A profile whose information object cannot be reached.
-class BrokenProfile : public AVBased::IProfile {
+class BrokenProfile : public TestSupport::NullProfile {
 public:
     bool standardFailure = true;
-    void Release() override {}
-    bool Load(const char*) override { return false; }
-    bool Save(const char*) override { return false; }
-    IProfile* Clone() override { return nullptr; }
-    AVBased::IProfileAudio* GetAudio() override { return nullptr; }
-    AVBased::IProfileVideo* GetVideo() override { return nullptr; }
-    AVBased::IProfileOptions* GetOptions() override { return nullptr; }
-    AVBased::IProfileFormat* GetFormat() override { return nullptr; }
     AVBased::IProfileInfo* GetInfo() override {
         if (standardFailure) {
             throw std::runtime_error("info is gone");
         }
         throw 42;
     }
-    bool CreateOptions(int) override { return false; }
-    AVBased::IProfileChoices* GetAudioCodecChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetChannelChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetAudioBitrateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetSampleRateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetVideoCodecChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetSizeChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetVideoBitrateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetFrameRateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetChoicesByKey(const char*) override { return nullptr; }
-    AVBased::IProfileChoices* Get3DModeChoices() override { return nullptr; }
-    AVBased::IProfileChoices* Get3DDepthChoices() override { return nullptr; }
-    void* GetInterface(const char*) override { return nullptr; }
-    bool SetMode(int) override { return false; }
-    int GetMode() override { return 0; }
 };
 
 int thrownCode(const std::function<void()>& call, std::string* message = nullptr) {

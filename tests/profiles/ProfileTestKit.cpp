@@ -153,4 +153,18 @@ std::string binDir() {
     return QFileInfo(exe).dir().absoluteFilePath(QStringLiteral("../bin")).toStdString();
 }
 
+AVBased::TaskMediaInfo hdSource(int videoBitRate) {
+    AVBased::TaskMediaInfo s;
+    s.vcodec = "h264";
+    s.acodec = "aac";
+    s.width = 1920;
+    s.height = 1080;
+    s.fps = 30000.0 / 1001.0;
+    s.vbitrate = videoBitRate;
+    s.abitrate = 192000;
+    s.sampleRate = 48000;
+    s.channels = 2;
+    return s;
+}
+
 }  // namespace ProfileTestKit

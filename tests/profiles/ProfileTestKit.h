@@ -6,6 +6,7 @@
 #include <string>
 
 #include "AVBased/avbase_types.h"
+#include "AVBased/deviceprofile.h"
 #include "AVBased/profile.h"
 #include "TarvoRuntime.h"
 
@@ -43,6 +44,10 @@ std::string profileXml(int id, const std::string& name, int baseId = 0, bool vid
 // Every value a profile's getters give, as one text; two profiles that
 // answer every getter alike give the same text.
 std::string describeProfile(AVBased::IProfile* profile);
+
+// The description of a 1080p H.264 source at 29.97 fps, its video at
+// videoBitRate bits per second, with stereo AAC at 48 kHz and 192 kbit/s.
+AVBased::TaskMediaInfo hdSource(int videoBitRate);
 
 // The installed library folder (build/bin): TARVO_BIN_DIR, else "bin" beside
 // the test program's folder.

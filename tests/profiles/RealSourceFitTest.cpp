@@ -8,21 +8,13 @@
 
 #include "AVBased.h"
 #include "EncoderProbe.h"
+#include "EngineHandles.h"
 #include "ProfileTestKit.h"
 #include "TestSupport.h"
 
 using namespace ProfileTestKit;
 
 namespace {
-
-struct FreeObject {
-    template <class T>
-    void operator()(T* object) const {
-        if (object) {
-            object->Free();
-        }
-    }
-};
 
 bool makeClip(const std::string& path, const std::string& args) {
     const std::string command = "ffmpeg -y -v error " + args + " '" + path + "' 2>/dev/null";
@@ -37,8 +29,7 @@ struct ImportedSource {
 };
 
 bool importSource(AVBased::IAVManager* manager, const std::string& path, ImportedSource* out) {
-    std::unique_ptr<AVBased::IAVImporter, FreeObject> importer(
-        manager->CreateImporterByFile(path.c_str()));
+    EngineHandles::ImporterPtr importer(manager->CreateImporterByFile(path.c_str()));
     if (!importer || importer->GetMovieCount() < 1) {
         return false;
     }
@@ -84,7 +75,7 @@ TEST(RealSourceFit, InstalledProfilesFitImportedClips) {
                          "-i sine=frequency=440:sample_rate=48000:duration=1 -ac 6 -c:v libx264 "
                          "-preset ultrafast -b:v 3000k -c:a ac3 -b:a 384k"));
 
-    std::unique_ptr<AVBased::IAVManager, FreeObject> manager(CreateAVManager(bin.c_str(), 0));
+    EngineHandles::ManagerPtr manager(CreateAVManager(bin.c_str(), 0));
     ASSERT_TRUE(manager) << lastErrorMessage();
     std::unique_ptr<AVBased::IDeviceProfile, Releaser> device(CreateDeviceProfile());
     ASSERT_TRUE(device);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "AVBased/profile.h"
+#include "NullProfile.h"
 #include "mediavalues.h"
 
 namespace {
@@ -33,34 +34,11 @@ public:
     int GetBitrate() override { return bitrate; }
 };
 
-class FakeProfile : public AVBased::IProfile {
+class FakeProfile : public TestSupport::NullProfile {
 public:
     FakeVideo video;
     bool hasVideo = true;
-    void Release() override {}
-    bool Load(const char*) override { return false; }
-    bool Save(const char*) override { return false; }
-    IProfile* Clone() override { return nullptr; }
-    AVBased::IProfileAudio* GetAudio() override { return nullptr; }
     AVBased::IProfileVideo* GetVideo() override { return hasVideo ? &video : nullptr; }
-    AVBased::IProfileOptions* GetOptions() override { return nullptr; }
-    AVBased::IProfileFormat* GetFormat() override { return nullptr; }
-    AVBased::IProfileInfo* GetInfo() override { return nullptr; }
-    bool CreateOptions(int) override { return false; }
-    AVBased::IProfileChoices* GetAudioCodecChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetChannelChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetAudioBitrateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetSampleRateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetVideoCodecChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetSizeChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetVideoBitrateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetFrameRateChoices() override { return nullptr; }
-    AVBased::IProfileChoices* GetChoicesByKey(const char*) override { return nullptr; }
-    AVBased::IProfileChoices* Get3DModeChoices() override { return nullptr; }
-    AVBased::IProfileChoices* Get3DDepthChoices() override { return nullptr; }
-    void* GetInterface(const char*) override { return nullptr; }
-    bool SetMode(int) override { return false; }
-    int GetMode() override { return 0; }
 };
 
 }  // namespace

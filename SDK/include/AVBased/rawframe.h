@@ -157,6 +157,33 @@ public:
     virtual IRawAudioFrame* Clone() = 0;
 };
 
+// The channel mask an audio frame carries for a channel count when its
+// source names no layout of its own; 0 for counts without one.
+inline uint64_t DefaultChannelLayout(int channels) {
+    switch (channels) {
+        case 1:
+            return 0x4;
+        case 2:
+            return 0x3;
+        case 3:
+            return 0x7;
+        case 4:
+            return 0x33;
+        case 5:
+            return 0x607;
+        case 6:
+            return 0x60F;
+        case 7:
+            return 0x70F;
+        case 8:
+            return 0x63F;
+        case 10:
+            return 0x6000063F;
+        default:
+            return 0;
+    }
+}
+
 // A compressed packet. Its bytes belong to whoever filled it.
 class ICompressedFrame {
 public:

@@ -37,28 +37,7 @@ void CRawAudioFrame::freeOwnedPlanes() {
 }
 
 uint64_t CRawAudioFrame::DefaultChannelLayout(int channels) {
-    switch (channels) {
-        case 1:
-            return 0x4;
-        case 2:
-            return 0x3;
-        case 3:
-            return 0x7;
-        case 4:
-            return 0x33;
-        case 5:
-            return 0x607;
-        case 6:
-            return 0x60F;
-        case 7:
-            return 0x70F;
-        case 8:
-            return 0x63F;
-        case 10:
-            return 0x6000063F;
-        default:
-            return 0;
-    }
+    return AVBased::DefaultChannelLayout(channels);
 }
 
 int CRawAudioFrame::CountChannels(uint64_t channelLayout) {

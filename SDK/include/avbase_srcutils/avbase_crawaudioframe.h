@@ -61,7 +61,8 @@ public:
     // channels with layout 0 change nothing.
     bool SetFormat(int sampleRate, int channels, uint64_t channelLayout);
 
-    // The usual speaker mask of a channel count; 0 for counts without one.
+    // AVBased::DefaultChannelLayout: the usual speaker mask of a channel
+    // count; 0 for counts without one.
     static uint64_t DefaultChannelLayout(int channels);
     // The number of speakers in a mask.
     static int CountChannels(uint64_t channelLayout);

@@ -28,7 +28,7 @@ std::string errorText(int code) {
     return text;
 }
 
-// The encoder and a fresh context for it, or a result that says why not.
+// The encoder of codec, or null with a result that says why not.
 const AVCodec* findEncoder(const std::string& codec, ProbeResult& result) {
     const char* name = enginecommon::EncoderNameForCodecName(codec.c_str());
     const AVCodec* encoder = name ? avcodec_find_encoder_by_name(name) : nullptr;
@@ -57,7 +57,7 @@ struct Dictionary {
 };
 
 void open(AVCodecContext* ctx, const AVCodec* encoder, ProbeResult& result,
-          AVDictionary** options = nullptr) {
+          AVDictionary** options) {
     const int ret = avcodec_open2(ctx, encoder, options);
     if (ret < 0) {
         result.error = result.encoder + ": " + errorText(ret);
@@ -88,6 +88,23 @@ AVRational frameRateOf(double fps) {
     return av_d2q(fps, 1001000);
 }
 
+// Opens codec's encoder, quietly, with the settings setUp(context, encoder,
+// options) gives a fresh context.
+template <class SetUp>
+ProbeResult probeEncoder(const std::string& codec, SetUp&& setUp) {
+    const QuietLog quiet;
+    ProbeResult result;
+    const AVCodec* encoder = findEncoder(codec, result);
+    if (encoder == nullptr) {
+        return result;
+    }
+    ContextPtr ctx(avcodec_alloc_context3(encoder));
+    Dictionary options;
+    setUp(ctx.get(), encoder, &options.dict);
+    open(ctx.get(), encoder, result, &options.dict);
+    return result;
+}
+
 }  // namespace
 
 std::string encoderFor(const std::string& codec) {
@@ -97,56 +114,42 @@ std::string encoderFor(const std::string& codec) {
 
 ProbeResult openAudioEncoder(const std::string& codec, int sampleRate, int channels,
                              int64_t bitRate) {
-    const QuietLog quiet;
-    ProbeResult result;
-    const AVCodec* encoder = findEncoder(codec, result);
-    if (encoder == nullptr) {
-        return result;
-    }
-    ContextPtr ctx(avcodec_alloc_context3(encoder));
-    ctx->sample_rate = sampleRate;
-    ctx->bit_rate = bitRate;
-    ctx->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    av_channel_layout_default(&ctx->ch_layout, channels);
-    if (encoder->ch_layouts != nullptr) {
-        // Take the encoder's own layout of that many channels, e.g. its 5.1.
-        for (const AVChannelLayout* l = encoder->ch_layouts; l->nb_channels != 0; ++l) {
-            if (l->nb_channels == channels) {
-                av_channel_layout_uninit(&ctx->ch_layout);
-                av_channel_layout_copy(&ctx->ch_layout, l);
-                break;
+    return probeEncoder(codec, [&](AVCodecContext* ctx, const AVCodec* encoder, AVDictionary**) {
+        ctx->sample_rate = sampleRate;
+        ctx->bit_rate = bitRate;
+        ctx->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        av_channel_layout_default(&ctx->ch_layout, channels);
+        if (encoder->ch_layouts != nullptr) {
+            // Take the encoder's own layout of that many channels, e.g. its 5.1.
+            for (const AVChannelLayout* l = encoder->ch_layouts; l->nb_channels != 0; ++l) {
+                if (l->nb_channels == channels) {
+                    av_channel_layout_uninit(&ctx->ch_layout);
+                    av_channel_layout_copy(&ctx->ch_layout, l);
+                    break;
+                }
             }
         }
-    }
-    ctx->time_base = AVRational{1, sampleRate > 0 ? sampleRate : 1};
-    ctx->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
-    open(ctx.get(), encoder, result);
-    return result;
+        ctx->time_base = AVRational{1, sampleRate > 0 ? sampleRate : 1};
+        ctx->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
+    });
 }
 
 ProbeResult openVideoEncoder(const std::string& codec, int width, int height,
                              double framesPerSecond, int kbitsPerSecond) {
-    const QuietLog quiet;
-    ProbeResult result;
-    const AVCodec* encoder = findEncoder(codec, result);
-    if (encoder == nullptr) {
-        return result;
-    }
-    ContextPtr ctx(avcodec_alloc_context3(encoder));
-    ctx->width = width;
-    ctx->height = height;
-    ctx->pix_fmt = pickPixelFormat(encoder);
-    const AVRational rate = frameRateOf(framesPerSecond);
-    ctx->framerate = rate;
-    ctx->time_base = av_inv_q(rate);
-    ctx->bit_rate = int64_t(kbitsPerSecond) * 1000;
-    ctx->thread_count = 1;
-    // libx265 logs through its own channel and starts a thread pool per
-    // encoder unless told otherwise.
-    Dictionary options;
-    av_dict_set(&options.dict, "x265-params", "log-level=none:pools=none:frame-threads=1", 0);
-    open(ctx.get(), encoder, result, &options.dict);
-    return result;
+    return probeEncoder(
+        codec, [&](AVCodecContext* ctx, const AVCodec* encoder, AVDictionary** options) {
+            ctx->width = width;
+            ctx->height = height;
+            ctx->pix_fmt = pickPixelFormat(encoder);
+            const AVRational rate = frameRateOf(framesPerSecond);
+            ctx->framerate = rate;
+            ctx->time_base = av_inv_q(rate);
+            ctx->bit_rate = int64_t(kbitsPerSecond) * 1000;
+            ctx->thread_count = 1;
+            // libx265 logs through its own channel and starts a thread pool per
+            // encoder unless told otherwise.
+            av_dict_set(options, "x265-params", "log-level=none:pools=none:frame-threads=1", 0);
+        });
 }
 
 }  // namespace presvikprobe

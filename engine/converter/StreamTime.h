@@ -1,0 +1,23 @@
+// Stream timestamps and seconds: the conversions every stage makes, and
+// seconds as the failure reasons write them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
+
+namespace kovrane {
+
+// value ticks of base in seconds.
+double seconds(int64_t value, AVRational base);
+
+// seconds in ticks of base, rounded to the microsecond first.
+int64_t toTicks(double seconds, AVRational base);
+
+// Two decimals ("12.50").
+std::string secondsText(double value);
+
+}  // namespace kovrane
