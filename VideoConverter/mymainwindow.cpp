@@ -62,8 +62,7 @@ MyMainWindow::MyMainWindow(QWidget* splash, QWidget* parent)
     m_pSplash = splash;
 
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QTextCodec::codecForLocale()->toUnicode(
-        QByteArray::fromStdString(g_appSettings.GetProductName())));
+    setWindowTitle(productTitle());
     setMinimizeToTaskbar(true);
     resize(minimumSizeHint());
 

@@ -13,6 +13,7 @@
 #include "MediaFolderScan.h"
 #include "MyMessageBox.h"
 #include "foldertests.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 
 namespace {
@@ -20,11 +21,6 @@ namespace {
 // The audio folder of camera card folders; its files belong to the video
 // files beside it and are never imported on their own.
 const char kCameraAudioFolder[] = "/CONTENTS/AUDIO";
-
-QString productName() {
-    return QTextCodec::codecForLocale()->toUnicode(
-        QByteArray::fromStdString(g_appSettings.GetProductName()));
-}
 
 }  // namespace
 
@@ -51,7 +47,7 @@ void MyMainWindow::on_btnAddDir_clicked() {
 }
 
 bool MyMainWindow::askImportSubfolders() {
-    QMessageBox box(QMessageBox::Warning, productName(),
+    QMessageBox box(QMessageBox::Warning, productTitle(),
                     tr("There are subfolders detected in the importing folder. Do you want to "
                        "import files in subfolders as well? If no, only files under the importing "
                        "folder will be imported.",
@@ -76,7 +72,7 @@ void MyMainWindow::ImportDirSpecifiedFile(QString folder) {
         home += home.endsWith(QLatin1Char('/')) ? QStringLiteral("products")
                                                 : QStringLiteral("/products");
         MyMessageBox box(this);
-        box.setWindowTitle(productName());
+        box.setWindowTitle(productTitle());
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);
         box.setText(

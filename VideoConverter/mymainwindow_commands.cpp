@@ -22,6 +22,7 @@
 #include "TaskItemTreeView.h"
 #include "Translator.h"
 #include "apppaths.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 #include "ui_mymainwindow.h"
 
@@ -151,8 +152,7 @@ void MyMainWindow::switchLanguage(QAction* action) {
         VoiceControlSystem(QStringLiteral("Succeed"));
     } else {
         MyMessageBox box(nullptr);
-        box.setWindowTitle(QTextCodec::codecForLocale()->toUnicode(
-            QByteArray::fromStdString(g_appSettings.GetProductName())));
+        box.setWindowTitle(productTitle());
         box.setIcon(QMessageBox::Warning);
         box.setText(tr("Restart the application effect.", "重启应用程序后生效。"));
         box.exec();

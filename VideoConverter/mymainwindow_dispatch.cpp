@@ -41,15 +41,10 @@ constexpr unsigned long kRelayEndWaitMs = 2000;
 // The device class of output profiles whose cards hold at most 4 GB a file.
 constexpr int kFileSizeLimitedClass = 3;
 
-QString productName() {
-    return QTextCodec::codecForLocale()->toUnicode(
-        QByteArray::fromStdString(g_appSettings.GetProductName()));
-}
-
 // A message box of this window titled with the product name.
 void tellUser(QWidget* parent, const QString& text) {
     MyMessageBox box(parent);
-    box.setWindowTitle(productName());
+    box.setWindowTitle(productTitle());
     box.setText(text);
     box.exec();
 }
@@ -147,7 +142,7 @@ void MyMainWindow::callConverterProcess() {
         // learns that the batch could not be made.
         const QString reason = QString::fromUtf8(describe_last_exception().c_str());
         qWarning("%s: %s", Q_FUNC_INFO, qUtf8Printable(reason));
-        fatalErrorText(productName(),
+        fatalErrorText(productTitle(),
                        tr("You did not choose the item for conversion, please choose one item at "
                           "least.Or something went wrong, resulting in the failure to add the "
                           "conversion task.",
@@ -199,7 +194,7 @@ bool MyMainWindow::confirmNameNotice() {
                  "the same name will be skipped:\n\"",
                  "选项窗口中已勾选\"跳过\"。以下同名文件将被跳过：\n\"");
     MyMessageBox box(this);
-    box.setWindowTitle(productName());
+    box.setWindowTitle(productTitle());
     box.setText(heading + m_outputFileNames.join(QStringLiteral("\"  ,  \"")) + QLatin1Char('"'));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setWindowModality(Qt::WindowModal);
@@ -265,7 +260,7 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         return DispatchEnd::Stopped;
     }
     if (!addedAny && m_outputFileNames.isEmpty() && m_pConversionDialog->taskCount() == 0) {
-        fatalErrorText(productName(),
+        fatalErrorText(productTitle(),
                        tr("You did not choose the item for conversion, please choose one item at "
                           "least.Or something went wrong, resulting in the failure to add the "
                           "conversion task.",

@@ -12,6 +12,7 @@
 #include "OptionDialog.h"
 #include "VideoEditorDialog.h"
 #include "diskspace.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 #include "profileSettings.h"
 #include "sizetexts.h"
@@ -36,8 +37,7 @@ QString& sameAsSourceText() {
 
 void MyMainWindow::retranslateUi_Win() {
     qDebug("%s: %s", Q_FUNC_INFO, "Start retranslateUi_Win");
-    setWindowTitle(QTextCodec::codecForLocale()->toUnicode(
-        QByteArray::fromStdString(g_appSettings.GetProductName())));
+    setWindowTitle(productTitle());
     qDebug("%s: %s", Q_FUNC_INFO, "set windows title");
 
     ui->splitButton->setToolTip(tr("Split selected task.", "分割选中的任务."));

@@ -23,6 +23,7 @@
 #include "VideoItem.h"
 #include "frmProfileManager.h"
 #include "mediavalues.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 #include "profileConfig.h"
 #include "profileListFrame.h"
@@ -189,8 +190,7 @@ void MyMainWindow::on_profileSettingsButton_clicked() {
         return;
     }
     MyMessageBox box(this);
-    box.setWindowTitle(QTextCodec::codecForLocale()->toUnicode(
-        QByteArray::fromStdString(g_appSettings.GetProductName())));
+    box.setWindowTitle(productTitle());
     box.setText(
         tr("Please select a task on list before setting.", "请先在列表中选择一个任务再进行设置。"));
     box.exec();

@@ -28,14 +28,9 @@ namespace {
 // How long after start-up the free-disk-space watcher begins to measure.
 constexpr int kFreeSpaceWatchDelayMs = 3000;
 
-QString productName() {
-    return QTextCodec::codecForLocale()->toUnicode(
-        QByteArray::fromStdString(g_appSettings.GetProductName()));
-}
-
 void showFreeSpaceWarning(QWidget* parent, const QString& text) {
     MyMessageBox box(parent);
-    box.setWindowTitle(productName());
+    box.setWindowTitle(productTitle());
     box.setIcon(QMessageBox::Warning);
     box.setText(text);
     box.setStandardButtons(QMessageBox::Ok);

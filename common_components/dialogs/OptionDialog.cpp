@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "CAppSettings.h"
+#include "messageutils.h"
 #include "CSkinManager.h"
 #include "MyMessageBox.h"
 #include "foldertests.h"
@@ -405,8 +406,7 @@ void OptionDialog::accept() {
 
 void OptionDialog::showFolderMessage(const QString& text) {
     MyMessageBox box(this);
-    box.setWindowTitle(QTextCodec::codecForLocale()->toUnicode(
-        QByteArray::fromStdString(g_appSettings.GetProductName())));
+    box.setWindowTitle(productTitle());
     box.setText(text);
     box.exec();
 }

@@ -18,13 +18,17 @@ QString translateRuntime(const QString& text) {
 
 }  // namespace
 
+QString productTitle() {
+    return fromLocal8Bit(g_appSettings.GetProductName());
+}
+
 namespace Tarvo {
 namespace Utililty_Qt {
 
 int notifyUser(const QString& text, const QString& detailedText,
                QMessageBox::StandardButtons buttons, QMessageBox::Icon icon, const QString& title) {
     QMessageBox box;
-    box.setWindowTitle(title.isEmpty() ? fromLocal8Bit(g_appSettings.GetProductName()) : title);
+    box.setWindowTitle(title.isEmpty() ? productTitle() : title);
     box.setText(text);
     box.setStandardButtons(buttons);
     if (!detailedText.isEmpty()) {

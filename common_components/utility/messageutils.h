@@ -7,6 +7,10 @@
 #include <QMessageBox>
 #include <QString>
 
+// The configured product name as window titles show it (through the
+// locale's codec).
+QString productTitle();
+
 namespace Tarvo {
 namespace Utililty_Qt {
 
