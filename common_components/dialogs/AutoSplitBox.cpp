@@ -3,6 +3,8 @@
 #include <QDialogButtonBox>
 #include <QEvent>
 #include <QSettings>
+#include <QTextBrowser>
+#include <QtMath>
 
 #include "CSkinManager.h"
 #include "ui_AutoSplitBox.h"
@@ -89,6 +91,17 @@ void AutoSplitBox::changeEvent(QEvent* event) {
         setWindowTitle(tr("Auto Split", "自动分割"));
     }
     MyWidget::changeEvent(event);
+}
+
+void AutoSplitBox::showEvent(QShowEvent* event) {
+    MyWidget::showEvent(event);
+    QTextBrowser* text = ui->infotextBrowser;
+    text->document()->setTextWidth(text->viewport()->width());
+    const int missing =
+        qCeil(text->document()->size().height()) - text->viewport()->height();
+    if (missing > 0) {
+        setFixedHeight(height() + missing);
+    }
 }
 
 void AutoSplitBox::done(int result) {

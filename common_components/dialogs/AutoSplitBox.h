@@ -37,6 +37,9 @@ signals:
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Grows the window so the information text shows whole, whatever font
+    // stands in for the one the text asks for.
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
 private slots:
