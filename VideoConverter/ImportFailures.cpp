@@ -1,8 +1,7 @@
+#include "CAppSettings.h"
 #include "ImportFailures.h"
 
 namespace {
-
-constexpr int kUltimate = 4;
 
 // Between the quoted names of the unreadable and protected blocks.
 const char kQuotedSeparator[] = "\"  ,  \"";

@@ -10,7 +10,6 @@
 
 namespace {
 
-enum ProductKind { kVideo = 1, kDVD = 2, kBluray = 3, kUltimate = 4 };
 constexpr int kNoBrand = 0;
 // The disc menu opens this far right of the button's left edge.
 constexpr int kDiscMenuOffset = 5;

@@ -23,8 +23,6 @@
 
 namespace {
 
-enum ProductKind { kVideo = 1, kDVD = 2, kBluray = 3, kUltimate = 4 };
-
 QAction* makeAction(QWidget* owner, const QKeySequence& shortcut, bool enabled) {
     auto* action = new QAction(owner);
     action->setShortcut(shortcut);

@@ -27,7 +27,6 @@ constexpr int kGpuCapabilityA = 2;
 constexpr int kGpuCapabilityB = 4;
 constexpr int kOptionBufferSize = 10;
 
-enum ProductKind { kVideo = 1, kDVD = 2, kBluray = 3, kUltimate = 4 };
 
 void disablePreviewControls(PreviewFrame* preview) {
     for (const char* name : {"playerSlider", "playButton", "stopButton", "captureButton"}) {

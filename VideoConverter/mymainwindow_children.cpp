@@ -26,8 +26,6 @@
 
 namespace {
 
-enum ProductKind { kVideo = 1, kUltimate = 4 };
-
 // Task list column widths at screen multiple 1.
 constexpr int kColumnWidths[][2] = {{1, 140}, {2, 80}, {3, 115}};
 

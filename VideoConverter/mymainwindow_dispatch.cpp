@@ -34,7 +34,6 @@
 
 namespace {
 
-enum NameFileMode { kRename = 0, kOverwrite = 1, kSkip = 2 };
 // How long a Convert press waits for a relay run that has already been
 // told to end.
 constexpr unsigned long kRelayEndWaitMs = 2000;
@@ -182,11 +181,12 @@ bool MyMainWindow::checkOutputFolder(const QString& folder) {
 
 bool MyMainWindow::confirmNameNotice() {
     const int rule = m_pOptionDialog->getNameFileMode();
-    if (m_outputFileNames.isEmpty() || (rule != kOverwrite && rule != kSkip)) {
+    if (m_outputFileNames.isEmpty() ||
+        (rule != OptionDialog::NAME_OVERWRITE && rule != OptionDialog::NAME_SKIP)) {
         return true;
     }
     const QString heading =
-        rule == kOverwrite
+        rule == OptionDialog::NAME_OVERWRITE
             ? tr("The \"Overwrite\" is checked in the Options window. Now the following file(s) "
                  "of the same name(s) will be overwritten:\n\"",
                  "选项窗口中已勾选\"覆盖\"。以下同名文件将被覆盖：\n\"")

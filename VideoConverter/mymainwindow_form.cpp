@@ -20,8 +20,6 @@
 
 namespace {
 
-enum ProductKind { kVideo = 1, kDVD = 2, kBluray = 3, kUltimate = 4 };
-
 // The keyword of the one product whose Blu-ray and ultimate kinds import
 // DVDs from a drive through the disc button.
 const char kDriveImportKeyword[] = "halvane_norbek_prime_xz";

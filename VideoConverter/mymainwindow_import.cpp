@@ -33,8 +33,6 @@
 
 namespace {
 
-enum ProductKind { kVideo = 1, kUltimate = 4 };
-constexpr int kPlayerPlaying = 0;
 constexpr int kProgressWidth = 500;
 // How long the loop may go without handling the window's events.
 constexpr qint64 kEventIntervalMs = 15;
@@ -115,7 +113,7 @@ void MyMainWindow::importTaskList(QStringList paths) {
 void MyMainWindow::importPathList(const QStringList& paths) {
     qDebug("%s: %d file(s)", Q_FUNC_INFO, static_cast<int>(paths.size()));
     if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == kPlayerPlaying) {
+        if (player->GetState() == AVBased::PLAYER_PLAYING) {
             MainUiPlayerClose();
         }
     }

@@ -29,7 +29,6 @@
 
 namespace {
 
-enum NameFileMode { kRename = 0, kOverwrite = 1, kSkip = 2 };
 enum SplitMode { kSplitByNumber = 0, kSplitByTime = 1, kSplitBySize = 2 };
 const char kKeepSourceExtension[] = ".*";
 const char kAppleTvText[] = "Apple TV";
@@ -74,7 +73,7 @@ bool MyMainWindow::applyFileExistsRule(TaskItem* task, const QString& base,
     const int rule = m_pOptionDialog->getNameFileMode();
     // While merging, the first name listed stands for the whole output.
     const bool mergeListed = merge && m_outputFileNames.size() == 1;
-    if (rule == kSkip) {
+    if (rule == OptionDialog::NAME_SKIP) {
         if (mergeListed) {
             return false;
         }
@@ -84,7 +83,7 @@ bool MyMainWindow::applyFileExistsRule(TaskItem* task, const QString& base,
         }
         return true;
     }
-    if (rule == kOverwrite) {
+    if (rule == OptionDialog::NAME_OVERWRITE) {
         if (!mergeListed && pathExists(path)) {
             m_outputFileNames.append(noticeName);
         }

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kPlayerPlaying = 0;
 constexpr int kGpuDecodeBit = 1;
 constexpr int kGpuEncodeFirstBit = 2;
 constexpr int kGpuEncodeSecondBit = 4;
@@ -75,7 +74,7 @@ void MyMainWindow::buildConvertInfos() {
 void MyMainWindow::on_optionButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
     if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == kPlayerPlaying) {
+        if (player->GetState() == AVBased::PLAYER_PLAYING) {
             player->Pause();
         }
     }

@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr int kPlayerPlaying = 0;
-
 // item followed by all its descendants, depth first.
 QList<TaskItem*> withDescendants(TaskItem* item) {
     QList<TaskItem*> out;
@@ -393,7 +391,7 @@ void MyMainWindow::on_moveDownButton_clicked() {
 
 void MyMainWindow::on_propertiesButton_clicked() {
     if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == kPlayerPlaying) {
+        if (player->GetState() == AVBased::PLAYER_PLAYING) {
             player->Pause();
         }
     }

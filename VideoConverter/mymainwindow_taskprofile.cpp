@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int kPlayerPlaying = 0;
 // The source size the crop editor is given for a task without video.
 constexpr int kAudioTaskWidth = 600;
 constexpr int kAudioTaskHeight = 480;
@@ -160,7 +159,7 @@ void MyMainWindow::updateProfileControls() {
 void MyMainWindow::on_profileSettingsButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
     if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == kPlayerPlaying) {
+        if (player->GetState() == AVBased::PLAYER_PLAYING) {
             player->Pause();
         }
     }

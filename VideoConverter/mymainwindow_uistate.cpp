@@ -43,7 +43,6 @@ void MyMainWindow::on_invokedUpdateUIControl() {
 }
 
 void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
-    constexpr int kUltimate = 4;
     const auto setEnabled = [](QAction* action, bool enabled) {
         if (action != nullptr) {
             action->setEnabled(enabled);

@@ -27,6 +27,9 @@ enum ProductUpdateMode {
     PUM_Unknown = 64,
 };
 
+// The product kinds GetProductKind answers.
+enum ProductKind { kUnknownProduct = 0, kVideo = 1, kDVD = 2, kBluray = 3, kUltimate = 4 };
+
 class CAppSettings {
 public:
     CAppSettings();
@@ -73,7 +76,7 @@ public:
     // The two texts converted through the locale's codec.
     QString GetProductTag() const;
     QString GetInfoWindowPageUrl() const;
-    // 0 unknown, 1 video, 2 dvd, 3 bluray, 4 ultimate.
+    // 0 unknown, 1 video, 2 dvd, 3 bluray, 4 ultimate (ProductKind).
     int GetProductKind() const;
     // 0 no brand, 2 named brand (1 only before the first reading).
     int GetBrandKind() const;

@@ -85,10 +85,11 @@ void MCustomFileInfoWatcherEngine::timeout() {
     QMutexLocker lock(&m_mutex);
     for (auto it = m_table.begin(); it != m_table.end();) {
         const CustomFileInfo info = it.value();
-        if (freeBytesFor(info) <= info.suspendLimit()) {
+        const quint64 free = freeBytesFor(info);
+        if (free <= info.suspendLimit()) {
             it = m_table.erase(it);
             emit fileInfoSizeChangeInterrupt(info);
-        } else if (freeBytesFor(info) <= info.cancelLimit()) {
+        } else if (free <= info.cancelLimit()) {
             it = m_table.erase(it);
             emit fileInfoSizeCrossBorder(info);
         } else {
