@@ -6,6 +6,7 @@
 
 #include "Decoder.h"
 #include "MergeRun.h"
+#include "SoundFrames.h"
 #include "SoundMixer.h"
 #include "StreamTime.h"
 
@@ -19,7 +20,6 @@ constexpr double kReadPastEndSeconds = 1.0;
 // Sound timestamps this close to where the sound should go on count as
 // continuous (rounding of the sources' time bases).
 constexpr int64_t kSampleSlack = 2;
-constexpr int kSilenceFrame = 1024;
 constexpr AVRational kMicroseconds{1, 1000000};
 
 std::string itemLabel(const char* kind, std::size_t index) {

@@ -12,17 +12,13 @@ extern "C" {
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 #include "NumericLocale.h"
+#include "SoundFrames.h"
 
 namespace kovrane {
 
 namespace {
 
-constexpr int kDefaultSampleRate = 48000;
-constexpr int kSilenceFrame = 1024;
 constexpr int kMaxJoinedChannels = 8;
-// A gap within a track longer than this is a hole in the source (the
-// encoder's own measure for a single track).
-constexpr double kHoleSeconds = 0.05;
 // The limiter's ceiling, a little under full scale: lossy encoders overshoot
 // the peaks they are given.
 constexpr const char* kLimiter = "alimiter=limit=0.95:level=0:latency=1";
@@ -251,7 +247,7 @@ void SoundMixer::place(std::size_t track, enginecommon::FramePtr frame) {
     }
     if (at > t.written + tolerance) {
         const int64_t gap = at - t.written;
-        if (t.started && gap > kHoleSeconds * mix_.sampleRate) {
+        if (t.started && gap > kSoundHoleSeconds * mix_.sampleRate) {
             ++holes_;
             logDamage("sound",
                       label_ + ": a hole of " + std::to_string(gap / double(mix_.sampleRate)) +
