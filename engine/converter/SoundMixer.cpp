@@ -23,27 +23,23 @@ constexpr int kMaxJoinedChannels = 8;
 // the peaks they are given.
 constexpr const char* kLimiter = "alimiter=limit=0.95:level=0:latency=1";
 
-std::string layoutText(const AVChannelLayout& layout) {
-    char text[128] = {0};
-    av_channel_layout_describe(&layout, text, sizeof text);
-    return text;
-}
-
 // A layout the filters can name: the stream's own when it is a native one,
 // else the usual one for its channel count (stereo when even that is unknown).
 AVChannelLayout nativeLayout(const AVChannelLayout& layout) {
     if (layout.order == AV_CHANNEL_ORDER_NATIVE) {
         return layout;
     }
-    AVChannelLayout guessed{};
-    if (layout.nb_channels > 0) {
-        av_channel_layout_default(&guessed, layout.nb_channels);
+    // Only the count is kept: a custom or ambisonic order names its channels
+    // in a way the mix does not follow either.
+    AVChannelLayout named{};
+    named.order = AV_CHANNEL_ORDER_UNSPEC;
+    named.nb_channels = layout.nb_channels;
+    nameChannels(named);
+    if (named.order != AV_CHANNEL_ORDER_NATIVE) {
+        av_channel_layout_uninit(&named);
+        named = AV_CHANNEL_LAYOUT_STEREO;
     }
-    if (guessed.order != AV_CHANNEL_ORDER_NATIVE) {
-        av_channel_layout_uninit(&guessed);
-        guessed = AV_CHANNEL_LAYOUT_STEREO;
-    }
-    return guessed;
+    return named;
 }
 
 // Mono tracks as channels: layouts without a low-frequency channel, track n
