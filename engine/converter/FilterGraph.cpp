@@ -292,10 +292,13 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
         throw StageError(FailureKind::FilterError, "Out of memory for a filter graph");
     }
     outputs->name = av_strdup("in");
+    inputs->name = av_strdup("out");
+    if (!outputs->name || !inputs->name) {
+        throw StageError(FailureKind::FilterError, "Out of memory for a filter graph");
+    }
     outputs->filter_ctx = source_;
     outputs->pad_idx = 0;
     outputs->next = nullptr;
-    inputs->name = av_strdup("out");
     inputs->filter_ctx = sink_;
     inputs->pad_idx = 0;
     inputs->next = nullptr;

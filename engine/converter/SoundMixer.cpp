@@ -161,31 +161,38 @@ void SoundMixer::buildMixing() {
                               kLimiter + ",aformat=sample_fmts=fltp:sample_rates=" + rate +
                               ":channel_layouts=" + layout + "[out]";
 
-    AVFilterInOut* outputs = nullptr;
+    enginecommon::FilterInOutPtr outputs;
     for (std::size_t i = count; i-- > 0;) {
-        AVFilterInOut* io = avfilter_inout_alloc();
+        enginecommon::FilterInOutPtr io(avfilter_inout_alloc());
         if (!io) {
-            avfilter_inout_free(&outputs);
             throw std::bad_alloc();
         }
         io->name = av_strdup(("in" + std::to_string(i)).c_str());
+        if (!io->name) {
+            throw std::bad_alloc();
+        }
         io->filter_ctx = tracks_[i].source;
         io->pad_idx = 0;
-        io->next = outputs;
-        outputs = io;
+        io->next = outputs.release();
+        outputs = std::move(io);
     }
-    AVFilterInOut* inputs = avfilter_inout_alloc();
+    enginecommon::FilterInOutPtr inputs(avfilter_inout_alloc());
     if (!inputs) {
-        avfilter_inout_free(&outputs);
         throw std::bad_alloc();
     }
     inputs->name = av_strdup("out");
+    if (!inputs->name) {
+        throw std::bad_alloc();
+    }
     inputs->filter_ctx = sink_;
     inputs->pad_idx = 0;
     inputs->next = nullptr;
-    err = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    AVFilterInOut* in = inputs.release();
+    AVFilterInOut* out = outputs.release();
+    err = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &in, &out, nullptr);
+    // What the parser left unlinked goes with the holders.
+    inputs.reset(in);
+    outputs.reset(out);
     if (err < 0) {
         throw mixError(label_, "cannot parse the filters \"" + chain + "\"", err);
     }
