@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-extern "C" {
-#include <libavutil/samplefmt.h>
-}
-
 #include "EngineLog.h"
+#include "SoundFrames.h"
 #include "StreamTime.h"
 
 namespace kovrane {
@@ -280,16 +277,7 @@ bool EncodeChain::trimAudio(AVFrame& frame, double start, double end, bool& past
         frame.nb_samples = keep;
         return true;
     }
-    enginecommon::FramePtr cut = enginecommon::makeFrame();
-    cut->format = frame.format;
-    cut->sample_rate = frame.sample_rate;
-    cut->nb_samples = keep;
-    av_channel_layout_copy(&cut->ch_layout, &frame.ch_layout);
-    if (av_frame_get_buffer(cut.get(), 0) < 0) {
-        throw std::bad_alloc();
-    }
-    av_samples_copy(cut->extended_data, frame.extended_data, 0, skip, keep,
-                    frame.ch_layout.nb_channels, static_cast<AVSampleFormat>(frame.format));
+    enginecommon::FramePtr cut = soundSlice(frame, skip, keep);
     cut->pts = frame.pts + av_rescale_q(skip, AVRational{1, frame.sample_rate}, tb);
     cut->time_base = tb;
     av_frame_unref(&frame);

@@ -1,5 +1,8 @@
-// What the sound stages share: the measures they agree on.
+// What the sound stages share: the measures they agree on and the cutting
+// of decoded sound frames.
 #pragma once
+
+#include "AvHandles.h"
 
 namespace kovrane {
 
@@ -10,5 +13,10 @@ constexpr int kSilenceFrame = 1024;
 // A timestamp jump in a sound track larger than this (seconds) is a hole in
 // the source (damage, a gap between segments) and is filled with silence.
 constexpr double kSoundHoleSeconds = 0.05;
+
+// A new frame holding samples [skip, skip + count) of frame: its format,
+// rate and channel layout, no timestamp. count must be positive and the
+// range inside frame. Throws std::bad_alloc.
+enginecommon::FramePtr soundSlice(const AVFrame& frame, int skip, int count);
 
 }  // namespace kovrane

@@ -263,18 +263,8 @@ void SoundMixer::place(std::size_t track, enginecommon::FramePtr frame) {
         if (skip >= frame->nb_samples) {
             return;
         }
-        enginecommon::FramePtr cut = enginecommon::makeFrame();
-        cut->format = frame->format;
-        cut->sample_rate = frame->sample_rate;
-        cut->nb_samples = frame->nb_samples - static_cast<int>(skip);
-        av_channel_layout_copy(&cut->ch_layout, &frame->ch_layout);
-        if (av_frame_get_buffer(cut.get(), 0) < 0) {
-            throw std::bad_alloc();
-        }
-        av_samples_copy(cut->extended_data, frame->extended_data, 0, static_cast<int>(skip),
-                        cut->nb_samples, frame->ch_layout.nb_channels,
-                        static_cast<AVSampleFormat>(frame->format));
-        frame = std::move(cut);
+        frame =
+            soundSlice(*frame, static_cast<int>(skip), frame->nb_samples - static_cast<int>(skip));
     }
     t.started = true;
     feed(t, std::move(frame));
