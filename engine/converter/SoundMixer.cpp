@@ -287,19 +287,30 @@ void SoundMixer::feed(Track& t, enginecommon::FramePtr frame) {
     }
 }
 
+// One buffer of silence serves the whole gap: each frame fed is a new
+// reference to it, nothing writes into it.
 void SoundMixer::feedSilence(Track& t, int64_t samples) {
+    if (samples <= 0) {
+        return;
+    }
+    enginecommon::FramePtr silence = enginecommon::makeFrame();
+    silence->format = AV_SAMPLE_FMT_FLTP;
+    silence->sample_rate = mix_.sampleRate;
+    silence->nb_samples = static_cast<int>(std::min<int64_t>(samples, kSilenceFrame));
+    av_channel_layout_copy(&silence->ch_layout, &t.layout);
+    if (av_frame_get_buffer(silence.get(), 0) < 0) {
+        throw std::bad_alloc();
+    }
+    av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, t.layout.nb_channels,
+                           AV_SAMPLE_FMT_FLTP);
+    const int size = silence->nb_samples;
     while (samples > 0) {
-        const int n = static_cast<int>(std::min<int64_t>(samples, kSilenceFrame));
-        enginecommon::FramePtr frame = enginecommon::makeFrame();
-        frame->format = AV_SAMPLE_FMT_FLTP;
-        frame->sample_rate = mix_.sampleRate;
-        frame->nb_samples = n;
-        av_channel_layout_copy(&frame->ch_layout, &t.layout);
-        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        const int n = static_cast<int>(std::min<int64_t>(samples, size));
+        enginecommon::FramePtr frame(av_frame_clone(silence.get()));
+        if (!frame) {
             throw std::bad_alloc();
         }
-        av_samples_set_silence(frame->extended_data, 0, n, t.layout.nb_channels,
-                               AV_SAMPLE_FMT_FLTP);
+        frame->nb_samples = n;
         samples -= n;
         feed(t, std::move(frame));
     }
