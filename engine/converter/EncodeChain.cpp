@@ -48,6 +48,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
       setup_(setup),
       isVideo_(setup.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO),
       label_(streamLabel(setup.stream, setup.joined)),
+      toFilter_([this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); }),
       encoder_(task, encodeSetup(setup, label_)),
       packets_(isVideo_ ? kVideoPacketQueue : kAudioPacketQueue),
       decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
@@ -185,12 +186,11 @@ void EncodeChain::decodeStage() {
     if (task_.control.stopped()) {
         throw StopRequested();
     }
-    const auto pass = [this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); };
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         Decoder& decoder = *sources_[i].decoder;
         decoder.decode(nullptr, sinks[i]);
         if (mixer_) {
-            mixer_->end(i, pass);
+            mixer_->end(i, toFilter_);
         }
         if (decoder.damage() > 0) {
             logLine(kLogWarning, decoder.label() + ": " + std::to_string(decoder.damage()) +
@@ -198,7 +198,7 @@ void EncodeChain::decodeStage() {
         }
     }
     if (mixer_) {
-        mixer_->finish(pass);
+        mixer_->finish(toFilter_);
     }
     decoded_.producerDone();
 }
@@ -240,8 +240,7 @@ void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
     }
     frame->pts -= toTicks(timing.inputOffset + timing.rangeStart, tb);
     if (mixer_) {
-        mixer_->push(index, std::move(frame),
-                     [this](enginecommon::FramePtr out) { passDecoded(std::move(out)); });
+        mixer_->push(index, std::move(frame), toFilter_);
     } else {
         passDecoded(std::move(frame));
     }
