@@ -17,6 +17,12 @@ Measure runCommand(const std::string& command) {
     });
 }
 
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return cpuSeconds(usage);
+}
+
 Comparison compareRounds(int rounds, int frames, const char* ourName,
                          const std::function<Measure()>& ffmpeg,
                          const std::function<Measure()>& ours) {

@@ -23,6 +23,9 @@ Measure inChild(Body body);
 // Runs command with /bin/sh in a child process.
 Measure runCommand(const std::string& command);
 
+// Processor seconds (user and system) this process has used so far.
+double processCpuSeconds();
+
 // What rounds of the command line against our side gave: the fastest run of
 // each side, and for every round both sides finished, the ratio of their
 // times and of their peak memory.

@@ -7,6 +7,12 @@
 
 namespace BenchKit {
 
+// User plus system seconds of a resource usage record.
+inline double cpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
 template <class Body>
 Measure inChild(Body body) {
     Measure m;
@@ -26,8 +32,7 @@ Measure inChild(Body body) {
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     m.maxRssKb = usage.ru_maxrss;
-    m.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-                   usage.ru_stime.tv_usec / 1e6;
+    m.cpuSeconds = cpuSeconds(usage);
     return m;
 }
 

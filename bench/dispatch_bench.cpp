@@ -20,8 +20,6 @@
 // The window reads and writes per-user files, so the benchmark first starts
 // itself again in a private home (removed at the end). It runs on Qt's
 // offscreen platform unless QT_QPA_PLATFORM says otherwise.
-#include <sys/resource.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -75,13 +73,6 @@ struct Timing {
     double allFinished = -1;
     double cpu = 0;  // processor seconds of this process during the batch
 };
-
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
 
 void clearFolder(const std::string& folder) {
     std::error_code ignored;
@@ -137,7 +128,7 @@ Timing runWindowBatch(MyMainWindow& window, ConversionDialog& dialog, int tasks,
         }
     });
     watch.start(20);
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = BenchKit::processCpuSeconds();
     clock.start();
     window.on_converterButton_clicked();
     // The window's own event loop runs the batch; the benchmark only waits.
@@ -148,7 +139,7 @@ Timing runWindowBatch(MyMainWindow& window, ConversionDialog& dialog, int tasks,
         loop.exec();
     }
     watch.stop();
-    timing.cpu = processCpuSeconds() - cpuBefore;
+    timing.cpu = BenchKit::processCpuSeconds() - cpuBefore;
     QObject::disconnect(done);
     timing.ok = complete && dialog.taskCount() == tasks;
     QAbstractItemModel* model = rows->model();
@@ -180,7 +171,7 @@ Timing runEngineBatch(const std::string& timelines, const std::string& out,
                          out + "/task" + std::to_string(i) + ".mp4", true});
         taskProfiles.push_back(profiles[i]->profile());
     }
-    const double cpuBefore = processCpuSeconds();
+    const double cpuBefore = BenchKit::processCpuSeconds();
     const ConvertTasks::BatchRun run =
         ConvertTasks::runBatch(specs, taskProfiles, cores, kWindowProcessCount, 20);
     Timing timing;
@@ -190,7 +181,7 @@ Timing runEngineBatch(const std::string& timelines, const std::string& out,
     }
     timing.firstProgress = run.firstProgress;
     timing.batch = run.seconds;
-    timing.cpu = processCpuSeconds() - cpuBefore;
+    timing.cpu = BenchKit::processCpuSeconds() - cpuBefore;
     return timing;
 }
 

@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include "AVBased.h"
+#include "BenchKit.h"
 #include "ImportProber.h"
 #include "ImportSamples.h"
 #include "WindowHarness.h"
@@ -35,11 +36,6 @@ namespace fs = std::filesystem;
 constexpr int kFileCount = 500;
 constexpr int kRounds = 3;
 const char kSandboxVariable[] = "TARVO_IMPORT_BENCH_HOME";
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0.0 : values[values.size() / 2];
-}
 
 }  // namespace
 
@@ -98,8 +94,8 @@ int main(int argc, char** argv) {
                 status = 1;
             }
         }
-        const double engine = median(engineSeconds);
-        const double windowed = median(windowSeconds);
+        const double engine = BenchKit::median(engineSeconds);
+        const double windowed = BenchKit::median(windowSeconds);
         std::printf("files=%d tasks=%d engine_failures=%d window_reader_threads=%d\n", kFileCount,
                     tasks, engineFailures, Internal::ImportProber::threadsFor(kFileCount));
         std::printf("engine_seconds=%.3f\n", engine);

@@ -3,11 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-extern "C" {
-#include <libavutil/samplefmt.h>
-}
-
 #include "EngineLog.h"
+#include "SoundFrames.h"
 #include "StreamTime.h"
 
 namespace kovrane {
@@ -51,6 +48,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
       setup_(setup),
       isVideo_(setup.stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO),
       label_(streamLabel(setup.stream, setup.joined)),
+      toFilter_([this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); }),
       encoder_(task, encodeSetup(setup, label_)),
       packets_(isVideo_ ? kVideoPacketQueue : kAudioPacketQueue),
       decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
@@ -188,12 +186,11 @@ void EncodeChain::decodeStage() {
     if (task_.control.stopped()) {
         throw StopRequested();
     }
-    const auto pass = [this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); };
     for (std::size_t i = 0; i < sources_.size(); ++i) {
         Decoder& decoder = *sources_[i].decoder;
         decoder.decode(nullptr, sinks[i]);
         if (mixer_) {
-            mixer_->end(i, pass);
+            mixer_->end(i, toFilter_);
         }
         if (decoder.damage() > 0) {
             logLine(kLogWarning, decoder.label() + ": " + std::to_string(decoder.damage()) +
@@ -201,7 +198,7 @@ void EncodeChain::decodeStage() {
         }
     }
     if (mixer_) {
-        mixer_->finish(pass);
+        mixer_->finish(toFilter_);
     }
     decoded_.producerDone();
 }
@@ -243,8 +240,7 @@ void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
     }
     frame->pts -= toTicks(timing.inputOffset + timing.rangeStart, tb);
     if (mixer_) {
-        mixer_->push(index, std::move(frame),
-                     [this](enginecommon::FramePtr out) { passDecoded(std::move(out)); });
+        mixer_->push(index, std::move(frame), toFilter_);
     } else {
         passDecoded(std::move(frame));
     }
@@ -280,16 +276,7 @@ bool EncodeChain::trimAudio(AVFrame& frame, double start, double end, bool& past
         frame.nb_samples = keep;
         return true;
     }
-    enginecommon::FramePtr cut = enginecommon::makeFrame();
-    cut->format = frame.format;
-    cut->sample_rate = frame.sample_rate;
-    cut->nb_samples = keep;
-    av_channel_layout_copy(&cut->ch_layout, &frame.ch_layout);
-    if (av_frame_get_buffer(cut.get(), 0) < 0) {
-        throw std::bad_alloc();
-    }
-    av_samples_copy(cut->extended_data, frame.extended_data, 0, skip, keep,
-                    frame.ch_layout.nb_channels, static_cast<AVSampleFormat>(frame.format));
+    enginecommon::FramePtr cut = soundSlice(frame, skip, keep);
     cut->pts = frame.pts + av_rescale_q(skip, AVRational{1, frame.sample_rate}, tb);
     cut->time_base = tb;
     av_frame_unref(&frame);

@@ -77,6 +77,7 @@ private:
     std::string label_;
     std::vector<Source> sources_;  // stream, then the joined ones
     std::unique_ptr<SoundMixer> mixer_;
+    SoundMixer::FrameSink toFilter_;  // passDecoded, as the mixer's sink
     EncodeStage encoder_;
     std::unique_ptr<FilterGraph> filter_;
     StageQueue<enginecommon::PacketPtr> packets_;

@@ -10,14 +10,11 @@ extern "C" {
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "SoundFrames.h"
 
 namespace kovrane {
 
 namespace {
-
-// A timestamp jump in the audio larger than this is a hole in the source
-// (damage, a gap between segments) and is filled with silence.
-constexpr double kAudioGapSeconds = 0.05;
 
 StageError codecError(const std::string& what, int err) {
     return StageError(FailureKind::CodecError, what + ": " + avErrorText(err));
@@ -232,7 +229,7 @@ void Encoder::encodeAudio(enginecommon::FramePtr frame, const PacketSink& sink) 
         } else {
             const int64_t expected = nextAudioPts_ + av_audio_fifo_size(fifo_.get());
             const int64_t gap = pts - expected;
-            if (gap > static_cast<int64_t>(kAudioGapSeconds * ctx_->sample_rate)) {
+            if (gap > static_cast<int64_t>(kSoundHoleSeconds * ctx_->sample_rate)) {
                 ++holes_;
                 logDamage("sound",
                           label_ + ": a hole of " +

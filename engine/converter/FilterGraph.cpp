@@ -23,12 +23,6 @@ std::string rational(AVRational r) {
     return std::to_string(r.num) + "/" + std::to_string(r.den);
 }
 
-std::string layoutText(const AVChannelLayout& layout) {
-    char text[128] = {0};
-    av_channel_layout_describe(&layout, text, sizeof text);
-    return text;
-}
-
 void append(std::string& chain, const std::string& filter) {
     if (filter.empty()) {
         return;
@@ -44,6 +38,12 @@ StageError filterError(const std::string& what, int err) {
 }
 
 }  // namespace
+
+std::string layoutText(const AVChannelLayout& layout) {
+    char text[128] = {0};
+    av_channel_layout_describe(&layout, text, sizeof text);
+    return text;
+}
 
 AudioTarget audioTarget(const AudioFilterSpec& s, int rate, const AVChannelLayout& inLayout,
                         AVSampleFormat format) {
@@ -292,10 +292,13 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
         throw StageError(FailureKind::FilterError, "Out of memory for a filter graph");
     }
     outputs->name = av_strdup("in");
+    inputs->name = av_strdup("out");
+    if (!outputs->name || !inputs->name) {
+        throw StageError(FailureKind::FilterError, "Out of memory for a filter graph");
+    }
     outputs->filter_ctx = source_;
     outputs->pad_idx = 0;
     outputs->next = nullptr;
-    inputs->name = av_strdup("out");
     inputs->filter_ctx = sink_;
     inputs->pad_idx = 0;
     inputs->next = nullptr;

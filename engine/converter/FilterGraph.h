@@ -56,6 +56,9 @@ struct AudioTarget {
 AudioTarget audioTarget(const AudioFilterSpec& spec, int sampleRate, const AVChannelLayout& layout,
                         AVSampleFormat format);
 
+// The layout as filter options name it ("stereo", "5.1(side)", "3 channels").
+std::string layoutText(const AVChannelLayout& layout);
+
 // Gives a layout without channel names (MXF keeps its PCM tracks so) the
 // usual layout of its channel count, as the ffmpeg command line guesses it,
 // since filters cannot convert sound whose channels have no names. Leaves

@@ -6,6 +6,7 @@
 #include "MuxStage.h"
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
+#include "SoundFrames.h"
 #include "SoundMixer.h"
 #include "StreamTime.h"
 
@@ -14,8 +15,6 @@ namespace kovrane {
 namespace {
 
 constexpr std::size_t kMuxQueue = 256;
-// The sound of an output whose settings and sources name none.
-constexpr int kDefaultSampleRate = 48000;
 
 std::string itemName(std::size_t index, const std::string& path) {
     return "item " + std::to_string(index + 1) + " (\"" + path + "\")";

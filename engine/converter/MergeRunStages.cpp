@@ -6,6 +6,7 @@
 
 #include "Decoder.h"
 #include "MergeRun.h"
+#include "SoundFrames.h"
 #include "SoundMixer.h"
 #include "StreamTime.h"
 
@@ -19,7 +20,6 @@ constexpr double kReadPastEndSeconds = 1.0;
 // Sound timestamps this close to where the sound should go on count as
 // continuous (rounding of the sources' time bases).
 constexpr int64_t kSampleSlack = 2;
-constexpr int kSilenceFrame = 1024;
 constexpr AVRational kMicroseconds{1, 1000000};
 
 std::string itemLabel(const char* kind, std::size_t index) {
@@ -286,21 +286,10 @@ double MergeRun::audioPass(const std::string& path, const StreamChoice& choice,
         int skip = t0 < 0 ? static_cast<int>(std::lround(-t0 * frame->sample_rate)) : 0;
         skip = std::min(skip, frame->nb_samples);
         if (skip > 0) {
-            enginecommon::FramePtr cut = enginecommon::makeFrame();
-            cut->format = frame->format;
-            cut->sample_rate = frame->sample_rate;
-            cut->nb_samples = frame->nb_samples - skip;
-            av_channel_layout_copy(&cut->ch_layout, &frame->ch_layout);
-            if (cut->nb_samples <= 0) {
+            if (frame->nb_samples - skip <= 0) {
                 return;
             }
-            if (av_frame_get_buffer(cut.get(), 0) < 0) {
-                throw std::bad_alloc();
-            }
-            av_samples_copy(cut->extended_data, frame->extended_data, 0, skip, cut->nb_samples,
-                            frame->ch_layout.nb_channels,
-                            static_cast<AVSampleFormat>(frame->format));
-            frame = std::move(cut);
+            frame = soundSlice(*frame, skip, frame->nb_samples - skip);
         }
         const double placed = origin + std::max(0.0, t0);
         frame->pts = std::llround(placed * frame->sample_rate);
@@ -385,18 +374,7 @@ void MergeRun::emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_
         return;
     }
     if (skip > 0 || keep < frame->nb_samples) {
-        enginecommon::FramePtr cut = enginecommon::makeFrame();
-        cut->format = frame->format;
-        cut->sample_rate = frame->sample_rate;
-        cut->nb_samples = static_cast<int>(keep);
-        av_channel_layout_copy(&cut->ch_layout, &frame->ch_layout);
-        if (av_frame_get_buffer(cut.get(), 0) < 0) {
-            throw std::bad_alloc();
-        }
-        av_samples_copy(cut->extended_data, frame->extended_data, 0, static_cast<int>(skip),
-                        static_cast<int>(keep), frame->ch_layout.nb_channels,
-                        static_cast<AVSampleFormat>(frame->format));
-        frame = std::move(cut);
+        frame = soundSlice(*frame, static_cast<int>(skip), static_cast<int>(keep));
     }
     frame->pts = std::llround(s.outStart * sampleRate_) + samplesOut_;
     frame->time_base = AVRational{1, sampleRate_};

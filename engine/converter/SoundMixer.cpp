@@ -12,26 +12,16 @@ extern "C" {
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 #include "NumericLocale.h"
+#include "SoundFrames.h"
 
 namespace kovrane {
 
 namespace {
 
-constexpr int kDefaultSampleRate = 48000;
-constexpr int kSilenceFrame = 1024;
 constexpr int kMaxJoinedChannels = 8;
-// A gap within a track longer than this is a hole in the source (the
-// encoder's own measure for a single track).
-constexpr double kHoleSeconds = 0.05;
 // The limiter's ceiling, a little under full scale: lossy encoders overshoot
 // the peaks they are given.
 constexpr const char* kLimiter = "alimiter=limit=0.95:level=0:latency=1";
-
-std::string layoutText(const AVChannelLayout& layout) {
-    char text[128] = {0};
-    av_channel_layout_describe(&layout, text, sizeof text);
-    return text;
-}
 
 // A layout the filters can name: the stream's own when it is a native one,
 // else the usual one for its channel count (stereo when even that is unknown).
@@ -39,15 +29,17 @@ AVChannelLayout nativeLayout(const AVChannelLayout& layout) {
     if (layout.order == AV_CHANNEL_ORDER_NATIVE) {
         return layout;
     }
-    AVChannelLayout guessed{};
-    if (layout.nb_channels > 0) {
-        av_channel_layout_default(&guessed, layout.nb_channels);
+    // Only the count is kept: a custom or ambisonic order names its channels
+    // in a way the mix does not follow either.
+    AVChannelLayout named{};
+    named.order = AV_CHANNEL_ORDER_UNSPEC;
+    named.nb_channels = layout.nb_channels;
+    nameChannels(named);
+    if (named.order != AV_CHANNEL_ORDER_NATIVE) {
+        av_channel_layout_uninit(&named);
+        named = AV_CHANNEL_LAYOUT_STEREO;
     }
-    if (guessed.order != AV_CHANNEL_ORDER_NATIVE) {
-        av_channel_layout_uninit(&guessed);
-        guessed = AV_CHANNEL_LAYOUT_STEREO;
-    }
-    return guessed;
+    return named;
 }
 
 // Mono tracks as channels: layouts without a low-frequency channel, track n
@@ -169,31 +161,38 @@ void SoundMixer::buildMixing() {
                               kLimiter + ",aformat=sample_fmts=fltp:sample_rates=" + rate +
                               ":channel_layouts=" + layout + "[out]";
 
-    AVFilterInOut* outputs = nullptr;
+    enginecommon::FilterInOutPtr outputs;
     for (std::size_t i = count; i-- > 0;) {
-        AVFilterInOut* io = avfilter_inout_alloc();
+        enginecommon::FilterInOutPtr io(avfilter_inout_alloc());
         if (!io) {
-            avfilter_inout_free(&outputs);
             throw std::bad_alloc();
         }
         io->name = av_strdup(("in" + std::to_string(i)).c_str());
+        if (!io->name) {
+            throw std::bad_alloc();
+        }
         io->filter_ctx = tracks_[i].source;
         io->pad_idx = 0;
-        io->next = outputs;
-        outputs = io;
+        io->next = outputs.release();
+        outputs = std::move(io);
     }
-    AVFilterInOut* inputs = avfilter_inout_alloc();
+    enginecommon::FilterInOutPtr inputs(avfilter_inout_alloc());
     if (!inputs) {
-        avfilter_inout_free(&outputs);
         throw std::bad_alloc();
     }
     inputs->name = av_strdup("out");
+    if (!inputs->name) {
+        throw std::bad_alloc();
+    }
     inputs->filter_ctx = sink_;
     inputs->pad_idx = 0;
     inputs->next = nullptr;
-    err = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &inputs, &outputs, nullptr);
-    avfilter_inout_free(&inputs);
-    avfilter_inout_free(&outputs);
+    AVFilterInOut* in = inputs.release();
+    AVFilterInOut* out = outputs.release();
+    err = avfilter_graph_parse_ptr(graph_.get(), chain.c_str(), &in, &out, nullptr);
+    // What the parser left unlinked goes with the holders.
+    inputs.reset(in);
+    outputs.reset(out);
     if (err < 0) {
         throw mixError(label_, "cannot parse the filters \"" + chain + "\"", err);
     }
@@ -251,7 +250,7 @@ void SoundMixer::place(std::size_t track, enginecommon::FramePtr frame) {
     }
     if (at > t.written + tolerance) {
         const int64_t gap = at - t.written;
-        if (t.started && gap > kHoleSeconds * mix_.sampleRate) {
+        if (t.started && gap > kSoundHoleSeconds * mix_.sampleRate) {
             ++holes_;
             logDamage("sound",
                       label_ + ": a hole of " + std::to_string(gap / double(mix_.sampleRate)) +
@@ -264,18 +263,8 @@ void SoundMixer::place(std::size_t track, enginecommon::FramePtr frame) {
         if (skip >= frame->nb_samples) {
             return;
         }
-        enginecommon::FramePtr cut = enginecommon::makeFrame();
-        cut->format = frame->format;
-        cut->sample_rate = frame->sample_rate;
-        cut->nb_samples = frame->nb_samples - static_cast<int>(skip);
-        av_channel_layout_copy(&cut->ch_layout, &frame->ch_layout);
-        if (av_frame_get_buffer(cut.get(), 0) < 0) {
-            throw std::bad_alloc();
-        }
-        av_samples_copy(cut->extended_data, frame->extended_data, 0, static_cast<int>(skip),
-                        cut->nb_samples, frame->ch_layout.nb_channels,
-                        static_cast<AVSampleFormat>(frame->format));
-        frame = std::move(cut);
+        frame =
+            soundSlice(*frame, static_cast<int>(skip), frame->nb_samples - static_cast<int>(skip));
     }
     t.started = true;
     feed(t, std::move(frame));
@@ -298,19 +287,30 @@ void SoundMixer::feed(Track& t, enginecommon::FramePtr frame) {
     }
 }
 
+// One buffer of silence serves the whole gap: each frame fed is a new
+// reference to it, nothing writes into it.
 void SoundMixer::feedSilence(Track& t, int64_t samples) {
+    if (samples <= 0) {
+        return;
+    }
+    enginecommon::FramePtr silence = enginecommon::makeFrame();
+    silence->format = AV_SAMPLE_FMT_FLTP;
+    silence->sample_rate = mix_.sampleRate;
+    silence->nb_samples = static_cast<int>(std::min<int64_t>(samples, kSilenceFrame));
+    av_channel_layout_copy(&silence->ch_layout, &t.layout);
+    if (av_frame_get_buffer(silence.get(), 0) < 0) {
+        throw std::bad_alloc();
+    }
+    av_samples_set_silence(silence->extended_data, 0, silence->nb_samples, t.layout.nb_channels,
+                           AV_SAMPLE_FMT_FLTP);
+    const int size = silence->nb_samples;
     while (samples > 0) {
-        const int n = static_cast<int>(std::min<int64_t>(samples, kSilenceFrame));
-        enginecommon::FramePtr frame = enginecommon::makeFrame();
-        frame->format = AV_SAMPLE_FMT_FLTP;
-        frame->sample_rate = mix_.sampleRate;
-        frame->nb_samples = n;
-        av_channel_layout_copy(&frame->ch_layout, &t.layout);
-        if (av_frame_get_buffer(frame.get(), 0) < 0) {
+        const int n = static_cast<int>(std::min<int64_t>(samples, size));
+        enginecommon::FramePtr frame(av_frame_clone(silence.get()));
+        if (!frame) {
             throw std::bad_alloc();
         }
-        av_samples_set_silence(frame->extended_data, 0, n, t.layout.nb_channels,
-                               AV_SAMPLE_FMT_FLTP);
+        frame->nb_samples = n;
         samples -= n;
         feed(t, std::move(frame));
     }

@@ -16,7 +16,7 @@ bool UpdateFontCache(const char* fontsConfPath) {
         narvel::buildFontCache(fontsConfPath);
         error->Clear();
         return true;
-    } catch (const narvel::FontCacheError& failure) {
+    } catch (const enginecommon::EngineError& failure) {
         error->Set(failure.code(), failure.what(), __LINE__, __FILE__);
     } catch (const std::bad_alloc&) {
         error->Set(ERR_NO_MEMORY, "No enough memory", __LINE__, __FILE__);

@@ -68,25 +68,27 @@ std::string folderWithoutCache(FcConfig* config) {
 void buildFontCache(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw FontCacheError(ERR_NOT_FOUND,
-                             "The font configuration \"" + path + "\" does not exist");
+        throw enginecommon::EngineError(ERR_NOT_FOUND,
+                                        "The font configuration \"" + path + "\" does not exist");
     }
     ConfigHolder config(FcConfigCreate());
     if (!config) {
-        throw FontCacheError(ERR_NO_MEMORY, "No enough memory");
+        throw enginecommon::EngineError(ERR_NO_MEMORY, "No enough memory");
     }
     const auto* file = reinterpret_cast<const FcChar8*>(path.c_str());
     if (!FcConfigParseAndLoad(config.get(), file, FcTrue)) {
-        throw FontCacheError(ERR_BAD_FORMAT,
-                             "The font configuration \"" + path + "\" cannot be read");
+        throw enginecommon::EngineError(ERR_BAD_FORMAT,
+                                        "The font configuration \"" + path + "\" cannot be read");
     }
     if (!FcConfigBuildFonts(config.get())) {
-        throw FontCacheError(ERR_UNEXPECTED, "The fonts of \"" + path + "\" cannot be built");
+        throw enginecommon::EngineError(ERR_UNEXPECTED,
+                                        "The fonts of \"" + path + "\" cannot be built");
     }
     const std::string missing = folderWithoutCache(config.get());
     if (!missing.empty()) {
-        throw FontCacheError(ERR_SYSTEM_CALL, "No cache folder of \"" + path +
-                                                  "\" took the cache of \"" + missing + "\"");
+        throw enginecommon::EngineError(
+            ERR_SYSTEM_CALL,
+            "No cache folder of \"" + path + "\" took the cache of \"" + missing + "\"");
     }
 }
 

@@ -4,25 +4,16 @@
 // several threads may each build their own.
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "EngineError.h"
 
 namespace narvel {
 
-// A failure with the error code of TarvoErrors.h it is reported under.
-class FontCacheError : public std::runtime_error {
-public:
-    FontCacheError(int code, const std::string& message)
-        : std::runtime_error(message), code_(code) {}
-    int code() const { return code_; }
-
-private:
-    int code_;
-};
-
 // Reads the configuration at path (UTF-8) and builds its fonts, which
 // writes every missing or outdated folder cache into the configuration's
-// first writable cache folder. Throws FontCacheError: ERR_NOT_FOUND when the
+// first writable cache folder. Throws enginecommon::EngineError with the
+// error code of TarvoErrors.h it is reported under: ERR_NOT_FOUND when the
 // file does not exist, ERR_BAD_FORMAT when fontconfig cannot read it,
 // ERR_UNEXPECTED when the fonts cannot be built.
 void buildFontCache(const std::string& path);
