@@ -30,6 +30,18 @@ bool copyMedia(Media kind, const QString& path);
 // Writes text into path (folders made as needed).
 bool writeText(const QString& path, const QByteArray& content);
 
+// The generic parts, for suites that make media of their own.
+// Runs the ffmpeg command line quietly (no console input, outputs
+// overwritten) with arguments; true when it ended with status 0.
+bool runFfmpeg(const QStringList& arguments);
+// The path of the generated file name in a folder kept for the process,
+// made by make(that path) the first time it is asked for; "" when make
+// failed.
+QString generatedOnce(const QString& name, const std::function<bool(const QString&)>& make);
+// Copies source to path (folders made as needed, an existing file
+// replaced); false when source is "" or the copy fails.
+bool copyTo(const QString& source, const QString& path);
+
 }  // namespace ImportFixtures
 
 // Watches for message boxes while it lives: each one seen is recorded and
