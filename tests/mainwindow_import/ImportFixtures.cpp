@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -135,6 +137,33 @@ bool writeText(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(content) == content.size();
+}
+
+FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open) {
+    FileDialogSeen seen;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, &picker, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            seen.title = dialog->windowTitle();
+            seen.filters = dialog->nameFilters();
+            seen.startFolder = dialog->directory().absolutePath();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (answer.isEmpty() || name == nullptr) {
+                QMetaObject::invokeMethod(dialog, "reject");
+            } else {
+                name->setText(answer);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+    picker.start(20);
+    open();
+    picker.stop();
+    return seen;
 }
 
 }  // namespace ImportFixtures

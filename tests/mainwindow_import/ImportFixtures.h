@@ -42,6 +42,19 @@ QString generatedOnce(const QString& name, const std::function<bool(const QStrin
 // replaced); false when source is "" or the copy fails.
 bool copyTo(const QString& source, const QString& path);
 
+// What a file dialog showed when it was answered.
+struct FileDialogSeen {
+    QString title;
+    QStringList filters;
+    QString startFolder;  // the folder it showed, as an absolute path
+};
+// Runs open, which shows a modal file dialog, and answers each file dialog
+// seen meanwhile: answer typed into its file name box as a user would (its
+// folder list may not have been read yet) and accepted, or the dialog
+// rejected when answer is empty or it has no such box. Returns what the
+// last dialog answered showed; all empty when none was seen.
+FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open);
+
 }  // namespace ImportFixtures
 
 // Watches for message boxes while it lives: each one seen is recorded and
