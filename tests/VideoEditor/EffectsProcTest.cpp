@@ -13,6 +13,7 @@
 #include "AVBased/avmanager.h"
 #include "AVBased/image.h"
 #include "CEffectsProc.h"
+#include "EngineHandles.h"
 #include "RecordingManager.h"
 #include "avbase_crawvideoframe.h"
 
@@ -21,28 +22,8 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
-struct FreeManager {
-    void operator()(AVBased::IAVManager* manager) const {
-        if (manager != nullptr) {
-            manager->Free();
-        }
-    }
-};
-struct ReleaseProc {
-    void operator()(AVBased::IAVFrameProc* proc) const {
-        if (proc != nullptr) {
-            proc->Release();
-        }
-    }
-};
-struct ReleaseDeinterlacer {
-    void operator()(AVBased::IImageDeinterlace* d) const {
-        if (d != nullptr) {
-            d->Release();
-        }
-    }
-};
-using ProcPtr = std::unique_ptr<AVBased::IAVFrameProc, ReleaseProc>;
+using EngineHandles::ProcPtr;
+using DeinterlacerPtr = std::unique_ptr<AVBased::IImageDeinterlace, EngineHandles::ReleaseObject>;
 using Bytes = std::vector<uint8_t>;
 
 // A BGRA picture that owns its pixels: gradients, a red block in the top
@@ -118,7 +99,7 @@ protected:
 
     std::vector<std::string>& log() { return recorder_.log(); }
 
-    std::unique_ptr<AVBased::IAVManager, FreeManager> real_;
+    EngineHandles::ManagerPtr real_;
     RecordingManager recorder_;
     std::unique_ptr<CEffectsProc> effects_;
     const AVBased::AVProcFrameOption option_;
@@ -180,8 +161,7 @@ TEST_F(EffectsProcTest, DeinterlacingAloneGivesTheDeinterlacersPicture) {
     EXPECT_NE(frame, picture.frame());
     EXPECT_TRUE(log().empty());
 
-    std::unique_ptr<AVBased::IImageDeinterlace, ReleaseDeinterlacer> deinterlacer(
-        CreateImageDeinterlace());
+    DeinterlacerPtr deinterlacer(CreateImageDeinterlace());
     AVBased::IRawVideoFrame* expected = deinterlacer->Deinterlace(picture.frame());
     ASSERT_TRUE(expected != nullptr);
     EXPECT_EQ(bytesOf(frame), bytesOf(expected));
@@ -287,8 +267,7 @@ TEST_F(EffectsProcTest, EveryStepTogetherMatchesTheEngineChain) {
     AVBased::IRawVideoFrame* frame = picture.frame();
     ASSERT_TRUE(effects_->ProcFrame(frame));
 
-    std::unique_ptr<AVBased::IImageDeinterlace, ReleaseDeinterlacer> deinterlacer(
-        CreateImageDeinterlace());
+    DeinterlacerPtr deinterlacer(CreateImageDeinterlace());
     ProcPtr colour =
         reference("brightness_contrast",
                   {{"brightness", "-20.000"}, {"contrast", "30.000"}, {"saturation", "10.000"}});

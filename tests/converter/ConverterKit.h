@@ -9,26 +9,12 @@
 
 #include "AVBased/converter.h"
 #include "AVBased/profile.h"
+#include "EngineHandles.h"
 
 namespace ConverterKit {
 
-struct ProfileRelease {
-    void operator()(AVBased::IProfile* p) const {
-        if (p) {
-            p->Release();
-        }
-    }
-};
-using ProfilePtr = std::unique_ptr<AVBased::IProfile, ProfileRelease>;
-
-struct ConverterFree {
-    void operator()(AVBased::IAVConverter* c) const {
-        if (c) {
-            c->Free();
-        }
-    }
-};
-using ConverterPtr = std::unique_ptr<AVBased::IAVConverter, ConverterFree>;
+using ProfilePtr = EngineHandles::ProfilePtr;
+using ConverterPtr = EngineHandles::ConverterPtr;
 
 // The folder of the built program (TARVO_BIN_DIR); "" when unset.
 std::string binFolder();

@@ -9,19 +9,13 @@
 
 #include "AVBased/avbase_types.h"
 #include "AVBased/profile.h"
+#include "EngineHandles.h"
 #include "QCMultiStreamInfo.h"
 #include "QCMultiStreamManager.h"
 
 namespace {
 
-struct ReleaseProfile {
-    void operator()(AVBased::IProfile* profile) const {
-        if (profile != nullptr) {
-            profile->Release();
-        }
-    }
-};
-using ProfilePtr = std::unique_ptr<AVBased::IProfile, ReleaseProfile>;
+using EngineHandles::ProfilePtr;
 
 // Installed profiles: multi-track MKV with subtitles, multi-track MP4, and
 // an ordinary MP4.

@@ -19,24 +19,10 @@
 #include "CAppSettings.h"
 #include "MessageBoxRecorder.h"
 #include "OptionDialog.h"
-#include "sysutils_env.h"
+#include "WindowLookup.h"
 
-namespace {
-
-template <class T>
-T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        qFatal("no child %s", name);
-    }
-    return found;
-}
-
-int processors() {
-    return std::max(1, TarvoBased::get_cpu_count());
-}
-
-}  // namespace
+using WindowLookup::child;
+using WindowLookup::processors;
 
 void OptionDialogTest::init() {
     g_appSettings.SetGPUSupport(true, false, false);

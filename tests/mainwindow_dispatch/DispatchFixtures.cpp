@@ -2,58 +2,26 @@
 
 #include <QDir>
 #include <QDirIterator>
-#include <QFile>
-#include <QFileInfo>
-#include <QMap>
 #include <QProcess>
+
+#include "ImportFixtures.h"
 
 namespace DispatchFixtures {
 namespace {
 
-QString cacheFolder() {
-    static const QString folder = [] {
-        const QString path = QDir::tempPath() + QStringLiteral("/dispatch_media_cache");
-        QDir().mkpath(path);
-        return path;
-    }();
-    return folder;
-}
-
-bool runFfmpeg(const QStringList& arguments) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
-}
+using ImportFixtures::copyTo;
+using ImportFixtures::generatedOnce;
+using ImportFixtures::runFfmpeg;
 
 // The generated file of a kind, made on first use; "" when ffmpeg failed.
 QString generated(const QString& name, const QString& video, double seconds) {
-    static QMap<QString, QString> made;
-    const auto found = made.constFind(name);
-    if (found != made.constEnd()) {
-        return found.value();
-    }
     const QString length = QString::number(seconds);
-    QString path = cacheFolder() + QLatin1Char('/') + name;
-    const bool ok = runFfmpeg({"-f", "lavfi", "-i", video + ":duration=" + length, "-f", "lavfi",
-                               "-i", "sine=frequency=440:sample_rate=44100:duration=" + length,
-                               "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                               "-c:a", "aac", "-shortest", path});
-    if (!ok) {
-        path.clear();
-    }
-    made.insert(name, path);
-    return path;
-}
-
-bool copyTo(const QString& source, const QString& path) {
-    if (source.isEmpty()) {
-        return false;
-    }
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile::remove(path);
-    return QFile::copy(source, path);
+    return generatedOnce(name, [&](const QString& path) {
+        return runFfmpeg({"-f", "lavfi", "-i", video + ":duration=" + length, "-f", "lavfi", "-i",
+                          "sine=frequency=440:sample_rate=44100:duration=" + length, "-c:v",
+                          "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                          "-shortest", path});
+    });
 }
 
 }  // namespace

@@ -1,13 +1,9 @@
 // The Browse button beside the output folder box: the chosen folder becomes
 // the box's current entry (listed once), the status line measures it, and a
 // folder that cannot be written is refused with its message.
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -69,29 +65,10 @@ void OutputFolderTest::cleanupTestCase() {
 }
 
 void OutputFolderTest::browse(QAbstractButton* button, const QString& answer) {
-    m_dialogTitle.clear();
-    m_dialogStart.clear();
-    QTimer picker;
-    connect(&picker, &QTimer::timeout, this, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (dialog == nullptr || !dialog->isVisible()) {
-                continue;
-            }
-            m_dialogTitle = dialog->windowTitle();
-            m_dialogStart = dialog->directory().absolutePath();
-            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-            if (answer.isEmpty() || name == nullptr) {
-                QMetaObject::invokeMethod(dialog, "reject");
-            } else {
-                name->setText(answer);
-                QMetaObject::invokeMethod(dialog, "accept");
-            }
-        }
-    });
-    picker.start(20);
-    button->click();
-    picker.stop();
+    const ImportFixtures::FileDialogSeen seen =
+        ImportFixtures::answerFileDialog(answer, [button] { button->click(); });
+    m_dialogTitle = seen.title;
+    m_dialogStart = seen.startFolder;
 }
 
 void OutputFolderTest::chosenFolderBecomesCurrentOnce() {

@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
@@ -19,14 +21,6 @@ QString cacheFolder() {
         return path;
     }();
     return folder;
-}
-
-bool runFfmpeg(const QStringList& arguments) {
-    QProcess ffmpeg;
-    ffmpeg.start(QStringLiteral("ffmpeg"),
-                 QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
-    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
-           ffmpeg.exitCode() == 0;
 }
 
 // Appends a "pssh" box (a DRM system's data) to the movie box, which
@@ -66,54 +60,70 @@ bool addProtectionBox(const QString& path) {
 }
 
 QString generated(Media kind) {
-    static QMap<int, QString> made;
-    const auto found = made.constFind(static_cast<int>(kind));
-    if (found != made.constEnd()) {
-        return found.value();
-    }
     const QString lavfiVideo = QStringLiteral("testsrc2=size=160x120:rate=10");
-    QString path;
-    bool ok = false;
     switch (kind) {
         case Media::Mp4:
         case Media::Drm:
-            path = cacheFolder() + (kind == Media::Mp4 ? "/clip.mp4" : "/drm.mp4");
-            ok = runFfmpeg({"-f", "lavfi", "-i", lavfiVideo, "-f", "lavfi", "-i", "sine=r=44100",
-                            "-t", "2", "-c:v", "libx264", "-preset", "ultrafast", "-c:a", "aac",
-                            path}) &&
-                 (kind == Media::Mp4 || addProtectionBox(path));
-            break;
+            return generatedOnce(
+                kind == Media::Mp4 ? "clip.mp4" : "drm.mp4", [&](const QString& path) {
+                    return runFfmpeg({"-f", "lavfi", "-i", lavfiVideo, "-f", "lavfi", "-i",
+                                      "sine=r=44100", "-t", "2", "-c:v", "libx264", "-preset",
+                                      "ultrafast", "-c:a", "aac", path}) &&
+                           (kind == Media::Mp4 || addProtectionBox(path));
+                });
         case Media::Mkv:
-            path = cacheFolder() + "/long.mkv";
-            ok = runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=1", "-f", "lavfi", "-i",
-                            "sine=r=8000", "-t", "65", "-c:v", "libx264", "-preset", "ultrafast",
-                            "-c:a", "libopus", path});
-            break;
+            return generatedOnce("long.mkv", [](const QString& path) {
+                return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=1", "-f", "lavfi",
+                                  "-i", "sine=r=8000", "-t", "65", "-c:v", "libx264", "-preset",
+                                  "ultrafast", "-c:a", "libopus", path});
+            });
         case Media::Avi:
-            path = cacheFolder() + "/still.avi";
-            ok = runFfmpeg({"-f", "lavfi", "-i", lavfiVideo, "-t", "1", "-c:v", "mpeg4", path});
-            break;
+            return generatedOnce("still.avi", [&](const QString& path) {
+                return runFfmpeg(
+                    {"-f", "lavfi", "-i", lavfiVideo, "-t", "1", "-c:v", "mpeg4", path});
+            });
         case Media::Mp3:
-            path = cacheFolder() + "/tone.mp3";
-            ok = runFfmpeg(
-                {"-f", "lavfi", "-i", "sine=r=44100", "-t", "3", "-c:a", "libmp3lame", path});
-            break;
+            return generatedOnce("tone.mp3", [](const QString& path) {
+                return runFfmpeg(
+                    {"-f", "lavfi", "-i", "sine=r=44100", "-t", "3", "-c:a", "libmp3lame", path});
+            });
         case Media::Wav:
-            path = cacheFolder() + "/voice.wav";
-            ok = runFfmpeg({"-f", "lavfi", "-i", "sine=r=8000", "-t", "4", path});
-            break;
+            return generatedOnce("voice.wav", [](const QString& path) {
+                return runFfmpeg({"-f", "lavfi", "-i", "sine=r=8000", "-t", "4", path});
+            });
     }
-    if (!ok) {
-        path.clear();
-    }
-    made.insert(static_cast<int>(kind), path);
-    return path;
+    return QString();
 }
 
 }  // namespace
 
 bool copyMedia(Media kind, const QString& path) {
-    const QString source = generated(kind);
+    return copyTo(generated(kind), path);
+}
+
+bool runFfmpeg(const QStringList& arguments) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 QStringList{"-nostdin", "-v", "error", "-y"} + arguments);
+    return ffmpeg.waitForFinished(120000) && ffmpeg.exitStatus() == QProcess::NormalExit &&
+           ffmpeg.exitCode() == 0;
+}
+
+QString generatedOnce(const QString& name, const std::function<bool(const QString&)>& make) {
+    static QMap<QString, QString> made;
+    const auto found = made.constFind(name);
+    if (found != made.constEnd()) {
+        return found.value();
+    }
+    QString path = cacheFolder() + QLatin1Char('/') + name;
+    if (!make(path)) {
+        path.clear();
+    }
+    made.insert(name, path);
+    return path;
+}
+
+bool copyTo(const QString& source, const QString& path) {
     if (source.isEmpty()) {
         return false;
     }
@@ -127,6 +137,33 @@ bool writeText(const QString& path, const QByteArray& content) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(content) == content.size();
+}
+
+FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open) {
+    FileDialogSeen seen;
+    QTimer picker;
+    QObject::connect(&picker, &QTimer::timeout, &picker, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* dialog = qobject_cast<QFileDialog*>(widget);
+            if (dialog == nullptr || !dialog->isVisible()) {
+                continue;
+            }
+            seen.title = dialog->windowTitle();
+            seen.filters = dialog->nameFilters();
+            seen.startFolder = dialog->directory().absolutePath();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (answer.isEmpty() || name == nullptr) {
+                QMetaObject::invokeMethod(dialog, "reject");
+            } else {
+                name->setText(answer);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+    picker.start(20);
+    open();
+    picker.stop();
+    return seen;
 }
 
 }  // namespace ImportFixtures

@@ -30,6 +30,31 @@ bool copyMedia(Media kind, const QString& path);
 // Writes text into path (folders made as needed).
 bool writeText(const QString& path, const QByteArray& content);
 
+// The generic parts, for suites that make media of their own.
+// Runs the ffmpeg command line quietly (no console input, outputs
+// overwritten) with arguments; true when it ended with status 0.
+bool runFfmpeg(const QStringList& arguments);
+// The path of the generated file name in a folder kept for the process,
+// made by make(that path) the first time it is asked for; "" when make
+// failed.
+QString generatedOnce(const QString& name, const std::function<bool(const QString&)>& make);
+// Copies source to path (folders made as needed, an existing file
+// replaced); false when source is "" or the copy fails.
+bool copyTo(const QString& source, const QString& path);
+
+// What a file dialog showed when it was answered.
+struct FileDialogSeen {
+    QString title;
+    QStringList filters;
+    QString startFolder;  // the folder it showed, as an absolute path
+};
+// Runs open, which shows a modal file dialog, and answers each file dialog
+// seen meanwhile: answer typed into its file name box as a user would (its
+// folder list may not have been read yet) and accepted, or the dialog
+// rejected when answer is empty or it has no such box. Returns what the
+// last dialog answered showed; all empty when none was seen.
+FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open);
+
 }  // namespace ImportFixtures
 
 // Watches for message boxes while it lives: each one seen is recorded and

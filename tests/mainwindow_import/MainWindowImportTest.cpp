@@ -10,9 +10,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSignalSpy>
@@ -33,7 +31,9 @@
 
 Q_DECLARE_METATYPE(TaskItem*)
 
+using ImportFixtures::answerFileDialog;
 using ImportFixtures::copyMedia;
+using ImportFixtures::FileDialogSeen;
 using ImportFixtures::Media;
 using ImportFixtures::writeText;
 
@@ -432,29 +432,12 @@ void MainWindowImportTest::panelButtonsAndDropsWithoutFiles() {
 
 void MainWindowImportTest::addFileDialog() {
     QVERIFY(copyMedia(Media::Mp4, path("dialog/pick.mp4")));
-    QString title;
-    QStringList filters;
-    QTimer picker;
-    connect(&picker, &QTimer::timeout, this, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (dialog != nullptr && dialog->isVisible()) {
-                title = dialog->windowTitle();
-                filters = dialog->nameFilters();
-                // Typed as a user would: the dialog's folder list may not
-                // have been read yet.
-                auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                if (name != nullptr) {
-                    name->setText(path("dialog/pick.mp4"));
-                    QMetaObject::invokeMethod(dialog, "accept");
-                }
-            }
-        }
+    const FileDialogSeen seen = answerFileDialog(path("dialog/pick.mp4"), [this] {
+        QMetaObject::invokeMethod(
+            m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")), "click");
     });
-    picker.start(20);
-    QMetaObject::invokeMethod(m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")),
-                              "click");
-    picker.stop();
+    const QString title = seen.title;
+    const QStringList filters = seen.filters;
     QCOMPARE(title, QStringLiteral("Open"));
     QCOMPARE(filters.size(), 1);
     QVERIFY(filters.first().contains(QStringLiteral("*.mp4")));

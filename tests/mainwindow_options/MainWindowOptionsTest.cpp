@@ -16,25 +16,15 @@
 #include "MessageBoxRecorder.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
+#include "WindowLookup.h"
 #include "WindowSandbox.h"
 #include "mymainwindow.h"
-#include "sysutils_env.h"
 #include "usersettings.h"
 
+using WindowLookup::child;
+using WindowLookup::processors;
+
 namespace {
-
-template <class T>
-T* child(QObject* parent, const char* name) {
-    T* found = parent->findChild<T*>(QString::fromLatin1(name));
-    if (found == nullptr) {
-        qFatal("no child %s", name);
-    }
-    return found;
-}
-
-unsigned processors() {
-    return static_cast<unsigned>(std::max(1, TarvoBased::get_cpu_count()));
-}
 
 struct CpuChoice {
     int mode = -1;
@@ -71,7 +61,7 @@ private slots:
             QCOMPARE(dialog->getSnapSavePath(), g_appSettings.GetUserPicturesPath());
             QVERIFY(!dialog->getSnapDeinterlace());
             QCOMPARE(cpuOf(dialog).mode, 0);
-            QCOMPARE(cpuOf(dialog).count, processors());
+            QCOMPARE(cpuOf(dialog).count, static_cast<unsigned>(processors()));
             QCOMPARE(dialog->getProcessCount(), 4);
 
             // The user changes every page and presses OK.

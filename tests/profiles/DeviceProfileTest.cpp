@@ -12,6 +12,7 @@
 
 #include "AVBased/deviceprofile.h"
 #include "EncoderProbe.h"
+#include "EngineHandles.h"
 #include "ProfileTestKit.h"
 #include "TestSupport.h"
 
@@ -19,7 +20,7 @@ using namespace ProfileTestKit;
 
 namespace {
 
-using DevicePtr = std::unique_ptr<AVBased::IDeviceProfile, Releaser>;
+using EngineHandles::DevicePtr;
 
 DevicePtr newDevice() {
     return DevicePtr(CreateDeviceProfile());

@@ -18,6 +18,7 @@
 
 #include "AVBased/deviceprofile.h"
 #include "EncoderProbe.h"
+#include "EngineHandles.h"
 #include "LibraryFixture.h"
 #include "ProfileTestKit.h"
 #include "TestSupport.h"
@@ -272,7 +273,7 @@ TEST_F(InstalledLibrary, ChoiceListsAreConsistent) {
 }
 
 TEST_F(InstalledLibrary, EncodersOpenWithEveryProfilesSettings) {
-    std::unique_ptr<AVBased::IDeviceProfile, Releaser> device(CreateDeviceProfile());
+    EngineHandles::DevicePtr device(CreateDeviceProfile());
     ASSERT_TRUE(device);
     for (const std::string& file : profileFiles()) {
         ProfilePtr original = loadProfile(file);

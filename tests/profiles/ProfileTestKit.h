@@ -8,20 +8,12 @@
 #include "AVBased/avbase_types.h"
 #include "AVBased/deviceprofile.h"
 #include "AVBased/profile.h"
+#include "EngineHandles.h"
 #include "TarvoRuntime.h"
 
 namespace ProfileTestKit {
 
-// Releases a profile (or anything with Release) at scope end.
-struct Releaser {
-    template <class T>
-    void operator()(T* object) const {
-        if (object) {
-            object->Release();
-        }
-    }
-};
-using ProfilePtr = std::unique_ptr<AVBased::IProfile, Releaser>;
+using ProfilePtr = EngineHandles::ProfilePtr;
 
 inline int lastErrorCode() {
     return GetTarvoException()->GetCode();

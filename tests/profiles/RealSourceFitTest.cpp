@@ -77,7 +77,7 @@ TEST(RealSourceFit, InstalledProfilesFitImportedClips) {
 
     EngineHandles::ManagerPtr manager(CreateAVManager(bin.c_str(), 0));
     ASSERT_TRUE(manager) << lastErrorMessage();
-    std::unique_ptr<AVBased::IDeviceProfile, Releaser> device(CreateDeviceProfile());
+    EngineHandles::DevicePtr device(CreateDeviceProfile());
     ASSERT_TRUE(device);
 
     ImportedSource palSource, hdSource;

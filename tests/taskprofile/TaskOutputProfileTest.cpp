@@ -15,6 +15,7 @@
 #include "AVBased/deviceprofile.h"
 #include "AVBased/dvd.h"
 #include "AVBased/profile.h"
+#include "EngineHandles.h"
 #include "QCMultiStreamInfo.h"
 #include "QCMultiStreamManager.h"
 #include "TaskOutputProfile.h"
@@ -23,26 +24,10 @@
 
 namespace {
 
-struct Release {
-    template <class T>
-    void operator()(T* object) const {
-        if (object != nullptr) {
-            object->Release();
-        }
-    }
-};
-struct Free {
-    template <class T>
-    void operator()(T* object) const {
-        if (object != nullptr) {
-            object->Free();
-        }
-    }
-};
-using ProfilePtr = std::unique_ptr<AVBased::IProfile, Release>;
-using DevicePtr = std::unique_ptr<AVBased::IDeviceProfile, Release>;
-using ManagerPtr = std::unique_ptr<AVBased::IAVManager, Free>;
-using ImporterPtr = std::unique_ptr<AVBased::IAVImporter, Free>;
+using EngineHandles::DevicePtr;
+using EngineHandles::ImporterPtr;
+using EngineHandles::ManagerPtr;
+using EngineHandles::ProfilePtr;
 
 // Installed profiles.
 const char kMp4H264[] = "10001001";  // frame rate and size of the source, automatic bitrate

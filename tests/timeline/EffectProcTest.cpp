@@ -23,15 +23,6 @@ using enginecommon::VideoFrame;
 
 namespace {
 
-struct ReleaseProc {
-    void operator()(AVBased::IAVFrameProc* proc) const {
-        if (proc) {
-            proc->Release();
-        }
-    }
-};
-using ProcPtr = std::unique_ptr<AVBased::IAVFrameProc, ReleaseProc>;
-
 struct Bgra {
     uint8_t b, g, r, a;
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AVBased/timeline.h"
+#include "EngineHandles.h"
 #include "FakeConverter.h"
 #include "WindowFixtures.h"
 #include "WindowKit.h"
@@ -20,14 +21,7 @@ using namespace WindowKit;
 
 namespace {
 
-struct ImporterFree {
-    void operator()(AVBased::IAVImporter* i) const {
-        if (i) {
-            i->Free();
-        }
-    }
-};
-using ImporterPtr = std::unique_ptr<AVBased::IAVImporter, ImporterFree>;
+using EngineHandles::ImporterPtr;
 
 // Output files (temporary ones included) left in a folder.
 QStringList filesIn(const QString& folder) {

@@ -13,6 +13,7 @@
 
 #include "AVBased/timeline.h"
 #include "ConversionTaskDelegate.h"
+#include "EngineHandles.h"
 #include "FakeConverter.h"
 #include "FakeLogind.h"
 #include "MyWidgetTitleBar.h"
@@ -156,9 +157,7 @@ private slots:
         // A timeline row, whose file the confirmation deletes.
         const QString clip = WindowFixtures::smallClip(1);
         QVERIFY(!clip.isEmpty());
-        std::unique_ptr<AVBased::IAVImporter, void (*)(AVBased::IAVImporter*)> importer(
-            manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT),
-            [](AVBased::IAVImporter* i) { i->Free(); });
+        EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
         QVERIFY(importer && profile);
         const QByteArray url = clip.toUtf8();
@@ -378,9 +377,7 @@ private slots:
                  QByteArray("setupConversion first"));
 
         makeBatch(0);
-        std::unique_ptr<AVBased::IAVImporter, void (*)(AVBased::IAVImporter*)> importer(
-            manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT),
-            [](AVBased::IAVImporter* i) { i->Free(); });
+        EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         auto* timeline = static_cast<AVBased::ISimpleEditTimeLine*>(
             importer->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE));
         QVERIFY(timeline);
@@ -446,9 +443,7 @@ private slots:
         makeBatch(0);
         const QString clip = WindowFixtures::smallClip(1);
         QVERIFY(!clip.isEmpty());
-        std::unique_ptr<AVBased::IAVImporter, void (*)(AVBased::IAVImporter*)> importer(
-            manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT),
-            [](AVBased::IAVImporter* i) { i->Free(); });
+        EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         QVERIFY(importer);
         const QByteArray url = clip.toUtf8();
         struct Case {

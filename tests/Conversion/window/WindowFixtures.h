@@ -8,26 +8,12 @@
 
 #include "AVBased/avmanager.h"
 #include "AVBased/profile.h"
+#include "EngineHandles.h"
 
 namespace WindowFixtures {
 
-struct ProfileRelease {
-    void operator()(AVBased::IProfile* p) const {
-        if (p) {
-            p->Release();
-        }
-    }
-};
-using ProfilePtr = std::unique_ptr<AVBased::IProfile, ProfileRelease>;
-
-struct ManagerFree {
-    void operator()(AVBased::IAVManager* m) const {
-        if (m) {
-            m->Free();
-        }
-    }
-};
-using ManagerPtr = std::unique_ptr<AVBased::IAVManager, ManagerFree>;
+using ProfilePtr = EngineHandles::ProfilePtr;
+using ManagerPtr = EngineHandles::ManagerPtr;
 
 // The folder of the built program (TARVO_BIN_DIR).
 QString binFolder();
