@@ -19,7 +19,8 @@ PACKAGES=(
   libdvdread-dev libdvdnav-dev libbluray-dev libass-dev libfontconfig-dev
   fonts-dejavu-core fonts-wqy-microhei
   # tests
-  libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
+  libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage lsdvd xorriso xvfb xauth
+  dbus-daemon
   x11-apps imagemagick
 )
 
