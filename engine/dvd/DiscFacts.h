@@ -84,6 +84,9 @@ struct TitleSetFacts {
     std::string reason;
     VideoFacts video;
     std::vector<int> titles;  // positions in DiscFacts::titles, by title in set
+    // The disc's numbers of the titles its title table places in this set,
+    // by title in set (also for a set that cannot be read).
+    std::vector<int> declaredTitleNumbers;
 };
 
 struct DiscFacts {

@@ -255,6 +255,18 @@ DiscFacts scanDisc(const DiscReader& reader, const ScanCallbacks& callbacks) {
     for (int s = 1; s <= setCount; ++s) {
         TitleSetFacts set;
         set.number = s;
+        std::vector<const title_info_t*> entries;
+        for (int t = 0; t < table.nr_of_srpts && table.title != nullptr; ++t) {
+            if (table.title[t].title_set_nr == s) {
+                entries.push_back(&table.title[t]);
+            }
+        }
+        std::stable_sort(
+            entries.begin(), entries.end(),
+            [](const title_info_t* a, const title_info_t* b) { return a->vts_ttn < b->vts_ttn; });
+        for (const title_info_t* entry : entries) {
+            set.declaredTitleNumbers.push_back(static_cast<int>(entry - table.title) + 1);
+        }
         if (only > 0 && s != only) {
             set.offered = false;
             set.reason = "Only title set " + std::to_string(only) + " was chosen";
@@ -273,15 +285,6 @@ DiscFacts scanDisc(const DiscReader& reader, const ScanCallbacks& callbacks) {
         }
         set.usable = true;
         set.video = videoFacts(ifo->vtsi_mat->vts_video_attr);
-        std::vector<const title_info_t*> entries;
-        for (int t = 0; t < table.nr_of_srpts && table.title != nullptr; ++t) {
-            if (table.title[t].title_set_nr == s) {
-                entries.push_back(&table.title[t]);
-            }
-        }
-        std::stable_sort(
-            entries.begin(), entries.end(),
-            [](const title_info_t* a, const title_info_t* b) { return a->vts_ttn < b->vts_ttn; });
         for (const title_info_t* entry : entries) {
             TitleFacts title;
             title.number = static_cast<int>(entry - table.title) + 1;
