@@ -223,6 +223,7 @@ void MyMainWindow::releaseTasks() {
         }
         m_videoTasks.ForgetItem(item);
     }
+    freeDiscSources(m_discSources.keys());
     m_pPreviewSource = nullptr;
     m_pPreviewImporter = nullptr;
     // The view lets go of the tasks; Release deletes them from the window's

@@ -37,6 +37,10 @@ DVDItem::~DVDItem() {
     m_pDVDInfo = nullptr;
 }
 
+void DVDItem::setProgressDialog(QProgressDialog* dialog) {
+    m_pProgress = dialog;
+}
+
 void DVDItem::registerSharedSource(AVBased::IAVImporter* importer) {
     if (importer == nullptr) {
         return;

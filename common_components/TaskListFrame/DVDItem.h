@@ -86,7 +86,8 @@ public:
     int getTitleSetIndex() const { return m_nTitleSetIndex; }
     int getTitleIndex() const { return m_nTitleIndex; }
     int getChapterIndex() const { return m_nChapterIndex; }
-    void setProgressDialog(QProgressDialog* dialog) { m_pProgress = dialog; }
+    // The dialog whose Cancel stops the build (not owned; may go away).
+    void setProgressDialog(QProgressDialog* dialog);
 
     // Numbers in the title record's audio and subtitle tables; -1 none.
     int GetCurrentAudio() const { return m_nCurAudio; }
