@@ -309,6 +309,10 @@ public slots:
     void LoadDiscFolder();
     // The tick of the disc load's timer.
     void slt_updateProgress();
+    // The disc pop-up ("Load IFO/ISO", "Load from folder") at a global
+    // point, and just below the disc button.
+    void callDiscLoadMenu(QPoint globalPos);
+    void on_btnCDROM_clicked();
     // Copies the discs with a checked item, each whole, into the output
     // folder through the conversion window.
     void doFullDiscCopyOnly();
@@ -787,6 +791,7 @@ private:
     QMenu* languageMenu = nullptr;
     QMenu* skinMenu = nullptr;
     QMenu* fullDiscCopyMenu = nullptr;
+    QMenu* m_discPopupMenu = nullptr;
     QMenu* m_pTaskMenu = nullptr;
     QActionGroup* languageActionGroup = nullptr;
     QActionGroup* skinActionGroup = nullptr;

@@ -283,6 +283,11 @@ void MyMainWindow::createMenus() {
     helpMenu = new QMenu(this);
     qDebug("%s: %s", Q_FUNC_INFO, "setup the menus's actionlist");
     createFullDiscCopyMenu();
+    // The disc button's pop-up; the drives come in front of these entries
+    // once drives are read.
+    m_discPopupMenu = new QMenu(this);
+    m_discPopupMenu->addAction(loadImageAction);
+    m_discPopupMenu->addAction(loadFromFolderAction);
     addActionOrSeparator(fileMenu, fileMenuEntries());
     addActionOrSeparator(editMenu, editMenuEntries());
     addActionOrSeparator(helpMenu, helpMenuEntries());

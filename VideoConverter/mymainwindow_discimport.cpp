@@ -9,6 +9,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
+#include <QToolButton>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -28,6 +30,8 @@ using namespace Tarvo::Utililty_Qt;
 
 constexpr int kLoadTimerMs = 5;
 constexpr int kLoadDialogWidth = 500;
+// The disc pop-up opens this far right of the disc button's left edge.
+constexpr int kDiscMenuOffset = 5;
 constexpr int kProductDvdOnly = 2;
 constexpr Qt::WindowFlags kLoadDialogFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
@@ -213,6 +217,17 @@ void MyMainWindow::showDiscFailure(QObject* state) {
         m_pLoadProgress->close();
     }
     fatalErrorText(text, details, QMessageBox::Ok, QMessageBox::Critical, QString());
+}
+
+void MyMainWindow::callDiscLoadMenu(QPoint globalPos) {
+    if (m_discPopupMenu != nullptr) {
+        m_discPopupMenu->exec(globalPos);
+    }
+}
+
+void MyMainWindow::on_btnCDROM_clicked() {
+    const QPoint below(kDiscMenuOffset, ui->btnCDROM->height());
+    callDiscLoadMenu(ui->btnCDROM->mapToGlobal(below));
 }
 
 void MyMainWindow::LoadDiscFiles() {

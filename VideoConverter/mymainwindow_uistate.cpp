@@ -167,4 +167,6 @@ void MyMainWindow::connectTaskListControls() {
             &MyMainWindow::on_propertiesButton_clicked);
     connect(ui->btnCopyAndBurn, &QToolButton::clicked, this,
             &MyMainWindow::on_btnCopyAndBurn_clicked);
+    connect(ui->btnCDROM, &QToolButton::clicked, this, &MyMainWindow::on_btnCDROM_clicked);
+    connect(panel, &LiftWidget::sigCallDiscMenu, this, &MyMainWindow::callDiscLoadMenu);
 }
