@@ -145,7 +145,9 @@ bool readChapters(const ifo_handle_t& ifo, int titleInSet, TitleFacts& title,
         return false;
     }
     double start = 0;
+    bool onePgc = true;
     for (int c = 0; c < unit.nr_of_ptts; ++c) {
+        onePgc = onePgc && unit.ptt[c].pgcn == unit.ptt[0].pgcn;
         const ptt_info_t& part = unit.ptt[c];
         const pgc_t* pgc = programChain(ifo, part.pgcn);
         if (pgc == nullptr || part.pgn < 1 || part.pgn > pgc->nr_of_programs) {
@@ -192,7 +194,9 @@ bool readChapters(const ifo_handle_t& ifo, int titleInSet, TitleFacts& title,
         start += chapter.length;
         title.chapters.push_back(std::move(chapter));
     }
-    title.duration = start;
+    // One program chain gives the length players show; its cells' times,
+    // each rounded to a frame, may add up to a frame more or less.
+    title.duration = onePgc ? seconds((*firstPgc)->playback_time) : start;
     return true;
 }
 
