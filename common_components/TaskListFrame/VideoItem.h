@@ -88,6 +88,9 @@ public:
     void SetCurrentAudio(int index) { m_nCurAudio = index; }
     void SetCurrentVideo(int index) { m_nCurVideo = index; }
     void SetCurrentSubtitle(int index) { m_nCurSubtitle = index; }
+    // A position in the movie table; -1 chooses none. Stored as given: the
+    // stream positions stay as they were.
+    void SetCurrentMovie(int index) { m_nCurMovie = index; }
     // The current movie's record, or null.
     const AVBased::MovieInfo* GetCurMovieInfo() const;
     // Movie i's record, or null outside the table.
