@@ -50,9 +50,9 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
     };
     setEnabled(clearAction, true);
     if (task == nullptr) {
-        for (QWidget* button : {ui->editButton, ui->btnCopyAndBurn, ui->splitButton,
-                                ui->propertiesButton, ui->moveUPButton, ui->moveDownButton,
-                                ui->deleteButton}) {
+        for (QWidget* button :
+             {ui->editButton, ui->btnCopyAndBurn, ui->splitButton, ui->propertiesButton,
+              ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
             button->setEnabled(enable);
         }
         if (g_appSettings.GetProductKind() == kUltimate) {

@@ -112,9 +112,9 @@ void PropertiesDialog::setTaskItem(VideoItem* task) {
 
 void PropertiesDialog::clearProperties() {
     ui->leFileName->clear();
-    for (QLineEdit* field : {ui->levFormat, ui->levResolution, ui->levFrameRate, ui->levBitRate,
-                             ui->levDuration, ui->leaFormat, ui->leaSampleRate, ui->leaChannels,
-                             ui->leaBitRate, ui->leaDuration}) {
+    for (QLineEdit* field :
+         {ui->levFormat, ui->levResolution, ui->levFrameRate, ui->levBitRate, ui->levDuration,
+          ui->leaFormat, ui->leaSampleRate, ui->leaChannels, ui->leaBitRate, ui->leaDuration}) {
         field->clear();
     }
     ui->cbbMovieID->clear();

@@ -59,8 +59,8 @@ void QCMultiStreamFrameVideo::SetStreamInfo(QCMultiStreamInfo* info,
     ui->frameParmeVideo->setEnabled(info->IsEncode());
     ui->cbVideoEncode->setVisible(manager->IsEncodeChoice(info));
     using Choices = QCMultiStreamChoices;
-    Choices::FillComboBox(Choices::VIDEO_CODEC, profile->GetVideoCodecChoices(),
-                          ui->cmbVideoCodec, info->videoCodec);
+    Choices::FillComboBox(Choices::VIDEO_CODEC, profile->GetVideoCodecChoices(), ui->cmbVideoCodec,
+                          info->videoCodec);
     Choices::FillComboBox(Choices::VIDEO_BITRATE, profile->GetVideoBitrateChoices(),
                           ui->cmbVideoBitrate, info->videoBitrate);
     Choices::FillComboBox(Choices::VIDEO_SIZE, profile->GetSizeChoices(), ui->cmbVideoSize,
@@ -74,10 +74,9 @@ void QCMultiStreamFrameVideo::showStreamName() {
     if (stream == nullptr) {
         return;
     }
-    ui->labelVideoStreamName->setText(
-        tr("Video  %1  %2x%3", "视频  %1  %2x%3")
-            .arg(utf8(stream->codec), QString::number(stream->width),
-                 QString::number(stream->height)));
+    ui->labelVideoStreamName->setText(tr("Video  %1  %2x%3", "视频  %1  %2x%3")
+                                          .arg(utf8(stream->codec), QString::number(stream->width),
+                                               QString::number(stream->height)));
     ui->labelVideoStreamName->setToolTip(streamFacts(stream));
 }
 
@@ -130,8 +129,8 @@ void QCMultiStreamFrameAudio::SetStreamInfo(QCMultiStreamInfo* info,
     ui->cbAudioEncode->setVisible(manager->IsEncodeChoice(info));
     on_cbAudioEnable_clicked(info->IsEnabled());
     using Choices = QCMultiStreamChoices;
-    Choices::FillComboBox(Choices::AUDIO_CODEC, profile->GetAudioCodecChoices(),
-                          ui->cmbAudioCodec, info->audioCodec);
+    Choices::FillComboBox(Choices::AUDIO_CODEC, profile->GetAudioCodecChoices(), ui->cmbAudioCodec,
+                          info->audioCodec);
     Choices::FillComboBox(Choices::AUDIO_BITRATE, profile->GetAudioBitrateChoices(),
                           ui->cmbAudioBitrate, info->audioBitrate);
     Choices::FillComboBox(Choices::AUDIO_SAMPLE_RATE, profile->GetSampleRateChoices(),
@@ -145,10 +144,9 @@ void QCMultiStreamFrameAudio::showStreamName() {
     if (stream == nullptr) {
         return;
     }
-    ui->labelAudioStreamName->setText(tr("Audio  %1  %2 Channles  %3", "音频  %1  %2 声道  %3")
-                                          .arg(utf8(stream->codec),
-                                               QString::number(stream->channels),
-                                               utf8(stream->language)));
+    ui->labelAudioStreamName->setText(
+        tr("Audio  %1  %2 Channles  %3", "音频  %1  %2 声道  %3")
+            .arg(utf8(stream->codec), QString::number(stream->channels), utf8(stream->language)));
     ui->labelAudioStreamName->setToolTip(streamFacts(stream));
 }
 
@@ -224,8 +222,7 @@ void QCMultiStreamFrameSubtitle::showStreamName() {
     if (stream == nullptr) {
         return;
     }
-    ui->labelSubtitleStreamName->setText(
-        tr("Subtitles-%1", "字幕-%1").arg(utf8(stream->language)));
+    ui->labelSubtitleStreamName->setText(tr("Subtitles-%1", "字幕-%1").arg(utf8(stream->language)));
     ui->labelSubtitleStreamName->setToolTip(streamFacts(stream));
 }
 

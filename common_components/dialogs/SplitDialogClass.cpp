@@ -206,8 +206,7 @@ int SplitDialogClass::ConvertQStringToMSecs(const QString& text) {
 }
 
 void SplitDialogClass::setRadioButtonsEnabled(bool enabled) {
-    for (QRadioButton* button :
-         {ui->radioButtonnumber, ui->radioButtontime, ui->radioButtonsize}) {
+    for (QRadioButton* button : {ui->radioButtonnumber, ui->radioButtontime, ui->radioButtonsize}) {
         button->setEnabled(enabled);
     }
 }

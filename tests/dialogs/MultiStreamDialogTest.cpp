@@ -176,8 +176,7 @@ void MultiStreamDialogTest::okSavesCancelKeeps() {
     auto* german = rows<QCMultiStreamFrameAudio>(f.dialog).at(1);
     child<QCheckBox>(german, "cbAudioEnable")->click();
     child<QComboBox>(german, "cmbAudioBitrate")->setCurrentText(QStringLiteral("256000"));
-    child<QCheckBox>(rows<QCMultiStreamFrameSubtitle>(f.dialog).at(0), "cbSubtitleEnable")
-        ->click();
+    child<QCheckBox>(rows<QCMultiStreamFrameSubtitle>(f.dialog).at(0), "cbSubtitleEnable")->click();
     press(f.dialog, QDialogButtonBox::Cancel);
     QVERIFY(!f.dialog.isVisible());
     QVERIFY(f.at(2)->IsEnabled() && f.at(3)->IsEnabled());
@@ -188,8 +187,7 @@ void MultiStreamDialogTest::okSavesCancelKeeps() {
     child<QCheckBox>(german, "cbAudioEnable")->click();
     QVERIFY(!child<QFrame>(german, "frameParmeAudio")->isEnabled());
     child<QComboBox>(german, "cmbAudioBitrate")->setCurrentText(QStringLiteral("256000"));
-    child<QCheckBox>(rows<QCMultiStreamFrameSubtitle>(f.dialog).at(0), "cbSubtitleEnable")
-        ->click();
+    child<QCheckBox>(rows<QCMultiStreamFrameSubtitle>(f.dialog).at(0), "cbSubtitleEnable")->click();
     press(f.dialog, QDialogButtonBox::Ok);
     QVERIFY(f.at(1)->IsEnabled());
     QVERIFY(!f.at(2)->IsEnabled());
@@ -285,8 +283,8 @@ void MultiStreamDialogTest::encodeBoxesFollowTheVerdict() {
         // Without copying every stream is re-encoded and no choice is shown.
         Fixture f(multiTrack());
         f.open();
-        auto* encode = child<QCheckBox>(rows<QCMultiStreamFrameAudio>(f.dialog).at(0),
-                                        "cbAudioEncode");
+        auto* encode =
+            child<QCheckBox>(rows<QCMultiStreamFrameAudio>(f.dialog).at(0), "cbAudioEncode");
         QVERIFY(encode->isChecked());
         QVERIFY(encode->isHidden());
         QVERIFY(child<QFrame>(rows<QCMultiStreamFrameAudio>(f.dialog).at(0), "frameParmeAudio")

@@ -61,12 +61,11 @@ void SplitDialogTest::segmentsByNumber_data() {
     QTest::addColumn<int>("count");
     QTest::addColumn<QStringList>("segments");
     // The parts cover the whole length; the rounding is spread over them.
-    QTest::newRow("10 s from 2 s in 3") << 2000 << 12000 << 3
-                                        << QStringList{"2000-5333", "5333-8666", "8666-12000"};
+    QTest::newRow("10 s from 2 s in 3")
+        << 2000 << 12000 << 3 << QStringList{"2000-5333", "5333-8666", "8666-12000"};
     QTest::newRow("9 s in 3") << 0 << 9000 << 3 << QStringList{"0-3000", "3000-6000", "6000-9000"};
     // Beyond a million milliseconds the bounds are still whole numbers.
-    QTest::newRow("30 min in 2") << 0 << 1800000 << 2
-                                 << QStringList{"0-900000", "900000-1800000"};
+    QTest::newRow("30 min in 2") << 0 << 1800000 << 2 << QStringList{"0-900000", "900000-1800000"};
     QTest::newRow("none") << 0 << 9000 << 0 << QStringList{};
 }
 
@@ -85,8 +84,8 @@ void SplitDialogTest::segmentsByTime_data() {
     QTest::addColumn<int>("trimEnd");
     QTest::addColumn<int>("partMs");
     QTest::addColumn<QStringList>("segments");
-    QTest::newRow("4 s parts of 9 s") << 9000 << 4000
-                                      << QStringList{"0-4000", "4000-8000", "8000-9000"};
+    QTest::newRow("4 s parts of 9 s")
+        << 9000 << 4000 << QStringList{"0-4000", "4000-8000", "8000-9000"};
     QTest::newRow("4 min parts of 10 min")
         << 600000 << 240000 << QStringList{"0-240000", "240000-480000", "480000-600000"};
     QTest::newRow("exact multiple") << 8000 << 4000 << QStringList{"0-4000", "4000-8000"};

@@ -47,13 +47,44 @@ bool copyTracksClip(const QString& path) {
         if (!ImportFixtures::writeText(subtitles, "1\n00:00:00,500 --> 00:00:02,000\nBonjour\n")) {
             return false;
         }
-        return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=3",
-                          "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3",
-                          "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=44100:duration=3",
-                          "-i", subtitles, "-map", "0", "-map", "1", "-map", "2", "-map", "3",
-                          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p",
-                          "-c:a", "aac", "-c:s", "srt", "-metadata:s:a:0", "language=eng",
-                          "-metadata:s:a:1", "language=ger", "-metadata:s:s:0", "language=fre",
+        return runFfmpeg({"-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=size=160x120:rate=10:duration=3",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=440:sample_rate=44100:duration=3",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=880:sample_rate=44100:duration=3",
+                          "-i",
+                          subtitles,
+                          "-map",
+                          "0",
+                          "-map",
+                          "1",
+                          "-map",
+                          "2",
+                          "-map",
+                          "3",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "ultrafast",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-c:a",
+                          "aac",
+                          "-c:s",
+                          "srt",
+                          "-metadata:s:a:0",
+                          "language=eng",
+                          "-metadata:s:a:1",
+                          "language=ger",
+                          "-metadata:s:s:0",
+                          "language=fre",
                           out});
     });
     return copyTo(made, path);
@@ -76,8 +107,7 @@ bool copyNoisyClip(double seconds, const QString& path) {
 
 QList<StreamFacts> probeStreams(const QString& path) {
     QProcess probe;
-    probe.start(QStringLiteral("ffprobe"),
-                {"-v", "error", "-show_streams", "-of", "json", path});
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-of", "json", path});
     QList<StreamFacts> streams;
     if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
         return streams;

@@ -29,7 +29,7 @@ struct StreamFacts {
     QString language;  // "" without a tag
     int width = 0;
     int height = 0;
-    QString frameRate;  // r_frame_rate, e.g. "10/1"
+    QString frameRate;   // r_frame_rate, e.g. "10/1"
     qint64 bitRate = 0;  // 0 when not reported
     int sampleRate = 0;
     int channels = 0;

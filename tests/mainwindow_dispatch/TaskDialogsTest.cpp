@@ -102,13 +102,11 @@ void TaskDialogsTest::initTestCase() {
 }
 
 void TaskDialogsTest::cleanup() {
-    for (QWidget* window :
-         {static_cast<QWidget*>(split()), static_cast<QWidget*>(m_window->findChild<QCMultiStream*>()),
-          static_cast<QWidget*>(m_window->findChild<PropertiesDialog*>())}) {
+    for (QWidget* window : {static_cast<QWidget*>(split()),
+                            static_cast<QWidget*>(m_window->findChild<QCMultiStream*>()),
+                            static_cast<QWidget*>(m_window->findChild<PropertiesDialog*>())}) {
         if (window->isVisible()) {
-            child<QDialogButtonBox>(window, "buttonBox")
-                ->button(QDialogButtonBox::Cancel)
-                ->click();
+            child<QDialogButtonBox>(window, "buttonBox")->button(QDialogButtonBox::Cancel)->click();
         }
     }
     m_window->on_clearButton_clicked();
@@ -185,10 +183,11 @@ void TaskDialogsTest::splitByCountAndByTimeFromTheDialog() {
     QCOMPARE(task->GetSplitCount(), 3);
     QCOMPARE(task->GetSplitSegments().size(), 3);
     convertToTheEnd();
-    QCOMPARE(filesBelow(out), QStringList({"nine/nine_Part1.mp4", "nine/nine_Part2.mp4",
-                                           "nine/nine_Part3.mp4"}));
+    QCOMPARE(filesBelow(out),
+             QStringList({"nine/nine_Part1.mp4", "nine/nine_Part2.mp4", "nine/nine_Part3.mp4"}));
     for (int part = 1; part <= 3; ++part) {
-        const double seconds = mediaSeconds(out + QStringLiteral("/nine/nine_Part%1.mp4").arg(part));
+        const double seconds =
+            mediaSeconds(out + QStringLiteral("/nine/nine_Part%1.mp4").arg(part));
         QVERIFY2(qAbs(seconds - 3) < kTolerance, qPrintable(QString::number(seconds)));
     }
 
@@ -207,8 +206,8 @@ void TaskDialogsTest::splitByCountAndByTimeFromTheDialog() {
     const QString second = path("split/second");
     setOutputFolder(second);
     convertToTheEnd();
-    QCOMPARE(filesBelow(second), QStringList({"nine/nine_Part1.mp4", "nine/nine_Part2.mp4",
-                                              "nine/nine_Part3.mp4"}));
+    QCOMPARE(filesBelow(second),
+             QStringList({"nine/nine_Part1.mp4", "nine/nine_Part2.mp4", "nine/nine_Part3.mp4"}));
     const double expected[] = {4, 4, 1};
     for (int part = 1; part <= 3; ++part) {
         const double seconds =
@@ -254,9 +253,8 @@ void TaskDialogsTest::splitBySizeKeepsEveryPartUnderTheSize() {
     for (const QString& part : parts) {
         QVERIFY2(part.contains(QLatin1String("_Part")), qPrintable(part));
         const qint64 bytes = QFileInfo(out + QLatin1Char('/') + part).size();
-        QVERIFY2(bytes > 0 && bytes <= 1024 * 1024, qPrintable(QStringLiteral("%1: %2 bytes")
-                                                                   .arg(part)
-                                                                   .arg(bytes)));
+        QVERIFY2(bytes > 0 && bytes <= 1024 * 1024,
+                 qPrintable(QStringLiteral("%1: %2 bytes").arg(part).arg(bytes)));
         total += mediaSeconds(out + QLatin1Char('/') + part);
     }
     QVERIFY2(qAbs(total - 6) < 0.5, qPrintable(QString::number(total)));
