@@ -95,6 +95,9 @@ public:
     const AVBased::MovieInfo* GetCurMovieInfo() const;
     // Movie i's record, or null outside the table.
     const AVBased::MovieInfo* GetMovieInfo(int i) const;
+    // The stream at position of movie's stream table; null for a null movie
+    // or a position outside the table.
+    static const AVBased::StreamInfo* StreamAt(const AVBased::MovieInfo* movie, int position);
 
     AVBased::IAVImporter* GetSharedImporter() const { return m_pSharedImporter; }
     // The raw source made by createAVSource; null when none is open.

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
+#include <functional>
 
 #include "AVBased/avbase_types.h"
 #include "MyMessageBox.h"
@@ -27,21 +28,19 @@ QString utf8(const char* text) {
     return text != nullptr ? QString::fromUtf8(text) : QString();
 }
 
-const AVBased::StreamInfo* streamAt(const AVBased::MovieInfo* movie, int position) {
-    if (movie == nullptr || movie->streams == nullptr || position < 0 ||
-        static_cast<uint32_t>(position) >= movie->streamCount) {
-        return nullptr;
+// Fills box with the ids of the count streams of movie whose table
+// positions position(i) gives, and selects entry wanted: -1 selects none, an
+// entry the list does not have (taken from another movie) the first. The
+// selected stream, or null.
+const AVBased::StreamInfo* fillStreams(QComboBox* box, const AVBased::MovieInfo* movie, int count,
+                                       const std::function<int(int)>& position, int wanted) {
+    for (int i = 0; i < count; ++i) {
+        const AVBased::StreamInfo* stream = VideoItem::StreamAt(movie, position(i));
+        box->addItem(hexId(stream != nullptr ? stream->id : 0));
     }
-    return &movie->streams[position];
-}
-
-// A position in a list of count entries: as given, -1 for none, the first
-// entry for one the list does not have (taken from another movie).
-int positionIn(int wanted, int count) {
-    if (wanted < 0) {
-        return -1;
-    }
-    return wanted < count ? wanted : (count > 0 ? 0 : -1);
+    const int chosen = wanted < 0 ? -1 : wanted < count ? wanted : (count > 0 ? 0 : -1);
+    box->setCurrentIndex(chosen);
+    return chosen >= 0 ? VideoItem::StreamAt(movie, position(chosen)) : nullptr;
 }
 
 }  // namespace
@@ -122,7 +121,7 @@ void PropertiesDialog::clearProperties() {
     ui->cbbaStreamID->clear();
 }
 
-void PropertiesDialog::fillProperties(int movie, int audio, int video) {
+void PropertiesDialog::fillProperties(int movie, int audioChoice, int videoChoice) {
     clearProperties();
     if (m_pTask == nullptr) {
         return;
@@ -141,37 +140,26 @@ void PropertiesDialog::fillProperties(int movie, int audio, int video) {
     const StreamSelection selection = m_pTask->GetStreamSelection(movie);
     const QString duration = durationText(m_pTask->GetDuration());
 
-    const int videos = selection.GetVideoStreamCount();
-    for (int i = 0; i < videos; ++i) {
-        const AVBased::StreamInfo* stream = streamAt(info, selection.GetVideoStreamIndex(i));
-        ui->cbbvStreamID->addItem(hexId(stream != nullptr ? stream->id : 0));
-    }
-    const int videoAt = positionIn(video, videos);
-    ui->cbbvStreamID->setCurrentIndex(videoAt);
-    if (const AVBased::StreamInfo* stream =
-            videoAt >= 0 ? streamAt(info, selection.GetVideoStreamIndex(videoAt)) : nullptr) {
-        ui->levFormat->setText(utf8(stream->codec));
-        ui->levResolution->setText(QStringLiteral("%1x%2").arg(stream->width).arg(stream->height));
-        ui->levFrameRate->setText(frameRateText(AVBased::FrameRateNumerator(stream->frameRate),
-                                                AVBased::FrameRateDenominator(stream->frameRate)));
-        ui->levBitRate->setText(videoBitRateText(stream->bitRate));
+    const AVBased::StreamInfo* video = fillStreams(
+        ui->cbbvStreamID, info, selection.GetVideoStreamCount(),
+        [&selection](int i) { return selection.GetVideoStreamIndex(i); }, videoChoice);
+    if (video != nullptr) {
+        ui->levFormat->setText(utf8(video->codec));
+        ui->levResolution->setText(QStringLiteral("%1x%2").arg(video->width).arg(video->height));
+        ui->levFrameRate->setText(frameRateText(AVBased::FrameRateNumerator(video->frameRate),
+                                                AVBased::FrameRateDenominator(video->frameRate)));
+        ui->levBitRate->setText(videoBitRateText(video->bitRate));
         ui->levDuration->setText(duration);
     }
-
-    const int audios = selection.GetAudioStreamCount();
-    for (int i = 0; i < audios; ++i) {
-        const AVBased::StreamInfo* stream = streamAt(info, selection.GetAudioStreamIndex(i));
-        ui->cbbaStreamID->addItem(hexId(stream != nullptr ? stream->id : 0));
-    }
-    const int audioAt = positionIn(audio, audios);
-    ui->cbbaStreamID->setCurrentIndex(audioAt);
-    if (const AVBased::StreamInfo* stream =
-            audioAt >= 0 ? streamAt(info, selection.GetAudioStreamIndex(audioAt)) : nullptr) {
-        ui->leaFormat->setText(utf8(stream->codec));
-        ui->leaSampleRate->setText(QStringLiteral("%1Hz").arg(stream->sampleRate));
-        ui->leaChannels->setText(QStringLiteral("%1").arg(stream->channels));
-        ui->leaBitRate->setText(stream->bitRate > 0 ? QStringLiteral("%1bps").arg(stream->bitRate)
-                                                    : tr("N/A", "不可用"));
+    const AVBased::StreamInfo* audio = fillStreams(
+        ui->cbbaStreamID, info, selection.GetAudioStreamCount(),
+        [&selection](int i) { return selection.GetAudioStreamIndex(i); }, audioChoice);
+    if (audio != nullptr) {
+        ui->leaFormat->setText(utf8(audio->codec));
+        ui->leaSampleRate->setText(QStringLiteral("%1Hz").arg(audio->sampleRate));
+        ui->leaChannels->setText(QStringLiteral("%1").arg(audio->channels));
+        ui->leaBitRate->setText(audio->bitRate > 0 ? QStringLiteral("%1bps").arg(audio->bitRate)
+                                                   : tr("N/A", "不可用"));
         ui->leaDuration->setText(duration);
     }
 }

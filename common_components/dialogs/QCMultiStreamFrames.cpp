@@ -1,5 +1,6 @@
 #include "QCMultiStreamFrames.h"
 
+#include <QCheckBox>
 #include <QEvent>
 
 #include "AVBased/avbase_types.h"
@@ -33,6 +34,34 @@ QString streamFacts(const AVBased::StreamInfo* stream) {
 AVBased::IProfile* profileOf(QCMultiStreamManager* manager) {
     return manager != nullptr ? manager->GetProfile() : nullptr;
 }
+
+// The "Check" and "Encode" boxes of an audio or subtitle row and the frame
+// of its settings, which is open when the stream is re-encoded.
+struct TrackBoxes {
+    QCheckBox* enable;
+    QCheckBox* encode;
+    QWidget* settings;
+
+    void show(const QCMultiStreamInfo* info, QCMultiStreamManager* manager) const {
+        enable->setChecked(info->IsEnabled());
+        encode->setEnabled(info->IsEnabled());
+        encode->setChecked(info->IsEncode());
+        encode->setVisible(manager->IsEncodeChoice(info));
+        enableClicked(info->IsEnabled());
+    }
+    void enableClicked(bool checked) const {
+        encode->setEnabled(checked);
+        settings->setEnabled(encode->isChecked() && encode->isEnabled());
+    }
+    void setChecked(bool checked) const {
+        enable->setChecked(checked);
+        enableClicked(checked);
+    }
+    void save(QCMultiStreamInfo* info) const {
+        info->SetEnabled(enable->isChecked());
+        info->SetEncode(encode->isChecked());
+    }
+};
 
 }  // namespace
 
@@ -123,11 +152,7 @@ void QCMultiStreamFrameAudio::SetStreamInfo(QCMultiStreamInfo* info,
     }
     m_pInfo = info;
     showStreamName();
-    ui->cbAudioEnable->setChecked(info->IsEnabled());
-    ui->cbAudioEncode->setEnabled(info->IsEnabled());
-    ui->cbAudioEncode->setChecked(info->IsEncode());
-    ui->cbAudioEncode->setVisible(manager->IsEncodeChoice(info));
-    on_cbAudioEnable_clicked(info->IsEnabled());
+    TrackBoxes{ui->cbAudioEnable, ui->cbAudioEncode, ui->frameParmeAudio}.show(info, manager);
     using Choices = QCMultiStreamChoices;
     Choices::FillComboBox(Choices::AUDIO_CODEC, profile->GetAudioCodecChoices(), ui->cmbAudioCodec,
                           info->audioCodec);
@@ -160,19 +185,15 @@ void QCMultiStreamFrameAudio::SaveStreamInfo() {
         Choices::ComboValue(ui->cmbAudioSampleRate, m_pInfo->audioSampleRate);
     m_pInfo->audioChannels = Choices::ComboValue(ui->cmbAudioChannels, m_pInfo->audioChannels);
     m_pInfo->audioBitrate = Choices::ComboValue(ui->cmbAudioBitrate, m_pInfo->audioBitrate);
-    m_pInfo->SetEnabled(ui->cbAudioEnable->isChecked());
-    m_pInfo->SetEncode(ui->cbAudioEncode->isChecked());
+    TrackBoxes{ui->cbAudioEnable, ui->cbAudioEncode, ui->frameParmeAudio}.save(m_pInfo);
 }
 
 void QCMultiStreamFrameAudio::SetStreamChecked(bool checked) {
-    ui->cbAudioEnable->setChecked(checked);
-    on_cbAudioEnable_clicked(checked);
+    TrackBoxes{ui->cbAudioEnable, ui->cbAudioEncode, ui->frameParmeAudio}.setChecked(checked);
 }
 
 void QCMultiStreamFrameAudio::on_cbAudioEnable_clicked(bool checked) {
-    ui->cbAudioEncode->setEnabled(checked);
-    ui->frameParmeAudio->setEnabled(ui->cbAudioEncode->isChecked() &&
-                                    ui->cbAudioEncode->isEnabled());
+    TrackBoxes{ui->cbAudioEnable, ui->cbAudioEncode, ui->frameParmeAudio}.enableClicked(checked);
 }
 
 void QCMultiStreamFrameAudio::on_cbAudioEncode_clicked(bool checked) {
@@ -210,11 +231,8 @@ void QCMultiStreamFrameSubtitle::SetStreamInfo(QCMultiStreamInfo* info,
     }
     m_pInfo = info;
     showStreamName();
-    ui->cbSubtitleEnable->setChecked(info->IsEnabled());
-    ui->cbSubtitleEncode->setEnabled(info->IsEnabled());
-    ui->cbSubtitleEncode->setChecked(info->IsEncode());
-    ui->cbSubtitleEncode->setVisible(manager->IsEncodeChoice(info));
-    on_cbSubtitleEnable_clicked(info->IsEnabled());
+    TrackBoxes{ui->cbSubtitleEnable, ui->cbSubtitleEncode, ui->frameParmeSubtitle}.show(info,
+                                                                                        manager);
 }
 
 void QCMultiStreamFrameSubtitle::showStreamName() {
@@ -230,19 +248,17 @@ void QCMultiStreamFrameSubtitle::SaveStreamInfo() {
     if (m_pInfo == nullptr) {
         return;
     }
-    m_pInfo->SetEnabled(ui->cbSubtitleEnable->isChecked());
-    m_pInfo->SetEncode(ui->cbSubtitleEncode->isChecked());
+    TrackBoxes{ui->cbSubtitleEnable, ui->cbSubtitleEncode, ui->frameParmeSubtitle}.save(m_pInfo);
 }
 
 void QCMultiStreamFrameSubtitle::SetStreamChecked(bool checked) {
-    ui->cbSubtitleEnable->setChecked(checked);
-    on_cbSubtitleEnable_clicked(checked);
+    TrackBoxes{ui->cbSubtitleEnable, ui->cbSubtitleEncode, ui->frameParmeSubtitle}.setChecked(
+        checked);
 }
 
 void QCMultiStreamFrameSubtitle::on_cbSubtitleEnable_clicked(bool checked) {
-    ui->cbSubtitleEncode->setEnabled(checked);
-    ui->frameParmeSubtitle->setEnabled(ui->cbSubtitleEncode->isChecked() &&
-                                       ui->cbSubtitleEncode->isEnabled());
+    TrackBoxes{ui->cbSubtitleEnable, ui->cbSubtitleEncode, ui->frameParmeSubtitle}.enableClicked(
+        checked);
 }
 
 void QCMultiStreamFrameSubtitle::on_cbSubtitleEncode_clicked(bool checked) {

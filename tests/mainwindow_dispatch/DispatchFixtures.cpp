@@ -7,7 +7,11 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include "AVBased/profile.h"
 #include "ImportFixtures.h"
+#include "mymainwindow.h"
+#include "profileListFrame.h"
+#include "profile_node_manager.h"
 
 namespace DispatchFixtures {
 namespace {
@@ -129,6 +133,17 @@ QList<StreamFacts> probeStreams(const QString& path) {
         streams.append(facts);
     }
     return streams;
+}
+
+bool useProfile(MyMainWindow& window, int id) {
+    auto* panel = window.findChild<ProfileListFrame*>();
+    for (LnkData& link : panel->nodeManager()->links()) {
+        if (link.ID == id) {
+            emit panel->selectLnkData(link);
+            return window.currentProfile()->GetInfo()->GetID() == id;
+        }
+    }
+    return false;
 }
 
 double mediaSeconds(const QString& path) {

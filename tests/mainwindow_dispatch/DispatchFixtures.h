@@ -7,7 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+class MyMainWindow;
+
 namespace DispatchFixtures {
+
+// Makes the installed profile id window's current profile, as a pick in the
+// profile chooser does; false when the chooser has no such profile.
+bool useProfile(MyMainWindow& window, int id);
 
 // A small H.264/AAC MP4 of seconds (160x120, 10 frames per second) copied
 // to path; false when ffmpeg could not make it.

@@ -25,8 +25,6 @@
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "mymainwindow.h"
-#include "profileListFrame.h"
-#include "profile_node_manager.h"
 
 class TaskDialogsScreenshots : public QObject {
     Q_OBJECT
@@ -90,12 +88,7 @@ void TaskDialogsScreenshots::takePictures() {
     save(split, QStringLiteral("split"));
     cancel(split);
 
-    auto* panel = window->findChild<ProfileListFrame*>();
-    for (LnkData& link : panel->nodeManager()->links()) {
-        if (link.ID == 10001901) {
-            emit panel->selectLnkData(link);
-        }
-    }
+    QVERIFY(DispatchFixtures::useProfile(*window, 10001901));
     auto* streams = window->findChild<QCMultiStream*>();
     window->findChild<QAbstractButton*>(QStringLiteral("profileSettingsButton"))->click();
     QVERIFY(streams->isVisible());
@@ -111,12 +104,8 @@ void TaskDialogsScreenshots::takePictures() {
     QVERIFY(properties->isVisible());
     save(properties, QStringLiteral("properties"));
     cancel(properties);
-
-    for (LnkData& link : panel->nodeManager()->links()) {
-        if (link.ID == 10001001) {
-            emit panel->selectLnkData(link);
-        }
-    }
+    // The window keeps its profile for the next start of this run.
+    QVERIFY(DispatchFixtures::useProfile(*window, 10001001));
 }
 
 IMPORT_TEST(TaskDialogsScreenshots)

@@ -30,8 +30,6 @@
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "mymainwindow.h"
-#include "profileListFrame.h"
-#include "profile_node_manager.h"
 
 using DispatchFixtures::filesBelow;
 using DispatchFixtures::mediaSeconds;
@@ -121,14 +119,7 @@ void TaskDialogsTest::cleanupTestCase() {
 }
 
 bool TaskDialogsTest::useProfile(int id) {
-    auto* panel = m_window->findChild<ProfileListFrame*>();
-    for (LnkData& link : panel->nodeManager()->links()) {
-        if (link.ID == id) {
-            emit panel->selectLnkData(link);
-            return m_window->currentProfile()->GetInfo()->GetID() == id;
-        }
-    }
-    return false;
+    return DispatchFixtures::useProfile(*m_window, id);
 }
 
 bool TaskDialogsTest::importAndSelect(const QString& file) {
