@@ -7,11 +7,11 @@
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QLabel>
 #include <QProgressDialog>
 
 #include "AVBased/avmanager.h"
 #include "AVBased/bdloader.h"
+#include "DiscLoadDialog.h"
 #include "mymainwindow.h"
 
 namespace {
@@ -36,15 +36,11 @@ CreateBDLoaderFunc loaderFactory() {
 
 // The Blu-ray loader's progress; the context is the load dialog.
 bool bdLoadProgressCallback(void* context, int stage, int, unsigned percent) {
-    auto* dialog = static_cast<QProgressDialog*>(context);
+    QProgressDialog* dialog = DiscLoadDialog::dialogToGoOn(context);
     if (dialog == nullptr) {
         return false;
     }
-    if (dialog->wasCanceled()) {
-        dialog->setProperty("UserCancel", true);
-        return false;
-    }
-    dialog->setValue(qMin(dialog->value() + static_cast<int>(percent / 20), dialog->maximum() - 1));
+    DiscLoadDialog::advance(dialog, static_cast<int>(percent / 20));
     QString label;
     switch (stage) {
         case 0:
@@ -71,12 +67,7 @@ bool bdLoadProgressCallback(void* context, int stage, int, unsigned percent) {
         default:
             break;
     }
-    if (!label.isEmpty()) {
-        if (auto* text = dialog->findChild<QLabel*>()) {
-            text->setText(label);
-        }
-    }
-    QCoreApplication::processEvents();
+    DiscLoadDialog::showStage(dialog, label);
     return true;
 }
 

@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
-#include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
 
@@ -13,6 +12,7 @@
 #include "AVBased/avsource.h"
 #include "AVBased/dvd.h"
 #include "DVDItem.h"
+#include "DiscLoadDialog.h"
 #include "SharedImporters.h"
 #include "TaskItemTreeView.h"
 #include "mymainwindow.h"
@@ -64,38 +64,16 @@ QString stageLabel(int stage) {
     }
 }
 
-// Advances the bar by steps, short of the maximum at which the dialog would
-// close itself.
-void advance(QProgressDialog* dialog, int steps) {
-    dialog->setValue(qMin(dialog->value() + steps, dialog->maximum() - 1));
-}
-
-void setLabel(QProgressDialog* dialog, const QString& text) {
-    if (auto* label = dialog->findChild<QLabel*>()) {
-        label->setText(text);
-    } else {
-        dialog->setLabelText(text);
-    }
-}
-
 }  // namespace
 
 // The DVD importer's load progress; the context is the load dialog.
 bool dvdLoadProgressCallback(void* context, int stage, int, double percent) {
-    auto* dialog = static_cast<QProgressDialog*>(context);
+    QProgressDialog* dialog = DiscLoadDialog::dialogToGoOn(context);
     if (dialog == nullptr) {
         return false;
     }
-    if (dialog->wasCanceled()) {
-        dialog->setProperty("UserCancel", true);
-        return false;
-    }
-    advance(dialog, static_cast<int>(percent / 20.0));
-    const QString label = stageLabel(stage);
-    if (!label.isEmpty()) {
-        setLabel(dialog, label);
-    }
-    QCoreApplication::processEvents();
+    DiscLoadDialog::advance(dialog, static_cast<int>(percent / 20.0));
+    DiscLoadDialog::showStage(dialog, stageLabel(stage));
     if (stage == 10) {
         dialog->setProperty("hasError", true);
         const QMessageBox::StandardButton answer = QMessageBox::question(
@@ -175,10 +153,10 @@ bool MyMainWindow::invokHandleDVDpath(const QString& path, QObject* state) {
         }
     }
     if (root != nullptr && m_pLoadProgress != nullptr) {
-        setLabel(m_pLoadProgress, tr("Now initialize the tasks information of DVD...",
-                                     "正在初始化DVD的任务信息..."));
-        advance(m_pLoadProgress, kBuildStep);
-        QCoreApplication::processEvents();
+        DiscLoadDialog::advance(m_pLoadProgress, kBuildStep);
+        DiscLoadDialog::showStage(
+            m_pLoadProgress,
+            tr("Now initialize the tasks information of DVD...", "正在初始化DVD的任务信息..."));
     }
     if (root != nullptr) {
         root->registerSharedSource(importer);
@@ -189,10 +167,9 @@ bool MyMainWindow::invokHandleDVDpath(const QString& path, QObject* state) {
         root->m_bFullDiscCopy = !limited;
         root->SetCheckable(false);
         if (m_pLoadProgress != nullptr) {
-            setLabel(m_pLoadProgress,
-                     tr("Analyzing DVD chapter information...", "正在分析DVD章节信息..."));
-            advance(m_pLoadProgress, kBuildStep);
-            QCoreApplication::processEvents();
+            DiscLoadDialog::advance(m_pLoadProgress, kBuildStep);
+            DiscLoadDialog::showStage(m_pLoadProgress, tr("Analyzing DVD chapter information...",
+                                                          "正在分析DVD章节信息..."));
         }
         if (!root->produceTitleChpaterInfo()) {
             delete root;  // the last holder of the importer frees it

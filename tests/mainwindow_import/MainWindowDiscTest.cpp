@@ -70,13 +70,7 @@ private:
     // Makes folder the output box's current entry.
     void setOutputFolder(const QString& folder) {
         QDir().mkpath(folder);
-        QComboBox* output = box("outputComboBox");
-        int index = output->findText(folder, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (index < 0) {
-            output->insertItem(0, folder);
-            index = 0;
-        }
-        output->setCurrentIndex(index);
+        ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
     // What the window's message boxes said, joined.
     QString boxTexts() const {
