@@ -206,6 +206,7 @@ void frmProfileManager::reject() {
         if (m_pNodeManager != nullptr) {
             m_pNodeManager->commitSkip(false);
             m_pNodeManager->fillTreeModel(&m_treeModel);
+            ui->edtComment->clear();
         }
         m_bChanged = false;
         QDialog::reject();
@@ -397,6 +398,7 @@ void frmProfileManager::MgrDataChange(TUpdateFlag flags) {
     }
     if (flags & (ufCustomChanged | ufRecentChanged)) {
         m_pNodeManager->fillTreeModel(&m_treeModel);
+        ui->edtComment->clear();
     }
     if (flags & ufSearchChanged) {
         m_pNodeManager->fillSearchModel(&m_searchModel);

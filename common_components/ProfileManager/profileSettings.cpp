@@ -22,6 +22,9 @@
 
 namespace {
 
+constexpr int kFormWidth = 638;
+constexpr int kFormHeight = 582;
+
 bool sameText(const char* a, const char* b) {
     return QByteArray(a != nullptr ? a : "") == QByteArray(b != nullptr ? b : "");
 }
@@ -73,6 +76,13 @@ frmProfileSettings::frmProfileSettings(QWidget* parent)
     for (QRadioButton* button : {ui->rbtnSSF, ui->rbtnSSHW, ui->rbtnTBF, ui->rbtnTBHH}) {
         connect(button, &QRadioButton::clicked, this, &frmProfileSettings::slt_rbtn3Dclicked);
     }
+    // The chooser opens on the shown profile.
+    connect(ui->framePop, &ProfilePopFrame::popQuery, this, [this](bool&) {
+        if (m_pNodeManager != nullptr && m_pShownProfile != nullptr) {
+            m_pNodeManager->setCurrentProfile(m_pShownProfile);
+        }
+    });
+    contentWidget()->setMinimumSize(kFormWidth, kFormHeight);
     // No Video-for-Windows codec exists here: the codec buttons stay hidden.
     ui->btnVFWAbout->hide();
     ui->btnVFWConfig->hide();
