@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QPointer>
+#include <QProgressDialog>
 
 namespace {
 
@@ -45,8 +46,9 @@ void ModalAnswers::poll() {
     if (window == nullptr || !window->isVisible()) {
         return;
     }
-    // The windows under test themselves are shown modally by some tests.
-    if (window->property("underTest").toBool()) {
+    // The windows under test themselves are shown modally by some tests;
+    // progress dialogs close by themselves.
+    if (window->property("underTest").toBool() || qobject_cast<QProgressDialog*>(window)) {
         return;
     }
     if (window == m_handing) {

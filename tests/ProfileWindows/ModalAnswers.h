@@ -2,7 +2,7 @@
 // dialog), in the order they come: each queued answer gets the next active
 // modal window. A window that comes with no answer queued is recorded and
 // closed, so that no test waits for a user who is not there. A window with
-// the property "underTest" set is left alone.
+// the property "underTest" set, and a progress dialog, are left alone.
 #pragma once
 
 #include <QMessageBox>
