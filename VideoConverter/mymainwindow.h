@@ -300,6 +300,10 @@ public slots:
     void on_profileSettingsButton_clicked();
     void on_profileSettings_finished(int result);
     void conversionDialog_accepted();
+    // After OK in the settings dialog while the editor shows: a warning when
+    // the profile cannot carry edits, else the editor gets the profile's
+    // output size.
+    void CheckWhetherRemindUsers();
     // ---- End of a batch ----
     // Lets the keep-awake lock go and powers the computer off through the
     // process's shut-down service after its notice.

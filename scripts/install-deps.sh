@@ -23,6 +23,8 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
   x11-apps imagemagick
+  # driving the program under Xvfb for screenshots
+  xdotool
 )
 
 missing=()
