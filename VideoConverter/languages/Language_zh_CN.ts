@@ -670,4 +670,23 @@
         <translation>警告：本计算机程序受著作权法和国际条约保护。未经授权复制或分发本程序或其任何部分，将受到严厉的民事和刑事处罚，并将在法律允许的最大范围内被起诉。</translation>
     </message>
 </context>
+<context>
+    <name>MyWebViewClass</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this again</source>
+        <translation>不再显示</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source> OK</source>
+        <translation> 确定</translation>
+    </message>
+</context>
 </TS>

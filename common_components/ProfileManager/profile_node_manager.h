@@ -16,6 +16,8 @@
 // GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -24,6 +26,7 @@
 #include "profile_data.h"
 #include "profile_nodes.h"
 
+class HttpPost;
 class ProfileConfig;
 class QStandardItemModel;
 
@@ -104,6 +107,10 @@ signals:
 public slots:
     void slot_retranslate();
 
+private slots:
+    // The web request's answer; nothing posts through it, so nothing to do.
+    void _httpFinished();
+
 private:
     // Removes a link from the list and from every row and hit list that may
     // point at it; returns the next position.
@@ -128,4 +135,6 @@ private:
     CatData* m_currentCategory = nullptr;
     ProfileCatNode m_catNode;
     ProfileLnkNode m_lnkNode;
+    // The library's web request object, kept ready for posting.
+    std::unique_ptr<HttpPost> m_httpPost;
 };
