@@ -71,12 +71,14 @@ const std::vector<Case>& cases() {
          2.0,
          true,
          6},
+        // Left out of every sum, but every row divides the progress: a batch
+        // with failed tasks never reads as done.
         {"cancelled and failed rows are left out",
          {{1, 50, 2.5, 10, 10, 0, 1000}, {3, 10, 1, 10, 10, 0, 70}, {4, 20, 1, 10, 10, 0, 90}},
          false,
          1,
          1000,
-         50.0,
+         50.0 / 3,
          2.0,
          true,
          2},
@@ -85,7 +87,7 @@ const std::vector<Case>& cases() {
          true,
          1,
          10,
-         40.0,
+         20.0,
          2.0,
          true,
          3},
@@ -143,6 +145,48 @@ private slots:
                          name + " time left " + QByteArray::number(t.timeLeftSeconds));
             }
         }
+    }
+
+    // The media seconds behind the time left: done over every row that ran
+    // (a failed task's part included, so the figure never goes back), left
+    // over the rows still to finish, each at the converter's length once it
+    // knows it, else the length known when the task was added.
+    void mediaSecondsDoneAndLeft() {
+        struct Row {
+            int state;
+            double progress;
+            double duration;
+            double rowDuration;
+        };
+        const Row spec[] = {
+            {5, 97, 10, 12},  // finished: whole, whatever the last progress said
+            {1, 50, 20, 0},   // running: half of the converter's length
+            {0, 0, 0, 8},     // waiting: the length known when added
+            {4, 25, 40, 40},  // failed: its quarter done, nothing left
+            {3, 10, 10, 10},  // cancelled: its tenth done, nothing left
+        };
+        std::vector<std::unique_ptr<AVBased::ConvertTaskInfo>> records;
+        std::vector<std::unique_ptr<ConversionItem>> items;
+        QList<ConversionItem*> rows;
+        for (const Row& r : spec) {
+            auto info = std::make_unique<AVBased::ConvertTaskInfo>();
+            info->state = r.state;
+            info->progress = r.progress;
+            info->duration = r.duration;
+            info->elapsed = r.state == 0 ? 0.0 : 1.0;
+            auto item = std::make_unique<ConversionItem>();
+            item->taskInfo = info.get();
+            item->duration = r.rowDuration;
+            rows.append(item.get());
+            records.push_back(std::move(info));
+            items.push_back(std::move(item));
+        }
+        const ConversionTotals t = sumConversionProgress(rows);
+        QCOMPARE(t.countedRows, 3);
+        QCOMPARE(t.failedRows, 1);
+        QCOMPARE(t.doneMedia, 10.0 + 10.0 + 0.0 + 10.0 + 1.0);
+        QCOMPARE(t.remainingMedia, 0.0 + 10.0 + 8.0);
+        QCOMPARE(t.progress, (100.0 + 50.0 + 0.0) / 5);
     }
 };
 
