@@ -221,11 +221,11 @@ void MenusTest::languageSwitchRetranslatesTheMenus() {
     QCOMPARE(menu(0)->title(), QStringLiteral("文件(&F)"));
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("zh_CN"));
     QVERIFY(m_boxes->seen().isEmpty());
-    QCOMPARE(subtitles->itemText(0), QStringLiteral("无"));
+    QTRY_COMPARE(subtitles->itemText(0), QStringLiteral("无"));
 
     english->trigger();
     QCOMPARE(menu(0)->title(), QStringLiteral("&File"));
-    QCOMPARE(subtitles->itemText(0), QStringLiteral("None"));
+    QTRY_COMPARE(subtitles->itemText(0), QStringLiteral("None"));
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("en_US"));
     QVERIFY(m_boxes->seen().isEmpty());
 
