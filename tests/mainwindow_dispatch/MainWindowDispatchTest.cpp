@@ -860,8 +860,11 @@ void MainWindowDispatchTest::mergedItemsKeepTheirOwnVolumes() {
     const double second = DispatchFixtures::soundLevel(merged, 2.3, 1.2);
     const QString levels =
         QStringLiteral("source %1, first %2, second %3").arg(level).arg(first).arg(second);
-    QVERIFY2(qAbs(first / level - 0.5) < 0.08, qPrintable(levels));
-    QVERIFY2(qAbs(second / level - 2.0) < 0.3, qPrintable(levels));
+    // The output's channel layout may scale both stretches alike (a mono
+    // source made stereo): their ratio is the volumes' ratio, 2.0 / 0.5;
+    // and the first stretch is quieter than its source.
+    QVERIFY2(first > 0.0 && qAbs(second / first - 4.0) < 0.5, qPrintable(levels));
+    QVERIFY2(first < 0.6 * level, qPrintable(levels));
 }
 
 void MainWindowDispatchTest::unevenCropReachesTheTimeline() {

@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -226,6 +227,14 @@ void MenusTest::languageSwitchRetranslatesTheMenus() {
     english->trigger();
     QCOMPARE(menu(0)->title(), QStringLiteral("&File"));
     QTRY_COMPARE(subtitles->itemText(0), QStringLiteral("None"));
+
+    // A wider window widens the name column too, not the last one alone.
+    auto* list = m_window->findChild<QTreeView*>(QStringLiteral("TaskTreeView"));
+    const QSize before = m_window->size();
+    const int nameWidth = list->columnWidth(1);
+    m_window->resize(before.width() + 400, before.height());
+    QTRY_VERIFY(list->columnWidth(1) > nameWidth + 100);
+    m_window->resize(before);
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("en_US"));
     QVERIFY(m_boxes->seen().isEmpty());
 

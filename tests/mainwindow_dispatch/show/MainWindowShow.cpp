@@ -21,6 +21,7 @@
 #include <QHelpEvent>
 #include <QMessageBox>
 #include <QProcess>
+#include <QScreen>
 #include <QTimer>
 #include <QTest>
 #include <QToolTip>
@@ -49,6 +50,7 @@ void capture(const QString& name) {
     const QString file = g_screens + "/" + name + ".png";
     const int result = QProcess::execute("import", {"-window", "root", file});
     std::printf("%s %s\n", result == 0 ? "captured" : "could not capture", qPrintable(file));
+    std::fflush(stdout);
 }
 
 // Captures every message box once, as name_<n>, before the box closer
@@ -133,6 +135,9 @@ void failures(MyMainWindow& window, const QString& work) {
 void self(MyMainWindow& window, const QString& work) {
     const QString clip = makeClip(work + "/src/clip.mp4", 2);
     window.importTaskList({clip});
+    std::printf("tasks: %d (%s)\n",
+                window.findChild<TaskItemTreeView*>("TaskTreeView")->GetTaskCount(),
+                qPrintable(clip));
     setOutputFolder(window, sameAsSourceText());
     window.findChild<OptionDialog*>()->setNameFileMode(OptionDialog::NAME_OVERWRITE);
     captureBoxes("self");
@@ -163,7 +168,10 @@ void maximised(MyMainWindow& window, const QString& work) {
     window.importTaskList({a, b});
     window.findChild<TaskItemTreeView*>("TaskTreeView")->SelectRow(0);
     window.shouldSelectItem();
+    // Xvfb has no window manager to maximise a window: it is given the
+    // whole screen as maximising would.
     window.showMaximized();
+    window.setGeometry(QApplication::primaryScreen()->availableGeometry());
     pause(1500);
     capture("maximised");
 
@@ -180,10 +188,11 @@ void maximised(MyMainWindow& window, const QString& work) {
 
     window.showNormal();
     pause(500);
+    // The chooser moves into its pop-up window when it pops up.
+    auto* chooser = window.findChild<ProfileListFrame*>();
     auto* pop = window.findChild<ProfilePopFrame*>();
     pop->findChild<QAbstractButton*>("btnPopup")->click();
     pause(800);
-    auto* chooser = window.findChild<ProfileListFrame*>();
     auto* search = chooser->findChild<LineEditEx*>("edtSearch");
     search->setText("mp4");
     pause(500);
