@@ -230,7 +230,13 @@ public:
     void adjustProfile();
     // Opens the file manager on folder with fileName selected when that file
     // exists, else on the folder.
+    // Shows the folder (fileName selected when it exists there) in the
+    // desktop's file manager; tells the user when nothing could.
     void showFileInExplorer(const QString& folder, const QString& fileName);
+    // A warning box: nothing could open what (an address, a file or a
+    // folder).
+    void tellNothingOpened(const QString& what);
+    void tellUserWarning(const QString& text);
     // The destination names of the tasks handed to the last dispatch.
     const QMultiMap<QString, TaskItem*>& destinationMap() const { return m_destinationMap; }
 
@@ -366,6 +372,9 @@ public slots:
 
     // ---- Menu commands ----
     void on_exitAction_triggered();
+    // SIGTERM or SIGINT: a running conversion is stopped (its temporaries
+    // go with it) and the program ends as quitting ends it.
+    void endOnSignal(int signalNumber);
     // Checks or unchecks every task, as the check-all box does.
     void on_checkAllBox_check();
     void on_checkAllBox_uncheck();
@@ -564,9 +573,13 @@ private:
     bool checkOutputFolder(const QString& folder);
     // The overwrite or skip notice; false when the user cancelled it.
     bool confirmNameNotice();
+    // Tells which tasks were refused because their output would replace
+    // their own source.
+    void tellOwnSourceRefusals();
     // path made to follow the file-exists rule; false when the task is
-    // skipped. noticeName goes into the notice list.
-    bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& noticeName,
+    // skipped, or refused because under the Overwrite rule its output is
+    // its own source (sourcePath). Existing outputs go into the notice list.
+    bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& sourcePath,
                              bool merge, QString& path);
     // The split parts of one media-file task as timelines of their own.
     bool addSplitParts(VideoItem* item, const AVBased::SEItemInfo& record, double sourceDuration,
@@ -684,6 +697,9 @@ private:
     // The names the file-exists rule skipped or will overwrite in the
     // current dispatch, for its notice.
     QStringList m_outputFileNames;
+    // Output names of the tasks of this dispatch refused because they would
+    // replace their own source.
+    QStringList m_ownSourceNames;
     int m_focusRow = -1;
     TaskItem* m_pTitleModeItem = nullptr;
     TaskItem* m_pFileModeItem = nullptr;

@@ -28,6 +28,7 @@ namespace {
 
 // Task list column widths at screen multiple 1.
 constexpr int kColumnWidths[][2] = {{1, 140}, {2, 80}, {3, 115}};
+constexpr int kNameColumn = 1;
 
 }  // namespace
 
@@ -38,6 +39,10 @@ void MyMainWindow::initTaskListView() {
     for (const auto& column : kColumnWidths) {
         ui->TaskTreeView->setColumnWidth(column[0], static_cast<int>(column[1] * multiple));
     }
+    // A wider window (maximised, say) gives the names room: the name column
+    // shares the extra width with the destination column, which stretches
+    // as the last one.
+    ui->TaskTreeView->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
     ui->TaskTreeView->setExpandsOnDoubleClick(false);
     ui->TaskTreeView->installEventFilter(this);
     m_videoTasks.SetTaskTreeView(ui->TaskTreeView);
