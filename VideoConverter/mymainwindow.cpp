@@ -26,6 +26,7 @@
 #include "ConversionDialog.h"
 #include "CrashReportor.h"
 #include "OptionDialog.h"
+#include "PreviewFrame.h"
 #include "ProfileTask.h"
 #include "PropertiesDialog.h"
 #include "QCMultiStream.h"
@@ -304,6 +305,10 @@ void MyMainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MyMainWindow::moveEvent(QMoveEvent* event) {
     MyWidget::moveEvent(event);
+    // The preview's volume pop-up does not follow the window.
+    if (ui != nullptr) {
+        ui->playerFrame->hideVolumePopup();
+    }
 }
 
 void MyMainWindow::closeEvent(QCloseEvent* event) {

@@ -390,11 +390,7 @@ void MyMainWindow::on_moveDownButton_clicked() {
 }
 
 void MyMainWindow::on_propertiesButton_clicked() {
-    if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            player->Pause();
-        }
-    }
+    MainUiPlayerPause();
     if (ui->TaskTreeView->GetSelectedTask() == nullptr) {
         if (ui->TaskTreeView->GetTaskCount() == 0) {
             return;
