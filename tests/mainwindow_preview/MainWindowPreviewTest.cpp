@@ -1,4 +1,5 @@
-// The main window's preview over the scripted player: Play opens the
+// The main window's preview over the scripted player (the suite's second
+// part, RealPlayerPreviewTest, plays through the player library): Play opens the
 // selected task's source with the player's output format and plays it,
 // Stop forgets the shown task, a double-click plays, the window's pause
 // pauses a playing preview, and a task that goes or is replaced by another
@@ -13,6 +14,7 @@
 #include "MessageBoxRecorder.h"
 #include "PlayerView.h"
 #include "PreviewFrame.h"
+#include "RealPlayerPreviewTest.h"
 #include "StreamMedia.h"
 #include "TaskItemTreeView.h"
 #include "VideoItem.h"
@@ -176,9 +178,15 @@ int main(int argc, char* argv[]) {
     if (!prepareProgram()) {
         return 1;
     }
+    // The window's calls against the scripted player first, then the
+    // pictures of the player library.
     PlayerView::SetPlayerFactory(&FakePlayer::create);
-    MainWindowPreviewTest test;
-    return QTest::qExec(&test, argc, argv);
+    MainWindowPreviewTest wiring;
+    int failures = QTest::qExec(&wiring, argc, argv);
+    PlayerView::SetPlayerFactory(nullptr);
+    RealPlayerPreviewTest pictures;
+    failures += QTest::qExec(&pictures, argc, argv);
+    return failures == 0 ? 0 : 1;
 }
 
 #include "MainWindowPreviewTest.moc"

@@ -15,12 +15,7 @@ constexpr int kControlBarBottomGap = 15;
 constexpr int kSmallestPicture = 10;
 
 AVBased::IPlayer* createLibraryPlayer() {
-#ifdef TARVO_HAVE_PLAYER_LIBRARY
     return CreatePlayer();
-#else
-    qWarning("%s: this build has no player library", Q_FUNC_INFO);
-    return nullptr;
-#endif
 }
 
 PlayerView::PlayerFactory g_playerFactory = &createLibraryPlayer;
@@ -224,6 +219,7 @@ void PlayerView::paintEvent(QPaintEvent* event) {
             if (m_nDisplayMode == DISPLAY_VIDEO) {
                 paintStoredFrame(painter, state == AVBased::PLAYER_PAUSED);
             } else if (m_nDisplayMode == DISPLAY_PICTURE && !m_backgroundPicture.isNull()) {
+                painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 painter.drawPixmap(rect(), m_backgroundPicture);
             } else {
                 painter.fillRect(rect(), Qt::black);
