@@ -226,14 +226,7 @@ void MyMainWindow::SavePlayTaskItemInfo(TaskItem* task) {
 void MyMainWindow::ReleaseAVSource() {
     qDebug("%s", Q_FUNC_INFO);
     if (m_pPreviewSource != nullptr) {
-        // The media-file sources belong to their items, which free them.
-        const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
-        for (TaskItem* item : open) {
-            if (auto* video = dynamic_cast<VideoItem*>(item)) {
-                video->free();
-            }
-            m_videoTasks.ForgetItem(item);
-        }
+        m_videoTasks.FreeOpenSources();
         m_pPreviewSource = nullptr;
     }
     m_previewKey[0] = -1;

@@ -12,15 +12,6 @@
 
 namespace {
 
-AVBased::RectF rectOf(float left, float top, float right, float bottom) {
-    AVBased::RectF rect;
-    rect.left = left;
-    rect.top = top;
-    rect.right = right;
-    rect.bottom = bottom;
-    return rect;
-}
-
 // A source pointer the fake player accepts; never read.
 AVBased::IAVSource* someSource() {
     static int token = 0;

@@ -31,15 +31,6 @@ struct DriverDeleter {
 };
 using DriverPtr = std::unique_ptr<AVBased::QTVideoDriver, DriverDeleter>;
 
-AVBased::RectF rectOf(float left, float top, float right, float bottom) {
-    AVBased::RectF rect;
-    rect.left = left;
-    rect.top = top;
-    rect.right = right;
-    rect.bottom = bottom;
-    return rect;
-}
-
 // Draws frame into target within one picture of driver.
 bool drawOne(AVBased::IVideoDriver* driver, AVBased::IRawVideoFrame* frame,
              const AVBased::RectF& target) {

@@ -92,3 +92,12 @@ bool near(const QColor& c, const QColor& expected, int tolerance) {
            std::abs(c.green() - expected.green()) <= tolerance &&
            std::abs(c.blue() - expected.blue()) <= tolerance;
 }
+
+AVBased::RectF rectOf(float left, float top, float right, float bottom) {
+    AVBased::RectF rect;
+    rect.left = left;
+    rect.top = top;
+    rect.right = right;
+    rect.bottom = bottom;
+    return rect;
+}

@@ -1,6 +1,7 @@
 // Small pictures of known pixels for the player widget tests: 32-bit frames
 // (bytes blue, green, red, alpha) with padded rows, in four coloured
-// quadrants, and the same picture in 4:2:0 planes.
+// quadrants, and the same picture in 4:2:0 planes; and the rectangles
+// drivers take.
 #pragma once
 
 #include <QColor>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "AVBased/videodriver.h"
 #include "avbase_crawvideoframe.h"
 
 // The colour of the quadrant a pixel lies in: red top left, green top
@@ -26,3 +28,6 @@ TestFrame makeQuadrantYuvFrame(int width, int height, int pitch);
 
 // Whether colour c is within tolerance of expected in every component.
 bool near(const QColor& c, const QColor& expected, int tolerance);
+
+// The rectangle of four edges.
+AVBased::RectF rectOf(float left, float top, float right, float bottom);
