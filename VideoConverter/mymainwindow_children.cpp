@@ -43,6 +43,10 @@ void MyMainWindow::initTaskListView() {
     // shares the extra width with the destination column, which stretches
     // as the last one.
     ui->TaskTreeView->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    // The extra width goes to the task list; the preview pane keeps the
+    // width the user gave it with the splitter.
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
     ui->TaskTreeView->setExpandsOnDoubleClick(false);
     ui->TaskTreeView->installEventFilter(this);
     m_videoTasks.SetTaskTreeView(ui->TaskTreeView);
