@@ -115,15 +115,11 @@ void Playback::play() {
         lock.lock();
     }
     state_.playing = true;
-    if (state_.presentNext) {
-        // The picture a seek asked for has not come yet: the clock starts
-        // with it.
-        state_.presentNext = false;
-        state_.clockHeld = true;
-    }
-    if (!state_.clockHeld) {
-        state_.clock.resume();
-    }
+    // The clock starts with the next picture (or, without pictures, the
+    // next sound), so that the first one is never late however long its
+    // thread takes to wake.
+    state_.presentNext = false;
+    state_.clockHeld = true;
     wakeAll(lock);
 }
 
