@@ -42,7 +42,7 @@ void Canvas::reset(int width, int height) {
     std::fill(pixel, pixel + static_cast<size_t>(width_) * height_, black);
 }
 
-void Canvas::blend(int x, int y, Rgba colour) {
+void Canvas::blend(int x, int y, const AVBased::ColorRGBA& colour) {
     uint8_t* p = pixels_.data() + static_cast<size_t>(y) * pitch() + static_cast<size_t>(x) * 4;
     const int a = colour.alpha;
     const uint8_t source[3] = {colour.blue, colour.green, colour.red};
@@ -52,7 +52,7 @@ void Canvas::blend(int x, int y, Rgba colour) {
     p[3] = 255;
 }
 
-void Canvas::fill(const PixelRect& rect, Rgba colour) {
+void Canvas::fill(const PixelRect& rect, const AVBased::ColorRGBA& colour) {
     const PixelRect r = clip(rect, width_, height_);
     if (r.empty() || colour.alpha == 0) {
         return;
@@ -75,8 +75,8 @@ void Canvas::fill(const PixelRect& rect, Rgba colour) {
     }
 }
 
-void Canvas::line(double fromX, double fromY, double toX, double toY, Rgba colour, uint16_t pattern,
-                  int width) {
+void Canvas::line(double fromX, double fromY, double toX, double toY,
+                  const AVBased::ColorRGBA& colour, uint16_t pattern, int width) {
     if (colour.alpha == 0 || width <= 0 || pattern == 0) {
         return;
     }

@@ -18,15 +18,6 @@ void requirePointer(const void* pointer) {
     }
 }
 
-Rgba rgbaOf(const AVBased::ColorRGBA& color) {
-    Rgba rgba;
-    rgba.red = color.red;
-    rgba.green = color.green;
-    rgba.blue = color.blue;
-    rgba.alpha = color.alpha;
-    return rgba;
-}
-
 // Edges fall on whole pixels (to the nearest).
 int edge(float value) {
     if (!std::isfinite(value)) {
@@ -104,7 +95,7 @@ bool VideoDriver::FillRect(const AVBased::RectF* rect, const AVBased::ColorRGBA*
         requirePointer(rect);
         requirePointer(color);
         requireBracket();
-        canvas_.fill(toCanvas(*rect), rgbaOf(*color));
+        canvas_.fill(toCanvas(*rect), *color);
         return true;
     });
 }
@@ -142,8 +133,8 @@ bool VideoDriver::DrawLine(const AVBased::PointF* from, const AVBased::PointF* t
         requireBracket();
         const double originX = edge(bracketRect_.left);
         const double originY = edge(bracketRect_.top);
-        canvas_.line(from->x - originX, from->y - originY, to->x - originX, to->y - originY,
-                     rgbaOf(*color), dashPattern, width);
+        canvas_.line(from->x - originX, from->y - originY, to->x - originX, to->y - originY, *color,
+                     dashPattern, width);
         return true;
     });
 }
