@@ -164,6 +164,10 @@ bool Player::GetCurrentFrame(AVBased::IRawVideoFrame** frame) {
 
 void Player::SetAVSource(AVBased::IAVSource* source) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (source != source_) {
+        // The old source may go once this returns: nothing reads it any more.
+        Close();
+    }
     source_ = source;
     GetTarvoException()->Clear();
 }
