@@ -6,7 +6,8 @@
 // video callback draws every picture through an offscreen video driver
 // (CreateVideoDriver for window 0) into a 960x540 display rectangle, as the
 // preview's callback does. Printed:
-// 1. frames presented / frames due (1.0: no picture dropped);
+// 1. frames presented / frames due (1.0: no picture dropped), and how far
+//    the pictures come from their time on the clock;
 // 2. processor seconds per second of media, against "ffmpeg -i clip -f null
 //    -" decoding the same clip (each side in a child process), and their
 //    ratio;
@@ -18,6 +19,7 @@
 // only; nothing here fails on a time.
 #include <QCoreApplication>
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -57,10 +59,16 @@ struct Drawing {
     long presented = 0;
     long failed = 0;
     int lastTimeMs = -1;
+    // When playback started, and each picture's lateness against it (its
+    // callback's time minus its own time on the media's clock).
+    Clock::time_point start;
+    int firstTimeMs = -1;
+    std::vector<double> lateMs;
 };
 
 int drawPicture(void* user, AVBased::IRawVideoFrame* frame) {
     auto* d = static_cast<Drawing*>(user);
+    const Clock::time_point called = Clock::now();
     int ok = 0;
     // A driver that could not be made is skipped, as the owners skip it.
     if (d->driver != nullptr && d->driver->BeginFrame()) {
@@ -82,6 +90,12 @@ int drawPicture(void* user, AVBased::IRawVideoFrame* frame) {
     ++d->presented;
     d->failed += ok ? 0 : 1;
     d->lastTimeMs = frame->GetTimeStamp();
+    if (d->firstTimeMs < 0) {
+        d->firstTimeMs = d->lastTimeMs;
+        d->start = called;
+    }
+    d->lateMs.push_back(std::chrono::duration<double, std::milli>(called - d->start).count() -
+                        (d->lastTimeMs - d->firstTimeMs));
     d->shown.notify_all();
     return ok;
 }
@@ -166,6 +180,20 @@ bool playToTheEnd(const std::string& clip, const Options& o) {
         "(%ld drawings failed)\n",
         o.seconds, wall, s.drawing.presented, due, static_cast<double>(s.drawing.presented) / due,
         s.drawing.failed);
+    // Against the first picture: how far each picture came from its time
+    // (without an audio device the sound's callback keeps that very clock).
+    std::vector<double> spread = s.drawing.lateMs;
+    const double middle = median(spread);
+    for (double& late : spread) {
+        late = std::fabs(late - middle);
+    }
+    std::sort(spread.begin(), spread.end());
+    if (!spread.empty()) {
+        std::printf(
+            "pictures against the clock: median %.1f ms late; 95%% within %.1f ms of it, "
+            "all within %.1f ms\n",
+            middle, spread[spread.size() * 95 / 100], spread.back());
+    }
     std::fflush(stdout);
     return true;
 }
