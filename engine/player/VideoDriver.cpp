@@ -8,6 +8,10 @@
 namespace lumeran {
 namespace {
 
+// A display rectangle larger than this (pixels) is refused rather than
+// allocated.
+constexpr int64_t kMaxDisplayPixels = int64_t(1) << 26;
+
 [[noreturn]] void fail(int code, const std::string& reason) {
     throw enginecommon::EngineError(code, reason);
 }
@@ -66,6 +70,9 @@ bool VideoDriver::BeginFrame() {
         }
         const int width = edge(bracketRect_.right) - edge(bracketRect_.left);
         const int height = edge(bracketRect_.bottom) - edge(bracketRect_.top);
+        if (static_cast<int64_t>(width) * height > kMaxDisplayPixels) {
+            fail(ERR_BAD_PARAM, "The display rectangle is too large");
+        }
         // A fresh opaque black picture each time: what nothing covers is black.
         canvas_.reset(width, height);
         inBracket_ = true;
