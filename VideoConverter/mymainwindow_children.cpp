@@ -149,6 +149,7 @@ void MyMainWindow::initWebViewWindow() {
     qDebug("%s", Q_FUNC_INFO);
     initMessage(tr("Init WebView Windows", "初始化网页视图窗口"));
     m_pWebViewDialog = new WebViewDialog(this);
+    connectPageButtons();
 }
 
 void MyMainWindow::initUserCustomConfig() {

@@ -213,6 +213,9 @@ void MyMainWindow::on_profileSettings_finished(int result) {
     m_bProfileTaskCloneOwned = false;
     bindMultiStreamManager();
     showCurrentProfile();
+    // The dialog may have handed over a profile of another kind (a copy
+    // profile picked in its chooser, say).
+    updateProfileControls();
     shouldSelectItem();
 }
 
