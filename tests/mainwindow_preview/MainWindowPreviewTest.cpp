@@ -5,6 +5,8 @@
 // pauses a playing preview, and a task that goes or is replaced by another
 // takes its open source with it.
 #include <QDir>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -12,6 +14,7 @@
 
 #include "FakePlayer.h"
 #include "MessageBoxRecorder.h"
+#include "MySliderWidget.h"
 #include "PlayerView.h"
 #include "PreviewFrame.h"
 #include "RealPlayerPreviewTest.h"
@@ -135,6 +138,18 @@ private slots:
         QCOMPARE(m_pane->GetPaneState(), int(PreviewFrame::PANE_PAUSED));
         m_window->MainUiPlayerPlay();
         QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PLAYING));
+    }
+
+    // A press on the window (its activation) hides the volume pop-up.
+    void theWindowsActivationHidesTheVolumePopup() {
+        auto* volume = m_window->findChild<QFrame*>(QStringLiteral("VPlayerToolFrame"))
+                           ->findChild<QToolButton*>(QStringLiteral("btnVolume"));
+        volume->click();
+        QVERIFY(m_pane->volumePopup()->isVisible());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        emit m_window->sig_active(&press);
+        QVERIFY(!m_pane->volumePopup()->isVisible());
     }
 
     // Clearing the list stops the preview and forgets its tasks.
