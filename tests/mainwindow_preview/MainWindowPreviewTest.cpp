@@ -1,9 +1,10 @@
 // The main window's preview over the scripted player (the suite's second
-// part, RealPlayerPreviewTest, plays through the player library): Play opens the
-// selected task's source with the player's output format and plays it,
-// Stop forgets the shown task, a double-click plays, the window's pause
-// pauses a playing preview, and a task that goes or is replaced by another
-// takes its open source with it.
+// part, RealPlayerPreviewTest, plays through the player library): Play
+// opens the selected task's source with the player's output format and
+// plays it, Stop forgets the shown task, a double-click plays, the window's
+// pause pauses a playing preview, and a task that goes or is replaced by
+// another takes its open source with it. "--screenshot <folder>" instead
+// saves pictures of the playing preview (PreviewScreenshots.h).
 #include <QDir>
 #include <QFrame>
 #include <QMouseEvent>
@@ -17,6 +18,7 @@
 #include "MySliderWidget.h"
 #include "PlayerView.h"
 #include "PreviewFrame.h"
+#include "PreviewScreenshots.h"
 #include "RealPlayerPreviewTest.h"
 #include "StreamMedia.h"
 #include "TaskItemTreeView.h"
@@ -192,6 +194,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (!prepareProgram()) {
         return 1;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--screenshot") == 0) {
+        return takePreviewScreenshots(QString::fromLocal8Bit(argv[2]));
     }
     // The window's calls against the scripted player first, then the
     // pictures of the player library.
