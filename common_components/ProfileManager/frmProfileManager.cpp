@@ -149,7 +149,9 @@ void frmProfileManager::open(int tab) {
     ui->tabWidget->setCurrentIndex(tab);
     if (m_pListFrame != nullptr) {
         m_pListFrame->popupReset();
-        ui->horizontalLayout_2->addWidget(m_pListFrame);
+        if (ui->horizontalLayout_2->indexOf(m_pListFrame) < 0) {
+            ui->horizontalLayout_2->addWidget(m_pListFrame);
+        }
         m_pListFrame->show();
     }
     if (m_pNodeManager != nullptr) {
