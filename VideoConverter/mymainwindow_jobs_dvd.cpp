@@ -124,7 +124,7 @@ bool MyMainWindow::AddConverterDVDTask(DVDItem* item, bool merge) {
     JobHandOver how;
     how.folder = discOutputFolder(discPath);
     how.sourceExtension = QString::fromLatin1(kDvdExtension);
-    how.noticeName = item->GetTaskDstName();
+    how.sourcePath = discPath;
     how.remuxImporter = AVBased::IMPORTER_DVD;
     how.wholeSecondRemux = true;
     return handOverJobs(item, record, locator, &media, source, how, merge);

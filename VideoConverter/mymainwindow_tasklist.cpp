@@ -267,13 +267,7 @@ void MyMainWindow::on_clearButton_clicked() {
     MainUiPlayerClose();
     m_pSelectedItem = nullptr;
     m_pPlayingItem = nullptr;
-    const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
-    for (TaskItem* item : open) {
-        if (auto* video = dynamic_cast<VideoItem*>(item)) {
-            video->free();
-        }
-        m_videoTasks.ForgetItem(item);
-    }
+    m_videoTasks.FreeOpenSources();
     freeDiscSources(m_discSources.keys());
     m_pPreviewSource = nullptr;
     ui->TaskTreeView->TakeAllTasks();
@@ -396,11 +390,7 @@ void MyMainWindow::on_moveDownButton_clicked() {
 }
 
 void MyMainWindow::on_propertiesButton_clicked() {
-    if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            player->Pause();
-        }
-    }
+    MainUiPlayerPause();
     if (ui->TaskTreeView->GetSelectedTask() == nullptr) {
         if (ui->TaskTreeView->GetTaskCount() == 0) {
             return;
