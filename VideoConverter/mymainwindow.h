@@ -301,6 +301,9 @@ public:
     // The preview source of a DVD title or chapter: the one open for it, or
     // a new one (the disc items' previous one freed).
     bool CreateAVSourceByDVDItem(TaskItem* item);
+    // True when item has no source open for the title whose source the
+    // preview holds; else its source becomes the preview source again.
+    bool IsNeedCreateAVSourceByDVDItem(DVDItem* item);
     // The top-level DVD and Blu-ray tasks with a checked item below them.
     QList<TaskItem*> getFullDiscCopySelectedTaskItemList();
     // The merge box, the settings button and the preview and edit controls
