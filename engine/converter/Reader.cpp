@@ -24,6 +24,16 @@ double toSeconds(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
 }
 
+// An MPEG program stream (a DVD title, a VOB or MPG file) stamps only some
+// pictures; a copied picture without a presentation time is refused by most
+// containers, so the demuxer works the missing ones out from the decoding
+// times that follow.
+void fillMissingTimes(AVFormatContext* ctx) {
+    if (ctx->iformat != nullptr && std::string(ctx->iformat->name) == "mpeg") {
+        ctx->flags |= AVFMT_FLAG_GENPTS;
+    }
+}
+
 }  // namespace
 
 Reader::Reader(const std::string& path, const RunControl* control, int discTitle) : path_(path) {
@@ -42,6 +52,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         } catch (const enginecommon::EngineError& e) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
+        fillMissingTimes(ctx_.get());
         return;
     }
     AVFormatContext* raw = avformat_alloc_context();
@@ -61,6 +72,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         throw StageError(FailureKind::SourceUnreadable,
                          "Cannot read the streams of \"" + path + "\": " + avErrorText(err));
     }
+    fillMissingTimes(ctx_.get());
 }
 
 int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
