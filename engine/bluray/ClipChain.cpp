@@ -277,10 +277,14 @@ int ClipChain::seek(double seconds) {
     }
     const Part& part = parts_[index];
     const double clipSeconds = index == 0 ? seconds : part.spec.in + (seconds - part.base);
+    const int sought = enterPart(index, clipSeconds);
+    // After a seek the reader takes what the demuxer gives, as it does in a
+    // file; only a clip that is entered at its in waits for a key frame.
     for (StreamState& state : states_) {
         state.lastDts = AV_NOPTS_VALUE;
+        state.started = true;
     }
-    return enterPart(index, clipSeconds);
+    return sought;
 }
 
 int ClipChain::read(AVPacket* packet) {

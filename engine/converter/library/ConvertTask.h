@@ -24,8 +24,9 @@ namespace kovrane {
 class Pipeline;
 
 enum class TaskSourceKind {
-    MediaFile,  // a file path or source locator
-    Timeline,   // a ".seix" edit timeline
+    MediaFile,   // a file path or source locator
+    Timeline,    // a ".seix" edit timeline
+    BlurayCopy,  // a whole Blu-ray disc copied as it is into a destination folder
 };
 
 struct TaskRequest {
@@ -75,6 +76,9 @@ public:
 
 private:
     void run(int threads, const std::vector<int>& cores);
+    // A disc copy instead of a pipeline: its progress counts megabytes as
+    // the record's seconds of work.
+    void runBlurayCopy();
     ConvertJob plan(int threads) const;
     void finish(int state, const std::string& reason);
     void mirror(const Pipeline& pipeline);
