@@ -95,6 +95,8 @@ int gpuEnabledMask(bool decode, bool encode, bool firstCapability, bool secondCa
 
 class MyMainWindow : public MyWidget {
     Q_OBJECT
+    // One icon file per language action, "|"-separated; the skin sets it.
+    Q_PROPERTY(QString IconNameList READ iconNameList WRITE setIconNameList)
 public:
     // Runs the initialisation steps, each first named on splash (the
     // start-up VSplashScreen, or null: then nothing is shown and every step
@@ -300,6 +302,10 @@ public slots:
     void on_profileSettingsButton_clicked();
     void on_profileSettings_finished(int result);
     void conversionDialog_accepted();
+    // After OK in the settings dialog while the editor shows: a warning when
+    // the profile cannot carry edits, else the editor gets the profile's
+    // output size.
+    void CheckWhetherRemindUsers();
     // ---- End of a batch ----
     // Lets the keep-awake lock go and powers the computer off through the
     // process's shut-down service after its notice.
@@ -348,6 +354,15 @@ public slots:
     void AcceptAutoSplit();
     void RejectAutoSplit();
     void AutoSplitSize(double size);
+    // The split button: the split dialog for the selected task (a remux
+    // profile is told it cannot split). SplitOK writes the dialog's choice
+    // into the selected task and asks the dialog for its segments;
+    // SplitCancel only logs.
+    void on_splitButton_clicked();
+    void SplitOK();
+    void SplitCancel();
+    // The properties dialog changed the selected task's movie or streams.
+    void PropertiesDialogOK();
 
     // ---- Menu commands ----
     void on_exitAction_triggered();
@@ -377,7 +392,24 @@ public slots:
     void switchLanguage(QAction* action);
     void switchSkin(QAction* action);
 
+    // ---- Recommended products and the skin button ----
+    // While "btnViewPage" shows: the configured page in the
+    // recommended-products window, shown normal.
+    void on_btnViewPage_clicked();
+    // Shows or hides "btnViewPage"; shown, and unless the user asked not to
+    // see the page again, the page opens by itself a few seconds later.
+    void SpecialButtonVisible(bool visible);
+    // Applies the current skin again.
+    void on_btnEvaluatePage_clicked();
+
 public:
+    // Stores the list and gives language action i the icon of part i (an
+    // action without a part gets none).
+    void setIconNameList(const QString& names);
+    QString iconNameList() const { return m_strIconNameList; }
+    // The recommended-products window (made at start-up).
+    WebViewDialog* webViewDialog() const { return m_pWebViewDialog; }
+
     // Asks whether outputs for a device with a 4 GB file limit are cut into
     // files of a maximum size; once the user chose not to be asked again,
     // the answer given then holds.
@@ -415,6 +447,8 @@ private:
     void initAboutDialog();
     void initSplitDialog();
     void initWebViewWindow();
+    void connectPageButtons();
+    void applyLanguageIcons();
     void initUserCustomConfig();
     void initAVManagerOptions();
     void createActions();
@@ -515,6 +549,8 @@ private:
     // Binds the multi-stream manager to the current profile; run after
     // every change of the current profile.
     void bindMultiStreamManager();
+    // The split button and the split and properties dialogs' answers.
+    void connectTaskDialogs();
 
     // ---- Dispatch helpers ----
     // The form's Convert and open buttons, the conversion window's requests
@@ -569,6 +605,7 @@ private:
     unsigned m_nCPUCount = 0;
     unsigned m_nProcessCount = 0;
     bool m_bShowWebViewAgain = false;
+    QString m_strIconNameList;
     // The user's stored GPU switches. When this machine shows no GPU
     // capability they are off for the run, but the stored choice is what
     // writeSettings writes back.

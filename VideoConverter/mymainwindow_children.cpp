@@ -60,6 +60,11 @@ void MyMainWindow::initPlayerFrame() {
 void MyMainWindow::initMultiStreamDialog() {
     qDebug("%s", Q_FUNC_INFO);
     m_pMultiStreamDialog = new QCMultiStream(this);
+    if (m_bMXF) {
+        m_pMultiStreamDialog->HideSubtitlePage();
+    } else {
+        m_pMultiStreamDialog->HideApplyToAllButton();
+    }
     m_pMultiStreamManager = new QCMultiStreamManager;
     bindMultiStreamManager();
 }
@@ -137,12 +142,14 @@ void MyMainWindow::initSplitDialog() {
     m_pSplitDialog->setHideOnMinimize(true);
     connect(m_pSplitDialog, &SplitDialogClass::splitItemInfoList, this,
             &MyMainWindow::ParseSplitItem);
+    connectTaskDialogs();
 }
 
 void MyMainWindow::initWebViewWindow() {
     qDebug("%s", Q_FUNC_INFO);
     initMessage(tr("Init WebView Windows", "初始化网页视图窗口"));
     m_pWebViewDialog = new WebViewDialog(this);
+    connectPageButtons();
 }
 
 void MyMainWindow::initUserCustomConfig() {

@@ -172,6 +172,8 @@ void MyMainWindow::initProfileFrame(QString) {
     connect(ui->profilePopFrame, &ProfilePopFrame::popQuery, this,
             &MyMainWindow::on_profile_popQuery);
     connectProfileControls();
+    connect(m_pProfileSettings->okButton(), &QPushButton::clicked, this,
+            &MyMainWindow::CheckWhetherRemindUsers);
     connect(m_pProfileSettings, &MyWidget::minimizedSignal, this, &QWidget::showMinimized,
             Qt::UniqueConnection);
 

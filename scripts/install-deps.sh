@@ -11,8 +11,8 @@ PACKAGES=(
   qtbase5-dev qtbase5-private-dev qttools5-dev qttools5-dev-tools
   qtmultimedia5-dev libqt5multimedia5-plugins qttranslations5-l10n libqt5svg5-dev libqt5svg5
   qt5-image-formats-plugins
-  # XML and logging
-  libtinyxml-dev liblog4cxx-dev
+  # XML, logging and the DES cipher (OpenSSL's legacy provider ships with libssl3)
+  libtinyxml-dev liblog4cxx-dev libssl-dev
   # media
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev
   libswscale-dev libswresample-dev libavdevice-dev
@@ -23,7 +23,9 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
   genisoimage libbluray-bin
-  x11-apps imagemagick
+  x11-apps x11-utils imagemagick desktop-file-utils
+  # driving the program under Xvfb for screenshots
+  xdotool
 )
 
 missing=()
