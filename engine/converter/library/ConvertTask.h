@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "AVBased/converter.h"
+#include "ConvertFailure.h"
 #include "JobPlan.h"
 #include "ProfileSnapshot.h"
 
@@ -80,7 +81,7 @@ private:
     // the record's seconds of work.
     void runBlurayCopy();
     ConvertJob plan(int threads) const;
-    void finish(int state, const std::string& reason);
+    void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);
     void mirror(const Pipeline& pipeline);
 
     const int id_;
