@@ -218,6 +218,7 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
     ConvertJob job;
     job.inputPath = source.path;
     job.inputTitle = source.discTitle;
+    job.inputClips = source.clips;
     job.outputPath = destination;
     job.startTime = range.start;
     job.length = range.length;
