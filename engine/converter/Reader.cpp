@@ -316,6 +316,35 @@ void Reader::seek(double seconds) {
             }
             read.push_back(std::move(packet));
         }
+        if (keyBefore && back > 0) {
+            // Stepped back: the reading starts at the last key picture at or
+            // before the point, not at the first one after the step.
+            std::size_t start = 0;
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                if (read[i]->stream_index == video) {
+                    start = i;
+                }
+            }
+            while (read.size() < kSeekLookahead) {
+                enginecommon::PacketPtr packet = enginecommon::makePacket();
+                if (!readNext(packet.get())) {
+                    break;
+                }
+                const bool picture = packet->stream_index == video;
+                const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+                const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                const bool past = picture && order != AV_NOPTS_VALUE && order * av_q2d(tb) > limit;
+                if (picture && !past && (packet->flags & AV_PKT_FLAG_KEY) &&
+                    stamp != AV_NOPTS_VALUE && stamp * av_q2d(tb) <= limit) {
+                    start = read.size();
+                }
+                read.push_back(std::move(packet));
+                if (past) {
+                    break;
+                }
+            }
+            read.erase(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(start));
+        }
         if (keyBefore || !found || from <= 0 || back == kSeekSteps[kSeekStepCount - 1]) {
             pending_ = std::move(read);
             return;
