@@ -5,6 +5,7 @@
 
 #include "AvHandles.h"
 #include "ConvertFailure.h"
+#include "FileUrl.h"
 #include "StreamTime.h"
 
 namespace kovrane {
@@ -42,7 +43,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     std::vector<bool> streamKnown(expected.streams.size(), true);
     for (const std::string& path : paths) {
         AVFormatContext* raw = nullptr;
-        int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
         if (err < 0) {
             throw StageError(
                 FailureKind::VerifyFailed,

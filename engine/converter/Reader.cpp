@@ -6,6 +6,7 @@
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "FileUrl.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
 
@@ -36,7 +37,7 @@ Reader::Reader(const std::string& path, const RunControl* control) : path_(path)
         raw->interrupt_callback.opaque = const_cast<RunControl*>(control);
     }
     // On failure avformat_open_input frees the context itself.
-    int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+    int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
     if (err < 0) {
         throw StageError(FailureKind::SourceUnreadable,
                          "Cannot open the source \"" + path + "\": " + avErrorText(err));
