@@ -153,9 +153,13 @@ double Reader::startOffset() const {
                : ctx_->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
+bool Reader::durationEstimated() const {
+    return ctx_->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+}
+
 double Reader::declaredEnd(int index) const {
     const AVStream* st = ctx_->streams[index];
-    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE) {
+    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE || durationEstimated()) {
         return 0;
     }
     // A stream starting after the file's first timestamp ends later.
@@ -169,6 +173,14 @@ double Reader::declaredDuration(const std::vector<int>& indexes) const {
     double longest = 0;
     for (int index : indexes) {
         longest = std::max(longest, declaredEnd(index));
+    }
+    if (longest <= 0 && durationEstimated()) {
+        for (int index : indexes) {
+            const AVStream* st = ctx_->streams[index];
+            if (st->duration > 0) {
+                longest = std::max(longest, toSeconds(st->duration, st->time_base));
+            }
+        }
     }
     if (longest <= 0 && ctx_->duration > 0) {
         longest = ctx_->duration / static_cast<double>(AV_TIME_BASE);
