@@ -282,6 +282,25 @@ TEST(PipelineBadJobs, ExistingOutputIsKeptWhenNotReplacing) {
     EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"keep.mp4"});
 }
 
+// The final rename comes only after the output passed its check: an output
+// that fails it never replaces the file already under the final name and
+// leaves no temporary file behind.
+TEST(PipelineOutputCheck, FailedOutputNeverReplacesTheFileAtTheFinalName) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    const std::string existing = out.write("result.crc", "precious");
+    ConvertJob job = quickJob(TestClips::clip(), existing);
+    job.containerFormat = "framecrc";  // a text of checksums: nothing reads it back
+    Pipeline pipeline(job);
+    EXPECT_FALSE(pipeline.run());
+    EXPECT_EQ(pipeline.failureKind(), FailureKind::VerifyFailed) << pipeline.failureReason();
+    EXPECT_NE(pipeline.failureReason().find("cannot be read back"), std::string::npos)
+        << pipeline.failureReason();
+    EXPECT_TRUE(TestSupport::readFile(existing) == "precious")
+        << "the file at the final name was replaced";
+    EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"result.crc"});
+}
+
 // The last check before a task calls itself finished: streams and lengths of
 // what was written.
 TEST(PipelineOutputCheck, RefusesMissingStreamsAndWrongLengths) {
