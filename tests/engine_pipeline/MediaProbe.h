@@ -31,6 +31,9 @@ struct StreamFacts {
     int sampleRate = 0;
     int channels = 0;
     double startTime = 0;
+    std::string profile;      // the codec's profile, e.g. "High", "Constrained Baseline"
+    int level = 0;            // as the stream declares it (H.264: 31 for 3.1)
+    std::string pixelFormat;  // e.g. "yuv420p"
 };
 
 struct FileFacts {

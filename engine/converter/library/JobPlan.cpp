@@ -57,6 +57,7 @@ ExtraTrack trackFromProfile(const TrackProfile& t, const ProfileSnapshot& p,
         track.video =
             videoSettings(t.codec.empty() ? p.videoCodec : t.codec, t.width > 0 ? t.width : p.width,
                           t.height > 0 ? t.height : p.height, fps, bitrate, p.keepAspect);
+        applyDeviceLimits(track.video, p.device);
     } else if (track.kind == TrackKind::Audio) {
         track.audio = audioSettings(t.codec.empty() ? p.audioCodec : t.codec,
                                     t.bitRate > 0 ? t.bitRate : p.audioBitrate,
@@ -204,8 +205,10 @@ void checkProfileSupported(const ProfileSnapshot& p) {
 }
 
 VideoSettings profileVideo(const ProfileSnapshot& p) {
-    return videoSettings(p.videoCodec, p.width, p.height, p.frameRate, p.videoBitrate,
-                         p.keepAspect);
+    VideoSettings v =
+        videoSettings(p.videoCodec, p.width, p.height, p.frameRate, p.videoBitrate, p.keepAspect);
+    applyDeviceLimits(v, p.device);
+    return v;
 }
 
 AudioSettings profileAudio(const ProfileSnapshot& p) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ConvertJob.h"
+#include "ProfileSnapshot.h"
 
 namespace kovrane {
 
@@ -18,6 +19,13 @@ namespace kovrane {
 // is empty, EncoderMissing when no encoder exists for it.
 VideoSettings videoSettings(const std::string& codec, int width, int height, double frameRate,
                             int bitrate, bool keepAspect);
+
+// Holds video settings to what a device plays: the H.264 or HEVC encoder
+// gets the profile and level, a 4:2:0 picture (all those profiles take), a
+// bit rate no higher than the cap and, when it encodes at a quality, the
+// cap as its peak rate. Other encoders only get the cap. Throws
+// StageError(BadJob) for a profile or level the encoder does not know.
+void applyDeviceLimits(VideoSettings& video, const DeviceLimits& limits);
 
 // Audio settings. bitRate: bit/s, 0 for the encoder's default; sampleRate
 // and channels 0 keep the source's. Throws as videoSettings.
