@@ -177,11 +177,21 @@ void MyMainWindow::updateUIInfoForMKV() {
             if (const AVBased::StreamInfo* stream =
                     streamAt(movie, selection.GetSubtitleStreamIndex(i))) {
                 box->addItem(subtitleEntryText(i, *stream));
+                if (!outputTakesSubtitle(*stream)) {
+                    markSubtitleOutOfReach(box, box->count() - 1);
+                }
             }
         }
         box->setEnabled(true);
-        const int current = clampSubtitle(savedSubtitle, box->count() - 1);
+        int current = clampSubtitle(savedSubtitle, box->count() - 1);
+        if (current >= 0 &&
+            !(box->model()->flags(box->model()->index(current + 1, 0)) & Qt::ItemIsEnabled)) {
+            current = -1;  // the output could not carry it: none is what comes out
+        }
         item->SetCurrentSubtitle(current);
+        if (current != savedSubtitle) {
+            applyToOpenSource(item);
+        }
         box->setCurrentIndex(current + 1);
         setDropDownWidth(box);
     }

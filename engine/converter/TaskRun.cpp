@@ -9,6 +9,7 @@
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
 #include "StreamTime.h"
+#include "SubtitleRoute.h"
 
 namespace kovrane {
 
@@ -255,8 +256,25 @@ void TaskRun::buildStages() {
         if (c.type == AVMEDIA_TYPE_VIDEO && anchorOutput < 0) {
             anchorOutput = static_cast<int>(types.size());
         }
-        const bool held = c.type == AVMEDIA_TYPE_SUBTITLE && c.subtitle->copyWhenHeld &&
-                          Writer::canHold(format_, reader_->stream(c.input)->codecpar->codec_id);
+        std::string subtitleEncoder;
+        bool held = false;
+        if (c.type == AVMEDIA_TYPE_SUBTITLE && c.mode == StreamMode::Encode) {
+            subtitleEncoder = c.subtitle->encoder;
+            const AVStream* st = reader_->stream(c.input);
+            const enginecommon::SubtitleRoute way =
+                enginecommon::SubtitleRouteInto(format_, st->codecpar->codec_id);
+            held = c.subtitle->copyWhenHeld && way.kind == enginecommon::SubtitleRoute::Copy;
+            if (!held && subtitleEncoder.empty()) {
+                if (way.kind != enginecommon::SubtitleRoute::Convert) {
+                    throw StageError(FailureKind::BadJob,
+                                     std::string("The container \"") + format_->name +
+                                         "\" cannot hold the subtitles of stream #" +
+                                         std::to_string(c.input) + " (" +
+                                         avcodec_get_name(st->codecpar->codec_id) + ")");
+                }
+                subtitleEncoder = way.encoder;
+            }
+        }
         if (c.mode == StreamMode::Copy || held) {
             addCopy(c.input);
         } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
@@ -266,7 +284,7 @@ void TaskRun::buildStages() {
             Route& route = routes_[c.input];
             route.kind = Route::Subtitle;
             route.subtitles = std::make_shared<SubtitleTranscoder>(
-                st, c.subtitle->encoder, Writer::wantsGlobalHeader(format_));
+                st, subtitleEncoder, Writer::wantsGlobalHeader(format_));
             route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE);
             task_.outputs.setReady(route.outputIndex, route.subtitles->encoder());
             types.push_back(AVMEDIA_TYPE_SUBTITLE);

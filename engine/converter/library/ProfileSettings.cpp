@@ -1,6 +1,5 @@
 #include "ProfileSettings.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -161,27 +160,6 @@ void frameRateFraction(double fps, int& numerator, int& denominator) {
     }
     numerator = static_cast<int>(std::round(fps * 1000));
     denominator = 1000;
-}
-
-std::string textSubtitleEncoder(const std::string& outputPath) {
-    const std::size_t dot = outputPath.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : outputPath.substr(dot + 1);
-    for (char& c : ext) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "3gp" || ext == "3g2") {
-        return "mov_text";
-    }
-    if (ext == "mkv" || ext == "mka" || ext == "ass" || ext == "ssa") {
-        return "ass";
-    }
-    if (ext == "webm" || ext == "vtt") {
-        return "webvtt";
-    }
-    if (ext == "srt") {
-        return "srt";
-    }
-    return "";
 }
 
 }  // namespace kovrane

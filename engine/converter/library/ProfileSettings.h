@@ -36,8 +36,4 @@ AudioSettings audioSettings(const std::string& codec, int bitRate, int sampleRat
 // numerator 0 for a rate of 0 or less.
 void frameRateFraction(double framesPerSecond, int& numerator, int& denominator);
 
-// The text subtitle encoder of a container (guessed from the output path),
-// "" when it takes no text subtitles.
-std::string textSubtitleEncoder(const std::string& outputPath);
-
 }  // namespace kovrane
