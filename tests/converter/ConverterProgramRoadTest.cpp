@@ -65,6 +65,30 @@ int convertItem(const AVBased::SEItemInfo& item, const std::string& output,
 
 }  // namespace
 
+// The sound track chosen for a task reaches the output: the second track
+// of a two-track file, named in the locator as the dispatch writes it, is
+// the one heard.
+TEST(ConverterProgramRoad, ChosenSecondSoundTrackIsTheOneHeard) {
+    ASSERT_FALSE(MediaSamples::twoTrackClip().empty());
+    TestSupport::TempDir dir;
+    // Matroska streams are known by their index: video 0, the sound
+    // tracks 1 (440 Hz) and 2 (880 Hz).
+    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(MediaSamples::twoTrackClip());
+    url.SetMovieId(0);
+    url.SetAudioStreamId(2);
+    url.SetVideoStreamId(0);
+    url.SetSubtitleStreamId(AVBased::CSourceURL::NONE);
+    const std::string locator = url.GetURL();
+    AVBased::SEItemInfo item;
+    item.url = locator.c_str();
+    const std::string output = dir.file("second.mp4");
+    ASSERT_EQ(convertItem(item, output, dir), AVBased::CONVERT_TASK_FINISHED) << locator;
+    const double chosen = MediaSamples::toneLevel(output, 0, -1, 880, 0.5, 2.5);
+    const double other = MediaSamples::toneLevel(output, 0, -1, 440, 0.5, 2.5);
+    EXPECT_GT(chosen, 0.05) << locator;
+    EXPECT_LT(other, chosen / 10) << locator;
+}
+
 // A subtitle stream chosen for a task (the dispatch names it in the locator)
 // goes out with the picture as the container takes it: copied into
 // Matroska, as timed text into MP4; none chosen, none goes out; a container
@@ -116,6 +140,38 @@ TEST(ConverterProgramRoad, ChosenSubtitleReachesTheOutputAsItsContainerTakesIt) 
         EXPECT_NE(text.find("Hello"), std::string::npos) << text;
         EXPECT_NE(text.find("World"), std::string::npos) << text;
     }
+}
+
+// Crop margins of a task, each of its own side and all different: the
+// output's corners show the source's pixels just inside those margins.
+TEST(ConverterProgramRoad, UnevenCropMarginsEachCutTheirOwnSide) {
+    ASSERT_FALSE(MediaSamples::gradientClip().empty());
+    TestSupport::TempDir dir;
+    const int left = 16, top = 24, right = 64, bottom = 56;
+    AVBased::SEItemInfo item;
+    const std::string url = MediaSamples::gradientClip();
+    item.url = url.c_str();
+    // The record carries left and top as offsets, right and bottom as
+    // margins (frame size less the crop rectangle's far edge).
+    item.cropLeft = left;
+    item.cropTop = top;
+    item.cropRight = right;
+    item.cropBottom = bottom;
+    const std::string output = dir.file("crop.mp4");
+    ASSERT_EQ(convertItem(item, output, dir), AVBased::CONVERT_TASK_FINISHED);
+    const MediaSamples::Picture p = MediaSamples::pictureAt(output, 1.0);
+    ASSERT_FALSE(p.empty());
+    ASSERT_EQ(p.width, 320 - left - right);
+    ASSERT_EQ(p.height, 240 - top - bottom);
+    // Where a pixel of the output came from, read from its colour.
+    const auto sourceX = [](const MediaSamples::Rgb& c) { return c.r * 320.0 / 255.0; };
+    const auto sourceY = [](const MediaSamples::Rgb& c) { return c.g * 240.0 / 255.0; };
+    const MediaSamples::Rgb topLeft = p.mean(0, 0, 4, 4);
+    const MediaSamples::Rgb bottomRight = p.mean(p.width - 4, p.height - 4, 4, 4);
+    EXPECT_NEAR(sourceX(topLeft), left + 2, 4);
+    EXPECT_NEAR(sourceY(topLeft), top + 2, 4);
+    EXPECT_NEAR(sourceX(bottomRight), 320 - right - 2, 4);
+    EXPECT_NEAR(sourceY(bottomRight), 240 - bottom - 2, 4);
 }
 
 TEST(ConverterProgramRoad, TimelineWrittenAfterAddingAndARemuxTaskInOneBatch) {
