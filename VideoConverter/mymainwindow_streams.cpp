@@ -8,6 +8,7 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "AVBased/avsource.h"
 #include "PreviewFrame.h"
@@ -71,6 +72,9 @@ void MyMainWindow::connectStreamControls() {
     for (QComboBox* box : {ui->audioComboBox, ui->videoComboBox, ui->subtitleComboBox}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
+    // Entries drawn by the style sheet's item rules: a subtitle the output
+    // cannot carry shows greyed (mymainwindow_subtitlefit.cpp).
+    ui->subtitleComboBox->setItemDelegate(new QStyledItemDelegate(ui->subtitleComboBox));
     // currentIndexChanged(int): the overload the slots are named after.
     connect(ui->audioComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MyMainWindow::on_audioComboBox_currentIndexChanged);
