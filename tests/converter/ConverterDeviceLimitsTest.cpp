@@ -197,6 +197,18 @@ protected:
         profiles_ = deviceProfiles();
         ASSERT_FALSE(profiles_.empty()) << "no device profile in " << binFolder();
     }
+    // The device profiles of the library that the table knows, with their
+    // limits.
+    std::vector<std::pair<int, DeviceLimits>> known() const {
+        std::vector<std::pair<int, DeviceLimits>> found;
+        for (const auto& entry : profiles_) {
+            const auto limit = deviceTable().find(entry.first);
+            if (limit != deviceTable().end()) {
+                found.emplace_back(entry.first, limit->second);
+            }
+        }
+        return found;
+    }
     std::map<int, std::string> profiles_;
 };
 
@@ -214,13 +226,8 @@ TEST_F(DeviceProfileLimits, TheTableKnowsEveryDeviceProfileOfTheLibrary) {
 TEST_F(DeviceProfileLimits, SettingsOfferedAndFittedStayWithinTheDevice) {
     EngineHandles::DevicePtr device(CreateDeviceProfile());
     ASSERT_TRUE(device);
-    for (const auto& [id, name] : profiles_) {
-        const auto limit = deviceTable().find(id);
-        if (limit == deviceTable().end()) {
-            continue;
-        }
-        const DeviceLimits& d = limit->second;
-        SCOPED_TRACE(std::to_string(id) + " " + name);
+    for (const auto& [id, d] : known()) {
+        SCOPED_TRACE(std::to_string(id) + " " + profiles_.at(id));
         ProfilePtr profile = installedProfile(id);
         ASSERT_TRUE(profile && profile->GetVideo() && profile->GetOptions());
 
@@ -303,13 +310,8 @@ TEST_F(DeviceProfileLimits, ConvertedVideoIsOfTheDevicesProfileAndLevel) {
     ASSERT_TRUE(device);
     TestSupport::TempDir out;
     const AVBased::TaskMediaInfo clip = source(160, 120, 25, 500000);
-    for (const auto& [id, name] : profiles_) {
-        const auto limit = deviceTable().find(id);
-        if (limit == deviceTable().end()) {
-            continue;
-        }
-        const DeviceLimits& d = limit->second;
-        SCOPED_TRACE(std::to_string(id) + " " + name);
+    for (const auto& [id, d] : known()) {
+        SCOPED_TRACE(std::to_string(id) + " " + profiles_.at(id));
         ProfilePtr profile = installedProfile(id);
         ASSERT_TRUE(profile);
         ASSERT_TRUE(device->FitProfile(&clip, profile.get()));
