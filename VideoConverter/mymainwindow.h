@@ -348,6 +348,15 @@ public slots:
     void AcceptAutoSplit();
     void RejectAutoSplit();
     void AutoSplitSize(double size);
+    // The split button: the split dialog for the selected task (a remux
+    // profile is told it cannot split). SplitOK writes the dialog's choice
+    // into the selected task and asks the dialog for its segments;
+    // SplitCancel only logs.
+    void on_splitButton_clicked();
+    void SplitOK();
+    void SplitCancel();
+    // The properties dialog changed the selected task's movie or streams.
+    void PropertiesDialogOK();
 
     // ---- Menu commands ----
     void on_exitAction_triggered();
@@ -520,6 +529,8 @@ private:
     // Binds the multi-stream manager to the current profile; run after
     // every change of the current profile.
     void bindMultiStreamManager();
+    // The split button and the split and properties dialogs' answers.
+    void connectTaskDialogs();
 
     // ---- Dispatch helpers ----
     // The form's Convert and open buttons, the conversion window's requests

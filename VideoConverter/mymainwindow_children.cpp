@@ -60,6 +60,11 @@ void MyMainWindow::initPlayerFrame() {
 void MyMainWindow::initMultiStreamDialog() {
     qDebug("%s", Q_FUNC_INFO);
     m_pMultiStreamDialog = new QCMultiStream(this);
+    if (m_bMXF) {
+        m_pMultiStreamDialog->HideSubtitlePage();
+    } else {
+        m_pMultiStreamDialog->HideApplyToAllButton();
+    }
     m_pMultiStreamManager = new QCMultiStreamManager;
     bindMultiStreamManager();
 }
@@ -137,6 +142,7 @@ void MyMainWindow::initSplitDialog() {
     m_pSplitDialog->setHideOnMinimize(true);
     connect(m_pSplitDialog, &SplitDialogClass::splitItemInfoList, this,
             &MyMainWindow::ParseSplitItem);
+    connectTaskDialogs();
 }
 
 void MyMainWindow::initWebViewWindow() {

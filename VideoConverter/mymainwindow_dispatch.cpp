@@ -76,8 +76,16 @@ void MyMainWindow::applyMultiStreamSettings(AVBased::IProfile* profile, bool res
             task->SetMergeTracks(false);
         }
         for (QCMultiStreamInfo* record : task->GetStreamInfoList()) {
-            if (record != nullptr && (reset || !record->IsComplete())) {
-                m_pMultiStreamManager->FillStreamInfo(record);
+            if (record == nullptr || (!reset && record->IsComplete())) {
+                continue;
+            }
+            // Filling enables a record; a record that stays incomplete (a
+            // subtitle without a language) is filled again at every
+            // Convert, and a track the user left out stays out.
+            const bool enabled = record->IsEnabled();
+            m_pMultiStreamManager->FillStreamInfo(record);
+            if (!reset) {
+                record->SetEnabled(enabled);
             }
         }
     }

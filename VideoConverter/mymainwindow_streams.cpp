@@ -42,15 +42,6 @@ QString utf8(const char* text) {
     return text != nullptr ? QString::fromUtf8(text) : QString();
 }
 
-// The stream at position of movie's stream table, or null.
-const AVBased::StreamInfo* streamAt(const AVBased::MovieInfo* movie, int position) {
-    if (movie == nullptr || movie->streams == nullptr || position < 0 ||
-        static_cast<uint32_t>(position) >= movie->streamCount) {
-        return nullptr;
-    }
-    return &movie->streams[position];
-}
-
 int idOf(const AVBased::StreamInfo* stream) {
     return stream != nullptr ? stream->id : -1;
 }
@@ -146,7 +137,7 @@ void MyMainWindow::updateUIInfoForMKV() {
         box->clear();
         for (int i = 0; i < selection.GetAudioStreamCount(); ++i) {
             if (const AVBased::StreamInfo* stream =
-                    streamAt(movie, selection.GetAudioStreamIndex(i))) {
+                    VideoItem::StreamAt(movie, selection.GetAudioStreamIndex(i))) {
                 box->addItem(audioEntryText(*stream));
             }
         }
@@ -162,7 +153,7 @@ void MyMainWindow::updateUIInfoForMKV() {
         box->clear();
         for (int i = 0; i < selection.GetVideoStreamCount(); ++i) {
             if (const AVBased::StreamInfo* stream =
-                    streamAt(movie, selection.GetVideoStreamIndex(i))) {
+                    VideoItem::StreamAt(movie, selection.GetVideoStreamIndex(i))) {
                 box->addItem(videoEntryText(i, *stream));
             }
         }
@@ -179,7 +170,7 @@ void MyMainWindow::updateUIInfoForMKV() {
         box->addItem(tr("None", "无"));
         for (int i = 0; i < selection.GetSubtitleStreamCount(); ++i) {
             if (const AVBased::StreamInfo* stream =
-                    streamAt(movie, selection.GetSubtitleStreamIndex(i))) {
+                    VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
                 box->addItem(subtitleEntryText(i, *stream));
                 if (!outputTakesSubtitle(*stream)) {
                     markSubtitleOutOfReach(box, box->count() - 1);

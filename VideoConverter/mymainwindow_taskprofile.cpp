@@ -132,6 +132,9 @@ void MyMainWindow::on_profileListFrame_selectLnkData(LnkData& link) {
             previous->Release();
         }
         qDebug("%s: current profile %d", Q_FUNC_INFO, idOfProfile(m_pProfile));
+        // Another profile: every task's per-stream choices start again from
+        // its defaults.
+        applyMultiStreamSettings(m_pProfile, true);
     } else {
         // The same profile: the current object, with whatever the user set
         // in it, stays.
@@ -183,6 +186,7 @@ void MyMainWindow::on_profileSettingsButton_clicked() {
     TaskItem* task = m_pSelectedItem;
     if (task != nullptr && task->GetKind() != TaskItem::KIND_DVD_DISC &&
         task->GetKind() != TaskItem::KIND_BD_TITLE_MODE_DISC) {
+        applyMultiStreamSettings(m_pProfile, false);
         m_pMultiStreamDialog->SetTaskItem(task, m_pMultiStreamManager);
         m_pMultiStreamDialog->setModal(true);
         m_pMultiStreamDialog->showNormal();

@@ -50,8 +50,9 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
     };
     setEnabled(clearAction, true);
     if (task == nullptr) {
-        for (QWidget* button : {ui->editButton, ui->btnCopyAndBurn, ui->splitButton,
-                                ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
+        for (QWidget* button :
+             {ui->editButton, ui->btnCopyAndBurn, ui->splitButton, ui->propertiesButton,
+              ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
             button->setEnabled(enable);
         }
         if (g_appSettings.GetProductKind() == kUltimate) {
@@ -63,8 +64,10 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
             setEnabled(action, enable);
         }
     } else if (task->IsVideoFileKind()) {
-        // The edit, split and properties buttons stay as they are until the
-        // editor, the split dialog and the properties window are built.
+        // The edit button stays as it is until the editor is built.
+        ui->splitButton->setEnabled(enable);
+        ui->propertiesButton->setEnabled(enable);
+        ui->propertiesButton->setVisible(enable);
         ui->fileModeButton->hide();
         // Tasks below another one keep their place with the MKV flag.
         const bool nested = m_bMKV && task->Parent() != nullptr &&

@@ -9,7 +9,7 @@ PACKAGES=(
   cmake g++ make pkg-config
   # Qt 5.15
   qtbase5-dev qtbase5-private-dev qttools5-dev qttools5-dev-tools
-  qtmultimedia5-dev qttranslations5-l10n libqt5svg5-dev libqt5svg5
+  qtmultimedia5-dev libqt5multimedia5-plugins qttranslations5-l10n libqt5svg5-dev libqt5svg5
   qt5-image-formats-plugins
   # XML and logging
   libtinyxml-dev liblog4cxx-dev
@@ -17,6 +17,8 @@ PACKAGES=(
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev
   libswscale-dev libswresample-dev libavdevice-dev
   libdvdread-dev libdvdnav-dev libbluray-dev libass-dev libfontconfig-dev
+  # video drivers drawing into X11 windows
+  libxcb1-dev
   fonts-dejavu-core fonts-wqy-microhei
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon

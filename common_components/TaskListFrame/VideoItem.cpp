@@ -150,12 +150,15 @@ AVBased::StreamInfo* VideoItem::chosenStream(int choice, int kind) const {
         default:
             break;
     }
-    const AVBased::MovieInfo& movie = m_movies[m_nCurMovie];
-    if (position < 0 || static_cast<uint32_t>(position) >= movie.streamCount ||
-        movie.streams == nullptr) {
+    return const_cast<AVBased::StreamInfo*>(StreamAt(&m_movies[m_nCurMovie], position));
+}
+
+const AVBased::StreamInfo* VideoItem::StreamAt(const AVBased::MovieInfo* movie, int position) {
+    if (movie == nullptr || movie->streams == nullptr || position < 0 ||
+        static_cast<uint32_t>(position) >= movie->streamCount) {
         return nullptr;
     }
-    return const_cast<AVBased::StreamInfo*>(&movie.streams[position]);
+    return &movie->streams[position];
 }
 
 AVBased::StreamInfo* VideoItem::GetAudioStreamInfo() const {

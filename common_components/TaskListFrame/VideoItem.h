@@ -88,10 +88,16 @@ public:
     void SetCurrentAudio(int index) { m_nCurAudio = index; }
     void SetCurrentVideo(int index) { m_nCurVideo = index; }
     void SetCurrentSubtitle(int index) { m_nCurSubtitle = index; }
+    // A position in the movie table; -1 chooses none. Stored as given: the
+    // stream positions stay as they were.
+    void SetCurrentMovie(int index) { m_nCurMovie = index; }
     // The current movie's record, or null.
     const AVBased::MovieInfo* GetCurMovieInfo() const;
     // Movie i's record, or null outside the table.
     const AVBased::MovieInfo* GetMovieInfo(int i) const;
+    // The stream at position of movie's stream table; null for a null movie
+    // or a position outside the table.
+    static const AVBased::StreamInfo* StreamAt(const AVBased::MovieInfo* movie, int position);
 
     AVBased::IAVImporter* GetSharedImporter() const { return m_pSharedImporter; }
     // The raw source made by createAVSource; null when none is open.

@@ -2,6 +2,7 @@
 
 #include "AVBased/avmanager.h"
 #include "BaseException.h"
+#include "FontConfigOption.h"
 #include "GpuProbe.h"
 
 namespace stelvor {
@@ -44,6 +45,9 @@ void ManagerOptions::set(const std::string& name, const std::string& value) {
         TARVO_THROW(ERR_NOT_FOUND, ("Unknown option \"" + name + "\"").c_str());
     }
     found->second = value;
+    if (name == AVBased::AVMANAGER_OPTION_FONT_CONFIG) {
+        applyFontConfig(value);
+    }
 }
 
 std::string ManagerOptions::get(const std::string& name) {

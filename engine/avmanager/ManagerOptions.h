@@ -1,6 +1,7 @@
 // The options of one AV manager (SetOption / GetOption): "gpuenabled"
 // (decimal bit mask, 0 until set), "mkvFontConfigPath" (text, empty until
-// set) and the read-only "gpusupported" (probed, GpuProbe.h).
+// set; the subtitle renderers' fonts, FontConfigOption.h) and the read-only
+// "gpusupported" (probed, GpuProbe.h).
 //
 // Thread-safe. Failures throw CBaseException: ERR_NOT_FOUND for an unknown
 // name, ERR_BAD_PARAM for a value the option cannot take, ERR_BAD_STATE for

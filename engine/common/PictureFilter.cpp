@@ -26,7 +26,7 @@ constexpr unsigned kMaxFilterThreads = 4;
 
 }  // namespace
 
-void PictureFilter::build(const std::string& description, const PictureView& view) {
+void PictureFilter::build(const std::string& description, const PictureView& view, bool timed) {
     graph_.reset();
     source_ = nullptr;
     sink_ = nullptr;
@@ -38,7 +38,8 @@ void PictureFilter::build(const std::string& description, const PictureView& vie
         std::max(1u, std::min(kMaxFilterThreads, std::thread::hardware_concurrency())));
     const std::string args =
         "video_size=" + std::to_string(view.width) + "x" + std::to_string(view.height) +
-        ":pix_fmt=" + std::to_string(view.avFormat) + ":time_base=1/25:pixel_aspect=1/1";
+        ":pix_fmt=" + std::to_string(view.avFormat) +
+        (timed ? ":time_base=1/1000" : ":time_base=1/25") + ":pixel_aspect=1/1";
     AVFilterContext* source = nullptr;
     AVFilterContext* sink = nullptr;
     if (avfilter_graph_create_filter(&source, avfilter_get_by_name("buffer"), "in", args.c_str(),
@@ -81,16 +82,17 @@ void PictureFilter::build(const std::string& description, const PictureView& vie
     avFormat_ = view.avFormat;
     width_ = view.width;
     height_ = view.height;
+    timed_ = timed;
 }
 
-FramePtr PictureFilter::filter(const PictureView& view) {
+FramePtr PictureFilter::filter(const PictureView& view, int64_t pts) {
     FramePtr input = makeFrame();
     FramePtr output = makeFrame();
     input->format = view.avFormat;
     input->width = view.width;
     input->height = view.height;
     input->sample_aspect_ratio = AVRational{1, 1};
-    input->pts = nextPts_++;
+    input->pts = pts;
     // A single picture carries no field order: take it as top field first,
     // as most interlaced video is.
     input->interlaced_frame = 1;
@@ -126,12 +128,23 @@ FramePtr PictureFilter::filter(const PictureView& view) {
 
 std::unique_ptr<VideoFrame> PictureFilter::run(const std::string& description,
                                                AVBased::IRawVideoFrame* frame) {
+    return runWith(description, frame, false, 0);
+}
+
+std::unique_ptr<VideoFrame> PictureFilter::runAt(const std::string& description,
+                                                 AVBased::IRawVideoFrame* frame, int64_t timeMs) {
+    return runWith(description, frame, true, timeMs);
+}
+
+std::unique_ptr<VideoFrame> PictureFilter::runWith(const std::string& description,
+                                                   AVBased::IRawVideoFrame* frame, bool timed,
+                                                   int64_t timeMs) {
     const PictureView view = ViewPicture(frame);
     if (!graph_ || description != description_ || view.avFormat != avFormat_ ||
-        view.width != width_ || view.height != height_) {
-        build(description, view);
+        view.width != width_ || view.height != height_ || timed != timed_) {
+        build(description, view, timed);
     }
-    FramePtr output = filter(view);
+    FramePtr output = filter(view, timed ? timeMs : nextPts_++);
     std::unique_ptr<VideoFrame> result = VideoFrame::adopt(view.pixelFormat, std::move(output));
     if (!result) {
         fail(ERR_UNEXPECTED, "The filter \"" + description + "\" changed the pixel format");

@@ -32,10 +32,16 @@ public:
     // refuses; ERR_BAD_PARAM when the description does not build a graph
     // for the picture; ERR_UNEXPECTED when the graph gives no picture.
     std::unique_ptr<VideoFrame> run(const std::string& description, AVBased::IRawVideoFrame* frame);
+    // The same for filters that depend on the picture's time (burned-in
+    // subtitles): the picture enters the graph at timeMs, in milliseconds.
+    std::unique_ptr<VideoFrame> runAt(const std::string& description,
+                                      AVBased::IRawVideoFrame* frame, int64_t timeMs);
 
 private:
-    void build(const std::string& description, const PictureView& view);
-    FramePtr filter(const PictureView& view);
+    std::unique_ptr<VideoFrame> runWith(const std::string& description,
+                                        AVBased::IRawVideoFrame* frame, bool timed, int64_t timeMs);
+    void build(const std::string& description, const PictureView& view, bool timed);
+    FramePtr filter(const PictureView& view, int64_t pts);
 
     FilterGraphPtr graph_;
     AVFilterContext* source_ = nullptr;  // owned by graph_
@@ -44,6 +50,7 @@ private:
     int avFormat_ = -1;
     int width_ = 0;
     int height_ = 0;
+    bool timed_ = false;  // the graph counts time in milliseconds
     int64_t nextPts_ = 0;
 };
 

@@ -6,9 +6,11 @@
 
 namespace kovrane {
 
-int OutputStreams::add(AVMediaType type) {
+int OutputStreams::add(AVMediaType type, const AVStream* source) {
+    const AVDictionaryEntry* language =
+        source != nullptr ? av_dict_get(source->metadata, "language", nullptr, 0) : nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    slots_.push_back(Slot{type, nullptr, {0, 1}, false});
+    slots_.push_back(Slot{type, nullptr, {0, 1}, false, language ? language->value : ""});
     return static_cast<int>(slots_.size()) - 1;
 }
 
@@ -52,7 +54,7 @@ std::vector<OutputStreamParams> OutputStreams::params() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<OutputStreamParams> result;
     for (const Slot& slot : slots_) {
-        result.push_back(OutputStreamParams{slot.par.get(), slot.timeBase});
+        result.push_back(OutputStreamParams{slot.par.get(), slot.timeBase, slot.language});
     }
     return result;
 }

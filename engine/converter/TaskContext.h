@@ -39,8 +39,9 @@ struct TaskTiming {
 // Parameters of the output streams; encoders fill theirs when they open.
 class OutputStreams {
 public:
-    // Before the stage threads start. Returns the output stream index.
-    int add(AVMediaType type);
+    // Before the stage threads start. Returns the output stream index. The
+    // output stream takes source's language tag, if it has one.
+    int add(AVMediaType type, const AVStream* source = nullptr);
     // The stream's parameters from an open encoder, or copied from the source.
     void setReady(int index, const AVCodecContext* encoder);
     void setReady(int index, const AVCodecParameters* source, AVRational timeBase);
@@ -59,6 +60,7 @@ private:
         enginecommon::CodecParametersPtr par;
         AVRational timeBase{0, 1};
         bool ready = false;
+        std::string language;
     };
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;

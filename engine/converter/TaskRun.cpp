@@ -218,7 +218,7 @@ void TaskRun::buildStages() {
         }
         Route& route = routes_[input];
         route.kind = Route::Copy;
-        route.outputIndex = task_.outputs.add(st->codecpar->codec_type);
+        route.outputIndex = task_.outputs.add(st->codecpar->codec_type, st);
         route.anchor = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
         task_.outputs.setReady(route.outputIndex, st->codecpar, st->time_base);
         types.push_back(st->codecpar->codec_type);
@@ -231,7 +231,7 @@ void TaskRun::buildStages() {
         for (int joined : c.joined) {
             setup.joined.push_back(reader_->stream(joined));
         }
-        setup.outputIndex = task_.outputs.add(st->codecpar->codec_type);
+        setup.outputIndex = task_.outputs.add(st->codecpar->codec_type, st);
         setup.video = c.video;
         setup.audio = c.audio;
         setup.threads = job_.threadBudget;
@@ -285,7 +285,7 @@ void TaskRun::buildStages() {
             route.kind = Route::Subtitle;
             route.subtitles = std::make_shared<SubtitleTranscoder>(
                 st, subtitleEncoder, Writer::wantsGlobalHeader(format_));
-            route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE);
+            route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE, st);
             task_.outputs.setReady(route.outputIndex, route.subtitles->encoder());
             types.push_back(AVMEDIA_TYPE_SUBTITLE);
         }

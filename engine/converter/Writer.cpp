@@ -77,6 +77,9 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
         // the target container picks its own.
         st->codecpar->codec_tag = 0;
         st->time_base = params.timeBase;
+        if (!params.language.empty()) {
+            av_dict_set(&st->metadata, "language", params.language.c_str(), 0);
+        }
     }
     if (!(ctx_->oformat->flags & AVFMT_NOFILE)) {
         const int err = avio_open(&ctx_->pb, ctx_->url, AVIO_FLAG_WRITE);

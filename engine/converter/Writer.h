@@ -14,6 +14,7 @@ namespace kovrane {
 struct OutputStreamParams {
     const AVCodecParameters* codecpar = nullptr;  // borrowed; read during open()
     AVRational timeBase{0, 1};                    // of the packets that will come
+    std::string language;                         // the stream's language tag; "" none
 };
 
 class Writer {

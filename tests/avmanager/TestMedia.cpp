@@ -71,6 +71,12 @@ Recipe recipeOf(Fixture fixture) {
             return {"interlaced", "mpg",
                     "-f lavfi -i testsrc2=size=320x240:rate=25 -f lavfi -i sine=sample_rate=48000 "
                     "-t 1 -c:v mpeg2video -flags +ilme+ildct -top 1 -c:a mp2 -f vob"};
+        case Fixture::Counter:
+            return {"counter", "mp4",
+                    "-f lavfi -i \"color=c=black:size=320x240:rate=25,format=yuv420p,"
+                    "geq=lum='if(mod(floor(N/pow(2,floor(X/40))),2),235,16)':cb=128:cr=128\" "
+                    "-f lavfi -i sine=frequency=440:sample_rate=44100 -t 3 -ac 2 "
+                    "-c:v libx264 -preset ultrafast -g 37 -bf 2 -pix_fmt yuv420p -c:a aac"};
     }
     return {};
 }
@@ -110,6 +116,26 @@ std::string readAll(FILE* stream) {
 }
 
 }  // namespace
+
+int counterOf(AVBased::IRawVideoFrame* frame) {
+    if (frame == nullptr || frame->GetPixelFormat() != AVBased::PIXEL_FORMAT_YUV420P) {
+        return -1;
+    }
+    int lineBytes = 0;
+    int pitch = 0;
+    int lines = 0;
+    const unsigned char* luma = frame->GetPlane(0, &lineBytes, &pitch, &lines);
+    if (luma == nullptr || lineBytes < 320 || lines < 240) {
+        return -1;
+    }
+    int number = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+        if (luma[120 * pitch + bit * 40 + 20] > 128) {
+            number |= 1 << bit;
+        }
+    }
+    return number;
+}
 
 bool ffmpeg(const std::string& args) {
     const std::string command = "ffmpeg -nostdin -hide_banner -y -v error " + args;

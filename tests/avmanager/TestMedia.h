@@ -8,6 +8,8 @@
 #pragma once
 
 #include <QJsonObject>
+
+#include "AVBased/rawframe.h"
 #include <string>
 
 namespace TestMedia {
@@ -23,7 +25,15 @@ enum class Fixture {
     VariableRate,     // H.264 in MP4, frame spacing changing half-way
     Mxf,              // MPEG-2 video + PCM 48 kHz
     Interlaced,       // MPEG-2 video (top field first) + MP2 in an MPEG program stream
+    Counter,          // H.264 320x240 25 fps, 3 s, each picture showing its number (see
+                      // counterOf), keyframes 37 pictures apart, B-frames; AAC 440 Hz
+                      // 44.1 kHz stereo
 };
+
+// The picture number shown by a picture of the Counter fixture: eight
+// blocks 40 pixels wide across the picture, block k white when bit k of
+// the number is set. frame must be in pixel format YUV420P; -1 otherwise.
+int counterOf(AVBased::IRawVideoFrame* frame);
 
 // The path of a fixture, made when it does not exist yet. Fails the calling
 // test (ADD_FAILURE) and answers "" when ffmpeg cannot make it.

@@ -12,6 +12,9 @@
 #include "MultiStreamManagerTest.h"
 #include "OptionDialog.h"
 #include "OptionDialogTest.h"
+#include "MultiStreamDialogTest.h"
+#include "PropertiesDialogTest.h"
+#include "SplitDialogTest.h"
 #include "WindowSandbox.h"
 
 namespace {
@@ -61,5 +64,11 @@ int main(int argc, char* argv[]) {
     failures += QTest::qExec(&autoSplit, argc, argv);
     AboutDialogTest about;
     failures += QTest::qExec(&about, argc, argv);
+    SplitDialogTest split;
+    failures += QTest::qExec(&split, argc, argv);
+    MultiStreamDialogTest multiStream;
+    failures += QTest::qExec(&multiStream, argc, argv);
+    PropertiesDialogTest properties;
+    failures += QTest::qExec(&properties, argc, argv);
     return failures == 0 ? 0 : 1;
 }

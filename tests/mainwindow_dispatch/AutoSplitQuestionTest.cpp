@@ -13,11 +13,10 @@
 
 #include "AVBased/profile.h"
 #include "AutoSplitBox.h"
+#include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "mymainwindow.h"
-#include "profileListFrame.h"
-#include "profile_node_manager.h"
 #include "usersettings.h"
 
 class AutoSplitQuestionTest : public QObject {
@@ -65,14 +64,7 @@ void AutoSplitQuestionTest::cleanupTestCase() {
 }
 
 bool AutoSplitQuestionTest::useProfile(int id) {
-    auto* panel = m_window->findChild<ProfileListFrame*>();
-    for (LnkData& link : panel->nodeManager()->links()) {
-        if (link.ID == id) {
-            emit panel->selectLnkData(link);
-            return m_window->currentProfile()->GetInfo()->GetID() == id;
-        }
-    }
-    return false;
+    return DispatchFixtures::useProfile(*m_window, id);
 }
 
 int AutoSplitQuestionTest::pressConvert(bool accept, double size, bool dontShowAgain) {

@@ -2,9 +2,16 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 
+#include "AVBased/profile.h"
 #include "ImportFixtures.h"
+#include "mymainwindow.h"
+#include "profileListFrame.h"
+#include "profile_node_manager.h"
 
 namespace DispatchFixtures {
 namespace {
@@ -36,6 +43,107 @@ bool copySlowClip(const QString& path) {
     return copyTo(
         generated(QStringLiteral("slow.mp4"), QStringLiteral("testsrc2=size=1280x720:rate=25"), 8),
         path);
+}
+
+bool copyTracksClip(const QString& path) {
+    const QString made = generatedOnce(QStringLiteral("tracks.mkv"), [](const QString& out) {
+        const QString subtitles = out + QStringLiteral(".srt");
+        if (!ImportFixtures::writeText(subtitles, "1\n00:00:00,500 --> 00:00:02,000\nBonjour\n")) {
+            return false;
+        }
+        return runFfmpeg({"-f",
+                          "lavfi",
+                          "-i",
+                          "testsrc2=size=160x120:rate=10:duration=3",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=440:sample_rate=44100:duration=3",
+                          "-f",
+                          "lavfi",
+                          "-i",
+                          "sine=frequency=880:sample_rate=44100:duration=3",
+                          "-i",
+                          subtitles,
+                          "-map",
+                          "0",
+                          "-map",
+                          "1",
+                          "-map",
+                          "2",
+                          "-map",
+                          "3",
+                          "-c:v",
+                          "libx264",
+                          "-preset",
+                          "ultrafast",
+                          "-pix_fmt",
+                          "yuv420p",
+                          "-c:a",
+                          "aac",
+                          "-c:s",
+                          "srt",
+                          "-metadata:s:a:0",
+                          "language=eng",
+                          "-metadata:s:a:1",
+                          "language=ger",
+                          "-metadata:s:s:0",
+                          "language=fre",
+                          out});
+    });
+    return copyTo(made, path);
+}
+
+bool copyNoisyClip(double seconds, const QString& path) {
+    const QString length = QString::number(seconds);
+    const QString made =
+        generatedOnce(QStringLiteral("noise_%1.mp4").arg(seconds), [&](const QString& out) {
+            return runFfmpeg({"-f", "lavfi", "-i",
+                              "nullsrc=size=320x240:rate=25:duration=" + length +
+                                  ",geq=lum=random(1)*255:cb=128:cr=128",
+                              "-f", "lavfi", "-i",
+                              "sine=frequency=440:sample_rate=44100:duration=" + length, "-c:v",
+                              "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+                              "aac", "-shortest", out});
+        });
+    return copyTo(made, path);
+}
+
+QList<StreamFacts> probeStreams(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-of", "json", path});
+    QList<StreamFacts> streams;
+    if (!probe.waitForFinished(60000) || probe.exitCode() != 0) {
+        return streams;
+    }
+    const QJsonArray list =
+        QJsonDocument::fromJson(probe.readAllStandardOutput()).object().value("streams").toArray();
+    for (const QJsonValue& value : list) {
+        const QJsonObject stream = value.toObject();
+        StreamFacts facts;
+        facts.type = stream.value("codec_type").toString();
+        facts.codec = stream.value("codec_name").toString();
+        facts.language = stream.value("tags").toObject().value("language").toString();
+        facts.width = stream.value("width").toInt();
+        facts.height = stream.value("height").toInt();
+        facts.frameRate = stream.value("r_frame_rate").toString();
+        facts.bitRate = stream.value("bit_rate").toString().toLongLong();
+        facts.sampleRate = stream.value("sample_rate").toString().toInt();
+        facts.channels = stream.value("channels").toInt();
+        streams.append(facts);
+    }
+    return streams;
+}
+
+bool useProfile(MyMainWindow& window, int id) {
+    auto* panel = window.findChild<ProfileListFrame*>();
+    for (LnkData& link : panel->nodeManager()->links()) {
+        if (link.ID == id) {
+            emit panel->selectLnkData(link);
+            return window.currentProfile()->GetInfo()->GetID() == id;
+        }
+    }
+    return false;
 }
 
 double mediaSeconds(const QString& path) {

@@ -3,10 +3,17 @@
 // what the cases read back from the outputs.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
+class MyMainWindow;
+
 namespace DispatchFixtures {
+
+// Makes the installed profile id window's current profile, as a pick in the
+// profile chooser does; false when the chooser has no such profile.
+bool useProfile(MyMainWindow& window, int id);
 
 // A small H.264/AAC MP4 of seconds (160x120, 10 frames per second) copied
 // to path; false when ffmpeg could not make it.
@@ -14,6 +21,28 @@ bool copyClip(double seconds, const QString& path);
 // A 1280x720 clip of 8 seconds, slow enough to pause or cancel while it
 // converts.
 bool copySlowClip(const QString& path);
+// A 3 s Matroska clip (160x120) with two AAC tracks, "eng" at 440 Hz and
+// "ger" at 880 Hz, and one SubRip subtitle track "fre", copied to path.
+bool copyTracksClip(const QString& path);
+// An H.264/AAC MP4 of seconds whose picture is noise (320x240, 25 frames
+// per second): it takes megabytes however it is encoded.
+bool copyNoisyClip(double seconds, const QString& path);
+
+// One stream as ffprobe reports it.
+struct StreamFacts {
+    QString type;  // "video", "audio", "subtitle"
+    QString codec;
+    QString language;  // "" without a tag
+    int width = 0;
+    int height = 0;
+    QString frameRate;   // r_frame_rate, e.g. "10/1"
+    qint64 bitRate = 0;  // 0 when not reported
+    int sampleRate = 0;
+    int channels = 0;
+};
+// The streams of path in file order; empty when ffprobe cannot read it.
+QList<StreamFacts> probeStreams(const QString& path);
+
 // The container's duration in seconds as ffprobe reads it; -1 when it
 // cannot.
 double mediaSeconds(const QString& path);

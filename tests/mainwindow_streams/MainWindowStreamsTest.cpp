@@ -304,13 +304,19 @@ void MainWindowStreamsTest::theOpenSourceSwitchesAtOnce() {
 
 void MainWindowStreamsTest::streamSettingsApplyToAllTasks() {
     importFiles(QStringList{m_files.twoAudioMkv, m_files.plainMp4, m_files.videoOnlyMkv}, 3);
-    // Per-stream records of each task, in its movie's order.
+    // The import gives each task one per-stream record per stream, in its
+    // movie's order.
     for (TaskItem* task : m_window->taskItems()) {
         auto* item = dynamic_cast<VideoItem*>(task);
         const AVBased::MovieInfo* movie = item->GetCurMovieInfo();
+        const QList<QCMultiStreamInfo*> records = item->GetStreamInfoList();
+        QCOMPARE(uint32_t(records.size()), movie->streamCount);
         for (uint32_t i = 0; i < movie->streamCount; ++i) {
-            item->AddStreamInfo(new QCMultiStreamInfo(&movie->streams[i]));
+            QCOMPARE(records.at(int(i))->GetStreamInfo()->id, movie->streams[i].id);
+            QCOMPARE(records.at(int(i))->GetSourceType(),
+                     int(QCMultiStreamInfo::SOURCE_MEDIA_FILE));
         }
+        QVERIFY(item->IsMultiStream() && item->IsMergeTracksAvailable());
     }
     selectRow(0);
     TaskItem* source = m_window->selectedItem();

@@ -1,0 +1,31 @@
+// The multi-stream dialog over a task's per-stream records and a
+// multi-track profile: the pages the profile's track kinds give, the rows
+// and what they show, OK and Cancel, the merge choice, the values of the
+// combo boxes, the Encode boxes by the profile's verdict, the check-all
+// buttons and "Apply to All".
+#pragma once
+
+#include <QObject>
+
+class MessageBoxRecorder;
+
+class MultiStreamDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void pagesFollowTheTrackKinds_data();
+    void pagesFollowTheTrackKinds();
+    void rowsShowTheirStreams();
+    void okSavesCancelKeeps();
+    void mergeChoiceIsSavedOnAnyPage();
+    void comboValuesFindTheirEntriesAgain();
+    void aValueTheProfileDoesNotOfferTakesTheDefault();
+    void encodeBoxesFollowTheVerdict();
+    void checkAllAndUncheckAll();
+    void applyToAllSavesAndTellsTheWindow();
+
+private:
+    MessageBoxRecorder* m_boxes = nullptr;
+};

@@ -1,0 +1,19 @@
+// The task properties dialog: the texts of its fields, the movies and
+// streams of a task with two movies, choosing entries, OK and Cancel with
+// the question after a change.
+#pragma once
+
+#include <QObject>
+
+class PropertiesDialogTest : public QObject {
+    Q_OBJECT
+private slots:
+    void fieldTexts_data();
+    void fieldTexts();
+    void showsTheTasksChoice();
+    void choosingEntriesKeepsTheOthers();
+    void okWritesTheChoice();
+    void cancelAsksOnlyAfterAChange_data();
+    void cancelAsksOnlyAfterAChange();
+    void withoutATaskEverythingIsEmpty();
+};

@@ -1,0 +1,241 @@
+// Playback of a clip whose pictures show their own number: real time to
+// the end, sound in the asked format and in step with the pictures,
+// pausing, seeking to the picture of a time, and the callbacks' rules.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <cmath>
+
+#include "PlayerKit.h"
+#include "TestMedia.h"
+
+using namespace PlayerKit;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kClipMs = 3000;
+constexpr int kPictureMs = 40;  // 25 pictures a second
+constexpr int kLastPicture = kClipMs / kPictureMs - 1;
+
+double processCpuSeconds() {
+    rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0.0;
+    }
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Zero crossings of the first channel, as a frequency.
+double frequencyOf(const std::vector<int16_t>& samples, int rate) {
+    int crossings = 0;
+    for (size_t i = 1; i < samples.size(); ++i) {
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) {
+            ++crossings;
+        }
+    }
+    return crossings / 2.0 / (static_cast<double>(samples.size()) / rate);
+}
+
+// Plays the counter clip to its end and checks what a viewer gets.
+// silent: no audio device takes the sound, so each block reaches the audio
+// callback when it is due (a device takes blocks ahead, by its buffer).
+void playToTheEnd(bool silent) {
+    auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    PlayerPtr player = openPlayer(opened->source.get());
+    Watcher watcher(player.get());
+    const Clock::time_point start = Clock::now();
+    ASSERT_TRUE(player->Play());
+    ASSERT_TRUE(waitForEnd(player.get(), 20s));
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+
+    // In real time: not faster than the clip lasts.
+    EXPECT_GE(seconds, 0.95 * kClipMs / 1000.0);
+    const auto pictures = watcher.pictures();
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(pictures.front().number, 0);
+    EXPECT_EQ(pictures.back().number, kLastPicture);
+    for (size_t i = 1; i < pictures.size(); ++i) {
+        EXPECT_GT(pictures[i].number, pictures[i - 1].number) << "at " << i;
+        EXPECT_EQ(pictures[i].timeMs, pictures[i].number * kPictureMs);
+    }
+    EXPECT_GE(player->GetPosition(), static_cast<uint32_t>(kLastPicture * kPictureMs));
+    EXPECT_TRUE(player->IsEndOfMedia());
+
+    // All the sound, and in step with the pictures: each picture's lateness
+    // against the start of playback matches the sound's (the medians
+    // differ by less than 40 ms) when the callback meets the sound as it
+    // is due.
+    const auto sounds = watcher.sounds();
+    ASSERT_FALSE(sounds.empty());
+    double soundMs = 0.0;
+    std::vector<double> soundLate;
+    for (const auto& sound : sounds) {
+        soundLate.push_back(std::chrono::duration<double, std::milli>(sound.at - start).count() -
+                            soundMs);
+        soundMs += sound.bytes / 4.0 / 44.1;
+    }
+    EXPECT_NEAR(soundMs, kClipMs, 60.0);
+    std::vector<double> pictureLate;
+    for (const auto& picture : pictures) {
+        pictureLate.push_back(
+            std::chrono::duration<double, std::milli>(picture.at - start).count() - picture.timeMs);
+    }
+    if (silent) {
+        EXPECT_LT(std::fabs(median(pictureLate) - median(soundLate)), 40.0);
+    }
+
+    // Never on the caller's thread.
+    EXPECT_EQ(watcher.threads().count(std::this_thread::get_id()), 0u);
+}
+
+}  // namespace
+
+TEST(PlayerPlayback, PlaysToTheEndInRealTimeWithoutAudioDevice) {
+    // No Qt application: the player's own clock keeps time.
+    ASSERT_EQ(QCoreApplication::instance(), nullptr);
+    playToTheEnd(true);
+}
+
+TEST(PlayerPlayback, PlaysToTheEndInAQtApplication) {
+    // With an application the sound goes to the audio device when there is
+    // one; without (a build machine) playback is the same all the same.
+    int argc = 1;
+    char name[] = "player_tests";
+    char* argv[] = {name, nullptr};
+    QCoreApplication application(argc, argv);
+    playToTheEnd(false);
+}
+
+TEST(PlayerPlayback, SoundComesInTheAskedFormat) {
+    struct Case {
+        int channels;
+        int rate;
+    };
+    for (const Case& c : {Case{1, 22050}, Case{2, 48000}, Case{6, 44100}}) {
+        SCOPED_TRACE(std::to_string(c.channels) + " channels at " + std::to_string(c.rate));
+        auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+        PlayerPtr player = openPlayer(opened->source.get(), c.channels, c.rate);
+        Watcher watcher(player.get());
+        ASSERT_TRUE(player->Play());
+        std::this_thread::sleep_for(600ms);
+        player->Pause();
+        const auto sounds = watcher.sounds();
+        ASSERT_FALSE(sounds.empty());
+        for (const auto& sound : sounds) {
+            EXPECT_EQ(sound.rate, c.rate);
+            EXPECT_EQ(sound.channels, c.channels);
+            EXPECT_EQ(sound.bytes % (2 * c.channels), 0);
+        }
+        // The clip's 440 Hz tone, at the asked rate.
+        const auto samples = watcher.samples();
+        ASSERT_GT(samples.size(), static_cast<size_t>(c.rate / 4));
+        const std::vector<int16_t> steady(samples.begin() + samples.size() / 4, samples.end());
+        EXPECT_NEAR(frequencyOf(steady, c.rate), 440.0, 10.0);
+    }
+}
+
+TEST(PlayerPlayback, PauseFreezesThePositionAndUsesNoProcessor) {
+    auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    PlayerPtr player = openPlayer(opened->source.get());
+    Watcher watcher(player.get());
+    ASSERT_TRUE(player->Play());
+    std::this_thread::sleep_for(700ms);
+    ASSERT_TRUE(player->Pause());
+    const uint32_t paused = player->GetPosition();
+    EXPECT_GT(paused, 400u);
+    // What was under way settles (one picture at most), then nothing moves.
+    std::this_thread::sleep_for(100ms);
+    const size_t shown = watcher.pictures().size();
+    const size_t heard = watcher.sounds().size();
+    const double cpu = processCpuSeconds();
+    std::this_thread::sleep_for(600ms);
+    EXPECT_LT(processCpuSeconds() - cpu, 0.05);
+    EXPECT_EQ(player->GetPosition(), paused);
+    EXPECT_EQ(watcher.pictures().size(), shown);
+    EXPECT_EQ(watcher.sounds().size(), heard);
+    EXPECT_EQ(watcher.pictures().back().timeMs, static_cast<int>(paused));
+
+    // Play goes on from there.
+    ASSERT_TRUE(player->Play());
+    const Watcher::Picture next = watcher.nextPicture(shown);
+    EXPECT_GT(next.timeMs, static_cast<int>(paused));
+    EXPECT_LE(next.timeMs, static_cast<int>(paused) + 3 * kPictureMs);
+}
+
+TEST(PlayerPlayback, SeekShowsThePictureOfThatTime) {
+    auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    PlayerPtr player = openPlayer(opened->source.get());
+    Watcher watcher(player.get());
+    // Keyframes lie 37 pictures apart: most targets need decoding on from
+    // the keyframe before them.
+    for (uint32_t target : {2000u, 1000u, 40u, 0u, 2960u, 1480u}) {
+        SCOPED_TRACE(target);
+        const size_t before = watcher.pictures().size();
+        ASSERT_TRUE(player->Seek(target)) << GetTarvoException()->GetMessage();
+        EXPECT_EQ(player->GetPosition(), target);
+        const Watcher::Picture shown = watcher.nextPicture(before);
+        EXPECT_EQ(shown.number, static_cast<int>(target / kPictureMs));
+        EXPECT_EQ(shown.timeMs, static_cast<int>(target));
+        EXPECT_EQ(player->GetPosition(), target);
+        EXPECT_EQ(player->GetState(), AVBased::PLAYER_STOPPED);
+    }
+}
+
+TEST(PlayerPlayback, SeekWhilePlayingGoesOnFromThePictureOfThatTime) {
+    auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    PlayerPtr player = openPlayer(opened->source.get());
+    Watcher watcher(player.get());
+    ASSERT_TRUE(player->Play());
+    std::this_thread::sleep_for(300ms);
+    const size_t before = watcher.pictures().size();
+    ASSERT_TRUE(player->Seek(2000));
+    const Watcher::Picture first = watcher.nextPicture(before);
+    EXPECT_EQ(first.number, 50);
+    EXPECT_EQ(player->GetState(), AVBased::PLAYER_PLAYING);
+    // And plays on from there, picture after picture.
+    ASSERT_TRUE(
+        watcher.waitForPicture(before, [](const Watcher::Picture& p) { return p.number >= 55; }));
+    const auto pictures = watcher.pictures();
+    for (size_t i = before + 1; i < pictures.size(); ++i) {
+        EXPECT_GT(pictures[i].number, pictures[i - 1].number);
+        EXPECT_GT(pictures[i].number, 50);
+    }
+}
+
+TEST(PlayerPlayback, RefreshShowsTheCurrentPictureAgain) {
+    auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    PlayerPtr player = openPlayer(opened->source.get());
+    Watcher watcher(player.get());
+    EXPECT_FALSE(player->Refresh());  // nothing shown yet
+    ASSERT_TRUE(player->Seek(1200));
+    watcher.nextPicture(0);
+    ASSERT_TRUE(player->Refresh());
+    EXPECT_EQ(watcher.nextPicture(1).number, 30);
+    EXPECT_EQ(watcher.pictures().size(), 2u);
+}
+
+TEST(PlayerPlayback, ARemovedCallbackIsNeitherRunningNorCalledAgain) {
+    auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    PlayerPtr player = openPlayer(opened->source.get());
+    auto watcher = std::make_unique<Watcher>(player.get());
+    ASSERT_TRUE(player->Play());
+    ASSERT_TRUE(
+        watcher->waitForPicture(0, [](const Watcher::Picture& p) { return p.number >= 5; }));
+    // The watcher's destructor removes both callbacks; once it returns the
+    // watcher's memory is gone, which a late call would touch.
+    watcher.reset();
+    std::this_thread::sleep_for(300ms);
+    // Without callbacks playback goes on all the same.
+    EXPECT_GT(player->GetPosition(), 200u);
+    EXPECT_TRUE(player->Pause());
+}
