@@ -576,6 +576,11 @@ private:
     static QString audioEntryText(const AVBased::StreamInfo& stream);
     static QString videoEntryText(int position, const AVBased::StreamInfo& stream);
     static QString subtitleEntryText(int position, const AVBased::StreamInfo& stream);
+    // Whether the current profile's output can carry the subtitle stream
+    // (mymainwindow_subtitlefit.cpp); an entry of the subtitle box it cannot
+    // carry is shown disabled with the reason as its tool tip.
+    bool outputTakesSubtitle(const AVBased::StreamInfo& stream) const;
+    void markSubtitleOutOfReach(QComboBox* box, int entry) const;
     void setDropDownWidth(QComboBox* box);
     void changeAudioForMKVItem(VideoItem* item);
     void changeVideoForMKVItem(VideoItem* item);

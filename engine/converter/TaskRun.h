@@ -50,6 +50,7 @@ private:
         bool anchor = false;   // the copied video: starts at a key frame
         bool started = false;  // a key frame was seen (anchors)
         bool done = false;     // past the end of the range
+        long packets = 0;      // read from the source
     };
 
     // One chosen source stream and what becomes of it, in output order.
@@ -74,6 +75,8 @@ private:
     void forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
                  double orderTime);
     bool pastEverything() const;
+    // Whether the input stream turned out to be a single picture.
+    bool isStillPicture(int input) const;
     void writerStage();
     void stageEnded();
 

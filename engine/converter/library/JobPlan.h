@@ -35,7 +35,8 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
                          const ProfileSnapshot& profile, const TaskRange& range, int threads);
 
 // The main video and audio settings of a re-encoding profile (only the
-// sides the profile has; encoders checked).
+// sides the profile has; encoders checked; the video held to the limits of
+// a device profile's device).
 VideoSettings profileVideo(const ProfileSnapshot& profile);
 AudioSettings profileAudio(const ProfileSnapshot& profile);
 
