@@ -55,6 +55,14 @@ void MyMainWindow::initPlayerFrame() {
     connect(this, &MyMainWindow::sendPlayQuestSignal, preview, &PreviewFrame::autoPlayOrPause);
     connect(preview, &PreviewFrame::sendPauseSignal, this, &MyMainWindow::on_PausePreview);
     connect(preview, &PreviewFrame::sendPlaySignal, this, &MyMainWindow::on_PlayPreview);
+    // Direct: the source is open on the pane's player when the emit returns.
+    connect(preview, &PreviewFrame::sendGetAvSouceSignal, this, &MyMainWindow::on_playerFrame_play,
+            Qt::DirectConnection);
+    connect(preview, &PreviewFrame::sendStopSignal, this, &MyMainWindow::on_StopPreview);
+    connect(preview, &PreviewFrame::MakeNoise, this, &MyMainWindow::VoiceControlSystem);
+    connect(this, &MyWidget::sig_active, this, &MyMainWindow::slt_onActived);
+    connect(ui->TaskTreeView, &TaskItemTreeView::tasklistViewDoubleClicked, this,
+            &MyMainWindow::slt_treeViewDoubleClick);
 }
 
 void MyMainWindow::initMultiStreamDialog() {
@@ -181,5 +189,6 @@ void MyMainWindow::initUserCustomConfig() {
 
 void MyMainWindow::initAVManagerOptions() {
     qDebug("%s", Q_FUNC_INFO);
+    resetFontsPath();
     sendGPUEnabledOption();
 }

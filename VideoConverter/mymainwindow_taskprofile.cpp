@@ -161,11 +161,7 @@ void MyMainWindow::updateProfileControls() {
 
 void MyMainWindow::on_profileSettingsButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
-    if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            player->Pause();
-        }
-    }
+    MainUiPlayerPause();
     if (m_pProfile == nullptr) {
         return;
     }
