@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AVBased {
@@ -49,6 +50,10 @@ struct ProfileSnapshot {
     int audioBitrate = 0;  // bit/s; 0: the encoder's default
     int sampleRate = 0;    // 0: the source's
     int channels = 0;      // 0: the source's
+
+    // A 3D profile's rendering (options "render_3d_*"): the
+    // AVPROC_3D_RENDER parameters; empty for any other profile.
+    std::vector<std::pair<std::string, std::string>> stereo;
 
     bool keepAspect = false;      // option "use_org_video_aspect": fit and pad
     int64_t maxBytesPerFile = 0;  // option "ExportPerFileSize"; 0: no split

@@ -144,13 +144,24 @@ std::vector<StreamChoice> joinedSound(const LocatedSource& source) {
 
 }  // namespace
 
-std::string itemPictureFilters(const Item& item, double sourceStart) {
+std::string itemPictureFilters(const Item& item, double sourceStart, bool stereoByProfile) {
     std::string chain;
     try {
         append(chain, enginecommon::CropFilter(item.crop.left, item.crop.top, item.crop.right,
                                                item.crop.bottom));
         append(chain, enginecommon::DeinterlaceFilter(item.deinterlace));
+        bool stereo = false;
         for (const enginetimeline::Effect& effect : item.effects) {
+            if (enginecommon::IsStereoEffect(effect.name)) {
+                if (stereoByProfile) {
+                    // The 3D profile renders the picture in 3D itself.
+                    continue;
+                }
+                if (stereo) {
+                    throw StageError(FailureKind::BadJob, "An item takes one 3D effect at most");
+                }
+                stereo = true;
+            }
             append(chain, enginecommon::EffectFilter(effect.name, effect.parameters));
         }
     } catch (const enginecommon::EngineError& e) {
@@ -207,7 +218,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         const enginetimeline::Segment& seg = segments.front().front();
         const TaskRange r = itemRange(seg, range);
         ConvertJob job = planSourceJob(locateSource(seg.url), destination, p, r, threads);
-        job.video.preFilters = itemPictureFilters(first, r.start);
+        job.video.preFilters = itemPictureFilters(first, r.start, !p.stereo.empty());
         try {
             job.audio.extraFilters = enginecommon::VolumeFilter(first.volume);
         } catch (const enginecommon::EngineError& e) {
@@ -249,7 +260,8 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         } catch (const enginecommon::EngineError& e) {
             throw timelineError(e);
         }
-        const std::string pictures = itemPictureFilters(item, item.trimStartMs / 1000.0);
+        const std::string pictures =
+            itemPictureFilters(item, item.trimStartMs / 1000.0, !p.stereo.empty());
         for (const enginetimeline::Segment& seg : segments[i]) {
             const LocatedSource source = locateSource(seg.url);
             Segment s;
