@@ -1,8 +1,7 @@
-// ProfileTask: the descriptor of the selected task that the Profile Settings
-// dialog edits: a clone of the current output profile and a description of
-// the task's source. SingleProfileTask is the process's one descriptor; it
-// knows the main window's task list and output-folder box, from which it is
-// filled.
+// SingleProfileTask: the process's one descriptor of the selected task that
+// the Profile Settings dialog edits (ProfileTask: a clone of the current
+// output profile and a description of the task's source). It knows the main
+// window's task list and output-folder box, from which it is filled.
 //
 // The main window creates the one SingleProfileTask through instance() and
 // deletes it at shut-down; a later instance() makes a new one. The profile
@@ -17,6 +16,7 @@
 #include <QtGlobal>
 
 #include "AVBased/deviceprofile.h"
+#include "profile_task.h"
 
 class QComboBox;
 class TaskItem;
@@ -24,30 +24,6 @@ class TaskItemTreeView;
 namespace AVBased {
 class IProfile;
 }
-
-class ProfileTask {
-public:
-    ProfileTask() = default;
-    virtual ~ProfileTask() = default;
-    ProfileTask(const ProfileTask&) = delete;
-    ProfileTask& operator=(const ProfileTask&) = delete;
-
-    // Step the descriptor to the previous or next task; false when there is
-    // none.
-    virtual bool selectPrevTask() { return false; }
-    virtual bool selectNextTask() { return false; }
-
-    AVBased::IProfile* profile = nullptr;
-    bool hasVideo = false;
-    AVBased::TaskMediaInfo media;
-    QString taskName;
-    qint64 selectedDuration = 0;  // seconds
-    qint64 checkedDuration = 0;   // seconds
-    qint64 freeSpace = 0;         // bytes
-    qint64 reserved = 0;
-    // Set by the settings dialog when it changed the profile.
-    bool changed = false;
-};
 
 class SingleProfileTask : public ProfileTask {
 public:

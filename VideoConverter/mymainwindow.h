@@ -99,6 +99,8 @@ int gpuEnabledMask(bool decode, bool encode, bool firstCapability, bool secondCa
 
 class MyMainWindow : public MyWidget {
     Q_OBJECT
+    // One icon file per language action, "|"-separated; the skin sets it.
+    Q_PROPERTY(QString IconNameList READ iconNameList WRITE setIconNameList)
 public:
     // Runs the initialisation steps, each first named on splash (the
     // start-up VSplashScreen, or null: then nothing is shown and every step
@@ -264,7 +266,13 @@ public:
     void adjustProfile();
     // Opens the file manager on folder with fileName selected when that file
     // exists, else on the folder.
+    // Shows the folder (fileName selected when it exists there) in the
+    // desktop's file manager; tells the user when nothing could.
     void showFileInExplorer(const QString& folder, const QString& fileName);
+    // A warning box: nothing could open what (an address, a file or a
+    // folder).
+    void tellNothingOpened(const QString& what);
+    void tellUserWarning(const QString& text);
     // The destination names of the tasks handed to the last dispatch.
     const QMultiMap<QString, TaskItem*>& destinationMap() const { return m_destinationMap; }
 
@@ -343,6 +351,10 @@ public slots:
     void on_profileSettingsButton_clicked();
     void on_profileSettings_finished(int result);
     void conversionDialog_accepted();
+    // After OK in the settings dialog while the editor shows: a warning when
+    // the profile cannot carry edits, else the editor gets the profile's
+    // output size.
+    void CheckWhetherRemindUsers();
     // ---- End of a batch ----
     // Lets the keep-awake lock go and powers the computer off through the
     // process's shut-down service after its notice.
@@ -422,6 +434,9 @@ public slots:
 
     // ---- Menu commands ----
     void on_exitAction_triggered();
+    // SIGTERM or SIGINT: a running conversion is stopped (its temporaries
+    // go with it) and the program ends as quitting ends it.
+    void endOnSignal(int signalNumber);
     // Checks or unchecks every task, as the check-all box does.
     void on_checkAllBox_check();
     void on_checkAllBox_uncheck();
@@ -448,7 +463,24 @@ public slots:
     void switchLanguage(QAction* action);
     void switchSkin(QAction* action);
 
+    // ---- Recommended products and the skin button ----
+    // While "btnViewPage" shows: the configured page in the
+    // recommended-products window, shown normal.
+    void on_btnViewPage_clicked();
+    // Shows or hides "btnViewPage"; shown, and unless the user asked not to
+    // see the page again, the page opens by itself a few seconds later.
+    void SpecialButtonVisible(bool visible);
+    // Applies the current skin again.
+    void on_btnEvaluatePage_clicked();
+
 public:
+    // Stores the list and gives language action i the icon of part i (an
+    // action without a part gets none).
+    void setIconNameList(const QString& names);
+    QString iconNameList() const { return m_strIconNameList; }
+    // The recommended-products window (made at start-up).
+    WebViewDialog* webViewDialog() const { return m_pWebViewDialog; }
+
     // Asks whether outputs for a device with a 4 GB file limit are cut into
     // files of a maximum size; once the user chose not to be asked again,
     // the answer given then holds.
@@ -496,6 +528,8 @@ private:
     void initAboutDialog();
     void initSplitDialog();
     void initWebViewWindow();
+    void connectPageButtons();
+    void applyLanguageIcons();
     void initUserCustomConfig();
     void initAVManagerOptions();
     void createActions();
@@ -611,9 +645,13 @@ private:
     bool checkOutputFolder(const QString& folder);
     // The overwrite or skip notice; false when the user cancelled it.
     bool confirmNameNotice();
+    // Tells which tasks were refused because their output would replace
+    // their own source.
+    void tellOwnSourceRefusals();
     // path made to follow the file-exists rule; false when the task is
-    // skipped. noticeName goes into the notice list.
-    bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& noticeName,
+    // skipped, or refused because under the Overwrite rule its output is
+    // its own source (sourcePath). Existing outputs go into the notice list.
+    bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& sourcePath,
                              bool merge, QString& path);
     // The split parts of one media-file task as timelines of their own.
     bool addSplitParts(VideoItem* item, const AVBased::SEItemInfo& record, double sourceDuration,
@@ -658,6 +696,7 @@ private:
     unsigned m_nCPUCount = 0;
     unsigned m_nProcessCount = 0;
     bool m_bShowWebViewAgain = false;
+    QString m_strIconNameList;
     // The user's stored GPU switches. When this machine shows no GPU
     // capability they are off for the run, but the stored choice is what
     // writeSettings writes back.
@@ -736,6 +775,9 @@ private:
     // The names the file-exists rule skipped or will overwrite in the
     // current dispatch, for its notice.
     QStringList m_outputFileNames;
+    // Output names of the tasks of this dispatch refused because they would
+    // replace their own source.
+    QStringList m_ownSourceNames;
     int m_focusRow = -1;
     TaskItem* m_pTitleModeItem = nullptr;
     TaskItem* m_pFileModeItem = nullptr;

@@ -277,6 +277,7 @@ void MyMainWindow::CreateLanguageMenu() {
         languageActionGroup->addAction(action);
         action->setChecked(code == g_appSettings.GetDefaultLocale());
     }
+    applyLanguageIcons();
 }
 
 void MyMainWindow::CreateSkinMenu() {

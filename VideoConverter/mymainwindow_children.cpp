@@ -28,6 +28,7 @@ namespace {
 
 // Task list column widths at screen multiple 1.
 constexpr int kColumnWidths[][2] = {{1, 140}, {2, 80}, {3, 115}};
+constexpr int kNameColumn = 1;
 
 }  // namespace
 
@@ -38,6 +39,14 @@ void MyMainWindow::initTaskListView() {
     for (const auto& column : kColumnWidths) {
         ui->TaskTreeView->setColumnWidth(column[0], static_cast<int>(column[1] * multiple));
     }
+    // A wider window (maximised, say) gives the names room: the name column
+    // shares the extra width with the destination column, which stretches
+    // as the last one.
+    ui->TaskTreeView->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    // The extra width goes to the task list; the preview pane keeps the
+    // width the user gave it with the splitter.
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
     ui->TaskTreeView->setExpandsOnDoubleClick(false);
     ui->TaskTreeView->installEventFilter(this);
     m_videoTasks.SetTaskTreeView(ui->TaskTreeView);
@@ -158,6 +167,7 @@ void MyMainWindow::initWebViewWindow() {
     qDebug("%s", Q_FUNC_INFO);
     initMessage(tr("Init WebView Windows", "初始化网页视图窗口"));
     m_pWebViewDialog = new WebViewDialog(this);
+    connectPageButtons();
 }
 
 void MyMainWindow::initUserCustomConfig() {

@@ -33,15 +33,20 @@ function(tarvo_add_qtest name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_BIN_DIR=${TARVO_BIN_DIR}")
 endfunction()
 
-# tarvo_beside_program(<target> <folder>)
+# tarvo_beside_program(<target> <folder> [EXCEPT <entries...>])
 # Builds target into build/tests/<folder> beside links to the program's
 # configuration, profile library, skin and translations, which the
-# program's windows read from their executable's folder.
+# program's windows read from their executable's folder. Entries named after
+# EXCEPT are left for the caller to provide.
 function(tarvo_beside_program target folder)
+    cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
     set(dir ${CMAKE_BINARY_DIR}/tests/${folder})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-    foreach(entry appconfig.xml appconfig.key setup.ini all_profile.xml profile ICON skin
-                  languages)
+    set(entries appconfig.xml appconfig.key setup.ini all_profile.xml profile ICON skin languages)
+    if(ARG_EXCEPT)
+        list(REMOVE_ITEM entries ${ARG_EXCEPT})
+    endif()
+    foreach(entry ${entries})
         add_custom_command(TARGET ${target} POST_BUILD
             COMMAND ${CMAKE_COMMAND} -E rm -f ${dir}/${entry}
             COMMAND ${CMAKE_COMMAND} -E create_symlink ${TARVO_BIN_DIR}/${entry} ${dir}/${entry})

@@ -11,8 +11,8 @@ PACKAGES=(
   qtbase5-dev qtbase5-private-dev qttools5-dev qttools5-dev-tools
   qtmultimedia5-dev libqt5multimedia5-plugins qttranslations5-l10n libqt5svg5-dev libqt5svg5
   qt5-image-formats-plugins
-  # XML and logging
-  libtinyxml-dev liblog4cxx-dev
+  # XML, logging and the DES cipher (OpenSSL's legacy provider ships with libssl3)
+  libtinyxml-dev liblog4cxx-dev libssl-dev
   # media
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev
   libswscale-dev libswresample-dev libavdevice-dev
@@ -22,7 +22,9 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
-  x11-apps imagemagick
+  x11-apps x11-utils imagemagick desktop-file-utils locales
+  # driving the program under Xvfb for screenshots
+  xdotool
 )
 
 missing=()
@@ -32,16 +34,21 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The single-byte locale the text conversion tests run in.
+if ! locale -a 2>/dev/null | grep -qix 'en_US.iso88591'; then
+  echo "Generating the locale en_US.ISO-8859-1"
+  $SUDO sh -c "grep -qx 'en_US ISO-8859-1' /etc/locale.gen ||
+    echo 'en_US ISO-8859-1' >> /etc/locale.gen; locale-gen >/dev/null"
+fi

@@ -1,7 +1,7 @@
-// svg_to_png <drawing.svg> <output.png>
+// svg_to_png <drawing.svg> <output.png> [<size>]
 //
 // Renders the drawing at its own size (its width and height, else its view
-// box) onto a transparent image.
+// box), or scaled to a square of size pixels, onto a transparent image.
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -15,8 +15,8 @@ int main(int argc, char* argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments();
     QTextStream err(stderr);
-    if (args.size() != 3) {
-        err << "usage: svg_to_png <drawing.svg> <output.png>\n";
+    if (args.size() != 3 && args.size() != 4) {
+        err << "usage: svg_to_png <drawing.svg> <output.png> [<size>]\n";
         return 2;
     }
     QSvgRenderer renderer(args[1]);
@@ -27,6 +27,10 @@ int main(int argc, char* argv[]) {
     QSize size = renderer.defaultSize();
     if (size.isEmpty()) {
         size = renderer.viewBox().size();
+    }
+    if (args.size() == 4) {
+        const int side = args[3].toInt();
+        size = QSize(side, side);
     }
     if (size.isEmpty()) {
         err << "svg_to_png: " << args[1] << " has no size\n";

@@ -148,6 +148,171 @@
     </message>
 </context>
 <context>
+    <name>frmProfileSettings</name>
+    <message>
+        <source>Profile Settings</source>
+        <translation>配置文件设置</translation>
+    </message>
+    <message>
+        <source>Save As</source>
+        <translation>另存为</translation>
+    </message>
+    <message>
+        <source>save the profile to custom category</source>
+        <translation>将配置文件保存到自定义类别</translation>
+    </message>
+    <message>
+        <source>Video</source>
+        <translation>视频</translation>
+    </message>
+    <message>
+        <source>Audio</source>
+        <translation>音频</translation>
+    </message>
+    <message>
+        <source>Codec:</source>
+        <translation>编码器:</translation>
+    </message>
+    <message>
+        <source>Size(pix):</source>
+        <translation>尺寸(像素):</translation>
+    </message>
+    <message>
+        <source>Bitrate(kbps):</source>
+        <translation>比特率(kbps):</translation>
+    </message>
+    <message>
+        <source>Frame rate(fps):</source>
+        <translation>帧率(fps):</translation>
+    </message>
+    <message>
+        <source>Sample rate(hz):</source>
+        <translation>采样率(hz):</translation>
+    </message>
+    <message>
+        <source>Bitrate(bps):</source>
+        <translation>比特率(bps):</translation>
+    </message>
+    <message>
+        <source>Channels:</source>
+        <translation>声道:</translation>
+    </message>
+    <message>
+        <source>Information of source and target files.</source>
+        <translation>源文件和目标文件的信息。</translation>
+    </message>
+    <message>
+        <source>Previous task.</source>
+        <translation>上一个任务。</translation>
+    </message>
+    <message>
+        <source>Next task.</source>
+        <translation>下一个任务。</translation>
+    </message>
+    <message>
+        <source>3D</source>
+        <translation>3D</translation>
+    </message>
+    <message>
+        <source>Anaglyph :</source>
+        <translation>立体 :</translation>
+    </message>
+    <message>
+        <source>Side by Side(Half-Width)</source>
+        <translation>左右(半宽)</translation>
+    </message>
+    <message>
+        <source>Side by Side(Full)</source>
+        <translation>左右(全宽)</translation>
+    </message>
+    <message>
+        <source>Top and Bottom(Half-Height)</source>
+        <translation>上下(半高)</translation>
+    </message>
+    <message>
+        <source>Top and Bottom(Full)</source>
+        <translation>上下(全高)</translation>
+    </message>
+    <message>
+        <source>Depth: </source>
+        <translation>深度: </translation>
+    </message>
+    <message>
+        <source>80</source>
+        <translation>80</translation>
+    </message>
+    <message>
+        <source>Switch Left Right</source>
+        <translation>左右互换</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>重置</translation>
+    </message>
+    <message>
+        <source>Reset the profile.</source>
+        <translation>重置配置文件。</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>删除</translation>
+    </message>
+    <message>
+        <source>Delete the customized profile from Custom category.</source>
+        <translation>从自定义类别中删除自定义的配置文件。</translation>
+    </message>
+</context>
+<context>
+    <name>frmProfileManager</name>
+    <message>
+        <source>Profile Manager</source>
+        <translation>配置文件管理器</translation>
+    </message>
+    <message>
+        <source>Custom</source>
+        <translation>自定义</translation>
+    </message>
+    <message>
+        <source>Input keywords.</source>
+        <translation>输入关键字。</translation>
+    </message>
+    <message>
+        <source>Request</source>
+        <translation>申请</translation>
+    </message>
+    <message>
+        <source>Submit your demands for new profile.</source>
+        <translation>提交您对新配置文件的需求。</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜索</translation>
+    </message>
+</context>
+<context>
+    <name>frmProfileSaveDialog</name>
+    <message>
+        <source>Input Dialog</source>
+        <translation>输入对话框</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>名称:</translation>
+    </message>
+    <message>
+        <source>Name the profile.</source>
+        <translation>为配置文件命名。</translation>
+    </message>
+    <message>
+        <source>Comment:</source>
+        <translation>备注:</translation>
+    </message>
+    <message>
+        <source>Add remarks.</source>
+        <translation>添加备注。</translation>
+    </message>
+</context>
+<context>
     <name>ProfilePopFrame</name>
     <message>
         <source>Frame</source>
@@ -503,6 +668,86 @@
     <message>
         <source>Warning: this computer program is protected by copyright law and international treaties. Unauthorized reproduction or distribution of this program, or any portion of it, may result in severe civil and criminal penalties, and will be prosecuted to the maximum extent possible under the law.</source>
         <translation>警告：本计算机程序受著作权法和国际条约保护。未经授权复制或分发本程序或其任何部分，将受到严厉的民事和刑事处罚，并将在法律允许的最大范围内被起诉。</translation>
+    </message>
+</context>
+<context>
+    <name>MyWebViewClass</name>
+    <message>
+        <source>Form</source>
+        <translation>窗体</translation>
+    </message>
+    <message>
+        <source>Don&apos;t show this again</source>
+        <translation>不再显示</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source> OK</source>
+        <translation> 确定</translation>
+    </message>
+</context>
+<context>
+    <name>PreviewFrameClass</name>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Capture </source>
+        <translation>截图 </translation>
+    </message>
+    <message>
+        <source>Open Capture Output Folder</source>
+        <translation>打开截图输出文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>MyPlayerCtrWidgetClass</name>
+    <message>
+        <source>MyPlayerCtrWidget</source>
+        <translation>播放控制</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一个</translation>
+    </message>
+    <message>
+        <source>Play&amp;Pause</source>
+        <translation>播放/暂停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一个</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Show Normal</source>
+        <translation>正常显示</translation>
+    </message>
+</context>
+<context>
+    <name>MySliderWidgetClass</name>
+    <message>
+        <source>MySliderWidget</source>
+        <translation>音量</translation>
     </message>
 </context>
 </TS>

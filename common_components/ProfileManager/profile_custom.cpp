@@ -1,5 +1,6 @@
 // Custom and recent profiles and the single profile files of the links.
 #include <cstdlib>
+#include <iterator>
 #include <set>
 
 #include <QDebug>
@@ -120,7 +121,17 @@ void ProfileNodeManager::addCustomProfile(AVBased::IProfile* profile) {
         }
         link.category = defaultCategory(pfCustom);
         m_links.push_back(link);
-        m_config->saveConfig();
+        if (!m_config->saveConfig()) {
+            // Without its entry in the user library the profile would be
+            // gone at the next start: nothing of it stays.
+            CBaseException failure(GetTarvoException());
+            removeLink(std::prev(m_links.end()));
+            TarvoBased::file_delete(
+                QFile::encodeName(folder + profileFileName(link.ID)).toStdString());
+            info->SetID(oldID);
+            info->SetBaseID(oldBaseID);
+            throw failure;
+        }
         beginUpdate(ufCustomChanged);
         endUpdate();
     });
@@ -154,10 +165,10 @@ void ProfileNodeManager::addRecentProfile(AVBased::IProfile* profile) {
     });
 }
 
-void ProfileNodeManager::deleteCustomProfile(AVBased::IProfile* profile) {
-    PROFILE_RECORD_VOID([&] {
+bool ProfileNodeManager::deleteCustomProfile(AVBased::IProfile* profile) {
+    return PROFILE_RECORD(false, [&] {
         if (!isCustomProfile(profile)) {
-            return;
+            return true;
         }
         const int id = profileID(profile);
         bool removedCustom = false;
@@ -175,28 +186,39 @@ void ProfileNodeManager::deleteCustomProfile(AVBased::IProfile* profile) {
             }
         }
         if (!removedCustom && !removedRecent) {
-            return;
+            return true;
         }
-        if (removedCustom) {
+        const bool saved = m_config->saveConfig();
+        // The file goes only once the user library no longer names it, so
+        // that a failed save leaves a library whose links all open.
+        if (saved && removedCustom) {
             const QString path = m_config->getCustomDir() + profileFileName(id);
             TarvoBased::file_delete(QFile::encodeName(path).toStdString());
         }
-        m_config->saveConfig();
+        const CBaseException failure(GetTarvoException());
         beginUpdate((removedCustom ? ufCustomChanged : 0) | (removedRecent ? ufRecentChanged : 0));
         endUpdate();
+        if (!saved) {
+            throw failure;
+        }
+        return true;
     });
+}
+
+QString ProfileNodeManager::profileFilePath(const LnkData& link) const {
+    const int id = isRecentID(link.ID) ? link.BaseID : link.ID;
+    const QString custom = m_config->getCustomDir() + profileFileName(id);
+    if (QFileInfo::exists(custom)) {
+        return custom;
+    }
+    return m_config->getProfileDir() + profileFileName(id);
 }
 
 AVBased::IProfile* ProfileNodeManager::loadProfile(const LnkData& link) {
     return PROFILE_PASS_BASE([&] {
-        const int id = isRecentID(link.ID) ? link.BaseID : link.ID;
-        const QString custom = m_config->getCustomDir() + profileFileName(id);
-        if (QFileInfo::exists(custom)) {
-            return openProfileFile(custom);
-        }
-        const QString installed = m_config->getProfileDir() + profileFileName(id);
-        if (QFileInfo::exists(installed)) {
-            return openProfileFile(installed);
+        const QString path = profileFilePath(link);
+        if (QFileInfo::exists(path)) {
+            return openProfileFile(path);
         }
         return static_cast<AVBased::IProfile*>(nullptr);
     });
@@ -209,8 +231,12 @@ AVBased::IProfile* ProfileNodeManager::openProfileFile(const QString& path) {
             return static_cast<AVBased::IProfile*>(nullptr);
         }
         if (!profile->Load(QFile::encodeName(path).constData())) {
-            qWarning() << Q_FUNC_INFO << "cannot load" << path << GetTarvoException()->GetMessage();
+            const int code = GetTarvoException()->GetCode();
+            const std::string why = GetTarvoException()->GetMessage();
+            qWarning() << Q_FUNC_INFO << "cannot load" << path << why.c_str();
             profile->Release();
+            // The reason outlives the release for the caller to show.
+            GetTarvoException()->Set(code, why.c_str(), __LINE__, __FILE__);
             return static_cast<AVBased::IProfile*>(nullptr);
         }
         return profile;

@@ -9,6 +9,7 @@
 #include <QStandardItemModel>
 
 #include "AVBased/profile.h"
+#include "HttpPost.h"
 #include "profileConfig.h"
 #include "profile_errors.h"
 
@@ -16,6 +17,8 @@ ProfileNodeManager::ProfileNodeManager() {
     new ProfileConfig(this);
     m_searchCategory.ID = kSearchCategoryID;
     m_searchCategory.Name = tr("All search results", "所有搜索结果");
+    m_httpPost = std::make_unique<HttpPost>();
+    connect(m_httpPost.get(), &HttpPost::finished, this, &ProfileNodeManager::_httpFinished);
     connect(&m_catNode, &ProfileCatNode::dataFromNode, m_config, &ProfileConfig::ondataFromCatNode,
             Qt::DirectConnection);
     connect(&m_lnkNode, &ProfileLnkNode::dataFromNode, m_config, &ProfileConfig::ondataFromLnkNode,
@@ -28,6 +31,8 @@ ProfileNodeManager::~ProfileNodeManager() {
     delete m_config;
     m_config = nullptr;
 }
+
+void ProfileNodeManager::_httpFinished() {}
 
 // ---- Change control ----------------------------------------------------------------
 
@@ -299,4 +304,6 @@ void ProfileNodeManager::commitSkip(bool save) {
 
 void ProfileNodeManager::slot_retranslate() {
     m_searchCategory.Name = tr("All search results", "所有搜索结果");
+    m_httpPost = std::make_unique<HttpPost>();
+    connect(m_httpPost.get(), &HttpPost::finished, this, &ProfileNodeManager::_httpFinished);
 }

@@ -16,6 +16,8 @@
 // GUI thread only.
 #pragma once
 
+#include <memory>
+
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -24,6 +26,7 @@
 #include "profile_data.h"
 #include "profile_nodes.h"
 
+class HttpPost;
 class ProfileConfig;
 class QStandardItemModel;
 
@@ -78,19 +81,24 @@ public:
     // Throws ERR_UNEXPECTED "Unexpected error" for neither bit or a full range.
     int newLinkID(const int& flags);
     // Stores profile as a new custom profile: new ID and BaseID written into
-    // the object, its file saved in the custom folder, the link appended.
-    // Throws CBaseException (the save's own error when the file cannot be
-    // written; the object keeps its old identity then).
+    // the object, its file saved in the custom folder, the link appended
+    // and the user library saved. Throws CBaseException (the save's own
+    // error when a file cannot be written; nothing of the new profile stays
+    // then and the object keeps its old identity).
     void addCustomProfile(AVBased::IProfile* profile);
     // Puts profile at the head of the recent list (at most RecentLimited
     // earlier entries stay, none with the same base). Boundary.
     void addRecentProfile(AVBased::IProfile* profile);
     // Removes a custom profile, its file and the recent links made from it.
-    // Boundary.
-    void deleteCustomProfile(AVBased::IProfile* profile);
+    // Boundary: false when the user library could not be written (the
+    // profile's file then stays, and the next start lists it again).
+    bool deleteCustomProfile(AVBased::IProfile* profile);
     // Opens the profile a link names (custom folder first, then the profile
     // folder; a recent link opens its base); owned by the caller, or null.
     AVBased::IProfile* loadProfile(const LnkData& link);
+    // The file loadProfile reads for link: the custom folder's when it
+    // exists, else the installed one's (which may not exist either).
+    QString profileFilePath(const LnkData& link) const;
     AVBased::IProfile* openProfileFile(const QString& path);
     // Saves an edited profile under its ID in the custom folder, where it
     // shadows the installed file. Boundary: false when it cannot be written.
@@ -101,6 +109,10 @@ signals:
 
 public slots:
     void slot_retranslate();
+
+private slots:
+    // The web request's answer; nothing posts through it, so nothing to do.
+    void _httpFinished();
 
 private:
     // Removes a link from the list and from every row and hit list that may
@@ -126,4 +138,6 @@ private:
     CatData* m_currentCategory = nullptr;
     ProfileCatNode m_catNode;
     ProfileLnkNode m_lnkNode;
+    // The library's web request object, kept ready for posting.
+    std::unique_ptr<HttpPost> m_httpPost;
 };

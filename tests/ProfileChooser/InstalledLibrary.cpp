@@ -5,6 +5,10 @@
 
 InstalledLibrary::InstalledLibrary() : m_manager(std::make_unique<ProfileNodeManager>()) {
     m_dir.mkdir("custom");
+    configure();
+}
+
+void InstalledLibrary::configure() {
     const QString bin = binDir();
     const QString user = userDir();
     ProfileConfig& cfg = config();
@@ -34,6 +38,12 @@ void InstalledLibrary::writeUser(const QString& name, const QString& text) const
 
 ProfileConfig& InstalledLibrary::config() {
     return *m_manager->getProfileConfig();
+}
+
+bool InstalledLibrary::restart() {
+    m_manager = std::make_unique<ProfileNodeManager>();
+    configure();
+    return load();
 }
 
 bool InstalledLibrary::load() {

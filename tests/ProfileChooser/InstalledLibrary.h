@@ -25,6 +25,9 @@ public:
     // execLoadData, the view file, and the first refresh; false when the
     // library did not load.
     bool load();
+    // A new node manager on the same user files, loaded, as the next start
+    // of the program makes one; false when the library did not load.
+    bool restart();
 
     ProfileNodeManager& manager() { return *m_manager; }
     ProfileConfig& config();
@@ -32,6 +35,8 @@ public:
     LnkData* link(int id);
 
 private:
+    void configure();
+
     TestSupport::TempDir m_dir;
     std::unique_ptr<ProfileNodeManager> m_manager;
 };

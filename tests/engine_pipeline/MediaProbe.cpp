@@ -93,7 +93,7 @@ FileFacts probe(const std::string& path, bool countFrames) {
         std::string("ffprobe -v error ") + (countFrames ? "-count_frames " : "") +
         "-show_entries "
         "format=format_name,duration:stream=codec_type,codec_name,width,height,r_frame_rate,"
-        "duration,nb_read_frames,sample_rate,channels,start_time -of flat " +
+        "duration,nb_read_frames,sample_rate,channels,start_time,bit_rate -of flat " +
         quote(path) + " 2>/dev/null");
     const auto values = parseFlat(out);
     if (values.empty()) {
@@ -120,6 +120,7 @@ FileFacts probe(const std::string& path, bool countFrames) {
         s.sampleRate = static_cast<int>(number(values, prefix + "sample_rate"));
         s.channels = static_cast<int>(number(values, prefix + "channels"));
         s.startTime = number(values, prefix + "start_time");
+        s.bitRate = static_cast<long>(number(values, prefix + "bit_rate"));
         facts.streams.push_back(s);
     }
     return facts;

@@ -31,6 +31,7 @@ struct StreamFacts {
     int sampleRate = 0;
     int channels = 0;
     double startTime = 0;
+    long bitRate = 0;  // bits per second as the container states it; 0 unknown
 };
 
 struct FileFacts {

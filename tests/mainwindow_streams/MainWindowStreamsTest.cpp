@@ -540,14 +540,23 @@ void MainWindowStreamsTest::theSettingsDialogsProfileBecomesCurrent() {
     emit panel->selectLnkData(*other);
     QCOMPARE(m_window->currentProfile(), before);
 
-    // Whatever ends the dialog, its profile is the current one.
+    // Cancel gives the task back the profile it was opened with: what was
+    // written into it meanwhile goes. The descriptor's profile is the
+    // current one whatever ends the dialog.
+    const int bitrate = edited->GetVideo()->GetBitrate();
     edited->GetVideo()->SetBitrate(777);
     dialog->reject();
-    QCOMPARE(m_window->currentProfile(), edited);
-    QCOMPARE(m_window->currentProfile()->GetVideo()->GetBitrate(), 777);
+    QCOMPARE(m_window->currentProfile(), descriptor->profile);
+    QCOMPARE(m_window->currentProfile()->GetVideo()->GetBitrate(), bitrate);
     QCOMPARE(m_window->currentProfile()->GetInfo()->GetID(), normal->ID);
 
-    // A second round hands out a new clone of it.
+    // Accepted, the edited profile is current, and a second round hands
+    // out a new clone of it.
+    m_window->findChild<QToolButton*>(QStringLiteral("profileSettingsButton"))->click();
+    edited = descriptor->profile;
+    edited->GetVideo()->SetBitrate(777);
+    dialog->accept();
+    QCOMPARE(m_window->currentProfile(), edited);
     m_window->findChild<QToolButton*>(QStringLiteral("profileSettingsButton"))->click();
     QVERIFY(descriptor->profile != edited);
     QCOMPARE(descriptor->profile->GetVideo()->GetBitrate(), 777);

@@ -9,6 +9,8 @@
 
 #include <sys/stat.h>
 
+#include <QDir>
+
 #include "BaseException.h"
 #include "LibraryFixture.h"
 #include "ProfileTestKit.h"
@@ -93,6 +95,30 @@ TEST_F(CustomRecent, SaveAsThatCannotWriteAddsNothing) {
     EXPECT_TRUE(f.linkIdsIn(pfCustom).empty());
     EXPECT_EQ(mp4->GetInfo()->GetID(), 10001001);
     EXPECT_EQ(mp4->GetInfo()->GetBaseID(), 0);
+}
+
+TEST_F(CustomRecent, AUserLibraryThatCannotBeWrittenLeavesNoHalfProfile) {
+    // "custom.xml" is to be written where a file stands in for its folder.
+    f.config().setCustomLibPath(QString::fromStdString(f.userFile("custom.xml/custom.xml")));
+    ProfilePtr mp4 = installed(10001001);
+    ASSERT_TRUE(mp4);
+    EXPECT_THROW(f.manager().addCustomProfile(mp4.get()), CBaseException);
+    EXPECT_TRUE(f.linkIdsIn(pfCustom).empty());
+    EXPECT_EQ(mp4->GetInfo()->GetID(), 10001001);
+    EXPECT_TRUE(
+        QDir(QString::fromStdString(f.userFile("custom"))).entryList(QDir::Files).isEmpty());
+
+    // Deleting: the profile's file stays until the library no longer names
+    // it, and the failure is reported.
+    f.config().setCustomLibPath(QString::fromStdString(f.userFile("custom.xml")));
+    f.manager().addCustomProfile(mp4.get());
+    const int id = mp4->GetInfo()->GetID();
+    const std::string file = f.userFile("custom/" + std::to_string(id) + ".xml");
+    f.config().setCustomLibPath(QString::fromStdString(f.userFile("custom.xml/custom.xml")));
+    EXPECT_FALSE(f.manager().deleteCustomProfile(mp4.get()));
+    EXPECT_NE(lastErrorCode(), 0);
+    EXPECT_FALSE(readFile(file).empty());
+    EXPECT_NE(readFile(f.userFile("custom.xml")).find(std::to_string(id)), std::string::npos);
 }
 
 TEST_F(CustomRecent, RecentListIsLimitedAndNewestFirst) {

@@ -1,0 +1,143 @@
+// The information table of the Profile Settings dialog: the source and the
+// target of the bound task, audio and video side by side, the estimated
+// output size and the free space on the output drive.
+#include <QByteArray>
+#include <QTextBrowser>
+
+#include "AVBased/deviceprofile.h"
+#include "AVBased/profile.h"
+#include "BaseException.h"
+#include "CSkinManager.h"
+#include "profileOptionNames.h"
+#include "profileSettings.h"
+#include "profile_task.h"
+#include "sizetexts.h"
+#include "ui_profileSettings.h"
+
+namespace {
+
+// Four table rows, row n holding label n, source value n and target value n;
+// values lists the four labels, then the four targets, then the four
+// sources.
+QString fillRows(const QStringList& values) {
+    static const QString row =
+        QStringLiteral("\t\t\t\t   <tr><td>%1</td><td>%2</td><td>%3</td></tr>");
+    QString rows;
+    for (int n = 0; n < 4; ++n) {
+        rows += row.arg(values[n], values[n + 8], values[n + 4]);
+    }
+    return rows + QStringLiteral("\t\t\t\t\t");
+}
+
+const char kRow[] = "<tr><td>%1</td><td>%2</td><td>%3</td></tr>";
+const char kTable[] = "<table width=\"%1\" border=\"1\">%2</table>";
+const char kNote[] = "<br><br><font color=red>%1</font>";
+const char kAppleTV[] = "Apple TV";
+// Video bitrates up to this are codes (original, qualities), no rate.
+constexpr int kHighestBitrateCode = 3;
+
+QString sizeOf(qint64 bytes) {
+    return bytes > 0 ? Tarvo::Utililty_Qt::sizeToString(static_cast<quint64>(bytes)) : QString();
+}
+
+QString text(const char* value) {
+    return QString::fromUtf8(value != nullptr ? value : "").toHtmlEscaped();
+}
+
+}  // namespace
+
+void frmProfileSettings::updateTaskInfo() {
+    if (m_pShownProfile == nullptr) {
+        return;
+    }
+    AVBased::IProfileFormat* shownFormat = m_pShownProfile->GetFormat();
+    if (shownFormat != nullptr && shownFormat->GetProfileType() == AVBased::PROFILE_TYPE_REMUX) {
+        ui->textBrowser->setText(tr("remux profile", "无损复制配置文件"));
+        return;
+    }
+    if (m_pWorkingCopy == nullptr) {
+        return;
+    }
+    QString note;
+    const char* name = m_pShownProfile->GetInfo()->GetName();
+    if (m_pNodeManager != nullptr && name != nullptr && QByteArray(name).contains(kAppleTV)) {
+        note = QString::fromLatin1(kNote).arg(tr(
+            "An AC-3 encoded audio track will also be included for Apple TV to pass-through Dolby "
+            "Digital 5.1 sound, so that it will work in surround sound when Apple TV is connected "
+            "to audio receiver, and also in stereo when Apple TV is connected with TV only.",
+            "输出文件还将包含一条 AC-3 编码的音轨，供 Apple TV 直通杜比数字 5.1 声音：Apple TV "
+            "连接音频接收器时为环绕声，只连接电视时为立体声。"));
+    }
+    ProfileTask* task = m_pBoundTask;
+    if (task == nullptr || !task->hasVideo) {
+        ui->textBrowser->setText(tr("No task is selected. Please select a task in order to check "
+                                    "the task information.",
+                                    "未选择任务。请选择一个任务以查看任务信息。") +
+                                 note);
+        return;
+    }
+
+    // The working copy as the editors and the source make it.
+    TARVO_BOUNDARY_VOID([&] {
+        applyToProfile(m_pWorkingCopy, false);
+        if (m_pDeviceProfile != nullptr) {
+            m_pDeviceProfile->FitProfile(&task->media, m_pWorkingCopy);
+        }
+        AVBased::IProfileVideo* video = m_pWorkingCopy->GetVideo();
+        if (video != nullptr && video->GetBitrate() == 0) {
+            video->SetBitrate(task->media.vbitrate / 1000);
+        }
+    });
+
+    const QString title =
+        tr("Task information of: \"%1\"", "任务信息：“%1”").arg(task->taskName.toHtmlEscaped());
+    const OptionNameTable& names = optionNameTable();
+    AVBased::IProfileFormat* format = m_pWorkingCopy->GetFormat();
+    const int streamKind = format != nullptr ? format->GetStreamKind() : 0;
+    // Bytes per second of the output; -1 when a rate is not known.
+    qint64 rate = 0;
+    QString audioRows;
+    AVBased::IProfileAudio* audio = m_pWorkingCopy->GetAudio();
+    if (streamKind != AVBased::PROFILE_STREAMS_VIDEO_ONLY && audio != nullptr) {
+        audioRows = fillRows(
+            {tr("Audio Codec", "音频编码器"), tr("Audio SampleRate(hz)", "音频采样率(hz)"),
+             tr("Audio Bitrate(bps)", "音频比特率(bps)"), tr("Audio Channels", "音频声道"),
+             text(audio->GetCodec()), QString::number(audio->GetSampleRate()),
+             QString::number(audio->GetBitrate()), names.channelNames.nameOf(audio->GetChannels()),
+             text(task->media.acodec), QString::number(task->media.sampleRate),
+             QString::number(task->media.abitrate),
+             names.channelNames.nameOf(task->media.channels)});
+        rate = audio->GetBitrate() > 0 ? audio->GetBitrate() / 8 : -1;
+    }
+    QString videoRows;
+    AVBased::IProfileVideo* video = m_pWorkingCopy->GetVideo();
+    if (streamKind != AVBased::PROFILE_STREAMS_AUDIO_ONLY && video != nullptr) {
+        videoRows = fillRows(
+            {tr("Video Codec", "视频编码器"), tr("Video Size(pix)", "视频尺寸(像素)"),
+             tr("Video Bitrate(kbps)", "视频比特率(kbps)"),
+             tr("Video FrameRate(fps)", "视频帧率(fps)"), text(video->GetCodec()),
+             QStringLiteral("%1*%2").arg(video->GetWidth()).arg(video->GetHeight()),
+             QString::number(video->GetBitrate()), QString::number(video->GetFrameRate(), 'g'),
+             text(task->media.vcodec),
+             QStringLiteral("%1*%2").arg(task->media.width).arg(task->media.height),
+             QString::number(task->media.vbitrate / 1000), QString::number(task->media.fps, 'g')});
+        const int kbps = video->GetBitrate();
+        rate = rate >= 0 && kbps > kHighestBitrateCode ? rate + qint64(kbps) * 1000 / 8 : -1;
+    }
+    const QString estimate = rate > 0 ? sizeOf(task->selectedDuration * rate) : QString();
+    const QString sizeRow = QString::fromLatin1(kRow).arg(tr("File Size", "文件大小"),
+                                                          sizeOf(task->reserved), estimate);
+    const QString freeSpace =
+        tr("Free disk space:%1", "磁盘可用空间:%1").arg(sizeOf(task->freeSpace));
+    const double f = CSkinManager::instance()->GetMultiple();
+    const QString header =
+        tr("<tr bgcolor=\"#CCCCFF\"><td width=\"%1\">%2</td><td width=\"%3\">%4</td><td "
+           "width=\"%5\">%6</td></tr>",
+           "<tr bgcolor=\"#CCCCFF\"><td width=\"%1\">%2</td><td width=\"%3\">%4</td><td "
+           "width=\"%5\">%6</td></tr>")
+            .arg(QString::number(f * 143, 'g'), tr("Name", "名称"), QString::number(f * 111, 'g'),
+                 tr("Source", "源文件"), QString::number(f * 113, 'g'), tr("Target", "目标文件"));
+    const QString table = QString::fromLatin1(kTable).arg(QString::number(f * 389, 'g'),
+                                                          header + audioRows + videoRows + sizeRow);
+    ui->textBrowser->setText(title + table + freeSpace + note);
+}

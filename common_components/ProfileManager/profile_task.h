@@ -1,0 +1,42 @@
+// ProfileTask: the descriptor the Profile Settings dialog edits: a profile
+// and a description of the selected task's source (for the information
+// table), with steps to the previous and next task. The main window fills
+// its one descriptor (SingleProfileTask) before each opening of the dialog.
+//
+// The profile is not owned by the descriptor: its filler and the dialog
+// hand it over between them (see frmProfileSettings). The codec texts of
+// media point into the described task's stream records. GUI thread only.
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include "AVBased/deviceprofile.h"
+
+namespace AVBased {
+class IProfile;
+}
+
+class ProfileTask {
+public:
+    ProfileTask() = default;
+    virtual ~ProfileTask() = default;
+    ProfileTask(const ProfileTask&) = delete;
+    ProfileTask& operator=(const ProfileTask&) = delete;
+
+    // Step the descriptor to the previous or next task; false when there is
+    // none.
+    virtual bool selectPrevTask() { return false; }
+    virtual bool selectNextTask() { return false; }
+
+    AVBased::IProfile* profile = nullptr;
+    bool hasVideo = false;
+    AVBased::TaskMediaInfo media;
+    QString taskName;
+    qint64 selectedDuration = 0;  // seconds
+    qint64 checkedDuration = 0;   // seconds
+    qint64 freeSpace = 0;         // bytes
+    qint64 reserved = 0;
+    // Set by the settings dialog when it changed the profile.
+    bool changed = false;
+};
