@@ -75,7 +75,7 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
             setEnabled(action, enable);
         }
     } else if (task->IsVideoFileKind()) {
-        // The edit button stays as it is until the editor is built.
+        ui->editButton->setEnabled(enable);
         ui->splitButton->setEnabled(enable);
         ui->propertiesButton->setEnabled(enable);
         ui->propertiesButton->setVisible(enable);
@@ -95,8 +95,8 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
     // in this build.
     if (task != nullptr) {
         const int kind = task->GetKind();
-        const bool flat = kind == 2 || kind == 3 || kind == 8 || kind == 9 || kind == 13 ||
-                          kind == 14;
+        const bool flat =
+            kind == 2 || kind == 3 || kind == 8 || kind == 9 || kind == 13 || kind == 14;
         setEnabled(viewSubchapterAction, !flat);
         setEnabled(m_hideSubchapterAction, !flat);
         const bool noChapters = flat || kind == 4 || kind == 7 || kind == 10 || kind == 12;

@@ -1,8 +1,11 @@
 #include "JobPlan.h"
 
 #include "AVBased/avbase_types.h"
+#include "AVBased/avproc.h"
 #include "AVBased/profile.h"
 #include "ConvertFailure.h"
+#include "EffectRegistry.h"
+#include "EngineError.h"
 #include "ProfileSettings.h"
 
 namespace kovrane {
@@ -206,11 +209,6 @@ void checkProfileSupported(const ProfileSnapshot& p) {
                          "The profile \"" + p.name +
                              "\" uses a Video-for-Windows codec, which does not exist here");
     }
-    if (p.type == AVBased::PROFILE_TYPE_3D) {
-        throw StageError(FailureKind::BadJob, "The profile \"" + p.name +
-                                                  "\" makes 3D video, which this converter "
-                                                  "cannot render yet");
-    }
     if (p.streamKind == AVBased::PROFILE_STREAMS_SUBTITLE_ONLY) {
         throw StageError(FailureKind::BadJob, "The profile \"" + p.name +
                                                   "\" writes subtitles only, which this "
@@ -222,6 +220,18 @@ VideoSettings profileVideo(const ProfileSnapshot& p) {
     VideoSettings v =
         videoSettings(p.videoCodec, p.width, p.height, p.frameRate, p.videoBitrate, p.keepAspect);
     applyDeviceLimits(v, p.device);
+    if (!p.stereo.empty()) {
+        // The 3D rendering of a 3D profile comes last, on the picture of
+        // the output's size: halved views keep that size.
+        try {
+            v.extraFilters = enginecommon::EffectFilter(AVBased::AVPROC_3D_RENDER, p.stereo);
+        } catch (const enginecommon::EngineError& e) {
+            throw StageError(FailureKind::BadJob, "The profile \"" + p.name + "\": " + e.what());
+        }
+        if (v.extraFilters == "null") {
+            v.extraFilters.clear();
+        }
+    }
     return v;
 }
 

@@ -22,7 +22,7 @@ struct TaskRange {
 bool isRemuxProfile(const ProfileSnapshot& profile);
 
 // Throws StageError(BadJob) when this engine cannot make what the profile
-// asks for (Video-for-Windows codecs, 3D output, subtitle-only output).
+// asks for (Video-for-Windows codecs, subtitle-only output).
 void checkProfileSupported(const ProfileSnapshot& profile);
 
 // The job converting source to destination by profile. threads: the codec
@@ -36,7 +36,8 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
 
 // The main video and audio settings of a re-encoding profile (only the
 // sides the profile has; encoders checked; the video held to the limits of
-// a device profile's device).
+// a device profile's device). A 3D profile's rendering is the video's last
+// filter (VideoSettings::extraFilters).
 VideoSettings profileVideo(const ProfileSnapshot& profile);
 AudioSettings profileAudio(const ProfileSnapshot& profile);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "AVBased/avbase_types.h"
+#include "AVBased/avproc.h"
 #include "AVBased/profile.h"
 #include "BaseException.h"
 
@@ -55,6 +56,16 @@ ProfileSnapshot snapshotProfile(AVBased::IProfile& profile) {
         s.device.hevcLevel = text(options->GetString(AVBased::PROFILE_OPTION_HEVC_LEVEL));
         s.device.maxVideoKbps =
             std::max(0, options->GetInt(AVBased::PROFILE_OPTION_MAX_VIDEO_BITRATE));
+        if (s.type == AVBased::PROFILE_TYPE_3D) {
+            for (const char* key :
+                 {AVBased::AVPROC_PROP_RENDER_3D_MODE, AVBased::AVPROC_PROP_RENDER_3D_DEPTH,
+                  AVBased::AVPROC_PROP_RENDER_3D_SWITCH, AVBased::AVPROC_PROP_RENDER_3D_FULL}) {
+                const std::string value = text(options->GetString(key));
+                if (!value.empty()) {
+                    s.stereo.emplace_back(key, value);
+                }
+            }
+        }
     }
     auto* tracks = static_cast<AVBased::IMultiTrackProfile*>(
         profile.GetInterface(AVBased::PROFILE_INTERFACE_MULTI_TRACK));

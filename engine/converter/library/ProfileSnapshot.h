@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AVBased {
@@ -64,7 +65,11 @@ struct ProfileSnapshot {
     int sampleRate = 0;    // 0: the source's
     int channels = 0;      // 0: the source's
 
-    DeviceLimits device;          // options "h264_profile", ... "max_video_bitrate"
+    DeviceLimits device;  // options "h264_profile", ... "max_video_bitrate"
+    // A 3D profile's rendering (options "render_3d_*"): the
+    // AVPROC_3D_RENDER parameters; empty for any other profile.
+    std::vector<std::pair<std::string, std::string>> stereo;
+
     bool keepAspect = false;      // option "use_org_video_aspect": fit and pad
     int64_t maxBytesPerFile = 0;  // option "ExportPerFileSize"; 0: no split
     std::vector<TrackProfile> tracks;
