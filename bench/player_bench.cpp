@@ -6,8 +6,12 @@
 // video callback draws every picture through an offscreen video driver
 // (CreateVideoDriver for window 0) into a 960x540 display rectangle, as the
 // preview's callback does. Printed:
-// 1. frames presented / frames due (1.0: no picture dropped), and how far
-//    the pictures come from their time on the clock;
+// 1. frames presented / frames due (1.0: no picture dropped), how far the
+//    pictures come from their time on the clock, and the drift between
+//    picture and sound: for each picture, when it was handed to the video
+//    callback against when its moment of sound was handed to the audio
+//    callback (the sound's block handed at its time plus the offset inside
+//    it);
 // 2. processor seconds per second of media, against "ffmpeg -i clip -f null
 //    -" decoding the same clip (each side in a child process), and their
 //    ratio;
@@ -25,10 +29,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AVBased.h"
@@ -64,7 +70,74 @@ struct Drawing {
     Clock::time_point start;
     int firstTimeMs = -1;
     std::vector<double> lateMs;
+    std::vector<std::pair<int, Clock::time_point>> pictures;  // time (ms), when shown
 };
+
+// What the audio callback does: notes when each block came and where in the
+// media it starts (the blocks follow each other from the first picture's
+// time: played from the start, nothing is skipped).
+struct Hearing {
+    std::mutex mutex;
+    double receivedMs = 0;                                     // media time the blocks so far cover
+    std::vector<std::pair<double, Clock::time_point>> blocks;  // start (ms), when handed
+};
+
+void hearSound(void* user, int16_t*, int byteCount, int rate, int channels, int) {
+    auto* h = static_cast<Hearing*>(user);
+    const Clock::time_point called = Clock::now();
+    std::lock_guard<std::mutex> lock(h->mutex);
+    h->blocks.emplace_back(h->receivedMs, called);
+    h->receivedMs += 1000.0 * byteCount / (2.0 * channels * rate);
+}
+
+// For every picture: when it was shown minus when its moment of sound was
+// handed out (positive: the picture comes after its sound). Pictures past
+// the sound's end are left out.
+std::vector<double> pictureAgainstSound(const Drawing& d, const Hearing& h) {
+    std::vector<double> drift;
+    if (h.blocks.empty()) {
+        return drift;
+    }
+    size_t block = 0;
+    for (const auto& picture : d.pictures) {
+        const double at = picture.first;
+        while (block + 1 < h.blocks.size() && h.blocks[block + 1].first <= at) {
+            ++block;
+        }
+        if (at < h.blocks[block].first || at >= h.receivedMs) {
+            continue;
+        }
+        const Clock::time_point heard =
+            h.blocks[block].second + std::chrono::microseconds(static_cast<long long>(
+                                         (at - h.blocks[block].first) * 1000.0));
+        drift.push_back(std::chrono::duration<double, std::milli>(picture.second - heard).count());
+    }
+    return drift;
+}
+
+// The median of values, how far 95 % of them lie from centre, and the
+// farthest; centre is their median, or 0 for how far from 0.
+struct Spread {
+    double middle = 0;
+    double within95 = 0;
+    double farthest = 0;
+};
+
+Spread spreadOf(std::vector<double> values, bool aroundMedian = true) {
+    Spread s;
+    if (values.empty()) {
+        return s;
+    }
+    s.middle = median(values);
+    const double centre = aroundMedian ? s.middle : 0.0;
+    for (double& v : values) {
+        v = std::fabs(v - centre);
+    }
+    std::sort(values.begin(), values.end());
+    s.within95 = values[values.size() * 95 / 100];
+    s.farthest = values.back();
+    return s;
+}
 
 int drawPicture(void* user, AVBased::IRawVideoFrame* frame) {
     auto* d = static_cast<Drawing*>(user);
@@ -96,6 +169,7 @@ int drawPicture(void* user, AVBased::IRawVideoFrame* frame) {
     }
     d->lateMs.push_back(std::chrono::duration<double, std::milli>(called - d->start).count() -
                         (d->lastTimeMs - d->firstTimeMs));
+    d->pictures.emplace_back(d->lastTimeMs, called);
     d->shown.notify_all();
     return ok;
 }
@@ -107,6 +181,7 @@ struct Session {
     AVBased::IPlayer* player = nullptr;
     AVBased::IVideoDriver* driver = nullptr;
     Drawing drawing;
+    Hearing hearing;
 
     bool open(const std::string& clip) {
         manager = CreateAVManager("/tmp", 0);
@@ -124,6 +199,7 @@ struct Session {
         drawing.display.bottom = 540;
         driver->SetDisplayRect(&drawing.display);
         player->SetVideoCallback(&drawPicture, &drawing);
+        player->SetAudioCallback(&hearSound, &hearing);
         player->SetAVSource(source);
         if (!player->Open(2, 44100, 3, 0, 3)) {
             std::fprintf(stderr, "Open failed: %s\n", GetTarvoException()->GetMessage());
@@ -174,6 +250,9 @@ bool playToTheEnd(const std::string& clip, const Options& o) {
         }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    // Stop the callbacks before reading what they noted.
+    s.player->SetVideoCallback(nullptr, nullptr);
+    s.player->SetAudioCallback(nullptr, nullptr);
     const long due = static_cast<long>(o.seconds) * o.fps;
     std::printf(
         "played %d s of media in %.2f s; frames presented/due: %ld/%ld = %.3f "
@@ -182,18 +261,19 @@ bool playToTheEnd(const std::string& clip, const Options& o) {
         s.drawing.failed);
     // Against the first picture: how far each picture came from its time
     // (without an audio device the sound's callback keeps that very clock).
-    std::vector<double> spread = s.drawing.lateMs;
-    const double middle = median(spread);
-    for (double& late : spread) {
-        late = std::fabs(late - middle);
-    }
-    std::sort(spread.begin(), spread.end());
-    if (!spread.empty()) {
-        std::printf(
-            "pictures against the clock: median %.1f ms late; 95%% within %.1f ms of it, "
-            "all within %.1f ms\n",
-            middle, spread[spread.size() * 95 / 100], spread.back());
-    }
+    const Spread late = spreadOf(s.drawing.lateMs);
+    std::printf(
+        "pictures against the clock: median %.1f ms late; 95%% within %.1f ms of it, "
+        "all within %.1f ms\n",
+        late.middle, late.within95, late.farthest);
+    const std::vector<double> drift = pictureAgainstSound(s.drawing, s.hearing);
+    const Spread av = spreadOf(drift, false);
+    std::printf(
+        "sound handed out: %.0f ms of media in %zu blocks; A/V drift (picture after its "
+        "sound) over %zu pictures: median %.1f ms; 95%% within %.1f ms, all within "
+        "%.1f ms\n",
+        s.hearing.receivedMs, s.hearing.blocks.size(), drift.size(), av.middle, av.within95,
+        av.farthest);
     std::fflush(stdout);
     return true;
 }
