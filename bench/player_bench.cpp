@@ -8,15 +8,17 @@
 // preview's callback does. Printed:
 // 1. frames presented / frames due (1.0: no picture dropped), how far the
 //    pictures come from their time on the clock, and the drift between
-//    picture and sound: for each picture, when it was handed to the video
-//    callback against when its moment of sound was handed to the audio
-//    callback (the sound's block handed at its time plus the offset inside
-//    it);
+//    picture and sound: the clip beeps at every whole second; for each beep,
+//    when the picture of that second was handed to the video callback
+//    against when the beep's first sample was handed to the audio callback
+//    (with no audio device, when it falls due: what would be heard);
 // 2. processor seconds per second of media, against "ffmpeg -i clip -f null
 //    -" decoding the same clip (each side in a child process), and their
 //    ratio;
 // 3. the time from Seek to the callback with the sought picture, median
-//    (and extremes) over random seeks while paused.
+//    (and extremes) over random seeks while paused, against the command
+//    line's accurate seek to the same times ("ffmpeg -ss t -i clip
+//    -frames:v 1 -f null -", its start included).
 // --clip plays FILE (made with these settings, --seconds long) instead of a
 // new clip. The child makes a QCoreApplication, as the program has one: where an
 // audio device exists the sound goes there and sets the clock. Figures
@@ -73,44 +75,67 @@ struct Drawing {
     std::vector<std::pair<int, Clock::time_point>> pictures;  // time (ms), when shown
 };
 
-// What the audio callback does: notes when each block came and where in the
-// media it starts (the blocks follow each other from the first picture's
-// time: played from the start, nothing is skipped).
+// What the audio callback does: listens for the clip's beeps (the tone gets
+// a fourfold overtone for 40 ms at every whole second) and notes when the
+// first sample of each was handed out: the block's time plus the sample's
+// place in it. Blocks come in order from the start; which second a beep
+// marks is told by the sound received before it.
 struct Hearing {
     std::mutex mutex;
-    double receivedMs = 0;                                     // media time the blocks so far cover
-    std::vector<std::pair<double, Clock::time_point>> blocks;  // start (ms), when handed
+    long samples = 0;       // sample frames received so far
+    long sinceBeep = -1;    // sample frames since the last beep began (-1: none yet)
+    int previous = 0;       // the last sample of the first channel
+    double receivedMs = 0;  // media time the blocks so far cover
+    std::vector<std::pair<int, Clock::time_point>> beeps;  // second, when handed out
 };
 
-void hearSound(void* user, int16_t*, int byteCount, int rate, int channels, int) {
+void hearSound(void* user, int16_t* data, int byteCount, int rate, int channels, int) {
     auto* h = static_cast<Hearing*>(user);
     const Clock::time_point called = Clock::now();
     std::lock_guard<std::mutex> lock(h->mutex);
-    h->blocks.emplace_back(h->receivedMs, called);
-    h->receivedMs += 1000.0 * byteCount / (2.0 * channels * rate);
+    // The steady tone (1/8 of full scale, 440 Hz) changes by at most ~260
+    // from one sample to the next at 44.1 kHz; with the overtone by ~1300.
+    constexpr int kBeepStep = 700;
+    const long frames = byteCount / (2L * channels);
+    for (long i = 0; i < frames; ++i) {
+        const int sample = data[i * channels];
+        const bool quiet = h->sinceBeep < 0 || h->sinceBeep > rate / 2;
+        if (quiet && std::abs(sample - h->previous) > kBeepStep) {
+            const int second = static_cast<int>(std::lround(double(h->samples + i) / rate));
+            h->beeps.emplace_back(
+                second, called + std::chrono::microseconds(static_cast<long long>(i * 1e6 / rate)));
+            h->sinceBeep = 0;
+        } else if (h->sinceBeep >= 0) {
+            ++h->sinceBeep;
+        }
+        h->previous = sample;
+    }
+    h->samples += frames;
+    h->receivedMs = 1000.0 * h->samples / rate;
 }
 
-// For every picture: when it was shown minus when its moment of sound was
-// handed out (positive: the picture comes after its sound). Pictures past
-// the sound's end are left out.
+// For every beep: when the picture of that whole second was shown minus
+// when the beep was handed out (positive: the picture comes after its
+// sound). A picture dropped there is stood in for by the next one shown,
+// less its distance. The first picture is left out: it is shown at once and
+// stays while the clock waits for the reader to get ahead, and the sound
+// starts with the clock.
 std::vector<double> pictureAgainstSound(const Drawing& d, const Hearing& h) {
     std::vector<double> drift;
-    if (h.blocks.empty()) {
-        return drift;
-    }
-    size_t block = 0;
-    for (const auto& picture : d.pictures) {
-        const double at = picture.first;
-        while (block + 1 < h.blocks.size() && h.blocks[block + 1].first <= at) {
-            ++block;
-        }
-        if (at < h.blocks[block].first || at >= h.receivedMs) {
+    for (const auto& beep : h.beeps) {
+        const int at = beep.first * 1000;
+        if (at <= d.firstTimeMs) {
             continue;
         }
-        const Clock::time_point heard =
-            h.blocks[block].second + std::chrono::microseconds(static_cast<long long>(
-                                         (at - h.blocks[block].first) * 1000.0));
-        drift.push_back(std::chrono::duration<double, std::milli>(picture.second - heard).count());
+        for (const auto& picture : d.pictures) {
+            if (picture.first >= at && picture.first < at + 100) {
+                const Clock::time_point shown =
+                    picture.second - std::chrono::milliseconds(picture.first - at);
+                drift.push_back(
+                    std::chrono::duration<double, std::milli>(shown - beep.second).count());
+                break;
+            }
+        }
     }
     return drift;
 }
@@ -261,6 +286,9 @@ bool playToTheEnd(const std::string& clip, const Options& o) {
         s.drawing.failed);
     // Against the first picture: how far each picture came from its time
     // (without an audio device the sound's callback keeps that very clock).
+    // The clock stays at the first picture while the reader gets ahead, so
+    // the median is that wait; the spread around it is how steady the rest
+    // came.
     const Spread late = spreadOf(s.drawing.lateMs);
     std::printf(
         "pictures against the clock: median %.1f ms late; 95%% within %.1f ms of it, "
@@ -269,11 +297,10 @@ bool playToTheEnd(const std::string& clip, const Options& o) {
     const std::vector<double> drift = pictureAgainstSound(s.drawing, s.hearing);
     const Spread av = spreadOf(drift, false);
     std::printf(
-        "sound handed out: %.0f ms of media in %zu blocks; A/V drift (picture after its "
-        "sound) over %zu pictures: median %.1f ms; 95%% within %.1f ms, all within "
+        "sound handed out: %.0f ms of media; A/V drift (the picture of each whole second "
+        "after its beep) over %zu beeps: median %.1f ms; 95%% within %.1f ms, all within "
         "%.1f ms\n",
-        s.hearing.receivedMs, s.hearing.blocks.size(), drift.size(), av.middle, av.within95,
-        av.farthest);
+        s.hearing.receivedMs, drift.size(), av.middle, av.within95, av.farthest);
     std::fflush(stdout);
     return true;
 }
@@ -287,8 +314,10 @@ bool seekRounds(const std::string& clip, const Options& o) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> times(0, o.seconds * 1000 - 1000);
     std::vector<double> latencies;
+    std::vector<uint32_t> targets;
     for (int i = 0; i < o.seeks; ++i) {
         const uint32_t target = static_cast<uint32_t>(times(random));
+        targets.push_back(target);
         std::unique_lock<std::mutex> lock(s.drawing.mutex);
         const long before = s.drawing.presented;
         lock.unlock();
@@ -313,11 +342,25 @@ bool seekRounds(const std::string& clip, const Options& o) {
             std::fprintf(stderr, "Seek(%u) showed the picture of %d ms\n", target, shown);
         }
     }
+    // The same seeks by the command line: an accurate seek that decodes one
+    // picture (the process's start and the file's opening included).
+    std::vector<double> reference;
+    for (uint32_t target : targets) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", target / 1000.0);
+        const Measure m =
+            runCommand("ffmpeg -nostdin -hide_banner -v error -ss " + std::string(at) + " -i " +
+                       quote(clip) + " -frames:v 1 -an -f null -");
+        if (m.ok) {
+            reference.push_back(m.seconds * 1000.0);
+        }
+    }
     std::printf(
         "seek to picture over %d random seeks: median %.1f ms (fastest %.1f, slowest "
-        "%.1f)\n",
+        "%.1f); \"ffmpeg -ss t -i clip -frames:v 1\" median %.1f ms; ratio %.2f\n",
         o.seeks, median(latencies), *std::min_element(latencies.begin(), latencies.end()),
-        *std::max_element(latencies.begin(), latencies.end()));
+        *std::max_element(latencies.begin(), latencies.end()), median(reference),
+        reference.empty() ? 0.0 : median(latencies) / median(reference));
     std::fflush(stdout);
     return true;
 }
@@ -354,7 +397,7 @@ int main(int argc, char** argv) {
     const std::string clip = o.clip.empty() ? folder + "/clip.mp4" : o.clip;
     std::printf("player_bench: %dx%d %d fps H.264/AAC, %d s; %u cores; load %s\n", o.width,
                 o.height, o.fps, o.seconds, coreCount(), loadAverage().c_str());
-    if (o.clip.empty() && !makeSource(clip, o.width, o.height, o.fps, o.seconds)) {
+    if (o.clip.empty() && !makeSource(clip, o.width, o.height, o.fps, o.seconds, true)) {
         std::fprintf(stderr, "cannot make the clip\n");
         removeFolder(folder);
         return 1;
