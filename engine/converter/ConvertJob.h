@@ -75,7 +75,10 @@ struct AudioSettings {
 };
 
 struct SubtitleSettings {
-    std::string encoder;  // Encode mode: text subtitle encoder ("mov_text", "srt", "ass")
+    // Encode mode: the subtitle encoder ("mov_text", "srt", "ass"); "": the
+    // container's own text format (SubtitleRoute.h), and a stream the
+    // container can take neither as it is nor so fails the task.
+    std::string encoder;
     // Encode mode: a stream the container can hold as it is is copied instead.
     bool copyWhenHeld = false;
 };

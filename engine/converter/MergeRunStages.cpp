@@ -63,6 +63,11 @@ void MergeRun::videoStretch(std::size_t index) {
     const double shift = s.groupOffset + phase;
     VideoFilterSpec spec;
     spec.pre = seg.videoFilters;
+    if (!job_.video.extraFilters.empty()) {
+        // A 3D profile's rendering, before the stretches are fitted into
+        // the first one's picture, so each is rendered once.
+        spec.pre += (spec.pre.empty() ? "" : ",") + job_.video.extraFilters;
+    }
     {
         std::lock_guard<std::mutex> lock(shapeMutex_);
         spec.width = width_;

@@ -8,6 +8,7 @@
 #include "DiscFileInput.h"
 #include "EngineError.h"
 #include "EngineLog.h"
+#include "FileUrl.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
 #include "TitleInput.h"
@@ -86,7 +87,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         }
         raw->interrupt_callback = interrupt;
         // On failure avformat_open_input frees the context itself.
-        const int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        const int err =
+            avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
         if (err < 0) {
             throw StageError(FailureKind::SourceUnreadable,
                              "Cannot open the source \"" + path + "\": " + avErrorText(err));
@@ -231,9 +233,13 @@ double Reader::startOffset() const {
                : context()->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
+bool Reader::durationEstimated() const {
+    return context()->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+}
+
 double Reader::declaredEnd(int index) const {
     const AVStream* st = context()->streams[index];
-    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE) {
+    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE || durationEstimated()) {
         return 0;
     }
     // A stream starting after the file's first timestamp ends later.
@@ -247,6 +253,14 @@ double Reader::declaredDuration(const std::vector<int>& indexes) const {
     double longest = 0;
     for (int index : indexes) {
         longest = std::max(longest, declaredEnd(index));
+    }
+    if (longest <= 0 && durationEstimated()) {
+        for (int index : indexes) {
+            const AVStream* st = context()->streams[index];
+            if (st->duration > 0) {
+                longest = std::max(longest, toSeconds(st->duration, st->time_base));
+            }
+        }
     }
     if (longest <= 0 && context()->duration > 0) {
         longest = context()->duration / static_cast<double>(AV_TIME_BASE);

@@ -65,11 +65,16 @@ public:
     double startOffset() const;
 
     // The duration the source declares for the listed streams (the longest of
-    // them), else the container's; 0 when unknown.
+    // them), else the container's; 0 when unknown. For a source that
+    // declares none (raw elementary streams) FFmpeg's estimate from the bit
+    // rate, see durationEstimated().
     double declaredDuration(const std::vector<int>& indexes) const;
     // Where the stream's declared duration ends, in job time; 0 when the
-    // source does not say.
+    // source does not say (or only an estimate exists).
     double declaredEnd(int index) const;
+    // Whether the lengths above are only guessed from the file size and bit
+    // rate: good for progress, no measure of whether data is missing.
+    bool durationEstimated() const;
 
     // Positions reading at the last key frame at or before `seconds` (job
     // time). A demuxer that seeks by bytes and timestamps (MPEG transport

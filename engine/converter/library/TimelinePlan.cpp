@@ -246,13 +246,24 @@ LocatedSource locateStretch(const Stretch& stretch) {
 
 }  // namespace
 
-std::string itemPictureFilters(const Item& item, double sourceStart) {
+std::string itemPictureFilters(const Item& item, double sourceStart, bool stereoByProfile) {
     std::string chain;
     try {
         append(chain, enginecommon::CropFilter(item.crop.left, item.crop.top, item.crop.right,
                                                item.crop.bottom));
         append(chain, enginecommon::DeinterlaceFilter(item.deinterlace));
+        bool stereo = false;
         for (const enginetimeline::Effect& effect : item.effects) {
+            if (enginecommon::IsStereoEffect(effect.name)) {
+                if (stereoByProfile) {
+                    // The 3D profile renders the picture in 3D itself.
+                    continue;
+                }
+                if (stereo) {
+                    throw StageError(FailureKind::BadJob, "An item takes one 3D effect at most");
+                }
+                stereo = true;
+            }
             append(chain, enginecommon::EffectFilter(effect.name, effect.parameters));
         }
     } catch (const enginecommon::EngineError& e) {
@@ -326,7 +337,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         const Stretch& stretch = segments.front().front();
         const TaskRange r = itemRange(stretch.segment, range);
         ConvertJob job = planSourceJob(locateStretch(stretch), destination, p, r, threads);
-        job.video.preFilters = itemPictureFilters(first, r.start);
+        job.video.preFilters = itemPictureFilters(first, r.start, !p.stereo.empty());
         try {
             job.audio.extraFilters = enginecommon::VolumeFilter(first.volume);
         } catch (const enginecommon::EngineError& e) {
@@ -368,7 +379,8 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         } catch (const enginecommon::EngineError& e) {
             throw timelineError(e);
         }
-        const std::string pictures = itemPictureFilters(item, item.trimStartMs / 1000.0);
+        const std::string pictures =
+            itemPictureFilters(item, item.trimStartMs / 1000.0, !p.stereo.empty());
         for (const Stretch& stretch : segments[i]) {
             const enginetimeline::Segment& seg = stretch.segment;
             const LocatedSource source = locateStretch(stretch);
