@@ -152,6 +152,13 @@ void TaskRun::chooseBurnedSubtitles() {
                                  "\" are text and are not drawn into the pictures");
         return;
     }
+    // Drawn subtitles are not also a stream of the output (a range would
+    // often hold none of their packets: a picture shown since before it).
+    chosen_.erase(std::remove_if(chosen_.begin(), chosen_.end(),
+                                 [index](const Chosen& c) {
+                                     return c.type == AVMEDIA_TYPE_SUBTITLE && c.input == index;
+                                 }),
+                  chosen_.end());
     burnInput_ = index;
 }
 

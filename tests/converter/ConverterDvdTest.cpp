@@ -71,7 +71,9 @@ int convertItem(const std::string& url, int startMs, int endMs, const std::strin
                                             AVBased::IMPORTER_SIMPLE_EDIT);
     EXPECT_GE(id, 0) << GetTarvoException()->GetMessage();
     EXPECT_TRUE(runToEnd(*batch.converter));
-    return batch.converter->GetTaskInfo(id)->state.load();
+    const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
+    EXPECT_NE(info->state.load(), AVBased::CONVERT_TASK_ERROR) << info->failureReason;
+    return info->state.load();
 }
 
 // Whether the box (in the disc's video pixels) is white in a picture of a
