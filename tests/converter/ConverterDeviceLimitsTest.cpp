@@ -36,7 +36,7 @@ struct DeviceLimits {
     int audioKbps;  // 0: the device sets no audio limit of its own
 };
 
-// By profile id. Apple's iPod video specification: H.264 Baseline (low
+// By profile id. What Apple publishes for the iPod video: H.264 Baseline (low
 // complexity) level 3.0, 640x480 at 30, 2.5 Mbit/s, AAC up to 160 kbit/s.
 // Apple TV (3rd generation): High level 4.0, 1080p at 30. Xbox 360: High up
 // to level 4.1, 1080p at 30, 10 Mbit/s. PSP: Main level 3.0, 480x272, 768
