@@ -47,16 +47,32 @@ constexpr double kSeconds = 4;
 const QSize kProbeSize(64, 48);
 
 // 4 s of red rising to the right, green rising downwards, blue even, and a
-// 440 Hz tone.
+// 440 Hz tone in stereo.
 bool makeGradientClip(const QString& path) {
     return ImportFixtures::runFfmpeg(
-        {"-f", "lavfi", "-i",
+        {"-f",
+         "lavfi",
+         "-i",
          QString("nullsrc=s=%1x%2:r=25:d=%3,geq=r='40+170*X/W':g='30+180*Y/H':b='110'")
              .arg(kWidth)
              .arg(kHeight)
              .arg(kSeconds),
-         "-f", "lavfi", "-i", QString("sine=frequency=440:duration=%1").arg(kSeconds), "-c:v",
-         "libx264", "-crf", "12", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", path});
+         "-f",
+         "lavfi",
+         "-i",
+         QString("sine=frequency=440:duration=%1").arg(kSeconds),
+         "-ac",
+         "2",
+         "-c:v",
+         "libx264",
+         "-crf",
+         "12",
+         "-pix_fmt",
+         "yuv420p",
+         "-c:a",
+         "aac",
+         "-shortest",
+         path});
 }
 
 double psnr(const QImage& a, const QImage& b) {
@@ -96,54 +112,46 @@ QImage probe(const QImage& image, double aspect, bool stretch, double width, dou
 struct Edit {
     const char* name;
     std::function<void(VideoEditorDialog&)> apply;
-    // The picture's shape after crop and turn.
-    QSize edited;
 };
 
 const std::vector<Edit>& edits() {
     static const std::vector<Edit> all = {
-        {"unedited", [](VideoEditorDialog&) {}, QSize(320, 240)},
+        {"unedited", [](VideoEditorDialog&) {}},
         {"crop",
          [](VideoEditorDialog& e) {
              // The crop page's number boxes: 160 x 120 from (80, 40).
              e.form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
-             e.form()->SimplesCropSizeWidth->setValue(160);
-             e.form()->SimplesCropSizeHeight->setValue(120);
+             // The left and top edges move alone, the size follows them.
              e.form()->SimplespinBoxLeft->setValue(80);
              e.form()->SimplespinBoxTop->setValue(40);
-         },
-         QSize(160, 120)},
-        {"brightness", [](VideoEditorDialog& e) { e.form()->effectBrightnessSlider->setValue(40); },
-         QSize(320, 240)},
+             e.form()->SimplesCropSizeWidth->setValue(160);
+             e.form()->SimplesCropSizeHeight->setValue(120);
+         }},
+        {"brightness",
+         [](VideoEditorDialog& e) { e.form()->effectBrightnessSlider->setValue(40); }},
         {"contrast and saturation",
          [](VideoEditorDialog& e) {
              e.form()->effectContrastSlider->setValue(-50);
              e.form()->effectSaturationSlider->setValue(60);
-         },
-         QSize(320, 240)},
+         }},
         {"gray",
          [](VideoEditorDialog& e) {
              e.form()->effectComboBox->setCurrentIndex(3);
              emit e.form()->effectComboBox->activated(3);
-         },
-         QSize(320, 240)},
+         }},
         {"invert",
          [](VideoEditorDialog& e) {
              e.form()->effectComboBox->setCurrentIndex(5);
              emit e.form()->effectComboBox->activated(5);
-         },
-         QSize(320, 240)},
-        {"mirror", [](VideoEditorDialog& e) { e.form()->mirrowButton->click(); }, QSize(320, 240)},
-        {"vertical flip", [](VideoEditorDialog& e) { e.form()->verReverseButton->click(); },
-         QSize(320, 240)},
-        {"turn left", [](VideoEditorDialog& e) { e.form()->turnLeftButton->click(); },
-         QSize(240, 320)},
+         }},
+        {"mirror", [](VideoEditorDialog& e) { e.form()->mirrowButton->click(); }},
+        {"vertical flip", [](VideoEditorDialog& e) { e.form()->verReverseButton->click(); }},
+        {"turn left", [](VideoEditorDialog& e) { e.form()->turnLeftButton->click(); }},
         {"red/blue 3D",
          [](VideoEditorDialog& e) {
              e.form()->cmb3DType->setCurrentIndex(1);
              e.form()->slder3DDepth->setValue(60);
-         },
-         QSize(320, 240)},
+         }},
     };
     return all;
 }
@@ -256,6 +264,16 @@ void EditorOutputTest::previewEqualsOutput() {
     QVERIFY(!preview.isNull());
     const bool stretch = editor()->form()->OutputModecomboBox->currentIndex() == 1;
     const double aspect = editor()->GetOutputAspect();
+    // The edited picture's shape: the crop's, turned with a quarter turn.
+    float l = 0, t = 0, r = 0, b = 0;
+    bool fit = true;
+    editor()->GetCrop(l, t, r, b, fit);
+    double w = r - l;
+    double h = b - t;
+    const VideoEditorDialog::EffectValues values = editor()->GetEffect();
+    if (values.turnLeft || values.turnRight) {
+        std::swap(w, h);
+    }
 
     const QString out = path(QStringLiteral("out%1").arg(index));
     acceptAndConvert(out);
@@ -264,18 +282,24 @@ void EditorOutputTest::previewEqualsOutput() {
     QVERIFY(ImportFixtures::runFfmpeg({"-ss", "2", "-i", converted, "-frames:v", "1", still}));
     const QImage output(still);
     QVERIFY(!output.isNull());
-    const double w = edit.edited.width();
-    const double h = edit.edited.height();
     const QImage shown = probe(preview, aspect, stretch, w, h);
     const QImage made = probe(output, double(output.height()) / output.width(), stretch, w, h);
     const double db = psnr(shown, made);
-    if (db < 35) {
-        // Both pictures kept for a person to compare.
-        const QString kept = QDir::tempPath() + QStringLiteral("/editor_case%1_").arg(index);
+    const QString keep = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (!keep.isEmpty()) {
+        // Both pictures, for a person to compare.
+        const QString kept = keep + QStringLiteral("/compare_case%1_").arg(index);
         shown.save(kept + QStringLiteral("preview.png"));
         made.save(kept + QStringLiteral("output.png"));
+        preview.save(kept + QStringLiteral("preview_whole.png"));
+        output.save(kept + QStringLiteral("output_whole.png"));
     }
-    QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 dB").arg(db, 0, 'f', 1)));
+    QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 dB, picture %2 x %3 from (%4, %5)")
+                                      .arg(db, 0, 'f', 1)
+                                      .arg(w)
+                                      .arg(h)
+                                      .arg(l)
+                                      .arg(t)));
 }
 
 void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
@@ -311,8 +335,8 @@ void EditorOutputTest::previewVolumeIsTheOutputsVolume() {
 // Crop's "apply to all": the same proportions on every task with video,
 // whatever its size; a sound-only task keeps its own (none).
 void EditorOutputTest::cropAppliesToAllInProportion() {
-    const QString big = path(QStringLiteral("all/big.mp4"));
-    const QString sound = path(QStringLiteral("all/sound.m4a"));
+    const QString big = path(QStringLiteral("big.mp4"));
+    const QString sound = path(QStringLiteral("sound.m4a"));
     QVERIFY(
         ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=640x480:rate=10:duration=1",
                                    "-pix_fmt", "yuv420p", big}));
@@ -325,10 +349,10 @@ void EditorOutputTest::cropAppliesToAllInProportion() {
     const CropRectF soundBefore = view()->GetTask(2)->GetCropRect();
     MyVideoEditorDialogClass* ui = editor()->form();
     ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
-    ui->SimplesCropSizeWidth->setValue(160);
-    ui->SimplesCropSizeHeight->setValue(120);
     ui->SimplespinBoxLeft->setValue(80);
     ui->SimplespinBoxTop->setValue(40);
+    ui->SimplesCropSizeWidth->setValue(160);
+    ui->SimplesCropSizeHeight->setValue(120);
     ui->SimplesCropaplytoall->click();
     const CropRectF bigCrop = view()->GetTask(1)->GetCropRect();
     QCOMPARE(bigCrop.left, 160.0f);
