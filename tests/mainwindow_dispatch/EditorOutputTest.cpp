@@ -127,6 +127,15 @@ const std::vector<Edit>& edits() {
              e.form()->SimplesCropSizeWidth->setValue(160);
              e.form()->SimplesCropSizeHeight->setValue(120);
          }},
+        {"crop, brightness and turn",
+         [](VideoEditorDialog& e) {
+             e.form()->SimplespinBoxLeft->setValue(81);
+             e.form()->SimplespinBoxTop->setValue(21);
+             e.form()->SimplesCropSizeWidth->setValue(203);
+             e.form()->SimplesCropSizeHeight->setValue(151);
+             e.form()->effectBrightnessSlider->setValue(30);
+             e.form()->turnRightButton->click();
+         }},
         {"brightness",
          [](VideoEditorDialog& e) { e.form()->effectBrightnessSlider->setValue(40); }},
         {"contrast and saturation",

@@ -38,7 +38,8 @@ private:
 };
 
 void EditorScreenshots::save(QWidget* window, const QString& name) {
-    QTest::qWait(500);
+    // Frames drawn with the last change (a loaded machine is slow).
+    QTest::qWait(1000);
     const QPixmap picture = QGuiApplication::platformName() == QStringLiteral("xcb")
                                 ? window->screen()->grabWindow(0, window->x(), window->y(),
                                                                window->width(), window->height())
