@@ -7,6 +7,7 @@
 
 #include "AVBased/avproc.h"
 #include "EngineError.h"
+#include "FileUrl.h"
 #include "NumberText.h"
 #include "TarvoErrors.h"
 
@@ -282,7 +283,7 @@ std::string SubtitleFilter(const std::string& path) {
     }
     // First the option value: quoted, a quote inside ending the quotes.
     std::string quoted = "'";
-    for (char c : path) {
+    for (char c : FileUrl(path)) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     quoted += "'";

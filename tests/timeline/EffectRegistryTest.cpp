@@ -189,6 +189,12 @@ TEST(EffectRegistry, SubtitlesAreFoundWhateverTheirFileIsCalled) {
         EXPECT_TRUE(graphBuilds(SubtitleFilter(path))) << SubtitleFilter(path);
     }
     EXPECT_FALSE(graphBuilds(SubtitleFilter(dir.file("missing.srt"))));
+    {
+        // A relative name with ":" is a file, not "<protocol>:<rest>".
+        dir.write("sub:1.srt", srt);
+        TestSupport::WorkingFolder here(dir.path());
+        EXPECT_TRUE(graphBuilds(SubtitleFilter("sub:1.srt"))) << SubtitleFilter("sub:1.srt");
+    }
 
     // The line is burned into a black picture shown inside its time.
     std::unique_ptr<VideoFrame> black = VideoFrame::allocate(AVBased::PIXEL_FORMAT_RGB32, 320, 240);

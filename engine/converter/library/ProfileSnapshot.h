@@ -15,6 +15,20 @@ class IProfile;
 
 namespace kovrane {
 
+// What a device profile's device plays (its options); empty: no limit.
+struct DeviceLimits {
+    std::string h264Profile;  // "baseline", "main", "high"
+    std::string h264Level;    // "3.0", "4.1", ...
+    std::string hevcProfile;  // "main", "main10"
+    std::string hevcLevel;
+    int maxVideoKbps = 0;  // 0: no cap
+
+    bool any() const {
+        return !h264Profile.empty() || !h264Level.empty() || !hevcProfile.empty() ||
+               !hevcLevel.empty() || maxVideoKbps > 0;
+    }
+};
+
 // One output track of a multi-track profile.
 struct TrackProfile {
     int type = 0;      // AVBased::STREAM_TYPE_VIDEO, _AUDIO or _SUBTITLE
@@ -51,6 +65,7 @@ struct ProfileSnapshot {
     int sampleRate = 0;    // 0: the source's
     int channels = 0;      // 0: the source's
 
+    DeviceLimits device;  // options "h264_profile", ... "max_video_bitrate"
     // A 3D profile's rendering (options "render_3d_*"): the
     // AVPROC_3D_RENDER parameters; empty for any other profile.
     std::vector<std::pair<std::string, std::string>> stereo;

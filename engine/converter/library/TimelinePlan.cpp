@@ -114,14 +114,9 @@ TaskRange itemRange(const enginetimeline::Segment& seg, const TaskRange& task) {
     return r;
 }
 
-void refuseDiscItems(const std::vector<enginetimeline::Segment>& segments) {
+void refuseUnknownImporters(const std::vector<enginetimeline::Segment>& segments) {
     for (const auto& seg : segments) {
-        if (seg.importerName == AVBased::IMPORTER_DVD) {
-            throw StageError(FailureKind::BadJob,
-                             "DVD titles cannot be converted yet: the disc "
-                             "engine is not part of this converter");
-        }
-        if (!seg.importerName.empty()) {
+        if (!seg.importerName.empty() && seg.importerName != AVBased::IMPORTER_DVD) {
             throw StageError(FailureKind::BadJob,
                              "Unknown importer \"" + seg.importerName + "\" in the timeline");
         }
@@ -238,7 +233,12 @@ bool isTitleTimeline(const Timeline& timeline) {
     return true;
 }
 
+// The source of a stretch: a DVD title for the DVD importer's locators, a
+// chain for a Blu-ray title's clips.
 LocatedSource locateStretch(const Stretch& stretch) {
+    if (stretch.segment.importerName == AVBased::IMPORTER_DVD) {
+        return locateDiscTitle(stretch.segment.url);
+    }
     LocatedSource source = locateSource(stretch.segment.url);
     source.clips = stretch.clips;
     return source;
@@ -309,7 +309,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             for (const Item& item : timeline.items) {
                 const std::vector<enginetimeline::Segment> resolved =
                     enginetimeline::resolveSegments(item, declaredLengthMs);
-                refuseDiscItems(resolved);
+                refuseUnknownImporters(resolved);
                 segments.push_back(joinClips(resolved));
             }
         }
@@ -386,6 +386,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             const LocatedSource source = locateStretch(stretch);
             Segment s;
             s.inputPath = source.path;
+            s.inputTitle = source.discTitle;
             s.inputClips = source.clips;
             s.videoStream = streamChoice(source.first(TrackKind::Video));
             s.audioStream = streamChoice(source.first(TrackKind::Audio));

@@ -19,9 +19,10 @@
 
 namespace kovrane {
 
-// Throws StageError: SourceUnreadable when the file is missing or
-// unreadable, BadJob for what cannot be rendered (overlays, disc
-// items, time ranges over merged items, stream copies with edits), and what
+// Items of the DVD importer are titles of a disc (locateDiscTitle). Throws
+// StageError: SourceUnreadable when the file is missing or unreadable,
+// BadJob for what cannot be rendered (overlays, items of other importers,
+// time ranges over merged items, stream copies with edits), and what
 // planSourceJob throws.
 ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
                            const ProfileSnapshot& profile, const TaskRange& range, int threads);
