@@ -48,6 +48,7 @@ struct Options {
     int remuxLoops = 12;  // the remuxed file is the source this many times over
     int nice = 0;
     std::string only;
+    std::string ab;  // NAME=VALUE set in a second converter side's process
 };
 
 // One side of a comparison and what its rounds measured.
@@ -81,13 +82,17 @@ void interleave(std::vector<Side>& sides, int rounds) {
 }
 
 // The median over the rounds both finished of a's time over b's (or, with
-// difference, a's less b's); 0 when none did.
-double pairMedian(const Side& a, const Side& b, bool difference = false) {
+// difference, a's less b's); 0 when none did. cpu: processor time instead
+// of wall time.
+double pairMedian(const Side& a, const Side& b, bool difference = false, bool cpu = false) {
     std::vector<double> values;
     for (std::size_t r = 0; r < a.rounds.size() && r < b.rounds.size(); ++r) {
-        if (a.rounds[r].ok && b.rounds[r].ok) {
-            values.push_back(difference ? a.rounds[r].seconds - b.rounds[r].seconds
-                                        : a.rounds[r].seconds / b.rounds[r].seconds);
+        const Measure& x = a.rounds[r];
+        const Measure& y = b.rounds[r];
+        if (x.ok && y.ok) {
+            const double u = cpu ? x.cpuSeconds : x.seconds;
+            const double v = cpu ? y.cpuSeconds : y.seconds;
+            values.push_back(difference ? u - v : u / v);
         }
     }
     return median(values);
@@ -149,6 +154,16 @@ void speed(const Options& o, const std::string& folder, const char* kind, bool f
          },
          {}},
     };
+    if (!o.ab.empty()) {
+        sides.push_back({"converter-" + o.ab,
+                         [&] {
+                             return inChild([&] {
+                                 putenv(const_cast<char*>(o.ab.c_str()));
+                                 return convertAll(task, kMp4H264Profile, cores, 1);
+                             });
+                         },
+                         {}});
+    }
     if (handbrake) {
         sides.push_back({"handbrake",
                          [&] {
@@ -165,16 +180,23 @@ void speed(const Options& o, const std::string& folder, const char* kind, bool f
     }
     std::printf("\n");
     std::string label = std::string(kind) + ": ";
-    summary((label + "converter/encoder-alone=%.3f (goal <= 1.05)").c_str(),
-            pairMedian(sides[0], sides[1]));
-    summary((label + "converter/ffmpeg=%.3f (goal <= 0.9)").c_str(),
-            pairMedian(sides[0], sides[2]));
+    summary((label + "converter/encoder-alone=%.3f (goal <= 1.05), cpu time %.3f").c_str(),
+            pairMedian(sides[0], sides[1]), pairMedian(sides[0], sides[1], false, true));
+    summary((label + "converter/ffmpeg=%.3f (goal <= 0.9), cpu time %.3f").c_str(),
+            pairMedian(sides[0], sides[2]), pairMedian(sides[0], sides[2], false, true));
+    if (!o.ab.empty()) {
+        summary((label + "converter/converter-B=%.3f, cpu time %.3f").c_str(),
+                pairMedian(sides[0], sides[3]), pairMedian(sides[0], sides[3], false, true));
+        summary((label + "converter-B/encoder-alone=%.3f, cpu time %.3f").c_str(),
+                pairMedian(sides[3], sides[1]), pairMedian(sides[3], sides[1], false, true));
+    }
     if (handbrake) {
         const double ours = SpeedReferences::videoKbps(folder + "/converter.mp4");
         const double theirs = SpeedReferences::videoKbps(folder + "/handbrake.mp4");
-        summary((label + "converter/handbrake=%.3f (goal <= 0.85), video %.0f against %.0f kbit/s")
-                    .c_str(),
-                pairMedian(sides[0], sides[3]), ours, theirs);
+        summary((label + "converter/handbrake=%.3f (goal <= 0.85), cpu time %.3f").c_str(),
+                pairMedian(sides[0], sides.back()), pairMedian(sides[0], sides.back(), false, true));
+        summary((label + "video bit rates: converter %.0f, handbrake %.0f kbit/s").c_str(), ours,
+                theirs);
     }
 }
 
@@ -198,8 +220,9 @@ void fixedCost(const Options& o, const std::string& folder) {
          {}},
     };
     interleave(sides, o.clipRounds);
-    summary("fixed cost: converter-ffmpeg=%+.3f s (goal <= +0.03 s), medians %.3f against %.3f s",
-            pairMedian(sides[0], sides[1], true), medianSeconds(sides[0]),
+    summary("fixed cost: converter-ffmpeg=%+.3f s (goal <= +0.03 s), cpu time %+.3f s",
+            pairMedian(sides[0], sides[1], true), pairMedian(sides[0], sides[1], true, true));
+    summary("fixed cost: medians %.3f against %.3f s", medianSeconds(sides[0]),
             medianSeconds(sides[1]));
 }
 
@@ -214,7 +237,7 @@ void remux(const Options& o, const std::string& folder) {
         std::printf("cannot make the remux source\n");
         return;
     }
-    std::printf("  %s bytes\n", commandOutput("stat -c %s " + quote(big)).c_str());
+    std::printf("  %.1f MB\n", std::atof(commandOutput("stat -c %s " + quote(big)).c_str()) / 1e6);
     const std::vector<TaskSpec> task = {{big, folder + "/remux-converter.mp4", false}};
     std::vector<Side> sides = {
         {"converter", [&] { return convertInChild(task, kCopyStreamsProfile, 0, 1); }, {}},
@@ -226,9 +249,10 @@ void remux(const Options& o, const std::string& folder) {
          {}},
     };
     interleave(sides, o.remuxRounds);
-    summary("remux: converter/(ffmpeg -c copy + sync)=%.3f (goal <= 1.0), medians %.3f against "
-            "%.3f s",
-            pairMedian(sides[0], sides[1]), medianSeconds(sides[0]), medianSeconds(sides[1]));
+    summary("remux: converter/(ffmpeg -c copy + sync)=%.3f (goal <= 1.0), cpu time %.3f",
+            pairMedian(sides[0], sides[1]), pairMedian(sides[0], sides[1], false, true));
+    summary("remux: medians %.3f against %.3f s", medianSeconds(sides[0]),
+            medianSeconds(sides[1]));
 }
 
 void queue(const Options& o, const std::string& folder) {
@@ -274,6 +298,8 @@ int main(int argc, char** argv) {
             o.clipRounds = std::max(1, std::atoi(value));
         } else if (key == "--remux-rounds") {
             o.remuxRounds = std::max(1, std::atoi(value));
+        } else if (key == "--ab") {
+            o.ab = value;
         } else if (key == "--only") {
             o.only = value;
         } else if (key == "--nice") {
@@ -285,7 +311,8 @@ int main(int argc, char** argv) {
     }
     setNice(o.nice);
     const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
-    const bool handbrake = wanted("speed") && SpeedReferences::setupHandBrake();
+    const bool handbrake =
+        wanted("speed") && o.ab.empty() && SpeedReferences::setupHandBrake();
     const std::string folder = makeFolder("convert-speed");
     if (folder.empty()) {
         std::perror("mkdtemp");

@@ -2,6 +2,7 @@
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "StageTuning.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,9 @@ int Decoder::threadsFor(const AVCodecParameters* par, int budget) {
     const int cores = budget > 0 ? budget : std::max(1u, std::thread::hardware_concurrency());
     if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->width <= 0 || par->height <= 0) {
         return budget;
+    }
+    if (tuned("KOVRANE_DT", 0) > 0) {
+        return tuned("KOVRANE_DT", 0);
     }
     const double pictures = double(par->width) * par->height / (1920.0 * 1080.0);
     const int wanted =

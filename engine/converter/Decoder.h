@@ -32,6 +32,9 @@ public:
     void decode(const AVPacket* packet, const FrameSink& sink);
 
     AVCodecContext* context() const { return ctx_.get(); }
+    // Frees the codec (and its threads) after the last frame was taken;
+    // damage() and label() stay.
+    void release() { ctx_.reset(); }
     AVRational timeBase() const { return timeBase_; }
     // The input stream's index (AVStream::index).
     int streamIndex() const { return streamIndex_; }

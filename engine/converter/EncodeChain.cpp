@@ -4,6 +4,8 @@
 #include <cmath>
 
 #include "EngineLog.h"
+#include "PhaseMark.h"
+#include "StageTuning.h"
 #include "SoundFrames.h"
 #include "StreamTime.h"
 
@@ -51,7 +53,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
       toFilter_([this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); }),
       encoder_(task, encodeSetup(setup, label_)),
       packets_(isVideo_ ? kVideoPacketQueue : kAudioPacketQueue),
-      decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
+      decoded_(isVideo_ ? tuned("KOVRANE_VQ", kVideoFrameQueue) : kAudioFrameQueue) {
     std::vector<const AVStream*> streams{setup.stream};
     streams.insert(streams.end(), setup.joined.begin(), setup.joined.end());
     std::vector<const AVCodecParameters*> tracks;
@@ -70,6 +72,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
         // The decoded frames are on the range's time line, which starts at 0.
         mixer_ = std::make_unique<SoundMixer>(tracks, 0.0, label_);
     }
+    phaseMark("decoder open");
     if (isVideo_) {
         filter_ = std::make_unique<FilterGraph>(videoFilterSpec());
     } else {
@@ -83,6 +86,11 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
 
 EncodeChain::~EncodeChain() {
     join();
+    phaseMark("chain joined");
+    filter_.reset();
+    phaseMark("filter gone");
+    sources_.clear();
+    phaseMark("decoders gone");
 }
 
 VideoFilterSpec EncodeChain::videoFilterSpec() const {
@@ -137,8 +145,14 @@ AudioFilterSpec EncodeChain::audioFilterSpec() const {
 }
 
 void EncodeChain::start() {
-    decodeThread_ = std::thread([this] { task_.runStage("decoder", [this] { decodeStage(); }); });
-    filterThread_ = std::thread([this] { task_.runStage("filter", [this] { filterStage(); }); });
+    decodeThread_ = std::thread([this] {
+        lowerThisThread(tuned("KOVRANE_NICE", 0));
+        task_.runStage("decoder", [this] { decodeStage(); });
+    });
+    filterThread_ = std::thread([this] {
+        lowerThisThread(tuned("KOVRANE_NICE", 0));
+        task_.runStage("filter", [this] { filterStage(); });
+    });
     encoder_.start();
 }
 
@@ -201,6 +215,9 @@ void EncodeChain::decodeStage() {
         mixer_->finish(toFilter_);
     }
     decoded_.producerDone();
+    for (Source& source : sources_) {
+        source.decoder->release();
+    }
 }
 
 void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
@@ -303,6 +320,7 @@ void EncodeChain::filterStage() {
     }
     filter_->push(nullptr, sink);
     encoder_.input().producerDone();
+    filter_.reset();
 }
 
 }  // namespace kovrane

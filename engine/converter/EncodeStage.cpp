@@ -1,6 +1,9 @@
+#include "PhaseMark.h"
 #include "EncodeStage.h"
 
 #include <algorithm>
+
+#include "StageTuning.h"
 
 namespace kovrane {
 
@@ -23,7 +26,7 @@ EncodeStage::EncodeStage(TaskContext& task, const EncodeStageSetup& setup)
       setup_(setup),
       isVideo_(setup.type == AVMEDIA_TYPE_VIDEO),
       encoder_(setup.type, isVideo_ ? setup.video->encoder : setup.audio->encoder, setup.label),
-      frames_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
+      frames_(isVideo_ ? tuned("KOVRANE_VQ", kVideoFrameQueue) : kAudioFrameQueue) {
     task_.onStop([this] { frames_.abort(); });
     task_.muxQueue.addProducer();
 }
@@ -34,8 +37,13 @@ EncodeStage::~EncodeStage() {
 
 void EncodeStage::start() {
     thread_ = std::thread([this] {
+        if (!isVideo_) {
+            lowerThisThread(tuned("KOVRANE_NICE", 0));
+        }
         task_.runStage("encoder", [this] { run(); });
         task_.muxQueue.producerDone();
+        // The writer finishes the files while the codec's threads end.
+        encoder_.release();
     });
 }
 
@@ -76,6 +84,7 @@ void EncodeStage::run() {
                 encoder_.openAudio(*item.frame, *setup_.audio, 1, setup_.globalHeader);
             }
             task_.outputs.setReady(setup_.outputIndex, encoder_.context());
+            phaseMark(isVideo_ ? "video encoder open" : "audio encoder open");
         }
         if (isVideo_ && setup_.keyEveryBytes > 0) {
             placeKeyFrame(item.frameRate);

@@ -1,3 +1,4 @@
+#include "PhaseMark.h"
 #include "MuxStage.h"
 
 #include <algorithm>
@@ -33,6 +34,7 @@ void MuxStage::run() {
                 continue;
             }
             target_.open(task_.outputs.params());
+            phaseMark("header written");
             opened = true;
             for (MuxPacket& e : early) {
                 writeOut(e);

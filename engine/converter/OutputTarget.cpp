@@ -1,4 +1,5 @@
 #include "OutputTarget.h"
+#include "PhaseMark.h"
 
 namespace kovrane {
 
@@ -7,8 +8,11 @@ void OutputTarget::verifyAndCommit(const VerifyExpectation& expected, bool repla
     for (TemporaryOutput* file : files()) {
         temporary.push_back(file->path());
     }
+    phaseMark("verify start");
     verifyOutputs(temporary, expected);
+    phaseMark("verified");
     commit(replace);
+    phaseMark("committed");
 }
 
 SingleOutput::SingleOutput(const std::string& finalPath, const AVOutputFormat* format)

@@ -1,3 +1,4 @@
+#include "PhaseMark.h"
 #include "Pipeline.h"
 
 #include "EngineLog.h"
@@ -124,10 +125,13 @@ void Pipeline::execute() {
 
     if (!task.control.stopped()) {
         task.runStage("set-up", [&] { run_->setup(); });
+        phaseMark("set-up done");
     }
     if (!task.control.stopped()) {
         run_->startStages();
+        phaseMark("stages started");
         run_->waitStages();
+        phaseMark("stages ended");
     }
     const auto cancelledNow = [this, &task] {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -135,6 +139,7 @@ void Pipeline::execute() {
     };
     if (!task.failed() && !cancelledNow()) {
         task.runStage("verification", [&] { run_->conclude(); });
+        phaseMark("verified+committed");
     }
 
     const bool cancelled = cancelledNow();
@@ -156,6 +161,7 @@ void Pipeline::execute() {
     }
     // Ending the run removes every file that did not reach its final name.
     ending.reset();
+    phaseMark("run destroyed");
 
     progress_.elapsed = elapsed;
     if (cancelled) {

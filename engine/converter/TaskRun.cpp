@@ -1,3 +1,5 @@
+#include "PhaseMark.h"
+#include "StageTuning.h"
 #include "TaskRun.h"
 
 #include <algorithm>
@@ -31,7 +33,13 @@ TaskRun::~TaskRun() {
             t->join();
         }
     }
+    phaseMark("~TaskRun joined");
     chains_.clear();
+    phaseMark("chains cleared");
+    target_.reset();
+    phaseMark("target gone");
+    reader_.reset();
+    phaseMark("reader gone");
 }
 
 void TaskRun::setup() {
@@ -47,9 +55,12 @@ void TaskRun::setup() {
                          "The output \"" + job_.outputPath + "\" already exists");
     }
     reader_ = std::make_unique<Reader>(job_.inputPath, &task_.control);
+    phaseMark("source opened+probed");
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
+    phaseMark("streams chosen");
     fixTiming();
+    phaseMark("timing fixed");
     buildStages();
 }
 
@@ -288,6 +299,7 @@ void TaskRun::buildStages() {
                          std::min(end, timing.rangeEnd) - timing.rangeStart);
         }
     }
+    phaseMark("chains built");
     if (job_.maxBytesPerFile > 0) {
         target_ = std::make_unique<SizeSplitter>(job_.outputPath, format_, job_.maxBytesPerFile,
                                                  types, anchorOutput);
@@ -303,6 +315,7 @@ void TaskRun::startStages() {
         chain->start();
     }
     readerThread_ = std::thread([this] {
+        lowerThisThread(tuned("KOVRANE_NICE", 0));
         task_.runStage("reader", [this] { readerStage(); });
         for (auto& chain : chains_) {
             chain->input().producerDone();

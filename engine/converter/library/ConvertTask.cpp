@@ -1,3 +1,4 @@
+#include "PhaseMark.h"
 #include "ConvertTask.h"
 
 #include <chrono>
@@ -128,6 +129,7 @@ ConvertJob ConvertTask::plan(int threads) const {
 }
 
 void ConvertTask::run(int threads, const std::vector<int>& cores) {
+    phaseMark("task run");
     if (!cores.empty()) {
         // Every thread of the run (stages, codecs, filters) starts from this
         // one and so stays on these cores: the task uses what it was given.
@@ -158,6 +160,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
         return;
     }
     auto pipeline = std::make_unique<Pipeline>(std::move(job));
+    phaseMark("planned");
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (cancelRequested_) {
@@ -179,6 +182,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     }
     mirror(*pipeline);
     const int endState = pipeline->progress().state.load();
+    phaseMark("pipeline seen ended");
     std::string reason = pipeline->failureReason();
     const long damage = pipeline->damageCount();
     {
