@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "EngineLog.h"
-#include "PhaseMark.h"
 #include "StageTuning.h"
 #include "SoundFrames.h"
 #include "StreamTime.h"
@@ -72,7 +71,6 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
         // The decoded frames are on the range's time line, which starts at 0.
         mixer_ = std::make_unique<SoundMixer>(tracks, 0.0, label_);
     }
-    phaseMark("decoder open");
     if (isVideo_) {
         filter_ = std::make_unique<FilterGraph>(videoFilterSpec());
     } else {
@@ -86,11 +84,6 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
 
 EncodeChain::~EncodeChain() {
     join();
-    phaseMark("chain joined");
-    filter_.reset();
-    phaseMark("filter gone");
-    sources_.clear();
-    phaseMark("decoders gone");
 }
 
 VideoFilterSpec EncodeChain::videoFilterSpec() const {

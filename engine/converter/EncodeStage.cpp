@@ -1,4 +1,3 @@
-#include "PhaseMark.h"
 #include "EncodeStage.h"
 
 #include <algorithm>
@@ -84,7 +83,6 @@ void EncodeStage::run() {
                 encoder_.openAudio(*item.frame, *setup_.audio, 1, setup_.globalHeader);
             }
             task_.outputs.setReady(setup_.outputIndex, encoder_.context());
-            phaseMark(isVideo_ ? "video encoder open" : "audio encoder open");
         }
         if (isVideo_ && setup_.keyEveryBytes > 0) {
             placeKeyFrame(item.frameRate);

@@ -1,4 +1,3 @@
-#include "PhaseMark.h"
 #include "MuxStage.h"
 
 #include <algorithm>
@@ -34,7 +33,6 @@ void MuxStage::run() {
                 continue;
             }
             target_.open(task_.outputs.params());
-            phaseMark("header written");
             opened = true;
             for (MuxPacket& e : early) {
                 writeOut(e);

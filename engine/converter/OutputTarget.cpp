@@ -1,5 +1,4 @@
 #include "OutputTarget.h"
-#include "PhaseMark.h"
 
 namespace kovrane {
 
@@ -8,11 +7,8 @@ void OutputTarget::verifyAndCommit(const VerifyExpectation& expected, bool repla
     for (TemporaryOutput* file : files()) {
         temporary.push_back(file->path());
     }
-    phaseMark("verify start");
     verifyOutputs(temporary, expected);
-    phaseMark("verified");
     commit(replace);
-    phaseMark("committed");
 }
 
 SingleOutput::SingleOutput(const std::string& finalPath, const AVOutputFormat* format)

@@ -1,4 +1,3 @@
-#include "PhaseMark.h"
 #include "Pipeline.h"
 
 #include "EngineLog.h"
@@ -125,13 +124,10 @@ void Pipeline::execute() {
 
     if (!task.control.stopped()) {
         task.runStage("set-up", [&] { run_->setup(); });
-        phaseMark("set-up done");
     }
     if (!task.control.stopped()) {
         run_->startStages();
-        phaseMark("stages started");
         run_->waitStages();
-        phaseMark("stages ended");
     }
     const auto cancelledNow = [this, &task] {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -139,7 +135,6 @@ void Pipeline::execute() {
     };
     if (!task.failed() && !cancelledNow()) {
         task.runStage("verification", [&] { run_->conclude(); });
-        phaseMark("verified+committed");
     }
 
     const bool cancelled = cancelledNow();
@@ -161,7 +156,6 @@ void Pipeline::execute() {
     }
     // Ending the run removes every file that did not reach its final name.
     ending.reset();
-    phaseMark("run destroyed");
 
     progress_.elapsed = elapsed;
     if (cancelled) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cerrno>
 #include <cstdlib>
 #include <sys/resource.h>
 #include <sys/syscall.h>

@@ -1,4 +1,3 @@
-#include "PhaseMark.h"
 #include "StageTuning.h"
 #include "TaskRun.h"
 
@@ -33,13 +32,7 @@ TaskRun::~TaskRun() {
             t->join();
         }
     }
-    phaseMark("~TaskRun joined");
     chains_.clear();
-    phaseMark("chains cleared");
-    target_.reset();
-    phaseMark("target gone");
-    reader_.reset();
-    phaseMark("reader gone");
 }
 
 void TaskRun::setup() {
@@ -55,12 +48,9 @@ void TaskRun::setup() {
                          "The output \"" + job_.outputPath + "\" already exists");
     }
     reader_ = std::make_unique<Reader>(job_.inputPath, &task_.control);
-    phaseMark("source opened+probed");
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
-    phaseMark("streams chosen");
     fixTiming();
-    phaseMark("timing fixed");
     buildStages();
 }
 
@@ -299,7 +289,6 @@ void TaskRun::buildStages() {
                          std::min(end, timing.rangeEnd) - timing.rangeStart);
         }
     }
-    phaseMark("chains built");
     if (job_.maxBytesPerFile > 0) {
         target_ = std::make_unique<SizeSplitter>(job_.outputPath, format_, job_.maxBytesPerFile,
                                                  types, anchorOutput);

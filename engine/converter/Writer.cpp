@@ -1,4 +1,3 @@
-#include "PhaseMark.h"
 #include "Writer.h"
 
 #include <cerrno>
@@ -114,7 +113,6 @@ void Writer::write(int stream, AVPacket* packet) {
 
 void Writer::finish() {
     int err = av_write_trailer(ctx_.get());
-    phaseMark("trailer written");
     if (err < 0) {
         throw outputError(ctx_->pb && ctx_->pb->error < 0 ? ctx_->pb->error : err, "finishing",
                           finalPath_);
@@ -125,7 +123,6 @@ void Writer::finish() {
             throw outputError(ctx_->pb->error, "finishing", finalPath_);
         }
         err = avio_closep(&ctx_->pb);
-        phaseMark("closed");
         if (err < 0) {
             throw outputError(err, "closing", finalPath_);
         }
@@ -140,7 +137,6 @@ void Writer::finish() {
         }
         struct stat info;
         finalBytes_ = ::fstat(fd, &info) == 0 ? info.st_size : -1;
-        phaseMark("fsynced");
         ::close(fd);
     }
 }

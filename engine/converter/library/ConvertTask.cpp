@@ -1,4 +1,3 @@
-#include "PhaseMark.h"
 #include "ConvertTask.h"
 
 #include <algorithm>
@@ -175,7 +174,6 @@ ConvertJob ConvertTask::plan(int threads) const {
 }
 
 void ConvertTask::run(int threads, const std::vector<int>& cores) {
-    phaseMark("task run");
     if (!cores.empty()) {
         // Every thread of the run (stages, codecs, filters) starts from this
         // one and so stays on these cores: the task uses what it was given.
@@ -206,7 +204,6 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
         return;
     }
     auto pipeline = std::make_unique<Pipeline>(std::move(job));
-    phaseMark("planned");
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (cancelRequested_) {
@@ -228,7 +225,6 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     }
     mirror(*pipeline);
     const int endState = pipeline->progress().state.load();
-    phaseMark("pipeline seen ended");
     std::string reason = pipeline->failureReason();
     const FailureKind kind = pipeline->failureKind();
     const long damage = pipeline->damageCount();
