@@ -19,8 +19,11 @@
 //    peak memory.
 // Every side runs in a child process (wall time, CPU time, peak memory alike);
 // the sides of a round run back to back, the first one changing every round,
-// and the figures are medians of the rounds' ratios. Figures only; nothing
-// here fails on a time.
+// and the figures are medians of the rounds' ratios, printed with the lowest
+// and highest round (on a busy machine one side's time can double between
+// rounds) and the same ratio of processor time (what a side's work costs
+// whatever else runs). Figures only; nothing here fails on a time.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,7 +51,6 @@ struct Options {
     int remuxLoops = 12;  // the remuxed file is the source this many times over
     int nice = 0;
     std::string only;
-    std::string ab;  // NAME=VALUE set in a second converter side's process
 };
 
 // One side of a comparison and what its rounds measured.
@@ -81,10 +83,14 @@ void interleave(std::vector<Side>& sides, int rounds) {
     }
 }
 
-// The median over the rounds both finished of a's time over b's (or, with
-// difference, a's less b's); 0 when none did. cpu: processor time instead
-// of wall time.
-double pairMedian(const Side& a, const Side& b, bool difference = false, bool cpu = false) {
+// The rounds both finished, a's time over b's (or, with difference, a's
+// less b's): their median, lowest and highest; zeros when none did. cpu:
+// processor time instead of wall time.
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread pairSpread(const Side& a, const Side& b, bool difference = false, bool cpu = false) {
     std::vector<double> values;
     for (std::size_t r = 0; r < a.rounds.size() && r < b.rounds.size(); ++r) {
         const Measure& x = a.rounds[r];
@@ -95,7 +101,11 @@ double pairMedian(const Side& a, const Side& b, bool difference = false, bool cp
             values.push_back(difference ? u - v : u / v);
         }
     }
-    return median(values);
+    if (values.empty()) {
+        return {};
+    }
+    const auto range = std::minmax_element(values.begin(), values.end());
+    return {median(values), *range.first, *range.second};
 }
 
 double medianSeconds(const Side& side) {
@@ -115,11 +125,32 @@ Measure convertInChild(const std::vector<TaskSpec>& tasks, int profile, int thre
 // Figures worth keeping, printed together at the end.
 std::vector<std::string> g_summary;
 
+void summary(const std::string& text) {
+    g_summary.push_back(text);
+    std::printf("%s\n", text.c_str());
+}
+
 void summary(const char* format, double a, double b = 0, double c = 0) {
     char text[256];
     std::snprintf(text, sizeof text, format, a, b, c);
-    g_summary.push_back(text);
-    std::printf("%s\n", text);
+    summary(std::string(text));
+}
+
+// One line comparing a with b: the median of the rounds' wall-time figures,
+// their range (how noisy the machine was) and the median of the processor
+// time figures.
+void compare(const std::string& what, const char* goal, const Side& a, const Side& b,
+             bool difference = false) {
+    const Spread wall = pairSpread(a, b, difference);
+    const Spread cpu = pairSpread(a, b, difference, true);
+    const char* number = difference ? "%+.3f s" : "%.3f";
+    const auto text = [number](double value) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, number, value);
+        return std::string(buffer);
+    };
+    summary(what + "=" + text(wall.median) + " (goal " + goal + "; rounds " + text(wall.low) +
+            " to " + text(wall.high) + "), cpu time " + text(cpu.median));
 }
 
 void speed(const Options& o, const std::string& folder, const char* kind, bool filmed,
@@ -144,26 +175,13 @@ void speed(const Options& o, const std::string& folder, const char* kind, bool f
         {"converter", [&] { return convertInChild(task, kMp4H264Profile, cores, 1); }, {}},
         {"encoder-alone",
          [&] {
-             return runCommand(
-                 SpeedReferences::encoderAloneCommand(raw, kWidth, kHeight, kFps));
+             return runCommand(SpeedReferences::encoderAloneCommand(raw, kWidth, kHeight, kFps));
          },
          {}},
         {"ffmpeg",
-         [&] {
-             return runCommand(SpeedReferences::ffmpegCommand(source, folder + "/ffmpeg.mp4"));
-         },
+         [&] { return runCommand(SpeedReferences::ffmpegCommand(source, folder + "/ffmpeg.mp4")); },
          {}},
     };
-    if (!o.ab.empty()) {
-        sides.push_back({"converter-" + o.ab,
-                         [&] {
-                             return inChild([&] {
-                                 putenv(const_cast<char*>(o.ab.c_str()));
-                                 return convertAll(task, kMp4H264Profile, cores, 1);
-                             });
-                         },
-                         {}});
-    }
     if (handbrake) {
         sides.push_back({"handbrake",
                          [&] {
@@ -180,21 +198,12 @@ void speed(const Options& o, const std::string& folder, const char* kind, bool f
     }
     std::printf("\n");
     std::string label = std::string(kind) + ": ";
-    summary((label + "converter/encoder-alone=%.3f (goal <= 1.05), cpu time %.3f").c_str(),
-            pairMedian(sides[0], sides[1]), pairMedian(sides[0], sides[1], false, true));
-    summary((label + "converter/ffmpeg=%.3f (goal <= 0.9), cpu time %.3f").c_str(),
-            pairMedian(sides[0], sides[2]), pairMedian(sides[0], sides[2], false, true));
-    if (!o.ab.empty()) {
-        summary((label + "converter/converter-B=%.3f, cpu time %.3f").c_str(),
-                pairMedian(sides[0], sides[3]), pairMedian(sides[0], sides[3], false, true));
-        summary((label + "converter-B/encoder-alone=%.3f, cpu time %.3f").c_str(),
-                pairMedian(sides[3], sides[1]), pairMedian(sides[3], sides[1], false, true));
-    }
+    compare(label + "converter/encoder-alone", "<= 1.05", sides[0], sides[1]);
+    compare(label + "converter/ffmpeg", "<= 0.9", sides[0], sides[2]);
     if (handbrake) {
         const double ours = SpeedReferences::videoKbps(folder + "/converter.mp4");
         const double theirs = SpeedReferences::videoKbps(folder + "/handbrake.mp4");
-        summary((label + "converter/handbrake=%.3f (goal <= 0.85), cpu time %.3f").c_str(),
-                pairMedian(sides[0], sides.back()), pairMedian(sides[0], sides.back(), false, true));
+        compare(label + "converter/handbrake", "<= 0.85", sides[0], sides.back());
         summary((label + "video bit rates: converter %.0f, handbrake %.0f kbit/s").c_str(), ours,
                 theirs);
     }
@@ -214,14 +223,12 @@ void fixedCost(const Options& o, const std::string& folder) {
         {"converter", [&] { return convertInChild(task, kMp4H264Profile, cores, 1); }, {}},
         {"ffmpeg",
          [&] {
-             return runCommand(
-                 SpeedReferences::ffmpegCommand(clip, folder + "/clip-ffmpeg.mp4"));
+             return runCommand(SpeedReferences::ffmpegCommand(clip, folder + "/clip-ffmpeg.mp4"));
          },
          {}},
     };
     interleave(sides, o.clipRounds);
-    summary("fixed cost: converter-ffmpeg=%+.3f s (goal <= +0.03 s), cpu time %+.3f s",
-            pairMedian(sides[0], sides[1], true), pairMedian(sides[0], sides[1], true, true));
+    compare("fixed cost: converter-ffmpeg", "<= +0.03 s", sides[0], sides[1], true);
     summary("fixed cost: medians %.3f against %.3f s", medianSeconds(sides[0]),
             medianSeconds(sides[1]));
 }
@@ -243,16 +250,13 @@ void remux(const Options& o, const std::string& folder) {
         {"converter", [&] { return convertInChild(task, kCopyStreamsProfile, 0, 1); }, {}},
         {"ffmpeg+sync",
          [&] {
-             return runCommand(
-                 SpeedReferences::remuxCommand(big, folder + "/remux-ffmpeg.mp4"));
+             return runCommand(SpeedReferences::remuxCommand(big, folder + "/remux-ffmpeg.mp4"));
          },
          {}},
     };
     interleave(sides, o.remuxRounds);
-    summary("remux: converter/(ffmpeg -c copy + sync)=%.3f (goal <= 1.0), cpu time %.3f",
-            pairMedian(sides[0], sides[1]), pairMedian(sides[0], sides[1], false, true));
-    summary("remux: medians %.3f against %.3f s", medianSeconds(sides[0]),
-            medianSeconds(sides[1]));
+    compare("remux: converter/(ffmpeg -c copy + sync)", "<= 1.0", sides[0], sides[1]);
+    summary("remux: medians %.3f against %.3f s", medianSeconds(sides[0]), medianSeconds(sides[1]));
 }
 
 void queue(const Options& o, const std::string& folder) {
@@ -277,9 +281,10 @@ void queue(const Options& o, const std::string& folder) {
     const Measure& one = sides[0].rounds.back();
     const Measure& all = sides[1].rounds.back();
     if (one.ok && all.ok) {
-        summary("queue: throughput four at once / one = %.2f, peak memory %.0f MiB against %.0f "
-                "MiB",
-                4 * one.seconds / all.seconds, all.maxRssKb / 1024.0, one.maxRssKb / 1024.0);
+        summary(
+            "queue: throughput four at once / one = %.2f, peak memory %.0f MiB against %.0f "
+            "MiB",
+            4 * one.seconds / all.seconds, all.maxRssKb / 1024.0, one.maxRssKb / 1024.0);
     }
 }
 
@@ -298,8 +303,6 @@ int main(int argc, char** argv) {
             o.clipRounds = std::max(1, std::atoi(value));
         } else if (key == "--remux-rounds") {
             o.remuxRounds = std::max(1, std::atoi(value));
-        } else if (key == "--ab") {
-            o.ab = value;
         } else if (key == "--only") {
             o.only = value;
         } else if (key == "--nice") {
@@ -311,8 +314,7 @@ int main(int argc, char** argv) {
     }
     setNice(o.nice);
     const auto wanted = [&](const char* part) { return o.only.empty() || o.only == part; };
-    const bool handbrake =
-        wanted("speed") && o.ab.empty() && SpeedReferences::setupHandBrake();
+    const bool handbrake = wanted("speed") && SpeedReferences::setupHandBrake();
     const std::string folder = makeFolder("convert-speed");
     if (folder.empty()) {
         std::perror("mkdtemp");

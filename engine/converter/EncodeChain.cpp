@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "EngineLog.h"
-#include "StageTuning.h"
 #include "SoundFrames.h"
 #include "StreamTime.h"
 
@@ -52,14 +51,14 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
       toFilter_([this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); }),
       encoder_(task, encodeSetup(setup, label_)),
       packets_(isVideo_ ? kVideoPacketQueue : kAudioPacketQueue),
-      decoded_(isVideo_ ? tuned("KOVRANE_VQ", kVideoFrameQueue) : kAudioFrameQueue) {
+      decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
     std::vector<const AVStream*> streams{setup.stream};
     streams.insert(streams.end(), setup.joined.begin(), setup.joined.end());
     std::vector<const AVCodecParameters*> tracks;
     for (const AVStream* st : streams) {
         Source source;
         source.decoder = std::make_unique<Decoder>(
-            st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads) : 1,
+            st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads, setup.video) : 1,
             streams.size() > 1 ? streamLabel(st, {}) : label_);
         sources_.push_back(std::move(source));
         tracks.push_back(st->codecpar);
@@ -138,14 +137,8 @@ AudioFilterSpec EncodeChain::audioFilterSpec() const {
 }
 
 void EncodeChain::start() {
-    decodeThread_ = std::thread([this] {
-        lowerThisThread(tuned("KOVRANE_NICE", 0));
-        task_.runStage("decoder", [this] { decodeStage(); });
-    });
-    filterThread_ = std::thread([this] {
-        lowerThisThread(tuned("KOVRANE_NICE", 0));
-        task_.runStage("filter", [this] { filterStage(); });
-    });
+    decodeThread_ = std::thread([this] { task_.runStage("decoder", [this] { decodeStage(); }); });
+    filterThread_ = std::thread([this] { task_.runStage("filter", [this] { filterStage(); }); });
     encoder_.start();
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "StageTuning.h"
 
 namespace kovrane {
 
@@ -25,7 +24,7 @@ EncodeStage::EncodeStage(TaskContext& task, const EncodeStageSetup& setup)
       setup_(setup),
       isVideo_(setup.type == AVMEDIA_TYPE_VIDEO),
       encoder_(setup.type, isVideo_ ? setup.video->encoder : setup.audio->encoder, setup.label),
-      frames_(isVideo_ ? tuned("KOVRANE_VQ", kVideoFrameQueue) : kAudioFrameQueue) {
+      frames_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
     task_.onStop([this] { frames_.abort(); });
     task_.muxQueue.addProducer();
 }
@@ -36,9 +35,6 @@ EncodeStage::~EncodeStage() {
 
 void EncodeStage::start() {
     thread_ = std::thread([this] {
-        if (!isVideo_) {
-            lowerThisThread(tuned("KOVRANE_NICE", 0));
-        }
         task_.runStage("encoder", [this] { run(); });
         task_.muxQueue.producerDone();
         // The writer finishes the files while the codec's threads end.

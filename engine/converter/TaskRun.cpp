@@ -1,4 +1,3 @@
-#include "StageTuning.h"
 #include "TaskRun.h"
 
 #include <algorithm>
@@ -304,7 +303,6 @@ void TaskRun::startStages() {
         chain->start();
     }
     readerThread_ = std::thread([this] {
-        lowerThisThread(tuned("KOVRANE_NICE", 0));
         task_.runStage("reader", [this] { readerStage(); });
         for (auto& chain : chains_) {
             chain->input().producerDone();
