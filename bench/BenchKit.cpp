@@ -80,21 +80,22 @@ namespace {
 
 // The lavfi picture source and filters, its encoding, the sine sound.
 bool makeSourceFrom(const std::string& path, const std::string& picture, int seconds,
-                    const std::string& videoCodec) {
-    return shell("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
-                 " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-                 std::to_string(seconds) + " -ac 2 -c:v libx264 -preset veryfast " + videoCodec +
-                 " -pix_fmt yuv420p -c:a aac -b:a 192k " + quote(path));
+                    const std::string& videoCodec, bool beeps = false) {
+    return shell(
+        "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
+        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) +
+        (beeps ? ":beep_factor=4" : "") + " -ac 2 -c:v libx264 -preset veryfast " + videoCodec +
+        " -pix_fmt yuv420p -c:a aac -b:a 192k " + quote(path));
 }
 
 }  // namespace
 
-bool makeSource(const std::string& path, int width, int height, int fps, int seconds) {
+bool makeSource(const std::string& path, int width, int height, int fps, int seconds, bool beeps) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     return makeSourceFrom(path,
                           "testsrc2=size=" + size + ":rate=" + std::to_string(fps) +
                               ":duration=" + std::to_string(seconds),
-                          seconds, "-b:v 8000k");
+                          seconds, "-b:v 8000k", beeps);
 }
 
 bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds) {
@@ -104,9 +105,9 @@ bool makeFilmedSource(const std::string& path, int width, int height, int fps, i
         std::to_string(width + width / 10) + "x" + std::to_string(height + height / 10);
     return makeSourceFrom(path,
                           "testsrc2=size=" + canvas + ":rate=" + std::to_string(fps) +
-                              ":duration=" + std::to_string(seconds) + ",crop=" +
-                              std::to_string(width) + ":" + std::to_string(height) + ":x=t*" +
-                              std::to_string(width / 100) + ":y=t*" +
+                              ":duration=" + std::to_string(seconds) +
+                              ",crop=" + std::to_string(width) + ":" + std::to_string(height) +
+                              ":x=t*" + std::to_string(width / 100) + ":y=t*" +
                               std::to_string(height / 100) + ",noise=alls=20:allf=t+u",
                           seconds, "-b:v 12000k -maxrate 16000k -bufsize 16000k");
 }
