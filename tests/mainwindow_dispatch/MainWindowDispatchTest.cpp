@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QAbstractButton>
@@ -47,6 +48,8 @@ const char kSkipHeading[] =
 const char kNothingAdded[] =
     "You did not choose the item for conversion, please choose one item at least.Or something "
     "went wrong, resulting in the failure to add the conversion task.";
+// How the free-disk-space warning begins.
+const char kFreeSpaceWarning[] = "Warning: The free disc space on Drive";
 // A file standing where an output would go.
 const QByteArray kJunk = "not a video";
 
@@ -186,7 +189,10 @@ private:
     // Presses Convert and waits for the dispatch to end without a batch:
     // until a message box was answered.
     void convertAndWaitForBoxes(int boxes);
+    // The texts of the boxes answered so far, the free-space warning left
+    // out.
     QStringList boxTexts() const;
+    bool freeSpaceWarned() const;
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -246,12 +252,32 @@ bool MainWindowDispatchTest::import(const QStringList& files) {
 void MainWindowDispatchTest::convertToTheEnd() {
     m_window->on_converterButton_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    // On a disk with less than 500 MB free the free-space protection pauses
+    // the batch and warns (the answerer closes the warning): the batch is
+    // continued, as the user would, instead of waiting out the case's time.
+    QElapsedTimer clock;
+    clock.start();
+    while (startText() != QLatin1String("Completed") && clock.elapsed() < 180000) {
+        if (startText() == QLatin1String("Continue") && freeSpaceWarned()) {
+            dialog()->on_startButton_clicked();
+        }
+        QTest::qWait(100);
+    }
+    QCOMPARE(startText(), QString("Completed"));
+}
+
+bool MainWindowDispatchTest::freeSpaceWarned() const {
+    for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
+        if (seen.text.startsWith(QLatin1String(kFreeSpaceWarning))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void MainWindowDispatchTest::convertAndWaitForBoxes(int boxes) {
     m_window->on_converterButton_clicked();
-    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->seen().size(), boxes, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), boxes, 30000);
     // Let the relay thread's answer arrive.
     QTest::qWait(200);
 }
@@ -259,7 +285,11 @@ void MainWindowDispatchTest::convertAndWaitForBoxes(int boxes) {
 QStringList MainWindowDispatchTest::boxTexts() const {
     QStringList texts;
     for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
-        texts.append(seen.text);
+        // The free-space warning depends on the machine's disk, not on the
+        // case.
+        if (!seen.text.startsWith(QLatin1String(kFreeSpaceWarning))) {
+            texts.append(seen.text);
+        }
     }
     return texts;
 }
@@ -293,7 +323,7 @@ void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
         QVERIFY2(qAbs(seconds - expected[i]) < 0.15,
                  qPrintable(QStringLiteral("%1: %2 s").arg(names[i]).arg(seconds)));
     }
-    QVERIFY(m_boxes->seen().isEmpty());
+    QVERIFY(boxTexts().isEmpty());
 
     dialog()->on_startButton_clicked();
     QCOMPARE(accepted.count(), 1);

@@ -1,10 +1,13 @@
 // The main window's preview over the scripted player (the suite's second
-// part, RealPlayerPreviewTest, plays through the player library): Play opens the
-// selected task's source with the player's output format and plays it,
-// Stop forgets the shown task, a double-click plays, the window's pause
-// pauses a playing preview, and a task that goes or is replaced by another
-// takes its open source with it.
+// part, RealPlayerPreviewTest, plays through the player library): Play
+// opens the selected task's source with the player's output format and
+// plays it, Stop forgets the shown task, a double-click plays, the window's
+// pause pauses a playing preview, and a task that goes or is replaced by
+// another takes its open source with it. "--screenshot <folder>" instead
+// saves pictures of the playing preview (PreviewScreenshots.h).
 #include <QDir>
+#include <QFrame>
+#include <QMouseEvent>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -12,8 +15,10 @@
 
 #include "FakePlayer.h"
 #include "MessageBoxRecorder.h"
+#include "MySliderWidget.h"
 #include "PlayerView.h"
 #include "PreviewFrame.h"
+#include "PreviewScreenshots.h"
 #include "RealPlayerPreviewTest.h"
 #include "StreamMedia.h"
 #include "TaskItemTreeView.h"
@@ -137,6 +142,18 @@ private slots:
         QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PLAYING));
     }
 
+    // A press on the window (its activation) hides the volume pop-up.
+    void theWindowsActivationHidesTheVolumePopup() {
+        auto* volume = m_window->findChild<QFrame*>(QStringLiteral("VPlayerToolFrame"))
+                           ->findChild<QToolButton*>(QStringLiteral("btnVolume"));
+        volume->click();
+        QVERIFY(m_pane->volumePopup()->isVisible());
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        emit m_window->sig_active(&press);
+        QVERIFY(!m_pane->volumePopup()->isVisible());
+    }
+
     // Clearing the list stops the preview and forgets its tasks.
     void theListEmptiedStopsThePreview() {
         select(0);
@@ -177,6 +194,9 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (!prepareProgram()) {
         return 1;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--screenshot") == 0) {
+        return takePreviewScreenshots(QString::fromLocal8Bit(argv[2]));
     }
     // The window's calls against the scripted player first, then the
     // pictures of the player library.

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScreen>
 
 #include "AVBased/player.h"
 #include "MyPlayerCtrWidget.h"
@@ -256,9 +257,15 @@ void PlayerView::placeControlBar() {
 }
 
 void PlayerView::showFullWindows() {
+    // The screen the view is on; without a window manager the full-screen
+    // state alone does not resize the window.
+    const QRect screenArea = screen() != nullptr ? screen()->geometry() : QRect();
     setWindowFlags(Qt::Dialog);
     setWindowState((windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized)) |
                    Qt::WindowFullScreen);
+    if (screenArea.isValid()) {
+        setGeometry(screenArea);
+    }
     show();
     activateWindow();
     placeControlBar();

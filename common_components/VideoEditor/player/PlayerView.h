@@ -61,7 +61,8 @@ public:
 
     // Releases the driver and makes a new one drawing for this view in
     // pixelFormat (only the 32-bit format is drawn); false, leaving the view
-    // without a driver, for any other format.
+    // without a driver, for any other format. Only while the player has no
+    // source open: its callbacks read the driver.
     bool buildIVideoDriver(int pixelFormat, int driverType);
 
     // DisplayMode; no repaint.
