@@ -18,6 +18,13 @@
 //
 // converts each input through IAVConverter with the installed profile and
 // prints its final state, its output file(s) and the reason of a failure.
+//
+//   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
+//   convert_bench --list <disc>...
+//
+// take DVDs (a VIDEO_TS folder, an IFO file or an image): the first converts
+// title N (chapters A to B) of each disc as the program does; the second
+// prints each disc's titles and streams as the DVD importer sees them.
 #include <unistd.h>
 
 #include <chrono>
@@ -37,6 +44,7 @@
 #include "BenchKit.h"
 #include "TarvoRuntime.h"
 #include "ConvertTasks.h"
+#include "DiscTasks.h"
 
 using namespace BenchKit;
 using namespace ConvertTasks;
@@ -171,7 +179,15 @@ std::string failureReason(const std::string& logPath, int id) {
     return reason;
 }
 
-int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs) {
+// Which part of a disc input is converted; title 0: the inputs are files.
+struct DiscChoice {
+    int title = 0;
+    int firstChapter = 0;
+    int lastChapter = 0;
+};
+
+int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
+                  const DiscChoice& disc) {
     ProfilePtr profile = installedProfile(profileId);
     if (!profile) {
         std::fprintf(stderr, "no installed profile %d in %s/profile\n", profileId,
@@ -190,6 +206,25 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     std::vector<int> ids;
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (disc.title > 0) {
+            DiscTasks::DiscTask task;
+            std::string error;
+            if (!DiscTasks::discTask(inputs[i], disc.title, disc.firstChapter, disc.lastChapter,
+                                     remux, work, &task, &error)) {
+                std::fprintf(stderr, "%s: %s\n", inputs[i].c_str(), error.c_str());
+                outputs.emplace_back();
+                ids.push_back(-1);
+                continue;
+            }
+            // A DVD title keeps its program stream for ".*".
+            outputs.push_back(out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension));
+            ids.push_back(converter->AddTask(task.source.c_str(), outputs.back().c_str(),
+                                             profile.get(), 0, task.importer.c_str()));
+            if (remux && ids.back() >= 0 && (task.startMs > 0 || task.lengthMs > 0)) {
+                converter->SetTaskTimeRange(ids.back(), task.startMs, task.lengthMs);
+            }
+            continue;
+        }
         const std::string name = fileName(inputs[i]);
         const std::size_t dot = name.rfind('.');
         const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
@@ -245,6 +280,8 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
 int main(int argc, char** argv) {
     Options o;
     int profileId = 0;
+    bool list = false;
+    DiscChoice disc;
     std::string out;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -264,6 +301,13 @@ int main(int argc, char** argv) {
             o.taskThreads = std::max(1, std::atoi(argv[++i]));
         } else if (key == "--nice" && hasValue) {
             o.nice = std::atoi(argv[++i]);
+        } else if (key == "--title" && hasValue) {
+            disc.title = std::atoi(argv[++i]);
+        } else if (key == "--chapters" && hasValue &&
+                   std::sscanf(argv[i + 1], "%d-%d", &disc.firstChapter, &disc.lastChapter) == 2) {
+            ++i;
+        } else if (key == "--list") {
+            list = true;
         } else if (!key.empty() && key[0] != '-') {
             inputs.push_back(key);
         } else {
@@ -271,12 +315,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (list) {
+        int failures = 0;
+        for (const std::string& input : inputs) {
+            failures += DiscTasks::listDisc(input);
+        }
+        return failures == 0 ? 0 : 1;
+    }
     if (profileId != 0 || !out.empty()) {
-        if (profileId == 0 || out.empty() || inputs.empty()) {
-            std::fprintf(stderr, "usage: convert_bench --profile <ID> --out <folder> <input>...\n");
+        if (profileId == 0 || out.empty() || inputs.empty() ||
+            (disc.firstChapter > 0 && disc.title == 0)) {
+            std::fprintf(stderr,
+                         "usage: convert_bench --profile <ID> --out <folder> [--title N "
+                         "[--chapters A-B]] <input>...\n");
             return 2;
         }
-        return convertInputs(profileId, out, inputs);
+        return convertInputs(profileId, out, inputs, disc);
     }
     return benchmark(o);
 }

@@ -95,6 +95,7 @@ struct ExtraTrack {
 // source with its own edits, placed after the stretches before it.
 struct Segment {
     std::string inputPath;
+    int inputTitle = 0;  // as ConvertJob::inputTitle
     StreamChoice videoStream;
     StreamChoice audioStream;
     std::vector<StreamChoice> audioJoined;  // as ConvertJob::audioJoined
@@ -119,6 +120,9 @@ struct Segment {
 
 struct ConvertJob {
     std::string inputPath;
+    // > 0: inputPath is a DVD (folder, IFO or image) and this title of it
+    // (the disc's title number) is the source.
+    int inputTitle = 0;
     // The final output path. Written under a temporary name beside it first.
     std::string outputPath;
     // "": guessed from outputPath's extension.
@@ -140,6 +144,13 @@ struct ConvertJob {
     StreamChoice subtitleStream;
     StreamMode subtitleMode = StreamMode::Off;
     SubtitleSettings subtitle;
+
+    // A bitmap subtitle stream (DVD subpictures, Blu-ray PGS) drawn into the
+    // pictures of the re-encoded video; none draws nothing. A text stream
+    // chosen here is left out, with a log line.
+    StreamChoice burnSubtitleStream = StreamChoice::none();
+    // Draw only what the disc marks as forced.
+    bool burnForcedOnly = false;
 
     // Further output streams; each goes after the streams of its kind above,
     // in this order. A source stream may feed one output stream only.

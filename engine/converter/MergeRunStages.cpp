@@ -206,8 +206,8 @@ void MergeRun::audioStretch(std::size_t index) {
         double offset = 0;
         while (offset < s.length) {
             bool ended = false;
-            const double reached = audioPass(seg.audioPath, StreamChoice::best(), {}, 0.0, offset,
-                                             target, &ended, graph, index, s.length);
+            const double reached = audioPass(seg.audioPath, 0, StreamChoice::best(), {}, 0.0,
+                                             offset, target, &ended, graph, index, s.length);
             if (!seg.audioLoop || !ended || reached <= offset) {
                 break;
             }
@@ -215,8 +215,8 @@ void MergeRun::audioStretch(std::size_t index) {
         }
     } else if (!s.audio.empty()) {
         bool ended = false;
-        audioPass(seg.inputPath, seg.audioStream, seg.audioJoined, std::max(0.0, seg.startTime),
-                  0.0, target, &ended, graph, index, s.length);
+        audioPass(seg.inputPath, seg.inputTitle, seg.audioStream, seg.audioJoined,
+                  std::max(0.0, seg.startTime), 0.0, target, &ended, graph, index, s.length);
     }
     graph.push(nullptr,
                [&](enginecommon::FramePtr out) { emitAudio(std::move(out), index, target); });
@@ -230,11 +230,11 @@ void MergeRun::audioStretch(std::size_t index) {
 // cut at the stretch's length; several tracks (choice and joined) are first
 // made one sound. *ended: the source's data ran out (rather than the
 // stretch). Answers where on the stretch's time line its sound ended.
-double MergeRun::audioPass(const std::string& path, const StreamChoice& choice,
+double MergeRun::audioPass(const std::string& path, int discTitle, const StreamChoice& choice,
                            const std::vector<StreamChoice>& joined, double start, double itemOffset,
                            int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
                            double length) {
-    Reader reader(path, &task_.control);
+    Reader reader(path, &task_.control, discTitle);
     const std::vector<int> streams = reader.resolveJoined(choice, joined, AVMEDIA_TYPE_AUDIO);
     if (streams.empty()) {
         throw StageError(FailureKind::NoStream, "The sound file \"" + path + "\" holds no sound");

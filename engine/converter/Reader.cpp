@@ -8,6 +8,8 @@
 #include "EngineLog.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
+#include "EngineError.h"
+#include "TitleInput.h"
 
 namespace kovrane {
 
@@ -24,17 +26,29 @@ double toSeconds(int64_t value, AVRational base) {
 
 }  // namespace
 
-Reader::Reader(const std::string& path, const RunControl* control) : path_(path) {
+Reader::Reader(const std::string& path, const RunControl* control, int discTitle) : path_(path) {
+    AVIOInterruptCB interrupt{nullptr, nullptr};
+    if (control) {
+        interrupt.callback = [](void* opaque) {
+            return static_cast<const RunControl*>(opaque)->stopped() ? 1 : 0;
+        };
+        interrupt.opaque = const_cast<RunControl*>(control);
+    }
+    if (discTitle > 0) {
+        try {
+            enginedvd::TitleSelection selection;
+            selection.title = discTitle;
+            ctx_ = enginedvd::openTitleInput(path, selection, &interrupt);
+        } catch (const enginecommon::EngineError& e) {
+            throw StageError(FailureKind::SourceUnreadable, e.what());
+        }
+        return;
+    }
     AVFormatContext* raw = avformat_alloc_context();
     if (!raw) {
         throw StageError(FailureKind::Internal, "Out of memory opening \"" + path + "\"");
     }
-    if (control) {
-        raw->interrupt_callback.callback = [](void* opaque) {
-            return static_cast<const RunControl*>(opaque)->stopped() ? 1 : 0;
-        };
-        raw->interrupt_callback.opaque = const_cast<RunControl*>(control);
-    }
+    raw->interrupt_callback = interrupt;
     // On failure avformat_open_input frees the context itself.
     int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
     if (err < 0) {

@@ -18,8 +18,11 @@ public:
     // Opens and probes path. Throws StageError(SourceUnreadable) with the
     // system's or FFmpeg's reason when the file is missing or not media.
     // control (may be null, must outlive the Reader): once it is stopped, a
-    // blocking read gives up.
-    Reader(const std::string& path, const RunControl* control);
+    // blocking read gives up. discTitle > 0: path is a DVD (folder, IFO or
+    // image) and that title of it is read as its program stream
+    // (engine/dvd's TitleInput); a title the disc lacks or a scrambled disc
+    // throws StageError(SourceUnreadable) with the reader's reason.
+    Reader(const std::string& path, const RunControl* control, int discTitle = 0);
 
     AVFormatContext* context() const { return ctx_.get(); }
     AVStream* stream(int index) const { return ctx_->streams[index]; }

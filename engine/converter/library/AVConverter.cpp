@@ -26,13 +26,14 @@ TaskSourceKind sourceKind(const char* importerName) {
     if (same(importerName, AVBased::IMPORTER_SIMPLE_EDIT)) {
         return TaskSourceKind::Timeline;
     }
-    if (same(importerName, AVBased::CONVERT_SOURCE_DVD) ||
-        same(importerName, AVBased::CONVERT_SOURCE_BD) ||
-        same(importerName, AVBased::IMPORTER_DVD)) {
-        TARVO_THROW(ERR_BAD_PARAM,
-                    (std::string("Discs cannot be converted yet (source kind \"") + importerName +
-                     "\"): the disc engine is not part of this converter")
-                        .c_str());
+    if (same(importerName, AVBased::IMPORTER_DVD)) {
+        return TaskSourceKind::DiscTitle;
+    }
+    if (same(importerName, AVBased::CONVERT_SOURCE_DVD)) {
+        return TaskSourceKind::DiscCopy;
+    }
+    if (same(importerName, AVBased::CONVERT_SOURCE_BD)) {
+        TARVO_THROW(ERR_BAD_PARAM, "Blu-ray discs cannot be copied yet");
     }
     TARVO_THROW(ERR_BAD_PARAM,
                 (std::string("Unknown importer \"") + importerName + "\" for a task").c_str());

@@ -113,18 +113,19 @@ TaskRange itemRange(const enginetimeline::Segment& seg, const TaskRange& task) {
     return r;
 }
 
-void refuseDiscItems(const std::vector<enginetimeline::Segment>& segments) {
+void refuseUnknownImporters(const std::vector<enginetimeline::Segment>& segments) {
     for (const auto& seg : segments) {
-        if (seg.importerName == AVBased::IMPORTER_DVD) {
-            throw StageError(FailureKind::BadJob,
-                             "DVD titles cannot be converted yet: the disc "
-                             "engine is not part of this converter");
-        }
-        if (!seg.importerName.empty()) {
+        if (!seg.importerName.empty() && seg.importerName != AVBased::IMPORTER_DVD) {
             throw StageError(FailureKind::BadJob,
                              "Unknown importer \"" + seg.importerName + "\" in the timeline");
         }
     }
+}
+
+// The source of a stretch: a DVD title for the DVD importer's locators.
+LocatedSource locateSegment(const enginetimeline::Segment& seg) {
+    return seg.importerName == AVBased::IMPORTER_DVD ? locateDiscTitle(seg.url)
+                                                     : locateSource(seg.url);
 }
 
 // The sound streams a locator that merges its tracks joins to its first.
@@ -182,7 +183,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
     try {
         for (const Item& item : timeline.items) {
             segments.push_back(enginetimeline::resolveSegments(item, declaredLengthMs));
-            refuseDiscItems(segments.back());
+            refuseUnknownImporters(segments.back());
         }
     } catch (const enginecommon::EngineError& e) {
         throw timelineError(e);
@@ -200,13 +201,13 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
                              "A stream copy can take only one stretch of one source, unedited");
         }
         const enginetimeline::Segment& seg = segments.front().front();
-        return planSourceJob(locateSource(seg.url), destination, p, itemRange(seg, range), threads);
+        return planSourceJob(locateSegment(seg), destination, p, itemRange(seg, range), threads);
     }
 
     if (single && first.audio.path.empty()) {
         const enginetimeline::Segment& seg = segments.front().front();
         const TaskRange r = itemRange(seg, range);
-        ConvertJob job = planSourceJob(locateSource(seg.url), destination, p, r, threads);
+        ConvertJob job = planSourceJob(locateSegment(seg), destination, p, r, threads);
         job.video.preFilters = itemPictureFilters(first, r.start);
         try {
             job.audio.extraFilters = enginecommon::VolumeFilter(first.volume);
@@ -251,9 +252,10 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         }
         const std::string pictures = itemPictureFilters(item, item.trimStartMs / 1000.0);
         for (const enginetimeline::Segment& seg : segments[i]) {
-            const LocatedSource source = locateSource(seg.url);
+            const LocatedSource source = locateSegment(seg);
             Segment s;
             s.inputPath = source.path;
+            s.inputTitle = source.discTitle;
             s.videoStream = streamChoice(source.first(TrackKind::Video));
             s.audioStream = streamChoice(source.first(TrackKind::Audio));
             s.audioJoined = joinedSound(source);
