@@ -69,12 +69,17 @@ private:
     bool m_reaped = false;
 };
 
-// Presses the named button of the eject dialog once it shows.
+// Presses the named button of the eject dialog once it shows; with
+// TARVO_DRIVE_SHOTS set, saves a picture of it first.
 void pressWhenShown(CEjectCDRom* dialog, const char* button) {
     auto* timer = new QTimer(dialog);
     QObject::connect(timer, &QTimer::timeout, dialog, [dialog, button, timer] {
         if (dialog->isVisible()) {
             timer->stop();
+            const QString shots = qEnvironmentVariable("TARVO_DRIVE_SHOTS");
+            if (!shots.isEmpty()) {
+                dialog->grab().save(shots + QStringLiteral("/eject_dialog.png"));
+            }
             dialog->findChild<QPushButton*>(QLatin1String(button))->click();
         }
     });

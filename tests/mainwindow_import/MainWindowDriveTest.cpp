@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTimer>
@@ -397,6 +398,14 @@ void MainWindowDriveTest::screenshots() {
     auto* button = m_window->findChild<QToolButton*>(QStringLiteral("btnCDROM"));
     QVERIFY(whilePoppedUp([button] { button->click(); },
                           [&grab](QMenu*) { grab(QStringLiteral("drives_toolbar_menu.png")); }));
+    // File > Eject discs, its submenu open.
+    QMenu* file = m_window->menuBar()->actions().at(0)->menu();
+    QVERIFY(whilePoppedUp([file] { file->exec(file->parentWidget()->mapToGlobal(QPoint(5, 45))); },
+                          [&grab](QMenu* menu) {
+                              menu->setActiveAction(actionNamed(menu, "Eject discs"));
+                              QTest::keyClick(menu, Qt::Key_Right);
+                              grab(QStringLiteral("drives_file_eject.png"));
+                          }));
 }
 
 IMPORT_TEST(MainWindowDriveTest)
