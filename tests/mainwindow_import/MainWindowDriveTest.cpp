@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
@@ -97,6 +98,7 @@ private slots:
     void discNobodyMountedIsMountedFirst();
     void batchesFromADrive();
     void ejectAsksTheDriveAndTellsAFailure();
+    void besideADiscInADriveMeansTheVideosFolder();
     void screenshots();
 
 private:
@@ -373,6 +375,27 @@ void MainWindowDriveTest::ejectAsksTheDriveAndTellsAFailure() {
     QVERIFY(m_window->itemSourcePaths().isEmpty());
     openFileMenu();
     QCOMPARE(linesOf(m_window->ejectDiscMenu()), QStringList{"NO-ROM (off)"});
+}
+
+void MainWindowDriveTest::besideADiscInADriveMeansTheVideosFolder() {
+    const QString videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    QVERIFY(QDir().mkpath(videos));
+    m_window->invokCDROM(m_mount + QStringLiteral("/MOVIE"));
+    QCOMPARE(view()->GetTaskCount(), 1);
+    auto* output = m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"));
+    output->setCurrentIndex(output->findText(sameAsSourceText()));
+    QVERIFY(output->currentIndex() >= 0);
+    view()->SelectTask(view()->GetTask(0)->Child(0));
+    m_window->doFullDiscCopyOnly();
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    QCOMPARE(conversion->taskCount(), 1);
+    // The drive's folder is writable here, as no real disc is: the copy
+    // still goes to the videos folder, named after the disc's folder.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(videos + QStringLiteral("/MOVIE/VIDEO_TS/VTS_01_1.VOB")), 60000);
+    QCOMPARE(QDir(m_mount).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("VIDEO_TS")});
+    conversion->close();
 }
 
 void MainWindowDriveTest::screenshots() {
