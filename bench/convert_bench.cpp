@@ -22,11 +22,19 @@
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
 //   convert_bench --list <disc>...
 //
-// take DVDs (a VIDEO_TS folder, an IFO file or an image): the first converts
-// title N (chapters A to B) of each disc as the program does; the second
-// prints each disc's titles and streams as the DVD importer sees them.
+// take DVDs (a VIDEO_TS folder, an IFO file or an image) and Blu-ray discs
+// (a BDMV folder, the folder holding it, or an image). The first converts
+// title N (from 1, in the importer's or the loader's order) of each disc, or
+// its chapters A to B, as the program does: a DVD title through the DVD
+// importer's locator; a Blu-ray title's clips written as its timeline, which
+// is the source of a stream copy and an item of the task's timeline
+// otherwise. The time each conversion took is printed. The second prints,
+// one line each, every title of each disc (number, [play list,] duration,
+// chapter count and start times) and its streams (kind, id, codec, channels,
+// language) as the importer or the loader sees them.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -45,6 +53,7 @@
 #include "TarvoRuntime.h"
 #include "ConvertTasks.h"
 #include "DiscTasks.h"
+#include "DiscTitles.h"
 
 using namespace BenchKit;
 using namespace ConvertTasks;
@@ -179,12 +188,62 @@ std::string failureReason(const std::string& logPath, int id) {
     return reason;
 }
 
-// Which part of a disc input is converted; title 0: the inputs are files.
+// Which part of each disc input is converted; title 0: the inputs are files.
 struct DiscChoice {
     int title = 0;
-    int firstChapter = 0;
+    int firstChapter = 0;  // 0: the whole title
     int lastChapter = 0;
 };
+
+// The title timeline of the chosen part of a disc, written into work;
+// "" with the reason on stderr when the disc or the part cannot be read.
+std::string discTimeline(const std::string& disc, const DiscChoice& choice, const std::string& work,
+                         int n) {
+    std::vector<DiscTitles::Title> titles;
+    std::string error;
+    if (!DiscTitles::readTitles(disc, &titles, &error)) {
+        std::fprintf(stderr, "%s: %s\n", disc.c_str(), error.c_str());
+        return "";
+    }
+    if (choice.title > static_cast<int>(titles.size())) {
+        std::fprintf(stderr, "%s has %zu titles, not %d\n", disc.c_str(), titles.size(),
+                     choice.title);
+        return "";
+    }
+    const DiscTitles::Title& title = titles[choice.title - 1];
+    const std::vector<DiscTitles::Clip> clips =
+        DiscTitles::titleClips(title, choice.firstChapter, choice.lastChapter);
+    if (clips.empty()) {
+        std::fprintf(stderr, "%s: title %d has no chapters %d to %d\n", disc.c_str(), choice.title,
+                     choice.firstChapter, choice.lastChapter);
+        return "";
+    }
+    return DiscTitles::writeTitleTimeline(clips, title, work,
+                                          "title" + std::to_string(n) + ".seix");
+}
+
+int listDiscs(const std::vector<std::string>& discs) {
+    int failures = 0;
+    for (const std::string& disc : discs) {
+        std::vector<DiscTitles::Title> titles;
+        std::string error;
+        if (!DiscTitles::readTitles(disc, &titles, &error)) {
+            std::printf("%s: %s\n", disc.c_str(), error.c_str());
+            ++failures;
+            continue;
+        }
+        DiscTitles::printTitles(disc, titles);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// Whether a disc input is a Blu-ray disc the loader reads (else it is taken
+// for a DVD).
+bool isBluray(const std::string& disc) {
+    std::vector<DiscTitles::Title> titles;
+    std::string error;
+    return DiscTitles::readTitles(disc, &titles, &error);
+}
 
 int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
                   const DiscChoice& disc) {
@@ -206,7 +265,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     std::vector<int> ids;
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (disc.title > 0) {
+        if (disc.title > 0 && !isBluray(inputs[i])) {
             DiscTasks::DiscTask task;
             std::string error;
             if (!DiscTasks::discTask(inputs[i], disc.title, disc.firstChapter, disc.lastChapter,
@@ -230,18 +289,39 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
         const std::string ext =
             extension == ".*" && dot != std::string::npos ? name.substr(dot) : extension;
-        outputs.push_back(out + "/" + stem + ext);
+        std::string input = inputs[i];
+        std::string suffix;
+        if (disc.title > 0) {
+            input = discTimeline(inputs[i], disc, work, static_cast<int>(i));
+            suffix = "_title" + std::to_string(disc.title) +
+                     (disc.firstChapter > 0 ? "_chapters" + std::to_string(disc.firstChapter) +
+                                                  "-" + std::to_string(disc.lastChapter)
+                                            : "");
+        }
+        const std::string discExt = extension == ".*" ? ".m2ts" : extension;
+        std::string output = out + "/" + stem + suffix + (disc.title > 0 ? discExt : ext);
+        if (std::find(outputs.begin(), outputs.end(), output) != outputs.end()) {
+            output.insert(output.rfind('.'), "_" + std::to_string(i + 1));
+        }
+        outputs.push_back(output);
+        if (input.empty()) {
+            ids.push_back(-1);
+            continue;
+        }
         // As the program adds them: remux tasks by their source, the others
         // through a timeline.
-        const std::string source =
-            remux ? inputs[i] : timelineFor(inputs[i], work, static_cast<int>(i));
-        ids.push_back(converter->AddTask(source.c_str(), outputs.back().c_str(), profile.get(), 0,
-                                         remux ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT));
+        const std::string source = remux ? input : timelineFor(input, work, static_cast<int>(i));
+        ids.push_back(
+            converter->AddTask(source.c_str(), outputs.back().c_str(), profile.get(), 0,
+                               remux && disc.title == 0 ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT));
     }
+    const auto started = std::chrono::steady_clock::now();
     converter->Start();
     while (converter->HasPendingTasks()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::printf("seconds=%.2f\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     int failures = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         AVBased::ConvertTaskInfo* info = ids[i] >= 0 ? converter->GetTaskInfo(ids[i]) : nullptr;
@@ -287,7 +367,17 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (key == "--profile" && hasValue) {
+        if (key == "--list") {
+            list = true;
+        } else if (key == "--title" && hasValue) {
+            disc.title = std::atoi(argv[++i]);
+        } else if (key == "--chapters" && hasValue) {
+            if (std::sscanf(argv[++i], "%d-%d", &disc.firstChapter, &disc.lastChapter) != 2 ||
+                disc.firstChapter < 1 || disc.lastChapter < disc.firstChapter) {
+                std::fprintf(stderr, "--chapters takes A-B, 1 <= A <= B\n");
+                return 2;
+            }
+        } else if (key == "--profile" && hasValue) {
             profileId = std::atoi(argv[++i]);
         } else if (key == "--out" && hasValue) {
             out = argv[++i];
@@ -301,13 +391,6 @@ int main(int argc, char** argv) {
             o.taskThreads = std::max(1, std::atoi(argv[++i]));
         } else if (key == "--nice" && hasValue) {
             o.nice = std::atoi(argv[++i]);
-        } else if (key == "--title" && hasValue) {
-            disc.title = std::atoi(argv[++i]);
-        } else if (key == "--chapters" && hasValue &&
-                   std::sscanf(argv[i + 1], "%d-%d", &disc.firstChapter, &disc.lastChapter) == 2) {
-            ++i;
-        } else if (key == "--list") {
-            list = true;
         } else if (!key.empty() && key[0] != '-') {
             inputs.push_back(key);
         } else {
@@ -316,18 +399,22 @@ int main(int argc, char** argv) {
         }
     }
     if (list) {
+        if (inputs.empty()) {
+            std::fprintf(stderr, "usage: convert_bench --list <disc>...\n");
+            return 2;
+        }
         int failures = 0;
         for (const std::string& input : inputs) {
-            failures += DiscTasks::listDisc(input);
+            failures += isBluray(input) ? listDiscs({input}) : DiscTasks::listDisc(input);
         }
         return failures == 0 ? 0 : 1;
     }
-    if (profileId != 0 || !out.empty()) {
+    if (profileId != 0 || !out.empty() || disc.title != 0) {
         if (profileId == 0 || out.empty() || inputs.empty() ||
-            (disc.firstChapter > 0 && disc.title == 0)) {
+            (disc.firstChapter > 0 && disc.title <= 0)) {
             std::fprintf(stderr,
-                         "usage: convert_bench --profile <ID> --out <folder> [--title N "
-                         "[--chapters A-B]] <input>...\n");
+                         "usage: convert_bench --profile <ID> --out <folder> "
+                         "[--title N [--chapters A-B]] <input>...\n");
             return 2;
         }
         return convertInputs(profileId, out, inputs, disc);

@@ -22,7 +22,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage lsdvd xorriso xvfb xauth
-  dbus-daemon
+  dbus-daemon libbluray-bin
   x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots
   xdotool

@@ -8,7 +8,10 @@
 #include <cstring>
 
 #include "BaseException.h"
+#include "DiscFileInput.h"
+#include "EngineError.h"
 #include "FFmpegError.h"
+#include "FileUrl.h"
 
 namespace stelvor {
 namespace {
@@ -52,8 +55,9 @@ void checkReadableFile(const std::string& path) {
     AVIOContext* io = nullptr;
     const AVInputFormat* format = nullptr;
     int score = -1;
-    if (avio_open(&io, path.c_str(), AVIO_FLAG_READ) >= 0) {
-        score = av_probe_input_buffer2(io, &format, path.c_str(), nullptr, 0, 0);
+    const std::string url = enginecommon::FileUrl(path);
+    if (avio_open(&io, url.c_str(), AVIO_FLAG_READ) >= 0) {
+        score = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
         avio_closep(&io);
     }
     const std::string reason = ffmpegErrorText(error);
@@ -74,13 +78,23 @@ void checkReadableFile(const std::string& path) {
 }  // namespace
 
 enginecommon::InputFormatPtr openMediaInput(const std::string& path) {
-    checkReadableFile(path);
-    AVFormatContext* raw = nullptr;
-    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    if (opened < 0) {
-        throwOpenFailure(path, opened);
+    enginecommon::InputFormatPtr input;
+    try {
+        enginebluray::refuseProtectedDiscFile(path);
+        input = enginebluray::openImageMember(path);
+    } catch (const enginecommon::EngineError& e) {
+        TARVO_THROW(e.code(), e.what());
     }
-    enginecommon::InputFormatPtr input(raw);
+    if (!input) {
+        checkReadableFile(path);
+        AVFormatContext* raw = nullptr;
+        const int opened =
+            avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
+        if (opened < 0) {
+            throwOpenFailure(path, opened);
+        }
+        input.reset(raw);
+    }
     const int found = avformat_find_stream_info(input.get(), nullptr);
     if (found < 0) {
         TARVO_THROW(ERR_BAD_FORMAT, ("Cannot read the streams of " + quoted(path) + " (" +

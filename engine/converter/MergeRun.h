@@ -76,10 +76,10 @@ private:
     void videoStretch(std::size_t index);
     void audioStage();
     void audioStretch(std::size_t index);
-    double audioPass(const std::string& path, int discTitle, const StreamChoice& choice,
-                     const std::vector<StreamChoice>& joined, double start, double itemOffset,
-                     int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
-                     double length);
+    double audioPass(const std::string& path, int discTitle, const enginebluray::ClipList& clips,
+                     const StreamChoice& choice, const std::vector<StreamChoice>& joined,
+                     double start, double itemOffset, int64_t target, bool* ended,
+                     FilterGraph& graph, std::size_t index, double length);
     void emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_t target);
     void emitSilence(std::size_t index, int64_t samples);
     void checkComplete(const Reader& reader, int stream, double reach, double until) const;

@@ -136,8 +136,11 @@ void Playback::pauseLocked() {
     state_.playing = false;
     state_.clock.pause();
     if (state_.clockHeld) {
+        // The picture the clock waited for is shown when paused, unless it
+        // already was (warming up).
+        state_.presentNext = !state_.warmingUp;
         state_.clockHeld = false;
-        state_.presentNext = true;
+        state_.warmingUp = false;
     }
 }
 
@@ -246,13 +249,14 @@ bool Playback::previousFrame() {
             return true;
         }
         if (target == 0 || state_.quit) {
-            state_.positionMs = from;
-            state_.clock.set(static_cast<double>(from), false);
-            wakeAll(lock);
-            return false;
+            break;
         }
         back = std::max(back * 4, kStepBackMs);
     }
+    // Nothing before it: the picture shown stays.
+    state_.positionMs = from;
+    state_.clock.set(static_cast<double>(from), false);
+    wakeAll(lock);
     return false;
 }
 

@@ -33,7 +33,7 @@ TaskSourceKind sourceKind(const char* importerName) {
         return TaskSourceKind::DiscCopy;
     }
     if (same(importerName, AVBased::CONVERT_SOURCE_BD)) {
-        TARVO_THROW(ERR_BAD_PARAM, "Blu-ray discs cannot be copied yet");
+        return TaskSourceKind::BlurayCopy;
     }
     TARVO_THROW(ERR_BAD_PARAM,
                 (std::string("Unknown importer \"") + importerName + "\" for a task").c_str());

@@ -8,6 +8,7 @@
 
 #include "ConvertFailure.h"
 #include "DiscCopy.h"
+#include "DvdCopy.h"
 #include "EngineLog.h"
 #include "Pipeline.h"
 #include "SourceLocator.h"
@@ -195,7 +196,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     logLine(kLogInfo, "Task " + std::to_string(id_) + ": \"" + request_.source + "\" to \"" +
                           request_.destination + "\" with the profile \"" + request_.profile.name +
                           "\"");
-    if (request_.kind == TaskSourceKind::DiscCopy) {
+    if (request_.kind == TaskSourceKind::DiscCopy || request_.kind == TaskSourceKind::BlurayCopy) {
         runDiscCopy();
         return;
     }
@@ -253,7 +254,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
 
 void ConvertTask::runDiscCopy() {
     const auto started = std::chrono::steady_clock::now();
-    enginedvd::DiscCopyControl control;
+    enginecommon::CopyControl control;
     control.progress = [&](int64_t done, int64_t total) {
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -273,7 +274,9 @@ void ConvertTask::runDiscCopy() {
     };
     std::vector<std::string> files;
     try {
-        files = enginedvd::copyDisc(request_.source, request_.destination, control);
+        files = request_.kind == TaskSourceKind::BlurayCopy
+                    ? enginebluray::copyDisc(request_.source, request_.destination, control)
+                    : enginedvd::copyDisc(request_.source, request_.destination, control);
     } catch (const std::exception& e) {
         bool cancelled = false;
         {

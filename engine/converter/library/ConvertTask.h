@@ -25,10 +25,11 @@ namespace kovrane {
 class Pipeline;
 
 enum class TaskSourceKind {
-    MediaFile,  // a file path or source locator
-    Timeline,   // a ".seix" edit timeline
-    DiscTitle,  // a DVD title's locator (the disc with the title as movie)
-    DiscCopy,   // a whole DVD copied as it is into a destination folder
+    MediaFile,   // a file path or source locator
+    Timeline,    // a ".seix" edit timeline
+    DiscTitle,   // a DVD title's locator (the disc with the title as movie)
+    DiscCopy,    // a whole DVD copied as it is into a destination folder
+    BlurayCopy,  // a whole Blu-ray disc copied as it is into a destination folder
 };
 
 struct TaskRequest {
@@ -80,6 +81,7 @@ private:
     void run(int threads, const std::vector<int>& cores);
     // A disc copy instead of a pipeline: its progress counts megabytes as
     // the record's seconds of work.
+    // A whole DVD (DiscCopy) or Blu-ray disc (BlurayCopy) copied.
     void runDiscCopy();
     ConvertJob plan(int threads) const;
     void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);

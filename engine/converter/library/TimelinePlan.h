@@ -1,8 +1,11 @@
 // The pipeline job of a task whose source is a ".seix" edit timeline: the
 // file is read when the task starts (it may be written after the task was
 // added). A single stretch of a single source with its edits becomes a
-// plain job over that source; several items, titles made of several clips
-// and items whose sound is replaced become a merged job (MergeRun.h). Every
+// plain job over that source; several items and items whose sound is
+// replaced become a merged job (MergeRun.h). The clips of a Blu-ray title or
+// chapter (a nested timeline of clip files) are read as one source, a chain
+// (engine/bluray's ClipChain.h), so that a title of several clips is one
+// stretch, also for a stream copy. Every
 // edit is rendered through the engine's effect registry, so the output looks
 // like the editor's preview.
 #pragma once
@@ -18,16 +21,19 @@ namespace kovrane {
 
 // Items of the DVD importer are titles of a disc (locateDiscTitle). Throws
 // StageError: SourceUnreadable when the file is missing or unreadable,
-// BadJob for what cannot be rendered (overlays, 3D effects, items of other
-// importers, time ranges over merged items, stream copies with edits), and
-// what planSourceJob throws.
+// BadJob for what cannot be rendered (overlays, items of other importers,
+// time ranges over merged items, stream copies with edits), and what
+// planSourceJob throws.
 ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
                            const ProfileSnapshot& profile, const TaskRange& range, int threads);
 
 // The picture edits of an item as one libavfilter chain, in the order the
 // preview applies them: crop, deinterlace, effects, burned-in subtitles
 // (timed by the item's source: sourceStart seconds is the source time of the
-// chain's time zero). "" when the item changes no picture.
-std::string itemPictureFilters(const enginetimeline::Item& item, double sourceStart);
+// chain's time zero). "" when the item changes no picture. With
+// stereoByProfile (a 3D profile renders the output in 3D) the item's own 3D
+// effect is left out; an item with two 3D effects is refused (BadJob).
+std::string itemPictureFilters(const enginetimeline::Item& item, double sourceStart,
+                               bool stereoByProfile);
 
 }  // namespace kovrane
