@@ -5,7 +5,9 @@
 #include "AvmLog.h"
 #include "BaseException.h"
 #include "EngineBoundary.h"
+#include "CompositeProc.h"
 #include "EffectProc.h"
+#include "HtmlTextImporter.h"
 #include "MediaFileImporter.h"
 #include "OpenRequest.h"
 #include "SimpleEditImporter.h"
@@ -15,7 +17,7 @@ namespace stelvor {
 namespace {
 
 bool isKnownImporter(const char* name) {
-    for (const char* known : {AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {
+    for (const char* known : {AVBased::IMPORTER_DVD}) {
         if (std::strcmp(name, known) == 0) {
             return true;
         }
@@ -37,6 +39,12 @@ AVBased::IAVImporter* AVManager::CreateImporter(const char* name) {
         if (std::strcmp(name, AVBased::IMPORTER_SIMPLE_EDIT) == 0) {
             AVBased::IAVImporter* made =
                 importers_.adopt(std::make_unique<SimpleEditImporter>(importers_));
+            succeeded();
+            return made;
+        }
+        if (std::strcmp(name, AVBased::IMPORTER_HTML_TEXT) == 0) {
+            AVBased::IAVImporter* made =
+                importers_.adopt(std::make_unique<HtmlTextImporter>(importers_));
             succeeded();
             return made;
         }
@@ -79,9 +87,9 @@ AVBased::IAVFrameProc* AVManager::CreateAVProc(const char* name) {
     return TARVO_BOUNDARY(static_cast<AVBased::IAVFrameProc*>(nullptr), [&] {
         requirePointer(name);
         if (std::strcmp(name, AVBased::AVPROC_VIDEO_COMPOSITE) == 0) {
-            TARVO_THROW(ERR_NOT_FOUND, (std::string("The processing object \"") + name +
-                                        "\" is not available in this build yet")
-                                           .c_str());
+            auto* compositor = new CompositeProc();
+            succeeded();
+            return static_cast<AVBased::IAVFrameProc*>(compositor);
         }
         auto* proc = new EffectProc(name);
         succeeded();

@@ -8,10 +8,9 @@
 // text parameters. The registry knows every name the edit timeline
 // accepts, the parameters each takes (range, whether whole numbers, the
 // value when absent) and the libavfilter description that renders it.
-// Effects the engine cannot render yet (the 3D effects) and overlays
-// (picture, video and text watermarks) are accepted and kept by the
-// timeline, but have no description: the renderer must refuse such a task
-// with NotRenderableReason rather than drop the edit.
+// Effects the engine cannot render yet (the 3D effects) are accepted and
+// kept by the timeline, but have no description: the renderer must refuse
+// such a task with NotRenderableReason rather than drop the edit.
 //
 // Descriptions are video filter chains for libavfilter
 // (avfilter_graph_parse_ptr): one input, one output, the picture's pixel
@@ -68,8 +67,6 @@ double EffectValue(const std::string& name, const EffectParameters& parameters,
 // Why the effect cannot be rendered, or "" when it can (unknown names
 // answer a reason too).
 std::string NotRenderableReason(const std::string& name);
-// Why an overlay (picture, video or text watermark) cannot be rendered yet.
-std::string OverlayNotRenderableReason();
 
 // The video filter chain of a checked, renderable effect ("null" when the
 // parameters leave the picture unchanged). Throws as CheckEffect, and

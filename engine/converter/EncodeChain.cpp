@@ -100,6 +100,8 @@ VideoFilterSpec EncodeChain::videoFilterSpec() const {
     }
     spec.pixelFormats = encoder_.encoder().pixelFormats(v.pixelFormat);
     spec.pre = v.preFilters;
+    spec.watermarks = makeWatermarkStep(v.watermarks);
+    spec.afterWatermarks = v.watermarks.after;
     spec.extra = v.extraFilters;
     spec.inputFrameRate = sources_.front().decoder->frameRate();
     spec.threads = setup_.threads;

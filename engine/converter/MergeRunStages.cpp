@@ -63,6 +63,8 @@ void MergeRun::videoStretch(std::size_t index) {
     const double shift = s.groupOffset + phase;
     VideoFilterSpec spec;
     spec.pre = seg.videoFilters;
+    spec.watermarks = s.watermarks;
+    spec.afterWatermarks = seg.watermarks.after;
     {
         std::lock_guard<std::mutex> lock(shapeMutex_);
         spec.width = width_;

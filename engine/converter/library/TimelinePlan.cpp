@@ -144,8 +144,9 @@ std::vector<StreamChoice> joinedSound(const LocatedSource& source) {
 
 }  // namespace
 
-std::string itemPictureFilters(const Item& item, double sourceStart) {
-    std::string chain;
+ItemPictures itemPictures(const Item& item, double sourceStart) {
+    ItemPictures pictures;
+    std::string& chain = pictures.filters;
     try {
         append(chain, enginecommon::CropFilter(item.crop.left, item.crop.top, item.crop.right,
                                                item.crop.bottom));
@@ -156,8 +157,17 @@ std::string itemPictureFilters(const Item& item, double sourceStart) {
     } catch (const enginecommon::EngineError& e) {
         throw timelineError(e);
     }
-    append(chain, subtitleFilters(item.subtitlePath, sourceStart));
-    return chain;
+    for (const enginetimeline::Overlay& overlay : item.overlays) {
+        pictures.watermarks.layers.push_back({overlay.url, overlay.html, overlay.placement});
+    }
+    pictures.watermarks.clockStart = sourceStart;
+    const std::string subtitles = subtitleFilters(item.subtitlePath, sourceStart);
+    if (pictures.watermarks.empty()) {
+        append(chain, subtitles);
+    } else {
+        pictures.watermarks.after = subtitles;
+    }
+    return pictures;
 }
 
 ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
@@ -207,7 +217,9 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         const enginetimeline::Segment& seg = segments.front().front();
         const TaskRange r = itemRange(seg, range);
         ConvertJob job = planSourceJob(locateSource(seg.url), destination, p, r, threads);
-        job.video.preFilters = itemPictureFilters(first, r.start);
+        ItemPictures pictures = itemPictures(first, r.start);
+        job.video.preFilters = pictures.filters;
+        job.video.watermarks = std::move(pictures.watermarks);
         try {
             job.audio.extraFilters = enginecommon::VolumeFilter(first.volume);
         } catch (const enginecommon::EngineError& e) {
@@ -249,7 +261,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         } catch (const enginecommon::EngineError& e) {
             throw timelineError(e);
         }
-        const std::string pictures = itemPictureFilters(item, item.trimStartMs / 1000.0);
+        const ItemPictures pictures = itemPictures(item, item.trimStartMs / 1000.0);
         for (const enginetimeline::Segment& seg : segments[i]) {
             const LocatedSource source = locateSource(seg.url);
             Segment s;
@@ -259,7 +271,8 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             s.audioJoined = joinedSound(source);
             s.startTime = seg.trimStartMs / 1000.0;
             s.length = seg.trimEndMs >= 0 ? (seg.trimEndMs - seg.trimStartMs) / 1000.0 : -1.0;
-            s.videoFilters = pictures;
+            s.videoFilters = pictures.filters;
+            s.watermarks = pictures.watermarks;
             s.audioFilters = volume;
             s.audioLengthFilters = fadeFilters(item);
             s.audioPath = item.audio.path;
