@@ -19,6 +19,7 @@
 #include "RunLogConfig.h"
 #include "SingleApplication.h"
 #include "StartupRules.h"
+#include "TerminationSignals.h"
 #include "TestDialogCloser.h"
 #include "Translator.h"
 #include "VSplashScreen.h"
@@ -26,6 +27,7 @@
 #include "cappmutex.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
+#include "runtemporaries.h"
 #include "usersettings.h"
 
 namespace {
@@ -109,6 +111,9 @@ int main(int argc, char* argv[]) {
             throw Internal::ExitAnotherInstance;
         }
 
+        // Temporary files of earlier runs that were killed or crashed.
+        RunTemporaries::sweepStaleRunFolders();
+
         qDebug("%s: %s", Q_FUNC_INFO, "AppMutex Init and Check");
         CAppMutex appMutex;
         if (!appMutex.TryLock(QString::fromStdString(g_appSettings.GetAppGUID()),
@@ -153,6 +158,12 @@ int main(int argc, char* argv[]) {
         delete splash;  // with its labels
         qDebug("%s: %s", Q_FUNC_INFO, "MyMainwindow shown");
 
+        // A logout, "kill" or Ctrl+C ends the program as quitting does: a
+        // running conversion is stopped and its temporaries removed.
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                         &MyMainWindow::endOnSignal);
+
         exitCode = QApplication::exec();
 
         settings->setValue(QStringLiteral("Settings/skin"), skins->GetCurrentSkinName());
@@ -162,6 +173,7 @@ int main(int argc, char* argv[]) {
     } catch (...) {
         exitCode = -1;
     }
+    RunTemporaries::release();
     qDebug("%s %d: application exit code = %d ", Q_FUNC_INFO, __LINE__, exitCode);
     return exitCode;
 }

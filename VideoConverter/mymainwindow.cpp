@@ -26,15 +26,16 @@
 #include "ConversionDialog.h"
 #include "CrashReportor.h"
 #include "OptionDialog.h"
+#include "PreviewFrame.h"
 #include "ProfileTask.h"
 #include "PropertiesDialog.h"
 #include "QCMultiStream.h"
 #include "SplitDialogClass.h"
+#include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestQuitHook.h"
 #include "UselessImporterCollector.h"
 #include "VideoEditorDialog.h"
-#include "VideoItem.h"
 #include "WebViewDialog.h"
 #include "frmProfileManager.h"
 #include "messageutils.h"
@@ -216,13 +217,7 @@ void MyMainWindow::releaseTasks() {
     m_pPlayingItem = nullptr;
     // Sources first, then the items, whose destructors free the importers
     // they share: all of it must be gone before the AV manager is.
-    const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
-    for (TaskItem* item : open) {
-        if (auto* video = dynamic_cast<VideoItem*>(item)) {
-            video->free();
-        }
-        m_videoTasks.ForgetItem(item);
-    }
+    m_videoTasks.FreeOpenSources();
     m_pPreviewSource = nullptr;
     m_pPreviewImporter = nullptr;
     // The view lets go of the tasks; Release deletes them from the window's
@@ -304,6 +299,10 @@ void MyMainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MyMainWindow::moveEvent(QMoveEvent* event) {
     MyWidget::moveEvent(event);
+    // The preview's volume pop-up does not follow the window.
+    if (ui != nullptr) {
+        ui->playerFrame->hideVolumePopup();
+    }
 }
 
 void MyMainWindow::closeEvent(QCloseEvent* event) {
@@ -314,6 +313,11 @@ void MyMainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && ui != nullptr) {
         ui->retranslateUi(contentWidget());
         retranslateMenus();
+        // Every fill of the subtitle box starts with the "None" entry; the
+        // stream entries themselves are names and numbers.
+        if (ui->subtitleComboBox->count() > 0) {
+            ui->subtitleComboBox->setItemText(0, tr("None", "无"));
+        }
         if (m_pProfile != nullptr) {
             updateStatusBar();
         }

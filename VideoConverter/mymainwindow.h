@@ -21,7 +21,8 @@
 // files (_import), the add commands, folder scans and drops (_addfiles),
 // task-list upkeep (_tasklist) and the controls that follow it (_uistate),
 // watched sources and free disk space (_watch), the stream choice of the
-// selected task (_streams) and the current profile per task (_taskprofile).
+// selected task (_streams), the current profile per task (_taskprofile) and
+// the preview's source (_preview).
 //
 // GUI thread only.
 #pragma once
@@ -71,6 +72,7 @@ class IAVSource;
 class IBDLoader;
 class IDeviceProfile;
 class IImageConverter;
+class IPlayer;
 class IProfile;
 struct SEItemFormat;
 struct SEItemInfo;
@@ -173,6 +175,38 @@ public:
     // ones); disc roots never count.
     QList<TaskItem*> collectTaskItems(bool all);
     void MainUiPlayerClose();
+
+    // ---- Preview source (mymainwindow_preview.cpp) ----
+    // Opens the selected task's source on player (the pane's or the
+    // editor's): a task not yet loaded gets its importer and a new source;
+    // a loaded one keeps its source while its movie, audio and video choice
+    // stay. False, with the player left without a source, when none could
+    // be made.
+    bool SetPlayerAVSource(AVBased::IPlayer* player);
+    // The preview importer of task's kind; false when it has none.
+    bool CreateImportByTaskItem(TaskItem* task);
+    // The preview source of task's kind; false when none could be made.
+    bool CreateAVSourceByTaskItem(TaskItem* task);
+    // Whether task's open source cannot be reused (none open, or another
+    // stream choice than it was made for).
+    bool IsNeedCreateAVSourceByTaskItem(TaskItem* task);
+    // Whether task is not loaded yet (not marked playing).
+    bool IsNeedCreateImportByTaskItem(TaskItem* task);
+    // Forgets the preview importer (it stays with its tasks).
+    void ReleaseAVImport();
+    // Frees the preview source and forgets the stream choice it was made
+    // for; the players must have let go of it.
+    void ReleaseAVSource();
+    // Remembers task's stream choice as the one the source was made for.
+    void SavePlayTaskItemInfo(TaskItem* task);
+    // Pauses a playing preview; plays the preview.
+    void MainUiPlayerPause();
+    void MainUiPlayerPlay();
+    // The AV manager's subtitle font configuration: "fonts.conf" beside
+    // the executable.
+    void resetFontsPath();
+    // The task whose source the preview opened last (null after a stop).
+    TaskItem* shownItem() const { return m_pPlayingItem; }
     const QList<TaskItem*>& taskItems() const { return m_taskItems; }
     const QMap<TaskItem*, QString>& itemSourcePaths() const { return m_itemSourcePaths; }
     TaskItem* selectedItem() const { return m_pSelectedItem; }
@@ -230,7 +264,13 @@ public:
     void adjustProfile();
     // Opens the file manager on folder with fileName selected when that file
     // exists, else on the folder.
+    // Shows the folder (fileName selected when it exists there) in the
+    // desktop's file manager; tells the user when nothing could.
     void showFileInExplorer(const QString& folder, const QString& fileName);
+    // A warning box: nothing could open what (an address, a file or a
+    // folder).
+    void tellNothingOpened(const QString& what);
+    void tellUserWarning(const QString& text);
     // The destination names of the tasks handed to the last dispatch.
     const QMultiMap<QString, TaskItem*>& destinationMap() const { return m_destinationMap; }
 
@@ -275,6 +315,13 @@ public slots:
     void on_m_hideSubchapterAction_clicked();
     void on_PlayPreview();
     void on_PausePreview();
+    // The pane's source request: the selected task's source on its player.
+    void on_playerFrame_play();
+    void on_StopPreview();
+    // A double-click on the task list plays the task clicked.
+    void slt_treeViewDoubleClick();
+    // The window was activated (clicked): the pane's volume pop-up hides.
+    void slt_onActived(QEvent* event);
 
     // ---- Controls that follow the task list ----
     void on_invokedUpdateUIControl();
@@ -366,6 +413,9 @@ public slots:
 
     // ---- Menu commands ----
     void on_exitAction_triggered();
+    // SIGTERM or SIGINT: a running conversion is stopped (its temporaries
+    // go with it) and the program ends as quitting ends it.
+    void endOnSignal(int signalNumber);
     // Checks or unchecks every task, as the check-all box does.
     void on_checkAllBox_check();
     void on_checkAllBox_uncheck();
@@ -421,6 +471,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
@@ -564,9 +615,13 @@ private:
     bool checkOutputFolder(const QString& folder);
     // The overwrite or skip notice; false when the user cancelled it.
     bool confirmNameNotice();
+    // Tells which tasks were refused because their output would replace
+    // their own source.
+    void tellOwnSourceRefusals();
     // path made to follow the file-exists rule; false when the task is
-    // skipped. noticeName goes into the notice list.
-    bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& noticeName,
+    // skipped, or refused because under the Overwrite rule its output is
+    // its own source (sourcePath). Existing outputs go into the notice list.
+    bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& sourcePath,
                              bool merge, QString& path);
     // The split parts of one media-file task as timelines of their own.
     bool addSplitParts(VideoItem* item, const AVBased::SEItemInfo& record, double sourceDuration,
@@ -579,6 +634,12 @@ private:
     void saveOpenTimeline();
     // The batch edit importer goes before the AV manager that made it.
     void releaseBatchImporter();
+
+    // ---- Preview helpers ----
+    // Has the subtitle library build its font cache, pumping events and
+    // showing progress while it takes long. False, doing nothing, when a
+    // request is already waiting for it.
+    bool waitForFontCache();
 
     // ---- Shut-down helpers ----
     void stopThreads();
@@ -684,6 +745,9 @@ private:
     // The names the file-exists rule skipped or will overwrite in the
     // current dispatch, for its notice.
     QStringList m_outputFileNames;
+    // Output names of the tasks of this dispatch refused because they would
+    // replace their own source.
+    QStringList m_ownSourceNames;
     int m_focusRow = -1;
     TaskItem* m_pTitleModeItem = nullptr;
     TaskItem* m_pFileModeItem = nullptr;
@@ -692,6 +756,9 @@ private:
     QStringList m_pendingImportFiles;
     QStringList m_queuedImportPaths;
     bool m_bImporting = false;
+
+    // Set while a preview request waits for the font cache.
+    bool m_bFontCacheBusy = false;
 
     // Actions of the menus, the context menu and the shortcuts; made by
     // createActions, null until then. Those that follow the task buttons and

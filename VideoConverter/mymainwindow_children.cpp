@@ -28,6 +28,7 @@ namespace {
 
 // Task list column widths at screen multiple 1.
 constexpr int kColumnWidths[][2] = {{1, 140}, {2, 80}, {3, 115}};
+constexpr int kNameColumn = 1;
 
 }  // namespace
 
@@ -38,6 +39,14 @@ void MyMainWindow::initTaskListView() {
     for (const auto& column : kColumnWidths) {
         ui->TaskTreeView->setColumnWidth(column[0], static_cast<int>(column[1] * multiple));
     }
+    // A wider window (maximised, say) gives the names room: the name column
+    // shares the extra width with the destination column, which stretches
+    // as the last one.
+    ui->TaskTreeView->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
+    // The extra width goes to the task list; the preview pane keeps the
+    // width the user gave it with the splitter.
+    ui->splitter->setStretchFactor(0, 1);
+    ui->splitter->setStretchFactor(1, 0);
     ui->TaskTreeView->setExpandsOnDoubleClick(false);
     ui->TaskTreeView->installEventFilter(this);
     m_videoTasks.SetTaskTreeView(ui->TaskTreeView);
@@ -55,6 +64,14 @@ void MyMainWindow::initPlayerFrame() {
     connect(this, &MyMainWindow::sendPlayQuestSignal, preview, &PreviewFrame::autoPlayOrPause);
     connect(preview, &PreviewFrame::sendPauseSignal, this, &MyMainWindow::on_PausePreview);
     connect(preview, &PreviewFrame::sendPlaySignal, this, &MyMainWindow::on_PlayPreview);
+    // Direct: the source is open on the pane's player when the emit returns.
+    connect(preview, &PreviewFrame::sendGetAvSouceSignal, this, &MyMainWindow::on_playerFrame_play,
+            Qt::DirectConnection);
+    connect(preview, &PreviewFrame::sendStopSignal, this, &MyMainWindow::on_StopPreview);
+    connect(preview, &PreviewFrame::MakeNoise, this, &MyMainWindow::VoiceControlSystem);
+    connect(this, &MyWidget::sig_active, this, &MyMainWindow::slt_onActived);
+    connect(ui->TaskTreeView, &TaskItemTreeView::tasklistViewDoubleClicked, this,
+            &MyMainWindow::slt_treeViewDoubleClick);
 }
 
 void MyMainWindow::initMultiStreamDialog() {
@@ -182,5 +199,6 @@ void MyMainWindow::initUserCustomConfig() {
 
 void MyMainWindow::initAVManagerOptions() {
     qDebug("%s", Q_FUNC_INFO);
+    resetFontsPath();
     sendGPUEnabledOption();
 }

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -17,22 +16,24 @@
 #include "AboutDialog.h"
 #include "CAppSettings.h"
 #include "CSkinManager.h"
+#include "ConversionDialog.h"
 #include "MyMessageBox.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "Translator.h"
 #include "apppaths.h"
+#include "filemanager.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
 #include "ui_mymainwindow.h"
 
 namespace {
 
-void openAddress(const std::string& address) {
+// Opens the address with the desktop's handler; false when there is an
+// address but nothing could open it.
+bool openAddress(const std::string& address) {
     const QUrl url(QString::fromStdString(address));
-    if (!url.isEmpty()) {
-        QDesktopServices::openUrl(url);
-    }
+    return url.isEmpty() || fileManager().open(url);
 }
 
 void checkDescendants(TaskItem* task, bool checked) {
@@ -47,6 +48,16 @@ void checkDescendants(TaskItem* task, bool checked) {
 
 void MyMainWindow::on_exitAction_triggered() {
     close();
+}
+
+void MyMainWindow::endOnSignal(int signalNumber) {
+    qDebug("%s: ending on signal %d", Q_FUNC_INFO, signalNumber);
+    if (m_pConversionDialog != nullptr && m_pConversionDialog->taskCount() > 0) {
+        // The stop pass runs now; the window's release waits for it.
+        m_pConversionDialog->hide();
+        m_pConversionDialog->ClearTasks();
+    }
+    QApplication::quit();
 }
 
 void MyMainWindow::on_checkAllBox_check() {
@@ -67,14 +78,39 @@ void MyMainWindow::on_aboutAction_triggered() {
 
 void MyMainWindow::on_RecommendedAction_triggered() {
     const std::string home = g_appSettings.GetHomePageURL();
-    if (!home.empty()) {
-        openAddress(home + "/products/");
+    if (!home.empty() && !openAddress(home + "/products/")) {
+        tellNothingOpened(QString::fromStdString(home + "/products/"));
     }
 }
 
 void MyMainWindow::on_helpAction_triggered() {
     qDebug("%s: %s", Q_FUNC_INFO, "call help action");
-    openAddress(g_appSettings.GetHelpUrl());
+    const std::string help = g_appSettings.GetHelpUrl();
+    if (help.empty()) {
+        // F1 never does nothing at all.
+        tellUserWarning(
+            tr("No help address is configured for this program.", "本程序未配置帮助地址。"));
+        return;
+    }
+    if (!openAddress(help)) {
+        tellNothingOpened(QString::fromStdString(help));
+    }
+}
+
+void MyMainWindow::tellNothingOpened(const QString& what) {
+    tellUserWarning(tr("No program on this computer could open \"%1\". Please open it "
+                       "yourself.",
+                       "本计算机上没有程序能打开\"%1\"。请自行打开。")
+                        .arg(what));
+}
+
+void MyMainWindow::tellUserWarning(const QString& text) {
+    MyMessageBox box(this);
+    box.setWindowTitle(productTitle());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 void MyMainWindow::on_updateAction_triggered() {
@@ -83,7 +119,9 @@ void MyMainWindow::on_updateAction_triggered() {
         case 1:
         case 2:
         case 4:
-            openAddress(g_appSettings.GetUpdateUrl());
+            if (!openAddress(g_appSettings.GetUpdateUrl())) {
+                tellNothingOpened(QString::fromStdString(g_appSettings.GetUpdateUrl()));
+            }
             break;
         default:
             break;
@@ -91,8 +129,10 @@ void MyMainWindow::on_updateAction_triggered() {
 }
 
 void MyMainWindow::on_openLogAction_triggered() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QString::fromUtf8(g_appSettings.GetAppHomeDir().c_str())));
+    const QString folder = QString::fromUtf8(g_appSettings.GetAppHomeDir().c_str());
+    if (!fileManager().open(QUrl::fromLocalFile(folder))) {
+        tellNothingOpened(folder);
+    }
 }
 
 void MyMainWindow::on_checkSubchapterAction_clicked() {

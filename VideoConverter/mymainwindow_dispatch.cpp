@@ -209,6 +209,24 @@ bool MyMainWindow::confirmNameNotice() {
     return box.exec() != QMessageBox::Cancel;
 }
 
+void MyMainWindow::tellOwnSourceRefusals() {
+    if (m_ownSourceNames.isEmpty()) {
+        return;
+    }
+    MyMessageBox box(this);
+    box.setWindowTitle(productTitle());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("The \"Overwrite\" is checked in the Options window, and the following "
+                   "file(s) would be overwritten by their own conversion. They are not "
+                   "converted; choose another output folder or the \"Rename\" rule:\n\"",
+                   "选项窗口中已勾选\"覆盖\"，以下文件将被其自身的转换结果覆盖，因此不会转换；"
+                   "请选择其他输出文件夹或\"重命名\"规则：\n\"") +
+                m_ownSourceNames.join(QStringLiteral("\"  ,  \"")) + QLatin1Char('"'));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+}
+
 MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
     m_pConversionDialog->ClearTasks();
     m_pConversionDialog->SetupConversion(m_pAVManager, true);
@@ -231,6 +249,7 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
     const bool merge = ui->cbMerge->isChecked();
     bool addedAny = false;
     m_outputFileNames.clear();
+    m_ownSourceNames.clear();
     m_bOpenTimelineUnsaved = false;
     m_openTimelinePath.clear();
 
@@ -263,11 +282,13 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
     saveOpenTimeline();
     m_pConversionDialog->EndAdd();
 
+    tellOwnSourceRefusals();
     if (!confirmNameNotice()) {
         m_pConversionDialog->ClearTasks();
         return DispatchEnd::Stopped;
     }
-    if (!addedAny && m_outputFileNames.isEmpty() && m_pConversionDialog->taskCount() == 0) {
+    if (!addedAny && m_outputFileNames.isEmpty() && m_ownSourceNames.isEmpty() &&
+        m_pConversionDialog->taskCount() == 0) {
         fatalErrorText(productTitle(),
                        tr("You did not choose the item for conversion, please choose one item at "
                           "least.Or something went wrong, resulting in the failure to add the "

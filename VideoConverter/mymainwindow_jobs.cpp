@@ -3,8 +3,11 @@
 // its timeline, the output path under the options' file-exists rule, the
 // task's own profile, and the hand-over as a remux task, one timeline, or
 // one timeline per split part.
+#include <sys/stat.h>
+
 #include <QComboBox>
 #include <QDebug>
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 
@@ -66,26 +69,44 @@ AVBased::SEItemFormat describeMedia(const AVBased::StreamInfo* audio,
     return media;
 }
 
+// Whether the two paths name one file (the same file through another
+// spelling or link included); false when either does not exist.
+bool isSameFile(const QString& a, const QString& b) {
+    struct stat first;
+    struct stat second;
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 }  // namespace
 
 bool MyMainWindow::applyFileExistsRule(TaskItem* task, const QString& base,
-                                       const QString& noticeName, bool merge, QString& path) {
+                                       const QString& sourcePath, bool merge, QString& path) {
     const int rule = m_pOptionDialog->getNameFileMode();
     // While merging, the first name listed stands for the whole output.
     const bool mergeListed = merge && m_outputFileNames.size() == 1;
+    // The notices name the file that exists: the output, not the source.
+    const QString outputName = QFileInfo(path).fileName();
     if (rule == OptionDialog::NAME_SKIP) {
         if (mergeListed) {
             return false;
         }
         if (pathExists(path)) {
-            m_outputFileNames.append(noticeName);
+            m_outputFileNames.append(outputName);
             return false;
         }
         return true;
     }
     if (rule == OptionDialog::NAME_OVERWRITE) {
+        if (isSameFile(path, sourcePath)) {
+            // The output would take the place of the source it is read
+            // from: the task is refused before it starts.
+            m_ownSourceNames.append(outputName);
+            return false;
+        }
         if (!mergeListed && pathExists(path)) {
-            m_outputFileNames.append(noticeName);
+            m_outputFileNames.append(outputName);
         }
         return true;
     }
@@ -190,11 +211,14 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
         extensionText.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
             ? extensionOf(taskName)
             : extensionText;
-    QString path = folder + item->GetTaskDstName() + extension;
-    if (!applyFileExistsRule(item, base, QFileInfo(sourcePath).fileName(), merge, path)) {
+    // A name the Rename rule numbered for an earlier batch is made again
+    // from the name it came from: the folder and the format may differ now.
+    const QString chosen = item->GetChosenDstName();
+    QString path = folder + chosen + extension;
+    if (!applyFileExistsRule(item, base, sourcePath, merge, path)) {
         return false;
     }
-    item->SetTaskDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension));
+    item->SetNumberedDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension), chosen);
 
     TaskOutputProfile taskProfile;
     if (!taskProfile.Build(m_pProfile, TaskProfileSource::FromTask(item), m_pMultiStreamManager,

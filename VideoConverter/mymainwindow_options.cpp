@@ -73,11 +73,7 @@ void MyMainWindow::buildConvertInfos() {
 
 void MyMainWindow::on_optionButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
-    if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            player->Pause();
-        }
-    }
+    MainUiPlayerPause();
     m_pOptionDialog->setModal(true);
     m_pOptionDialog->showNormal();
     m_pOptionDialog->saveCurrentOptions();

@@ -35,7 +35,9 @@ void MyMainWindow::showFileInExplorer(const QString& folder, const QString& file
     const QString full = QString::fromStdString(
         TarvoBased::append_path_delimiter(folder.toStdString()) + fileName.toStdString());
     const bool selectFile = !fileName.isEmpty() && QFileInfo::exists(full);
-    fileManager().show(folder, selectFile ? full : QString());
+    if (!fileManager().show(folder, selectFile ? full : QString())) {
+        tellNothingOpened(folder);
+    }
 }
 
 void MyMainWindow::on_browseToolButton_clicked() {

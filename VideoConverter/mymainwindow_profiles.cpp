@@ -54,6 +54,17 @@ AVBased::IProfile* loadProfileFile(const QString& path) {
     return profile;
 }
 
+// text, then which file of the library failed and why. The message box
+// shows rich text: the file's name and the reason are escaped.
+QString withFileProblem(const QString& text, const ProfileConfig::FileProblem& problem) {
+    if (problem.isEmpty()) {
+        return text;
+    }
+    return text + QStringLiteral("<br>") +
+           MyMainWindow::tr("The file \"%1\" cannot be used: %2", "文件\"%1\"无法使用：%2")
+               .arg(problem.path.toHtmlEscaped(), problem.reason.toHtmlEscaped());
+}
+
 }  // namespace
 
 bool isRemuxProfile(AVBased::IProfile* profile) {
@@ -77,10 +88,12 @@ AVBased::IProfile* MyMainWindow::createDefaultProfileOrExit() {
     qDebug("%s %d: createDefaultProfile: %s ", Q_FUNC_INFO, __LINE__,
            profile != nullptr ? "true" : "false");
     if (profile == nullptr) {
+        const ProfileConfig::FileProblem problem =
+            m_pNodeManager->getProfileConfig()->defaultProfileProblem();
         GetTarvoException()->Set(ERR_UNEXPECTED, "Can't create DefaultProfile! ", __LINE__,
                                  __FILE__);
         const QString text = tr("Can't create DefaultProfile!", "无法创建默认配置文件!");
-        fatalProfileError(text, text);
+        fatalProfileError(withFileProblem(text, problem), text);
     }
     return profile;
 }
@@ -125,7 +138,9 @@ void MyMainWindow::initProfileFrame(QString) {
            loaded ? "true" : "false");
     config->loadViewConfig();
     if (!loaded) {
-        fatalProfileError(tr("Load ProfileCfg failure!", "加载配置文件失败!"), errorMessage());
+        fatalProfileError(withFileProblem(tr("Load ProfileCfg failure!", "加载配置文件失败!"),
+                                          config->libraryProblem()),
+                          errorMessage());
     }
     GetTarvoException()->Clear();
 

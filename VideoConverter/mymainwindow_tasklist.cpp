@@ -262,13 +262,7 @@ void MyMainWindow::on_clearButton_clicked() {
     MainUiPlayerClose();
     m_pSelectedItem = nullptr;
     m_pPlayingItem = nullptr;
-    const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
-    for (TaskItem* item : open) {
-        if (auto* video = dynamic_cast<VideoItem*>(item)) {
-            video->free();
-        }
-        m_videoTasks.ForgetItem(item);
-    }
+    m_videoTasks.FreeOpenSources();
     m_pPreviewSource = nullptr;
     ui->TaskTreeView->TakeAllTasks();
     emit sendDeleteTaskItem(nullptr);
@@ -390,11 +384,7 @@ void MyMainWindow::on_moveDownButton_clicked() {
 }
 
 void MyMainWindow::on_propertiesButton_clicked() {
-    if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            player->Pause();
-        }
-    }
+    MainUiPlayerPause();
     if (ui->TaskTreeView->GetSelectedTask() == nullptr) {
         if (ui->TaskTreeView->GetTaskCount() == 0) {
             return;

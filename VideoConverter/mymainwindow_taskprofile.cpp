@@ -161,11 +161,7 @@ void MyMainWindow::updateProfileControls() {
 
 void MyMainWindow::on_profileSettingsButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
-    if (AVBased::IPlayer* player = ui->playerFrame->GetPlayer()) {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            player->Pause();
-        }
-    }
+    MainUiPlayerPause();
     if (m_pProfile == nullptr) {
         return;
     }
@@ -178,7 +174,14 @@ void MyMainWindow::on_profileSettingsButton_clicked() {
         }
         m_pProfileTask->setProfile(m_pProfile);
         m_bProfileTaskCloneOwned = true;
-        m_pProfileSettings->setProfileTask(m_pProfileTask);
+        // A profile the dialog cannot show is recorded, and the dialog stays
+        // closed.
+        GetTarvoException()->Clear();
+        TARVO_BOUNDARY_VOID([&] { m_pProfileSettings->setProfileTask(m_pProfileTask); });
+        if (GetTarvoException()->GetCode() != 0) {
+            qWarning("%s: %s", Q_FUNC_INFO, GetTarvoException()->GetMessage());
+            return;
+        }
         m_pProfileSettings->setModal(true);
         m_pProfileSettings->show();
         return;

@@ -102,3 +102,13 @@ void MyMainWindowTasks::ForgetItem(TaskItem* item) {
         m_itemSources.remove(item);
     }
 }
+
+void MyMainWindowTasks::FreeOpenSources() {
+    for (auto it = m_itemSources.constBegin(); it != m_itemSources.constEnd(); ++it) {
+        if (auto* video = dynamic_cast<VideoItem*>(it.key())) {
+            video->free();
+        }
+    }
+    m_itemSources.clear();
+    m_pPreviewSource = nullptr;
+}

@@ -53,6 +53,9 @@ public:
     const QMap<TaskItem*, AVBased::IAVSource*>& GetItemSources() const { return m_itemSources; }
     // Forgets item's entry (its owner is about to free and delete it).
     void ForgetItem(TaskItem* item);
+    // Frees every source opened for a media-file task (through its item)
+    // and forgets them all; the players must have let go of them.
+    void FreeOpenSources();
 
     // "hh:mm:ss" of a number of seconds, each part cut towards zero.
     static QString durationText(double seconds);

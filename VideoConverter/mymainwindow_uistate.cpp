@@ -49,6 +49,17 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
         }
     };
     setEnabled(clearAction, true);
+    // The preview's play button follows the selected task while the
+    // preview shows none: disc roots do not play.
+    if (m_pPlayingItem == nullptr) {
+        const int kind = task != nullptr ? task->GetKind() : TaskItem::KIND_NEW;
+        const bool root = kind == TaskItem::KIND_DVD_DISC ||
+                          kind == TaskItem::KIND_BD_FILE_MODE_DISC ||
+                          kind == TaskItem::KIND_BD_TITLE_MODE_DISC;
+        if (auto* play = ui->playerFrame->findChild<QWidget*>(QStringLiteral("playButton"))) {
+            play->setEnabled(enable && !root);
+        }
+    }
     if (task == nullptr) {
         for (QWidget* button :
              {ui->editButton, ui->btnCopyAndBurn, ui->splitButton, ui->propertiesButton,

@@ -12,7 +12,6 @@
 #include "CustomFileInfo.h"
 #include "MCustomFileInfoWatcher.h"
 #include "MFileSystemWatcher.h"
-#include "MyMessageBox.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
 #include "TaskItem.h"
@@ -27,15 +26,6 @@ namespace {
 
 // How long after start-up the free-disk-space watcher begins to measure.
 constexpr int kFreeSpaceWatchDelayMs = 3000;
-
-void showFreeSpaceWarning(QWidget* parent, const QString& text) {
-    MyMessageBox box(parent);
-    box.setWindowTitle(productTitle());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(text);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
-}
 
 }  // namespace
 
@@ -204,8 +194,7 @@ void MyMainWindow::needToSuspendTask(const CustomFileInfo& info) {
         m_pOptionDialog != nullptr ? m_pOptionDialog->getSnapSavePath() : QString();
     const QString quote = QStringLiteral("\"");
     if (!snapshotFolder.isEmpty() && path == snapshotFolder) {
-        showFreeSpaceWarning(
-            this,
+        tellUserWarning(
             tr("Warning: The free disc space on Drive %3<font color=blue >%2</font>%3 with "
                "the snapshot output path %3<font color=blue >%1</font>%3 is less than 500M. "
                "Please change the output path via "
@@ -217,8 +206,7 @@ void MyMainWindow::needToSuspendTask(const CustomFileInfo& info) {
     }
     if (!m_strOutputDir.isEmpty() && path == m_strOutputDir) {
         emit sendPromptlySuspendTaskSignal();
-        showFreeSpaceWarning(
-            this,
+        tellUserWarning(
             tr("Warning: The free disc space on Drive %3<font color=blue >%2</font>%3 with "
                "the video output path %3<font color=blue >%1</font>%3 is less than 500M. "
                "Please clear up disc space or change the output path by clicking "

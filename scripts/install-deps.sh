@@ -22,7 +22,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
-  x11-apps x11-utils imagemagick desktop-file-utils
+  x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots
   xdotool
 )
@@ -34,16 +34,21 @@ for p in "${PACKAGES[@]}"; do
   fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
-fi
-
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
 
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The single-byte locale the text conversion tests run in.
+if ! locale -a 2>/dev/null | grep -qix 'en_US.iso88591'; then
+  echo "Generating the locale en_US.ISO-8859-1"
+  $SUDO sh -c "grep -qx 'en_US ISO-8859-1' /etc/locale.gen ||
+    echo 'en_US ISO-8859-1' >> /etc/locale.gen; locale-gen >/dev/null"
+fi

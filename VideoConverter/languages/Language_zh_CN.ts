@@ -689,4 +689,65 @@
         <translation> 确定</translation>
     </message>
 </context>
+<context>
+    <name>PreviewFrameClass</name>
+    <message>
+        <source>Play</source>
+        <translation>播放</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>暂停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Capture </source>
+        <translation>截图 </translation>
+    </message>
+    <message>
+        <source>Open Capture Output Folder</source>
+        <translation>打开截图输出文件夹</translation>
+    </message>
+</context>
+<context>
+    <name>MyPlayerCtrWidgetClass</name>
+    <message>
+        <source>MyPlayerCtrWidget</source>
+        <translation>播放控制</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一个</translation>
+    </message>
+    <message>
+        <source>Play&amp;Pause</source>
+        <translation>播放/暂停</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>停止</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一个</translation>
+    </message>
+    <message>
+        <source>Capture</source>
+        <translation>截图</translation>
+    </message>
+    <message>
+        <source>Show Normal</source>
+        <translation>正常显示</translation>
+    </message>
+</context>
+<context>
+    <name>MySliderWidgetClass</name>
+    <message>
+        <source>MySliderWidget</source>
+        <translation>音量</translation>
+    </message>
+</context>
 </TS>

@@ -10,6 +10,7 @@
 
 #include "BaseException.h"
 #include "CAppSettings.h"
+#include "XmlNesting.h"
 #include "apppaths.h"
 #include "sysutils_string.h"
 
@@ -87,8 +88,15 @@ void CAppSettings::readConfigFile(const QString& requested) {
 
     TiXmlDocument document;
     const QByteArray nativePath = QFile::encodeName(xmlPath);
-    if (!document.LoadFile(nativePath.constData(), TIXML_DEFAULT_ENCODING)) {
+    std::string why;
+    if (!xmlnesting::loadFileWithinDepth(document, nativePath.toStdString(), TIXML_DEFAULT_ENCODING,
+                                         &why)) {
         appendConfigLog(kXmlSyntax, 0);
+        if (!document.Error()) {
+            // Not TinyXML's own verdict (a file nested too deep for it to
+            // read, say): the reason gets a line of its own.
+            appendConfigLog(why, 0);
+        }
         TARVO_THROW(ERR_NOT_FOUND, kXmlSyntax);
     }
     const TiXmlElement* root = document.FirstChildElement();

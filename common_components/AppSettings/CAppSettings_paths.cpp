@@ -2,7 +2,10 @@
 // and the settings path.
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -22,6 +25,8 @@
 namespace {
 
 const char kRunLogName[] = "trackcrashed.log";
+// The folder of the run log until the per-user folder is known.
+const char kStartLogFolderName[] = "VideoConverter";
 // A keyword that keeps its folder directly in the data folder.
 const char kStudiolessKeyword[] = "tolvex";
 
@@ -46,6 +51,45 @@ std::string userDataFolder() {
     folder = TarvoBased::get_home_folder() + "/.local/share";
     TarvoBased::set_environment_variable("XDG_DATA_HOME", folder);
     return folder;
+}
+
+// A folder only this user may write, made with every missing parent; false
+// when it cannot be made or is not a folder of this user's own.
+bool makePrivateFolder(const std::string& path) {
+    const QString folder = QString::fromStdString(path);
+    if (!QDir().mkpath(folder)) {
+        return false;
+    }
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) {
+        return false;
+    }
+    return ::chmod(path.c_str(), S_IRWXU) == 0;
+}
+
+// Where the run log starts before the configuration names the per-user
+// folder: a folder of this user's own cache ($XDG_CACHE_HOME, else
+// ~/.cache), never a shared folder where another user could own the file or
+// plant a link under its name. Without a usable home a private folder of a
+// new random name in the temporary folder serves.
+std::string startRunLogFolder() {
+    std::string cache = qEnvironmentVariable("XDG_CACHE_HOME").toStdString();
+    if (cache.empty() || cache.front() != '/') {
+        const std::string home = TarvoBased::get_home_folder();
+        cache = home.empty() || home.front() != '/' ? std::string() : home + "/.cache";
+    }
+    if (!cache.empty()) {
+        const std::string folder = cache + "/" + kStartLogFolderName;
+        if (makePrivateFolder(folder)) {
+            return folder;
+        }
+    }
+    std::string pattern = QDir::tempPath().toStdString() + "/" + kStartLogFolderName + "-XXXXXX";
+    if (::mkdtemp(pattern.data()) != nullptr) {
+        return pattern;
+    }
+    qWarning("%s: no private folder for the run log", Q_FUNC_INFO);
+    return std::string();
 }
 
 bool folderIsWritable(const QString& path) {
@@ -151,16 +195,15 @@ void CAppSettings::saveDefaultLocaleInfo(const QString& language) {
 }
 
 void CAppSettings::initRunLogPath() {
-    m_strRunLogPath =
-        QDir::toNativeSeparators(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kRunLogName))
-            .toStdString();
+    const std::string folder = startRunLogFolder();
+    m_strRunLogPath = folder.empty() ? std::string() : folder + "/" + kRunLogName;
 }
 
 void CAppSettings::moveRunLogToAppHome() {
     const std::string home = GetAppHome();
     if (home.empty()) {
-        // Without a usable per-user folder the log stays in the temporary
-        // folder rather than being moved to a path made from nothing.
+        // Without a usable per-user folder the log stays where it started
+        // rather than being moved to a path made from nothing.
         qWarning("%s: no per-user folder, the run log stays at %s", Q_FUNC_INFO,
                  m_strRunLogPath.c_str());
         return;

@@ -1,5 +1,7 @@
 #include "ConversionDialog.h"
 
+#include <cmath>
+
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDebug>
@@ -10,6 +12,7 @@
 #include "AVBased/converter.h"
 #include "CAppSettings.h"
 #include "CSkinManager.h"
+#include "ConversionFailure.h"
 #include "ConversionItemModel.h"
 #include "ConversionProgress.h"
 #include "ConversionTaskDelegate.h"
@@ -139,6 +142,11 @@ void ConversionDialog::on_startButton_clicked() {
     }
     const BatchState before = state;
     state = BatchState::Running;
+    if (firstStart) {
+        runningBefore = 0.0;
+        timeLeft.reset();
+    }
+    runningSince.start();
     applyStateTexts();
     updateTimer->start(kPollMs);
     if (!avConverter->Start()) {
@@ -181,6 +189,10 @@ void ConversionDialog::pauseConversion() {
     if (avConverter == nullptr || state == BatchState::Completed) {
         return;
     }
+    if (state == BatchState::Running && runningSince.isValid()) {
+        runningBefore += runningSince.elapsed() / 1000.0;
+        runningSince.invalidate();
+    }
     state = BatchState::Paused;
     applyStateTexts();
     updateTimer->stop();
@@ -205,7 +217,11 @@ void ConversionDialog::OnUpdate() {
         totals.hasTimeLeft = true;
         totals.timeLeftSeconds = 0;
         showTotals(totals, nowSeconds() - startTime);
-        ui->progressBar->setValue(100);
+        // A batch whose tasks did not all finish never reads as wholly done.
+        const bool allFinished = totals.failedRows == 0 && totals.countedRows == model->count();
+        ui->progressBar->setValue(allFinished ? 100 : static_cast<int>(totals.progress));
+        failedTasks = totals.failedRows;
+        showFailureSummary();
         state = BatchState::Completed;
         applyStateTexts();
         ui->startButton->setEnabled(true);
@@ -218,9 +234,20 @@ void ConversionDialog::OnUpdate() {
         return;
     }
 
-    const ConversionTotals totals = sumConversionProgress(model->items());
+    ConversionTotals totals = sumConversionProgress(model->items());
     if (totals.countedRows > 0) {
         ui->startButton->setEnabled(true);
+    }
+    // The batch's own recent pace; until it is known, the converter's
+    // estimates.
+    timeLeft.addSample(runningSeconds(), totals.doneMedia);
+    const double left = timeLeft.secondsLeft(totals.remainingMedia);
+    if (left >= 0.0) {
+        totals.hasTimeLeft = true;
+        totals.timeLeftSeconds = static_cast<unsigned int>(std::ceil(left));
+    } else {
+        totals.hasTimeLeft = totals.converterTimeLeftMs > 0.0;
+        totals.timeLeftSeconds = static_cast<unsigned int>(totals.converterTimeLeftMs * 0.001);
     }
     showTotals(totals, nowSeconds() - startTime);
     ui->progressBar->setValue(static_cast<int>(totals.progress));
@@ -236,9 +263,37 @@ void ConversionDialog::showTotals(const ConversionTotals& totals, qint64 elapsed
     ui->totalSizeLabel->setText(shownSize);
 }
 
+double ConversionDialog::runningSeconds() const {
+    return runningBefore + (runningSince.isValid() ? runningSince.elapsed() / 1000.0 : 0.0);
+}
+
+void ConversionDialog::showFailureSummary() {
+    if (failedTasks == 0) {
+        ui->failureLabel->clear();
+        ui->failureLabel->setToolTip(QString());
+        ui->failureLabel->hide();
+        return;
+    }
+    QStringList reasons;
+    for (const ConversionItem* row : model->items()) {
+        if (row->failed()) {
+            reasons.append(row->outputName + QStringLiteral(": ") +
+                           ConversionFailure::explain(row->failure(), row->failureDetail()));
+        }
+    }
+    ui->failureLabel->setText(tr("%1 of %2 tasks failed. Point at a task to see why.",
+                                 "%2 个任务中有 %1 个失败。将鼠标指向任务可查看原因。")
+                                  .arg(failedTasks)
+                                  .arg(model->count()));
+    ui->failureLabel->setToolTip(reasons.join(QStringLiteral("\n\n")));
+    ui->failureLabel->show();
+}
+
 // ---- Texts -------------------------------------------------------------------
 
 void ConversionDialog::resetProgressLabels() {
+    failedTasks = 0;
+    showFailureSummary();
     shownElapsed.clear();
     shownTimeLeft.clear();
     shownSize.clear();
@@ -283,6 +338,7 @@ void ConversionDialog::changeEvent(QEvent* event) {
                                                             : shownElapsed);
         ui->timeLeftLabel->setText(timeLeftKnown ? shownTimeLeft : tr("N/A", "未知"));
         ui->totalSizeLabel->setText(shownSize.isEmpty() ? tr("0 B", "0 B") : shownSize);
+        showFailureSummary();
     }
     MyWidget::changeEvent(event);
 }
@@ -319,6 +375,9 @@ void ConversionDialog::waitForStopPass() {
 void ConversionDialog::clearBatch() {
     stopInBackground();
     startTime = 0;
+    runningSince.invalidate();
+    runningBefore = 0.0;
+    timeLeft.reset();
     updateTimer->stop();
     model->clear();
     state = BatchState::Idle;

@@ -23,7 +23,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
+
+#include "ConversionProgress.h"
 
 #include "MyWidget.h"
 
@@ -31,7 +34,6 @@ class QCloseEvent;
 class QTimer;
 class ConversionItemModel;
 class StopConvertThread;
-struct ConversionTotals;
 class Ui_MyConversionDialogClass;
 
 namespace AVBased {
@@ -137,6 +139,9 @@ private:
     void releaseConverter();
     void clearBatch();
     void showTotals(const ConversionTotals& totals, qint64 elapsedSeconds);
+    // Below the totals: how many tasks of the batch failed, each one's
+    // reason in the tool tip; hidden while none did.
+    void showFailureSummary();
     // The texts of the current state on the start button and the labels.
     void applyStateTexts();
     bool isBatchRunning() const;
@@ -159,4 +164,12 @@ private:
     QString shownTimeLeft;
     QString shownSize;
     bool timeLeftKnown = false;
+    // Tasks of the completed batch that ended in error.
+    int failedTasks = 0;
+    // The batch's running clock (paused time left out) and the estimate of
+    // the time left fed from it.
+    double runningSeconds() const;
+    QElapsedTimer runningSince;
+    double runningBefore = 0.0;
+    TimeLeftEstimate timeLeft;
 };

@@ -17,6 +17,7 @@
 #include "StopConvertThread.h"
 #include "TarvoErrors.h"
 #include "TmpFile.h"
+#include "runtemporaries.h"
 #include "systemhelpers.h"
 
 namespace {
@@ -227,7 +228,12 @@ bool ConversionDialog::AddConversionItem(AVBased::IAVImporter* importer,
         // A task the converter refuses leaves no item behind: a timeline it
         // started is emptied again.
         TimelineItemGuard guard(importer, firstItem);
-        auto timelineFile = std::make_unique<TarvoBased::CTmpFile>(".seix");
+        // In this run's own folder, so that a run that is killed leaves
+        // nothing the next start cannot clear away.
+        const std::string runFolder = RunTemporaries::folder().toStdString();
+        auto timelineFile = runFolder.empty()
+                                ? std::make_unique<TarvoBased::CTmpFile>(".seix")
+                                : std::make_unique<TarvoBased::CTmpFile>(runFolder, ".seix");
         timelineFile->SetAutoDelete(true);
 
         const QString destinationText = QString::fromUtf8(destination);

@@ -1,5 +1,7 @@
 #include "ConversionItem.h"
 
+#include <cstring>
+
 void ConversionItem::keepFinalInfo() {
     if (taskInfo == nullptr || keepsFinalInfo()) {
         return;
@@ -10,7 +12,31 @@ void ConversionItem::keepFinalInfo() {
     finalInfo.timeLeft.store(taskInfo->timeLeft.load());
     finalInfo.progress.store(taskInfo->progress.load());
     finalInfo.bytesWritten.store(taskInfo->bytesWritten.load());
+    if (finalInfo.state.load() == AVBased::CONVERT_TASK_ERROR) {
+        finalInfo.failure.store(taskInfo->failure.load());
+        std::memcpy(finalInfo.failureReason, taskInfo->failureReason,
+                    sizeof finalInfo.failureReason);
+        finalInfo.failureReason[sizeof finalInfo.failureReason - 1] = '\0';
+    }
     taskInfo = &finalInfo;
+}
+
+bool ConversionItem::failed() const {
+    return taskInfo != nullptr && taskInfo->state.load() == AVBased::CONVERT_TASK_ERROR;
+}
+
+int ConversionItem::failure() const {
+    // The failure fields are complete once the state says error.
+    return failed() ? taskInfo->failure.load() : AVBased::CONVERT_FAILURE_NONE;
+}
+
+QString ConversionItem::failureDetail() const {
+    if (!failed()) {
+        return QString();
+    }
+    const char* reason = taskInfo->failureReason;
+    return QString::fromUtf8(reason,
+                             static_cast<int>(qstrnlen(reason, sizeof taskInfo->failureReason)));
 }
 
 QString ConversionItem::timelineFilePath() const {

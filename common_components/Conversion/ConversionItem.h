@@ -36,6 +36,11 @@ struct ConversionItem {
     bool keepsFinalInfo() const { return taskInfo == &finalInfo; }
     // The row's timeline file, "" when it has none.
     QString timelineFilePath() const;
+    // Whether the task ended in error, and why (AVBased::ConvertFailure and
+    // the converter's detail); CONVERT_FAILURE_NONE and "" otherwise.
+    bool failed() const;
+    int failure() const;
+    QString failureDetail() const;
 
 private:
     AVBased::ConvertTaskInfo finalInfo;

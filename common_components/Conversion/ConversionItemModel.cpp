@@ -1,6 +1,7 @@
 #include "ConversionItemModel.h"
 
 #include "AVBased/converter.h"
+#include "ConversionFailure.h"
 
 ConversionItemModel::ConversionItemModel(QObject* parent) : QAbstractItemModel(parent) {}
 
@@ -59,12 +60,19 @@ int ConversionItemModel::columnCount(const QModelIndex&) const {
 }
 
 QVariant ConversionItemModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || role != Qt::DisplayRole) {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
         return QVariant();
     }
     const auto* item = static_cast<const ConversionItem*>(index.internalPointer());
     if (item == nullptr || item->taskInfo == nullptr) {
         return QVariant();
+    }
+    if (role == Qt::ToolTipRole) {
+        // Why a task failed, wherever the pointer rests on its row.
+        if (!item->failed()) {
+            return QVariant();
+        }
+        return ConversionFailure::explain(item->failure(), item->failureDetail());
     }
     const int state = item->taskInfo->state.load();
     switch (index.column()) {
@@ -90,8 +98,11 @@ QVariant ConversionItemModel::data(const QModelIndex& index, int role) const {
                     return tr("Pause", "暂停");
                 case AVBased::CONVERT_TASK_CANCELLED:
                     return tr("Cancel", "取消");
-                case AVBased::CONVERT_TASK_ERROR:
-                    return tr("Error", "错误");
+                case AVBased::CONVERT_TASK_ERROR: {
+                    const QString reason = ConversionFailure::shortText(item->failure());
+                    return reason.isEmpty() ? tr("Error", "错误")
+                                            : tr("Error: %1", "错误：%1").arg(reason);
+                }
                 case AVBased::CONVERT_TASK_FINISHED:
                     return tr("Finished", "完成");
                 default:

@@ -40,21 +40,15 @@ double rateOf(uint64_t rational) {
                : 0.0;
 }
 
-void replaceCodec(AVBased::StreamInfo& stream, const QString& codec) {
-    char* text = AVBased::detail::DuplicateText(codec.toUtf8().constData());
-    std::free(stream.codec);
-    stream.codec = text;
-}
-
 // Overwrites the output fields of stream with the record's texts.
 void applyRecordTexts(const QCMultiStreamInfo& record, AVBased::StreamInfo& stream) {
     if (stream.type == AVBased::STREAM_TYPE_VIDEO) {
-        replaceCodec(stream, record.videoCodec);
+        setCodecFromText(record.videoCodec.toStdString(), &stream);
         parseSizeString(record.videoSize.toStdString(), &stream);
         stream.frameRate = frameRateToRational(record.videoFrameRate.toDouble());
         stream.bitRate = parseBitrateText(record.videoBitrate.toStdString());
     } else if (stream.type == AVBased::STREAM_TYPE_AUDIO) {
-        replaceCodec(stream, record.audioCodec);
+        setCodecFromText(record.audioCodec.toStdString(), &stream);
         stream.sampleRate = static_cast<int>(record.audioSampleRate.toUInt());
         stream.channels = static_cast<int>(record.audioChannels.toUInt());
         // Audio bitrates of the records are already bit/s.

@@ -149,7 +149,9 @@ void frmProfileManager::open(int tab) {
     ui->tabWidget->setCurrentIndex(tab);
     if (m_pListFrame != nullptr) {
         m_pListFrame->popupReset();
-        ui->horizontalLayout_2->addWidget(m_pListFrame);
+        if (ui->horizontalLayout_2->indexOf(m_pListFrame) < 0) {
+            ui->horizontalLayout_2->addWidget(m_pListFrame);
+        }
         m_pListFrame->show();
     }
     if (m_pNodeManager != nullptr) {
@@ -240,24 +242,30 @@ void frmProfileManager::searchModelCheckChanged(void* record) {
     });
 }
 
-void frmProfileManager::_actTvCheckAll_triggered() {
-    if (m_pNodeManager == nullptr) {
-        m_treeModel.setAllChecked(true);
+void frmProfileManager::checkAll(bool tree, bool checked) {
+    if (!tree && m_searchModel.rowCount() == 0) {
         return;
     }
-    m_pNodeManager->beginUpdate(0);
-    m_treeModel.setAllChecked(true);
-    m_pNodeManager->endUpdate();
+    // One refresh of the chooser for all the categories the checks touch.
+    if (m_pNodeManager != nullptr) {
+        m_pNodeManager->beginUpdate(0);
+    }
+    if (tree) {
+        m_treeModel.setAllChecked(checked);
+    } else {
+        m_searchModel.setAllChecked(checked);
+    }
+    if (m_pNodeManager != nullptr) {
+        m_pNodeManager->endUpdate();
+    }
+}
+
+void frmProfileManager::_actTvCheckAll_triggered() {
+    checkAll(true, true);
 }
 
 void frmProfileManager::_actTvUnCheckAll_triggered() {
-    if (m_pNodeManager == nullptr) {
-        m_treeModel.setAllChecked(false);
-        return;
-    }
-    m_pNodeManager->beginUpdate(0);
-    m_treeModel.setAllChecked(false);
-    m_pNodeManager->endUpdate();
+    checkAll(true, false);
 }
 
 void frmProfileManager::_actTvExpand_triggered() {
@@ -269,21 +277,11 @@ void frmProfileManager::_actTvConstract_triggered() {
 }
 
 void frmProfileManager::_actLvCheckAll_triggered() {
-    if (m_searchModel.rowCount() == 0 || m_pNodeManager == nullptr) {
-        return;
-    }
-    m_pNodeManager->beginUpdate(0);
-    m_searchModel.setAllChecked(true);
-    m_pNodeManager->endUpdate();
+    checkAll(false, true);
 }
 
 void frmProfileManager::_actLvUnCheckAll_triggered() {
-    if (m_searchModel.rowCount() == 0 || m_pNodeManager == nullptr) {
-        return;
-    }
-    m_pNodeManager->beginUpdate(0);
-    m_searchModel.setAllChecked(false);
-    m_pNodeManager->endUpdate();
+    checkAll(false, false);
 }
 
 void frmProfileManager::on_tvTree_customContextMenuRequested(QPoint) {

@@ -94,6 +94,9 @@ private slots:
 private:
     // Shows the window on tab with the panel back in it.
     void open(int tab);
+    // Checks or unchecks every row of the tree or of the search list (which
+    // must hold a row), under one update of the node manager.
+    void checkAll(bool tree, bool checked);
     void retranslate();
     void showSearchResults(bool hasHits);
     void showLinkInfo(QTextEdit* edit, LnkData* link);

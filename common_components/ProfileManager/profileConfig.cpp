@@ -88,11 +88,32 @@ QIcon ProfileConfig::getProfileIcon(AVBased::IProfile* profile) {
 // ---- Default profile ---------------------------------------------------------------
 
 AVBased::IProfile* ProfileConfig::createDefaultProfile() {
+    m_defaultProblem = {};
     return PROFILE_RECORD(static_cast<AVBased::IProfile*>(nullptr), [&] {
+        if (m_manager == nullptr) {
+            return static_cast<AVBased::IProfile*>(nullptr);
+        }
+        if (m_defaultID == 0) {
+            m_defaultProblem = {m_systemLibPath,
+                                QStringLiteral("it names no default profile (DefaultID)")};
+            return static_cast<AVBased::IProfile*>(nullptr);
+        }
         LnkData link;
         link.ID = m_defaultID;
         link.BaseID = 0;
-        return m_manager ? m_manager->loadProfile(link) : nullptr;
+        const QString path = m_manager->profileFilePath(link);
+        GetTarvoException()->Clear();
+        AVBased::IProfile* profile = m_manager->loadProfile(link);
+        if (profile == nullptr) {
+            QString reason = QFileInfo::exists(path)
+                                 ? QString::fromUtf8(GetTarvoException()->GetMessage())
+                                 : QStringLiteral("the file does not exist");
+            if (reason.isEmpty()) {
+                reason = QStringLiteral("it cannot be read");
+            }
+            m_defaultProblem = {path, reason};
+        }
+        return profile;
     });
 }
 
@@ -104,7 +125,11 @@ void ProfileConfig::loadViewConfig() {
             return;
         }
         CXMLDocument document;
-        document.LoadFile(m_viewConfigPath);
+        if (!document.LoadFile(m_viewConfigPath)) {
+            // Kept for whoever wants to look; the next save writes a new one.
+            backupUnreadableFile(m_viewConfigPath);
+            return;
+        }
         const TiXmlElement* list = document.GetRoot()->FirstChildElement("ProfileList");
         if (list == nullptr) {
             return;

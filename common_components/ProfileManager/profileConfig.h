@@ -62,12 +62,22 @@ public:
     // all); the live map.
     QMap<int, QVariant>& viewSettings() { return m_viewSettings; }
 
+    // A file of the library that could not be used: its path and what is
+    // wrong with it (the system's, TinyXML's or the profile reader's text).
+    struct FileProblem {
+        QString path;
+        QString reason;
+        bool isEmpty() const { return path.isEmpty(); }
+    };
+
     // The complete load of the three library files into the node manager's
     // lists. Boundary: false with the thread's error object set when the
-    // system library is missing (ERR_PROFILE_LIB_MISSING, its path) or not a
-    // library (ERR_PROFILE_XML_UNREADABLE; the lists then hold the user's
-    // records only). Broken user files are backed up and replaced.
+    // system library is missing (ERR_PROFILE_LIB_MISSING, its path), cannot
+    // be parsed or is not a library (ERR_PROFILE_XML_UNREADABLE); then
+    // libraryProblem() names the file and the reason. Broken user files are
+    // backed up and replaced.
     bool execLoadData();
+    FileProblem libraryProblem() const { return m_libraryProblem; }
     // Appends document's categories and links to the lists (see the .cpp for
     // the Platform, Brand and ID-range rules). Throws CBaseException.
     void loadProfileLib(CXMLDocument& document, ProfileSerial* selection, bool systemLibrary);
@@ -76,7 +86,8 @@ public:
     // written (nothing is half-written).
     bool saveConfig();
 
-    // The view file; failures change nothing and are not reported.
+    // The view file; failures change nothing and are not reported. An
+    // unreadable file is kept aside as a backup.
     void loadViewConfig();
     void saveViewConfig();
 
@@ -89,7 +100,10 @@ public:
     // records ERR_BAD_POINTER.
     QIcon getProfileIcon(AVBased::IProfile* profile);
     // The profile named by DefaultID, owned by the caller, or null. Boundary.
+    // After a null answer defaultProfileProblem() says which file failed and
+    // why.
     AVBased::IProfile* createDefaultProfile();
+    FileProblem defaultProfileProblem() const { return m_defaultProblem; }
 
 public slots:
     // Icon requests of the category and link rows (direct connections).
@@ -119,6 +133,8 @@ private:
     // IDs the system library itself hides, to store the user's showing them.
     QSet<int> m_libraryHiddenLinks;
     QSet<int> m_libraryHiddenCats;
+    FileProblem m_libraryProblem;
+    FileProblem m_defaultProblem;
 };
 
 // Renames the unreadable user file path to "<path>.bak" (or "<path>.bak.<n>")

@@ -39,6 +39,10 @@ bool ProfileLib::LoadFile(const QString& path) {
     return loaded;
 }
 
+bool ProfileLib::isDamaged() const {
+    return m_parseError && m_document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+}
+
 // ---- ProfileSerial -------------------------------------------------------------
 
 ProfileSerial::ProfileSerial() {

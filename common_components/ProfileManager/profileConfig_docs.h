@@ -30,6 +30,9 @@ public:
     // empty "ProfileLib" root and the parse-error flag set.
     bool LoadFile(const QString& path) override;
     bool hasParseError() const { return m_parseError; }
+    // A parse error other than a file without any element (which reads as a
+    // library without records).
+    bool isDamaged() const;
 
 private:
     bool m_parseError = false;

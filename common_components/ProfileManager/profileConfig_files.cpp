@@ -47,6 +47,12 @@ void saveReplacing(CXMLDocument& document, const QString& path) {
     }
 }
 
+QByteArray libraryProblemText(const ProfileConfig::FileProblem& problem) {
+    return (QStringLiteral("The profile library ") + problem.path +
+            QStringLiteral(" is unreadable: ") + problem.reason)
+        .toUtf8();
+}
+
 }  // namespace
 
 bool backupUnreadableFile(const QString& path) {
@@ -162,8 +168,10 @@ void ProfileConfig::readUserLibrary(ProfileLib& user, bool noCustomFile) {
 
 bool ProfileConfig::execLoadData() {
     qDebug() << Q_FUNC_INFO << m_systemLibPath;
+    m_libraryProblem = {};
     return PROFILE_RECORD(false, [&] {
         if (!QFileInfo::exists(m_systemLibPath)) {
+            m_libraryProblem = {m_systemLibPath, QStringLiteral("the file does not exist")};
             TARVO_THROW(ERR_PROFILE_LIB_MISSING, m_systemLibPath.toLocal8Bit().constData());
         }
         m_manager->m_hits.clear();
@@ -194,9 +202,23 @@ bool ProfileConfig::execLoadData() {
         TARVO_BOUNDARY_VOID([&] { readUserLibrary(user, noCustomFile); });
         TARVO_BOUNDARY_VOID([&] { loadProfileLib(user, selection.get(), false); });
 
-        // System library.
+        // System library: a damaged one is named with its fault, never
+        // taken for an empty library.
         ProfileLib system;
-        system.LoadFile(m_systemLibPath);
+        try {
+            system.LoadFile(m_systemLibPath);
+        } catch (const CBaseException& error) {
+            m_libraryProblem = {m_systemLibPath,
+                                QStringLiteral("its root element is not ProfileLib")};
+            throw CBaseException(ERR_PROFILE_XML_UNREADABLE,
+                                 libraryProblemText(m_libraryProblem).constData(), __LINE__,
+                                 __FILE__);
+        }
+        if (system.isDamaged()) {
+            m_libraryProblem = {m_systemLibPath, system.LoadErrorText()};
+            TARVO_THROW(ERR_PROFILE_XML_UNREADABLE,
+                        libraryProblemText(m_libraryProblem).constData());
+        }
         TARVO_BOUNDARY_VOID([&] { loadProfileLib(system, selection.get(), true); });
         return true;
     });

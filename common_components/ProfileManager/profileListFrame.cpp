@@ -1,5 +1,7 @@
 #include "profileListFrame.h"
 
+#include <algorithm>
+
 #include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
@@ -158,6 +160,12 @@ void ProfileListFrame::MgrDataChange(TUpdateFlag flags) {
     }
     m_manager->fillLnkNode(m_oneLevel);
     resetViews();
+    // A search that ended left no category chosen, which would list
+    // nothing: the list shows a category again.
+    if ((flags & ufSearchChanged) && !(flags & ufSearch) &&
+        m_manager->currentCategory() == nullptr) {
+        showCurrentCategory();
+    }
 }
 
 void ProfileListFrame::_catSelectActiveIndex(QModelIndex index) {
@@ -254,13 +262,27 @@ void ProfileListFrame::showCurrentCategory() {
         return;
     }
     const QList<CatData*>& rows = m_catNode->rows();
-    for (int row = 0; row < rows.size(); ++row) {
+    if (rows.isEmpty()) {
+        return;
+    }
+    // Without a current profile among the rows, the first category that
+    // lists any profile (the user's own ones come first and may be empty).
+    int chosen = -1;
+    for (int row = 0; row < rows.size() && chosen < 0; ++row) {
         if (rows[row]->state & psCurrent) {
-            ui->catlistview->setCurrentIndex(ui->catlistview->model()->index(row, 0));
-            _catSelectActiveIndex(ui->catlistview->currentIndex());
-            return;
+            chosen = row;
         }
     }
+    for (int row = 0; row < rows.size() && chosen < 0; ++row) {
+        m_manager->setCurrentCategory(rows[row]);
+        m_manager->fillLnkNode(m_oneLevel);
+        if (m_lnkNode->count() > 0) {
+            chosen = row;
+        }
+    }
+    chosen = std::max(chosen, 0);
+    ui->catlistview->setCurrentIndex(ui->catlistview->model()->index(chosen, 0));
+    _catSelectActiveIndex(ui->catlistview->currentIndex());
 }
 
 void ProfileListFrame::popupReset() {

@@ -196,10 +196,13 @@ void frmProfileSettings::showProfileSteps(AVBased::IProfile* profile) {
 
 // ---- Picking another profile -----------------------------------------------------
 
+QString frmProfileSettings::productName() const {
+    return m_pNodeManager != nullptr ? m_pNodeManager->getProfileConfig()->getProductName()
+                                     : QString();
+}
+
 void frmProfileSettings::showLoadError() {
-    const QString title = m_pNodeManager != nullptr
-                              ? m_pNodeManager->getProfileConfig()->getProductName()
-                              : QString();
+    const QString title = productName();
     QMessageBox::information(this, title, tr("Profile load error.", "配置文件加载错误。"),
                              QMessageBox::Ok);
 }
@@ -241,9 +244,7 @@ void frmProfileSettings::_selectLnkData(LnkData& link) {
 // ---- OK and Cancel ---------------------------------------------------------------
 
 bool frmProfileSettings::askAfterSaveFailure(const QString& reason, bool canGoOn) {
-    const QString title = m_pNodeManager != nullptr
-                              ? m_pNodeManager->getProfileConfig()->getProductName()
-                              : QString();
+    const QString title = productName();
     QString text = tr("The profile could not be saved:\n%1", "无法保存配置文件：\n%1").arg(reason);
     if (!canGoOn) {
         QMessageBox::warning(this, title, text, QMessageBox::Ok);
@@ -357,7 +358,7 @@ void frmProfileSettings::on_btnDelete_clicked() {
         LnkData* link = m_pNodeManager->findLnkData(m_pShownProfile);
         const QString name =
             link != nullptr ? link->Name : QString::fromUtf8(m_pShownProfile->GetInfo()->GetName());
-        const QString title = m_pNodeManager->getProfileConfig()->getProductName();
+        const QString title = productName();
         if (QMessageBox::question(this, title,
                                   tr("Do you want to delete the custom profile \"%1\"?",
                                      "是否删除自定义配置文件“%1”？")

@@ -182,6 +182,8 @@ private:
     // The codec state into an AVI profile's options when a codec item is
     // current.
     void storeVfwState(AVBased::IProfile* profile);
+    // The title of the dialog's message boxes.
+    QString productName() const;
     // The message box of a failed load of the chooser's pick.
     void showLoadError();
     // The message box of a profile file that could not be written; true

@@ -16,9 +16,9 @@
 
 namespace {
 
-// Four table rows, row n holding label n, source value n and target value n
-// (labels, targets, then sources, as they are listed), tab-separated as the
-// report has always been written.
+// Four table rows, row n holding label n, source value n and target value n;
+// values lists the four labels, then the four targets, then the four
+// sources.
 QString fillRows(const QStringList& values) {
     static const QString row =
         QStringLiteral("\t\t\t\t   <tr><td>%1</td><td>%2</td><td>%3</td></tr>");

@@ -205,16 +205,20 @@ bool ProfileNodeManager::deleteCustomProfile(AVBased::IProfile* profile) {
     });
 }
 
+QString ProfileNodeManager::profileFilePath(const LnkData& link) const {
+    const int id = isRecentID(link.ID) ? link.BaseID : link.ID;
+    const QString custom = m_config->getCustomDir() + profileFileName(id);
+    if (QFileInfo::exists(custom)) {
+        return custom;
+    }
+    return m_config->getProfileDir() + profileFileName(id);
+}
+
 AVBased::IProfile* ProfileNodeManager::loadProfile(const LnkData& link) {
     return PROFILE_PASS_BASE([&] {
-        const int id = isRecentID(link.ID) ? link.BaseID : link.ID;
-        const QString custom = m_config->getCustomDir() + profileFileName(id);
-        if (QFileInfo::exists(custom)) {
-            return openProfileFile(custom);
-        }
-        const QString installed = m_config->getProfileDir() + profileFileName(id);
-        if (QFileInfo::exists(installed)) {
-            return openProfileFile(installed);
+        const QString path = profileFilePath(link);
+        if (QFileInfo::exists(path)) {
+            return openProfileFile(path);
         }
         return static_cast<AVBased::IProfile*>(nullptr);
     });
@@ -227,8 +231,12 @@ AVBased::IProfile* ProfileNodeManager::openProfileFile(const QString& path) {
             return static_cast<AVBased::IProfile*>(nullptr);
         }
         if (!profile->Load(QFile::encodeName(path).constData())) {
-            qWarning() << Q_FUNC_INFO << "cannot load" << path << GetTarvoException()->GetMessage();
+            const int code = GetTarvoException()->GetCode();
+            const std::string why = GetTarvoException()->GetMessage();
+            qWarning() << Q_FUNC_INFO << "cannot load" << path << why.c_str();
             profile->Release();
+            // The reason outlives the release for the caller to show.
+            GetTarvoException()->Set(code, why.c_str(), __LINE__, __FILE__);
             return static_cast<AVBased::IProfile*>(nullptr);
         }
         return profile;

@@ -96,6 +96,9 @@ public:
     // Opens the profile a link names (custom folder first, then the profile
     // folder; a recent link opens its base); owned by the caller, or null.
     AVBased::IProfile* loadProfile(const LnkData& link);
+    // The file loadProfile reads for link: the custom folder's when it
+    // exists, else the installed one's (which may not exist either).
+    QString profileFilePath(const LnkData& link) const;
     AVBased::IProfile* openProfileFile(const QString& path);
     // Saves an edited profile under its ID in the custom folder, where it
     // shadows the installed file. Boundary: false when it cannot be written.

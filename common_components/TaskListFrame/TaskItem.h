@@ -162,7 +162,14 @@ public:
     virtual QString GetTrimmedLengthText() const;
     virtual void SetTrimmedLengthText(const QString& text);
     virtual QString GetTaskDstName() const;
+    // Also forgets a numbered name (SetNumberedDstName).
     virtual void SetTaskDstName(const QString& name);
+    // The destination name becomes numbered (the Rename rule's "clip(0)"
+    // for one batch) and remembers the name it was numbered from.
+    void SetNumberedDstName(const QString& numbered, const QString& from);
+    // The name a new batch starts from: the one a numbered name was made
+    // from, else the destination name itself.
+    QString GetChosenDstName() const;
     // What the media library opens: the media file, a DVD title path or a
     // Blu-ray edit timeline file.
     virtual QString GetTaskFullPath() const;
@@ -367,6 +374,8 @@ private:
     QString m_strDurationText;
     QString m_strTrimmedLengthText;
     QString m_strTaskDstName;
+    // Empty unless m_strTaskDstName was numbered for one batch.
+    QString m_strNumberedFrom;
     QString m_strTaskFullPath;
     QIcon m_icon;
 

@@ -50,5 +50,9 @@ bool DesktopFileManager::show(const QString& folder, const QString& file) {
     if (!file.isEmpty() && showItemsOverDBus(file)) {
         return true;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return open(QUrl::fromLocalFile(folder));
+}
+
+bool DesktopFileManager::open(const QUrl& address) {
+    return QDesktopServices::openUrl(address);
 }

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QUrl;
+
 class IFileManager {
 public:
     virtual ~IFileManager() = default;
@@ -14,6 +16,10 @@ public:
     // an empty file opens the folder alone. Returns at once; false when no
     // way to open it was found.
     virtual bool show(const QString& folder, const QString& file) = 0;
+    // Opens address (a web page, or a local file or folder) with the
+    // desktop's handler for it. Returns at once; false when nothing could
+    // open it (no desktop opener installed, say).
+    virtual bool open(const QUrl& address) = 0;
 };
 
 // The process's file manager: a DesktopFileManager made on first use, or the
@@ -30,4 +36,5 @@ void setFileManager(IFileManager* manager);
 class DesktopFileManager : public IFileManager {
 public:
     bool show(const QString& folder, const QString& file) override;
+    bool open(const QUrl& address) override;
 };

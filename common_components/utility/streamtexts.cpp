@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "AVBased/avbase_types.h"
@@ -59,6 +60,15 @@ int parseBitrateText(const std::string& text) {
         return bitsPerSecond > 0 ? INT_MAX : INT_MIN;
     }
     return static_cast<int>(bitsPerSecond);
+}
+
+void setCodecFromText(const std::string& text, AVBased::StreamInfo* stream) {
+    if (stream == nullptr) {
+        return;
+    }
+    char* copy = AVBased::detail::DuplicateText(text.c_str());
+    std::free(stream->codec);
+    stream->codec = copy;
 }
 
 void parseSizeString(const std::string& text, AVBased::StreamInfo* stream) {

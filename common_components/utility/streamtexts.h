@@ -26,6 +26,12 @@ quint64 frameRateToRational(double fps);
 // its leading decimal integer x 1000 bit/s (0 when it has none).
 int parseBitrateText(const std::string& text);
 
+// Makes stream's codec text a copy of text (the record owns it and frees
+// it with its other texts); the text it held before is freed once the copy
+// is made, so text may be that very codec. Null stream: nothing. Throws
+// std::bad_alloc when memory runs out, leaving the record as it was.
+void setCodecFromText(const std::string& text, AVBased::StreamInfo* stream);
+
 // Splits text at every "*" into its non-empty pieces and writes the first
 // as stream's width and the second as its height, each read as a decimal
 // integer (0 when unreadable or missing; 0 tells the converter to keep the

@@ -47,6 +47,7 @@ public:
     // answers -1 with ERR_BAD_STATE recorded.
     int Suspend();
     // True when the thread has ended within ms milliseconds (-1: no limit).
+    // A thread that was never resumed does not end.
     bool Wait(int ms);
     // False while the thread runs (or for a null code); otherwise writes the
     // exit code: Run's result, or -1 when Run threw.

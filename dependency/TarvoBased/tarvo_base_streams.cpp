@@ -139,6 +139,23 @@ FileHandle CHandleStream::GetHandle() {
     return m_handle;
 }
 
+bool seek_target(int64_t offset, int32_t origin, int64_t position, int64_t size, int64_t* target) {
+    int64_t base = 0;
+    switch (origin) {
+        case 0:
+            break;
+        case 1:
+            base = position;
+            break;
+        case 2:
+            base = size;
+            break;
+        default:
+            TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
+    }
+    return !__builtin_add_overflow(base, offset, target);
+}
+
 // ---- CFileStream ---------------------------------------------------------------
 
 FileHandle open_file_or_throw(const std::string& name, const uint16_t& mode) {

@@ -116,6 +116,12 @@ public:
     CFileStream& operator=(const CFileStream&) = delete;
 };
 
+// The position that Seek(offset, origin) names on a stream at position with
+// size bytes: offset from the start (origin 0), the position (1) or the end
+// (2). False when the sum does not fit 64 bits. Throws CBaseException
+// ERR_UNEXPECTED "Unexpected error" for another origin.
+bool seek_target(int64_t offset, int32_t origin, int64_t position, int64_t size, int64_t* target);
+
 // file_open(name, mode); throws a copy of the error object when that fails
 // with a code recorded.
 FileHandle open_file_or_throw(const std::string& name, const uint16_t& mode);

@@ -164,34 +164,27 @@ void* CShardMemStream::transferPointer(uint32_t count) {
     return static_cast<char*>(m_view) + m_position;
 }
 
-int32_t CShardMemStream::Read(void* buffer, uint32_t count) {
+int32_t CShardMemStream::transfer(void* to, const void* from, uint32_t count, bool write) {
     return TARVO_BOUNDARY(int32_t(-1), [&]() -> int32_t {
         void* at = transferPointer(count);
         if (!at || count > uint32_t(INT32_MAX)) {
             return -1;
         }
-        if (!buffer) {
+        if (!(write ? from : to)) {
             TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
         }
-        std::memcpy(buffer, at, count);
+        std::memcpy(write ? at : to, write ? from : at, count);
         m_position += count;
         return int32_t(count);
     });
 }
 
+int32_t CShardMemStream::Read(void* buffer, uint32_t count) {
+    return transfer(buffer, nullptr, count, false);
+}
+
 int32_t CShardMemStream::Write(const void* buffer, uint32_t count) {
-    return TARVO_BOUNDARY(int32_t(-1), [&]() -> int32_t {
-        void* at = transferPointer(count);
-        if (!at || count > uint32_t(INT32_MAX)) {
-            return -1;
-        }
-        if (!buffer) {
-            TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
-        }
-        std::memcpy(at, buffer, count);
-        m_position += count;
-        return int32_t(count);
-    });
+    return transfer(nullptr, buffer, count, true);
 }
 
 int64_t CShardMemStream::Seek(int64_t offset, int32_t origin) {
@@ -383,21 +376,8 @@ int32_t CFileMapReadOnlyStream::Write(const void*, uint32_t) {
 
 int64_t CFileMapReadOnlyStream::Seek(int64_t offset, int32_t origin) {
     return TARVO_BOUNDARY(int64_t(-1), [&]() -> int64_t {
-        int64_t base = 0;
-        switch (origin) {
-            case 0:
-                break;
-            case 1:
-                base = m_position;
-                break;
-            case 2:
-                base = m_size;
-                break;
-            default:
-                TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
-        }
         int64_t target = 0;
-        if (__builtin_add_overflow(base, offset, &target)) {
+        if (!seek_target(offset, origin, m_position, m_size, &target)) {
             TARVO_THROW(ERR_BAD_PARAM, "Bad param");
         }
         m_position = target;

@@ -76,6 +76,8 @@ private:
     void create();
     void open();
     void* transferPointer(uint32_t count);
+    // Read (to the caller's buffer) or Write (from it) of count bytes.
+    int32_t transfer(void* to, const void* from, uint32_t count, bool write);
 
     std::string m_name;
     std::string m_systemName;

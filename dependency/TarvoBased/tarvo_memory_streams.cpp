@@ -45,21 +45,8 @@ int32_t CCustomMemoryStream::Read(void* buffer, uint32_t count) {
 
 int64_t CCustomMemoryStream::Seek(int64_t offset, int32_t origin) {
     return TARVO_BOUNDARY(int64_t(-1), [&]() -> int64_t {
-        int64_t base = 0;
-        switch (origin) {
-            case 0:
-                break;
-            case 1:
-                base = m_position;
-                break;
-            case 2:
-                base = m_size;
-                break;
-            default:
-                TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
-        }
         int64_t target = 0;
-        if (__builtin_add_overflow(base, offset, &target) || target > m_size) {
+        if (!seek_target(offset, origin, m_position, m_size, &target) || target > m_size) {
             TARVO_THROW(ERR_END_OF_DATA, "Position can't large than end");
         }
         m_position = target;

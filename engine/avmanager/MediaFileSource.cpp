@@ -74,7 +74,8 @@ void MediaFileSource::Free() {
     delete this;
 }
 
-enginecommon::FramePtr MediaFileSource::nextWanted(Track& track, int64_t* timeMs, int64_t* durationMs) {
+enginecommon::FramePtr MediaFileSource::nextWanted(Track& track, int64_t* timeMs,
+                                                   int64_t* durationMs) {
     const AVStream* stream = reader_.stream(track.decoder->streamIndex());
     for (;;) {
         enginecommon::FramePtr frame = track.decoder->next();
@@ -105,6 +106,9 @@ enginecommon::FramePtr MediaFileSource::nextWanted(Track& track, int64_t* timeMs
             if (before) {
                 continue;
             }
+        }
+        if (track.skipUntilMs >= 0) {
+            track.decoder->skipBefore(AV_NOPTS_VALUE);
         }
         track.skipUntilMs = -1;
         const int64_t ms = startUs == AV_NOPTS_VALUE ? -1 : startUs / 1000;
@@ -201,6 +205,9 @@ void MediaFileSource::seekLocked(int64_t timeMs) {
     for (Track* track : {&video_, &audio_}) {
         if (track->decoder) {
             track->decoder->flush();
+            const AVStream* stream = reader_.stream(track->decoder->streamIndex());
+            track->decoder->skipBefore(
+                av_rescale_q(startTime_ + timeMs * 1000, AV_TIME_BASE_Q, stream->time_base));
             track->skipUntilMs = timeMs;
             track->lastMs = timeMs;
         }

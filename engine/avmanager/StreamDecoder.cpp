@@ -7,8 +7,11 @@
 namespace stelvor {
 
 StreamDecoder::StreamDecoder(PacketReader& reader, int streamIndex)
-    : reader_(reader), streamIndex_(streamIndex) {
+    : reader_(reader), streamIndex_(streamIndex), skipBefore_(AV_NOPTS_VALUE) {
     const AVStream* stream = reader.stream(streamIndex);
+    if (stream->avg_frame_rate.num > 0 && stream->avg_frame_rate.den > 0) {
+        pictureDuration_ = av_rescale_q(1, av_inv_q(stream->avg_frame_rate), stream->time_base);
+    }
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (codec == nullptr) {
         TARVO_THROW(ERR_NOT_FOUND, (std::string("No decoder for codec ") +
@@ -59,6 +62,12 @@ enginecommon::FramePtr StreamDecoder::next() {
             avcodec_send_packet(context_.get(), nullptr);
             continue;
         }
+        if (skipBefore_ != AV_NOPTS_VALUE) {
+            const int64_t duration = packet->duration > 0 ? packet->duration : pictureDuration_;
+            const bool early = packet->pts != AV_NOPTS_VALUE && duration > 0 &&
+                               packet->pts + duration <= skipBefore_;
+            context_->skip_frame = early ? AVDISCARD_NONREF : AVDISCARD_DEFAULT;
+        }
         const int sent = avcodec_send_packet(context_.get(), packet.get());
         if (sent < 0 && sent != AVERROR(EAGAIN)) {
             noteDamage(sent);
@@ -80,6 +89,11 @@ void StreamDecoder::noteDamage(int error) {
 void StreamDecoder::flush() {
     avcodec_flush_buffers(context_.get());
     draining_ = false;
+}
+
+void StreamDecoder::skipBefore(int64_t pts) {
+    skipBefore_ = context_->codec_type == AVMEDIA_TYPE_VIDEO ? pts : AV_NOPTS_VALUE;
+    context_->skip_frame = AVDISCARD_DEFAULT;
 }
 
 }  // namespace stelvor

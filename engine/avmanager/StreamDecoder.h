@@ -24,6 +24,11 @@ public:
     enginecommon::FramePtr next();
     // Forgets everything buffered, after the reader was positioned anew.
     void flush();
+    // Pictures that end at or before pts (the stream's time base) are not
+    // wanted: those no other picture refers to are not decoded at all,
+    // which shortens the way from a keyframe to a seek's target.
+    // AV_NOPTS_VALUE decodes everything again.
+    void skipBefore(int64_t pts);
 
 private:
     void noteDamage(int error);
@@ -33,6 +38,8 @@ private:
     enginecommon::CodecContextPtr context_;
     bool draining_ = false;
     long damaged_ = 0;
+    int64_t skipBefore_;
+    int64_t pictureDuration_ = 0;  // the stream's time base; 0 unknown
 };
 
 }  // namespace stelvor

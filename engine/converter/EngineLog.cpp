@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 
+#include "LibraryLog.h"
 #include "TarvoRuntime.h"
 
 extern "C" {
@@ -16,7 +17,7 @@ constexpr long kDamageLineEvery = 100;
 }  // namespace
 
 void logLine(LogLevel level, const std::string& text) {
-    GetTarvoLogger()->Write(level, "kovrane", text.c_str(), 0, 0);
+    enginecommon::writeLog("kovrane", level, text);
 }
 
 void logDamage(const char* where, const std::string& text, long count) {

@@ -6,6 +6,10 @@
 #include <cstring>
 
 #include "EngineError.h"
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 #include "PictureView.h"
 #include "TarvoErrors.h"
 
@@ -30,13 +34,15 @@ PixelRect clip(const PixelRect& rect, int width, int height) {
 void Canvas::reset(int width, int height) {
     width_ = std::max(0, width);
     height_ = std::max(0, height);
-    pixels_.assign(static_cast<size_t>(width_) * height_ * 4, 0);
-    for (size_t i = 3; i < pixels_.size(); i += 4) {
-        pixels_[i] = 255;
-    }
+    pixels_.resize(static_cast<size_t>(width_) * height_ * 4);
+    static const uint8_t kOpaqueBlack[4] = {0, 0, 0, 255};
+    uint32_t black = 0;
+    std::memcpy(&black, kOpaqueBlack, 4);
+    auto* pixel = reinterpret_cast<uint32_t*>(pixels_.data());
+    std::fill(pixel, pixel + static_cast<size_t>(width_) * height_, black);
 }
 
-void Canvas::blend(int x, int y, Rgba colour) {
+void Canvas::blend(int x, int y, const AVBased::ColorRGBA& colour) {
     uint8_t* p = pixels_.data() + static_cast<size_t>(y) * pitch() + static_cast<size_t>(x) * 4;
     const int a = colour.alpha;
     const uint8_t source[3] = {colour.blue, colour.green, colour.red};
@@ -46,7 +52,7 @@ void Canvas::blend(int x, int y, Rgba colour) {
     p[3] = 255;
 }
 
-void Canvas::fill(const PixelRect& rect, Rgba colour) {
+void Canvas::fill(const PixelRect& rect, const AVBased::ColorRGBA& colour) {
     const PixelRect r = clip(rect, width_, height_);
     if (r.empty() || colour.alpha == 0) {
         return;
@@ -69,8 +75,8 @@ void Canvas::fill(const PixelRect& rect, Rgba colour) {
     }
 }
 
-void Canvas::line(double fromX, double fromY, double toX, double toY, Rgba colour, uint16_t pattern,
-                  int width) {
+void Canvas::line(double fromX, double fromY, double toX, double toY,
+                  const AVBased::ColorRGBA& colour, uint16_t pattern, int width) {
     if (colour.alpha == 0 || width <= 0 || pattern == 0) {
         return;
     }
@@ -184,6 +190,11 @@ bool Canvas::drawFrame(AVBased::IRawVideoFrame* frame, const PixelRect& target) 
         }
     }
     // The frame's own alpha (if it has any) is not the window's.
+    const AVPixFmtDescriptor* described =
+        av_pix_fmt_desc_get(static_cast<AVPixelFormat>(view.avFormat));
+    if (described == nullptr || (described->flags & AV_PIX_FMT_FLAG_ALPHA) == 0) {
+        return true;
+    }
     for (int y = visible.top; y < visible.bottom; ++y) {
         uint8_t* p = pixels_.data() + static_cast<size_t>(y) * pitch() +
                      static_cast<size_t>(visible.left) * 4 + 3;

@@ -10,16 +10,10 @@
 #include <vector>
 
 #include "AVBased/rawframe.h"
+#include "AVBased/videodriver.h"
 #include "AvHandles.h"
 
 namespace lumeran {
-
-struct Rgba {
-    uint8_t red = 0;
-    uint8_t green = 0;
-    uint8_t blue = 0;
-    uint8_t alpha = 255;
-};
 
 // A rectangle of whole pixels, right and bottom excluded.
 struct PixelRect {
@@ -43,19 +37,19 @@ public:
     const uint8_t* pixels() const { return pixels_.data(); }
     uint8_t* pixels() { return pixels_.data(); }
 
-    void fill(const PixelRect& rect, Rgba colour);
+    void fill(const PixelRect& rect, const AVBased::ColorRGBA& colour);
     // A line from one pixel centre to another, both ends drawn. pattern: one
     // bit per pixel along the line, lowest bit first, repeating every 16;
     // width: pixels across the line.
-    void line(double fromX, double fromY, double toX, double toY, Rgba colour, uint16_t pattern,
-              int width);
+    void line(double fromX, double fromY, double toX, double toY, const AVBased::ColorRGBA& colour,
+              uint16_t pattern, int width);
     // frame scaled into target (which may reach past the canvas). Throws
     // EngineError for a frame that cannot be read (ViewPicture's reasons)
     // or scaled; false when nothing of target lies on the canvas.
     bool drawFrame(AVBased::IRawVideoFrame* frame, const PixelRect& target);
 
 private:
-    void blend(int x, int y, Rgba colour);
+    void blend(int x, int y, const AVBased::ColorRGBA& colour);
 
     int width_ = 0;
     int height_ = 0;

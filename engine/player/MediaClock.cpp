@@ -30,19 +30,6 @@ void MediaClock::pause() {
     running_ = false;
 }
 
-void MediaClock::resume() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!running_) {
-        anchorAt_ = std::chrono::steady_clock::now();
-        running_ = true;
-    }
-}
-
-bool MediaClock::running() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return running_;
-}
-
 double MediaClock::now() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return valueAt(std::chrono::steady_clock::now());

@@ -20,10 +20,8 @@ public:
     // Places the clock at timeMs as of at (the instant the value was true),
     // keeping whether it runs.
     void update(double timeMs, Instant at);
-    // Holds the clock where it stands / lets it run on from there.
+    // Holds the clock where it stands.
     void pause();
-    void resume();
-    bool running() const;
     // Source milliseconds now.
     double now() const;
 

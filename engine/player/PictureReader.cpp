@@ -26,10 +26,7 @@ bool PictureReader::readNext(uint64_t serial) {
         return false;
     }
     auto picture = std::make_shared<Picture>();
-    picture->frame.reset(result.frame->Clone());
-    if (!picture->frame) {
-        throw std::bad_alloc();
-    }
+    picture->frame = copier_.copy(result.frame);
     picture->timeMs = result.timeStampMs >= 0 ? result.timeStampMs : nextTimeMs_;
     picture->durationMs = result.durationMs > 0 ? result.durationMs : -1;
     picture->frame->SetTimeStamp(static_cast<int>(picture->timeMs));

@@ -42,6 +42,12 @@ bool readFirst(ReadingSide& side, uint64_t serial, const char* what, std::string
 Playback::Playback(AVBased::IAVSource* source, SoundFormat format, VideoCallbackSlot& video,
                    AudioCallbackSlot& audio)
     : source_(source), pictures_(source), sounds_(source, format) {
+    // A source played before stands where it was left: start at its start
+    // (one that cannot seek plays from where it stands).
+    if (!source_->Seek(0)) {
+        logLine(kLogInfo, std::string("The source plays from where it stands: ") +
+                              GetTarvoException()->GetMessage());
+    }
     std::string pictureReason;
     std::string soundReason;
     const bool picture = readFirst(pictures_, state_.serial, "pictures", &pictureReason);
@@ -106,24 +112,20 @@ void Playback::wakeAll(std::unique_lock<std::mutex>& lock) {
 
 void Playback::play() {
     std::unique_lock<std::mutex> lock(state_.mutex);
-    if (state_.playing) {
-        return;
-    }
     if (state_.endOfMedia()) {
+        // At the end (playing through or not), Play starts over.
         lock.unlock();
         seekSource(0, false);
         lock.lock();
+    } else if (state_.playing) {
+        return;
     }
     state_.playing = true;
-    if (state_.presentNext) {
-        // The picture a seek asked for has not come yet: the clock starts
-        // with it.
-        state_.presentNext = false;
-        state_.clockHeld = true;
-    }
-    if (!state_.clockHeld) {
-        state_.clock.resume();
-    }
+    // The clock starts with the next picture (or, without pictures, the
+    // next sound), so that the first one is never late however long its
+    // thread takes to wake.
+    state_.presentNext = false;
+    state_.clockHeld = true;
     wakeAll(lock);
 }
 

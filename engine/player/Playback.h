@@ -28,8 +28,9 @@ namespace lumeran {
 
 class Playback {
 public:
-    // Reads the first picture and sound of source (ERR_EMPTY_OBJECT when it
-    // delivers neither) and starts the threads, standing at the start.
+    // Positions source at its start, reads its first picture and sound
+    // (ERR_EMPTY_OBJECT when it delivers neither) and starts the threads,
+    // standing there.
     Playback(AVBased::IAVSource* source, SoundFormat format, VideoCallbackSlot& video,
              AudioCallbackSlot& audio);
     // Ends the threads (waiting for a read or callback under way).

@@ -39,8 +39,8 @@ public:
     uint64_t serial = 1;
     bool quit = false;
     bool playing = false;
-    // After a seek while playing the clock waits for the first picture (or,
-    // without pictures, the first sound block) of the new generation.
+    // At Play, and after a seek while playing, the clock waits for the next
+    // picture (or, without pictures, the next sound block).
     bool clockHeld = false;
 
     // The reading gate: a seek closes it and waits until no read is under

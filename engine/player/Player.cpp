@@ -47,6 +47,15 @@ Playback& Player::opened() {
     return *playback_;
 }
 
+bool Player::change(void (Playback::*operation)(), int state) {
+    return ENGINE_CALL(false, [&] {
+        std::lock_guard<std::recursive_mutex> lock(mutex_);
+        (opened().*operation)();
+        state_ = state;
+        return true;
+    });
+}
+
 bool Player::Open(int channels, int sampleRate, int sampleFormat, int reserved, int mode) {
     return ENGINE_CALL(false, [&] {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
@@ -86,30 +95,15 @@ void Player::Close() {
 }
 
 bool Player::Play() {
-    return ENGINE_CALL(false, [&] {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        opened().play();
-        state_ = AVBased::PLAYER_PLAYING;
-        return true;
-    });
+    return change(&Playback::play, AVBased::PLAYER_PLAYING);
 }
 
 bool Player::Pause() {
-    return ENGINE_CALL(false, [&] {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        opened().pause();
-        state_ = AVBased::PLAYER_PAUSED;
-        return true;
-    });
+    return change(&Playback::pause, AVBased::PLAYER_PAUSED);
 }
 
 bool Player::Stop() {
-    return ENGINE_CALL(false, [&] {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        opened().stop();
-        state_ = AVBased::PLAYER_STOPPED;
-        return true;
-    });
+    return change(&Playback::stop, AVBased::PLAYER_STOPPED);
 }
 
 bool Player::Seek(uint32_t timeMs) {
@@ -170,6 +164,10 @@ bool Player::GetCurrentFrame(AVBased::IRawVideoFrame** frame) {
 
 void Player::SetAVSource(AVBased::IAVSource* source) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (source != source_) {
+        // The old source may go once this returns: nothing reads it any more.
+        Close();
+    }
     source_ = source;
     GetTarvoException()->Clear();
 }
@@ -180,28 +178,24 @@ AVBased::IAVSource* Player::GetAVSource() {
     return source_;
 }
 
-bool Player::NextFrame() {
+bool Player::step(bool (Playback::*operation)(), const char* refusal) {
     return ENGINE_CALL(false, [&] {
         std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const bool stepped = opened().nextFrame();
+        const bool stepped = (opened().*operation)();
         state_ = AVBased::PLAYER_PAUSED;
         if (!stepped) {
-            fail(ERR_END_OF_DATA, "No picture after the current one");
+            fail(ERR_END_OF_DATA, refusal);
         }
         return true;
     });
 }
 
+bool Player::NextFrame() {
+    return step(&Playback::nextFrame, "No picture after the current one");
+}
+
 bool Player::PreviousFrame() {
-    return ENGINE_CALL(false, [&] {
-        std::lock_guard<std::recursive_mutex> lock(mutex_);
-        const bool stepped = opened().previousFrame();
-        state_ = AVBased::PLAYER_PAUSED;
-        if (!stepped) {
-            fail(ERR_END_OF_DATA, "No picture before the current one");
-        }
-        return true;
-    });
+    return step(&Playback::previousFrame, "No picture before the current one");
 }
 
 bool Player::GetTrimFeature(int kind, int& first, int& second) {

@@ -51,6 +51,11 @@ public:
 private:
     // The open playback; throws ERR_BAD_STATE without one.
     Playback& opened();
+    // Runs a playback operation that leads to state.
+    bool change(void (Playback::*operation)(), int state);
+    // Runs a step (paused afterwards); refusal is the reason when it
+    // finds no picture.
+    bool step(bool (Playback::*operation)(), const char* refusal);
 
     std::recursive_mutex mutex_;
     AVBased::IAVSource* source_ = nullptr;

@@ -21,7 +21,7 @@ void SilentSoundOutput::run() {
     while (!state_.quit) {
         SoundBlock block;
         double waitMs = 0.0;
-        switch (nextSound(state_, true, &block, &waitMs)) {
+        switch (nextSound(state_, true, true, &block, &waitMs)) {
             case SoundTake::None:
                 state_.changed.wait(lock);
                 break;

@@ -2,7 +2,8 @@
 
 namespace lumeran {
 
-SoundTake nextSound(PlaybackState& state, bool pacedByClock, SoundBlock* block, double* waitMs) {
+SoundTake nextSound(PlaybackState& state, bool pacedByClock, bool dropBehind, SoundBlock* block,
+                    double* waitMs) {
     if (!state.playing) {
         return SoundTake::None;
     }
@@ -13,7 +14,7 @@ SoundTake nextSound(PlaybackState& state, bool pacedByClock, SoundBlock* block, 
         state.releaseClock(state.sounds.front().timeMs);
     }
     const double now = state.clock.now();
-    while (!state.sounds.empty()) {
+    while ((pacedByClock || dropBehind) && !state.sounds.empty()) {
         const SoundBlock& head = state.sounds.front();
         if (head.timeMs + head.durationMs >= now - PlaybackState::kStaleSoundMs) {
             break;

@@ -32,10 +32,14 @@ enum class SoundTake {
     Taken,  // *block is the next block to output
 };
 
-// Under the state's lock. Drops blocks the clock has left behind; lets a
-// held clock run from the head block when no picture will; then takes the
-// head block, at once or (pacedByClock) once the clock reaches its time.
-SoundTake nextSound(PlaybackState& state, bool pacedByClock, SoundBlock* block, double* waitMs);
+// Under the state's lock. Lets a held clock run from the head block when
+// no picture will; drops blocks the clock has left behind (always when
+// pacedByClock, else only when dropBehind: a device paces itself and only
+// skips what a seek or step left behind when it starts again); then takes
+// the head block, at once or (pacedByClock) once the clock reaches its
+// time.
+SoundTake nextSound(PlaybackState& state, bool pacedByClock, bool dropBehind, SoundBlock* block,
+                    double* waitMs);
 
 // Hands block to the audio callback (without the state's lock).
 void offerSound(AudioCallbackSlot& callback, SoundBlock& block, const SoundFormat& format);

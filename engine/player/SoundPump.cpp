@@ -13,8 +13,11 @@ namespace lumeran {
 namespace {
 
 constexpr int kTickMs = 10;
-// What the device is asked to buffer.
-constexpr int kDeviceBufferMs = 150;
+// How far the clock may be from what the device takes before it follows
+// the device (more than a device's own chunks and buffers).
+constexpr double kDriftMs = 250.0;
+// A device holding sound that takes none for this long has stopped.
+constexpr double kStalledMs = 1500.0;
 
 QAudioFormat formatOf(const SoundFormat& sound) {
     QAudioFormat format;
@@ -34,7 +37,8 @@ SoundPump::SoundPump(PlaybackState& state, AudioCallbackSlot& callback, SoundFor
       callback_(callback),
       format_(format),
       timer_(this),
-      writtenEndMs_(std::numeric_limits<double>::quiet_NaN()) {
+      writtenEndMs_(std::numeric_limits<double>::quiet_NaN()),
+      takenMs_(std::numeric_limits<double>::quiet_NaN()) {
     timer_.setInterval(kTickMs);
     timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &SoundPump::tick);
@@ -49,14 +53,12 @@ bool SoundPump::start() {
         return false;
     }
     output_ = std::make_unique<QAudioOutput>(device, format);
-    output_->setBufferSize(format_.bytesPerSecond() * kDeviceBufferMs / 1000);
     device_ = output_->start();
     if (device_ == nullptr || deviceFailed()) {
         output_.reset();
         device_ = nullptr;
         return false;
     }
-    output_->suspend();
     logLine(kLogInfo, "Sound goes to \"" + device.deviceName().toStdString() + "\"");
     std::lock_guard<std::mutex> lock(state_.mutex);
     serial_ = state_.serial;
@@ -87,15 +89,15 @@ void SoundPump::shutdown() {
 void SoundPump::restartDevice() {
     pending_.clear();
     pendingOffset_ = 0;
+    starting_ = true;
     writtenEndMs_ = std::numeric_limits<double>::quiet_NaN();
+    takenMs_ = std::numeric_limits<double>::quiet_NaN();
     if (!failed_ && output_) {
         // What the device holds belongs to the old position.
         output_->stop();
         device_ = output_->start();
         if (device_ == nullptr || deviceFailed()) {
             failed_ = true;
-        } else {
-            output_->suspend();
         }
     }
 }
@@ -131,6 +133,9 @@ void SoundPump::tick() {
 void SoundPump::feedDevice(std::unique_lock<std::mutex>& lock) {
     if (output_->state() == QAudio::SuspendedState) {
         output_->resume();
+        // The device took nothing while paused.
+        takenAt_ = std::chrono::steady_clock::now();
+        starting_ = true;
     }
     const double bytesPerMs = format_.bytesPerSecond() / 1000.0;
     const size_t frameBytes = static_cast<size_t>(format_.channels) * 2;
@@ -138,9 +143,10 @@ void SoundPump::feedDevice(std::unique_lock<std::mutex>& lock) {
         if (pendingOffset_ >= pending_.size()) {
             SoundBlock block;
             double unused = 0.0;
-            if (nextSound(state_, false, &block, &unused) != SoundTake::Taken) {
+            if (nextSound(state_, false, starting_, &block, &unused) != SoundTake::Taken) {
                 break;
             }
+            starting_ = false;
             const uint64_t serial = state_.serial;
             lock.unlock();
             offerSound(callback_, block, format_);
@@ -169,11 +175,8 @@ void SoundPump::feedDevice(std::unique_lock<std::mutex>& lock) {
         writtenEndMs_ = pendingTimeMs_;
     }
     const qint64 buffered = output_->bufferSize() - output_->bytesFree();
-    if (!std::isnan(writtenEndMs_) && buffered > 0) {
-        // The device plays what it holds last; the clock stands at the
-        // sample being heard. Run dry, the clock goes on by itself.
-        state_.clock.update(writtenEndMs_ - buffered / bytesPerMs,
-                            std::chrono::steady_clock::now());
+    if (!std::isnan(writtenEndMs_)) {
+        followDevice(writtenEndMs_ - std::max<qint64>(buffered, 0) / bytesPerMs, buffered > 0);
     }
     if (buffered <= 0 && pendingOffset_ >= pending_.size() && state_.sounds.empty() &&
         state_.audioEnded) {
@@ -181,11 +184,31 @@ void SoundPump::feedDevice(std::unique_lock<std::mutex>& lock) {
     }
 }
 
+void SoundPump::followDevice(double takenMs, bool holding) {
+    const auto now = std::chrono::steady_clock::now();
+    if (std::isnan(takenMs_) || takenMs > takenMs_) {
+        takenMs_ = takenMs;
+        takenAt_ = now;
+        // When the device takes sound, what it took is about what is heard.
+        // It takes in chunks and plays from buffers of its own, so small
+        // differences are its rhythm; a large one is a device that stalled
+        // or drifted from the clock, which then follows the device.
+        if (std::fabs(state_.clock.now() - takenMs) > kDriftMs) {
+            state_.clock.update(takenMs, now);
+        }
+    }
+    const double sinceMs = std::chrono::duration<double, std::milli>(now - takenAt_).count();
+    if (holding && sinceMs > kStalledMs) {
+        logLine(kLogWarning, "The audio device stopped taking sound; playing on without it");
+        failed_ = true;
+    }
+}
+
 void SoundPump::feedByClock(std::unique_lock<std::mutex>& lock) {
     for (;;) {
         SoundBlock block;
         double waitMs = 0.0;
-        if (nextSound(state_, true, &block, &waitMs) != SoundTake::Taken) {
+        if (nextSound(state_, true, true, &block, &waitMs) != SoundTake::Taken) {
             return;
         }
         lock.unlock();

@@ -8,6 +8,10 @@
 namespace lumeran {
 namespace {
 
+// A display rectangle larger than this (pixels) is refused rather than
+// allocated.
+constexpr int64_t kMaxDisplayPixels = int64_t(1) << 26;
+
 [[noreturn]] void fail(int code, const std::string& reason) {
     throw enginecommon::EngineError(code, reason);
 }
@@ -16,15 +20,6 @@ void requirePointer(const void* pointer) {
     if (pointer == nullptr) {
         fail(ERR_BAD_POINTER, "Bad pointer");
     }
-}
-
-Rgba rgbaOf(const AVBased::ColorRGBA& color) {
-    Rgba rgba;
-    rgba.red = color.red;
-    rgba.green = color.green;
-    rgba.blue = color.blue;
-    rgba.alpha = color.alpha;
-    return rgba;
 }
 
 // Edges fall on whole pixels (to the nearest).
@@ -75,6 +70,9 @@ bool VideoDriver::BeginFrame() {
         }
         const int width = edge(bracketRect_.right) - edge(bracketRect_.left);
         const int height = edge(bracketRect_.bottom) - edge(bracketRect_.top);
+        if (static_cast<int64_t>(width) * height > kMaxDisplayPixels) {
+            fail(ERR_BAD_PARAM, "The display rectangle is too large");
+        }
         // A fresh opaque black picture each time: what nothing covers is black.
         canvas_.reset(width, height);
         inBracket_ = true;
@@ -104,7 +102,7 @@ bool VideoDriver::FillRect(const AVBased::RectF* rect, const AVBased::ColorRGBA*
         requirePointer(rect);
         requirePointer(color);
         requireBracket();
-        canvas_.fill(toCanvas(*rect), rgbaOf(*color));
+        canvas_.fill(toCanvas(*rect), *color);
         return true;
     });
 }
@@ -142,8 +140,8 @@ bool VideoDriver::DrawLine(const AVBased::PointF* from, const AVBased::PointF* t
         requireBracket();
         const double originX = edge(bracketRect_.left);
         const double originY = edge(bracketRect_.top);
-        canvas_.line(from->x - originX, from->y - originY, to->x - originX, to->y - originY,
-                     rgbaOf(*color), dashPattern, width);
+        canvas_.line(from->x - originX, from->y - originY, to->x - originX, to->y - originY, *color,
+                     dashPattern, width);
         return true;
     });
 }

@@ -17,6 +17,7 @@
 #include "AtomicFile.h"
 #include "NumberText.h"
 #include "ProfileError.h"
+#include "XmlNesting.h"
 
 namespace presvik {
 namespace {
@@ -408,9 +409,9 @@ ProfileData readProfileFile(const std::string& path) {
         PRESVIK_FAIL(ERR_NOT_FOUND, "Profile file " + path + " does not exist");
     }
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) {
-        unreadable(path, std::string(doc.ErrorDesc() ? doc.ErrorDesc() : "parse error") +
-                             " at line " + std::to_string(doc.ErrorRow()));
+    std::string why;
+    if (!xmlnesting::loadFileWithinDepth(doc, path, TIXML_ENCODING_UTF8, &why)) {
+        unreadable(path, why);
     }
     const TiXmlElement* root = doc.RootElement();
     if (root == nullptr || std::strcmp(root->Value(), "Profile") != 0) {

@@ -18,6 +18,7 @@
 #include "NumberText.h"
 #include "TarvoErrors.h"
 #include "TextEncoding.h"
+#include "XmlNesting.h"
 
 namespace enginetimeline {
 namespace {
@@ -291,9 +292,9 @@ Timeline loadTimelineFile(const std::string& path) {
         r.unreadable("it is a folder");
     }
     TiXmlDocument doc;
-    if (!doc.LoadFile(path.c_str(), TIXML_ENCODING_UTF8)) {
-        r.unreadable(std::string(doc.ErrorDesc() ? doc.ErrorDesc() : "parse error") + " at line " +
-                     std::to_string(doc.ErrorRow()));
+    std::string why;
+    if (!xmlnesting::loadFileWithinDepth(doc, path, TIXML_ENCODING_UTF8, &why)) {
+        r.unreadable(why);
     }
     const TiXmlElement* root = doc.RootElement();
     if (root == nullptr || std::strcmp(root->Value(), kRoot) != 0) {

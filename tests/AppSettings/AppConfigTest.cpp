@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "BaseException.h"
 #include "CAppSettings.h"
@@ -152,6 +153,17 @@ INSTANTIATE_TEST_SUITE_P(
                     [] { ConfigFixture::writePair(QString(), "<Root><AppConfig a=\"1\"></Root>"); },
                     ERR_NOT_FOUND, "AppConfig not exist or syntax error[000002]",
                     "[Error:]AppConfig not exist or syntax error[000002]\n"},
+        // Refused before TinyXML's recursion could end the program.
+        FailureCase{"NestedTooDeep",
+                    [] {
+                        ConfigFixture::writePair(
+                            QString(),
+                            QByteArray("<Root><AppConfig>") + QByteArray("<a>").repeated(200000) +
+                                QByteArray("</a>").repeated(200000) + "</AppConfig></Root>");
+                    },
+                    ERR_NOT_FOUND, "AppConfig not exist or syntax error[000002]",
+                    "[Error:]AppConfig not exist or syntax error[000002]\n[Error:]the XML "
+                    "elements nest more than 256 levels deep\n"},
         FailureCase{
             "AppConfigIsTheRoot",
             [] { ConfigFixture::writePair(QString(), "<AppConfig APPS_PRODUCT_NAME=\"x\"/>"); },
@@ -321,12 +333,46 @@ TEST(AppConfig, SecondReadingKeepsMissingTextsAndRecomputesKinds) {
     EXPECT_EQ("", settings.GetStudioName());
 }
 
+// The run log starts in a folder only this user may write, never under a
+// fixed name in the shared temporary folder, where another user's file or
+// link could stand.
+TEST(AppConfig, RunLogStartsInAPrivateFolderOfTheUser) {
+    RUN_RELOCATED();
+    const QString planted = Relocation::sandboxPath("tmp/trackcrashed.log");
+    const QString victim = Relocation::sandboxPath("tmp/victim");
+    ConfigFixture::writeFile(victim, "someone else's\n");
+    ASSERT_TRUE(QFile::link(victim, planted));
+
+    CAppSettings settings;
+    const QString start = QString::fromStdString(settings.GetRunLogPath());
+    const QFileInfo folder(QFileInfo(start).path());
+    EXPECT_EQ(Relocation::sandboxPath("home/.cache/VideoConverter"), folder.filePath());
+    EXPECT_TRUE(folder.isDir());
+    EXPECT_FALSE(folder.isSymLink());
+    EXPECT_EQ(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                  QFile::WriteUser | QFile::ExeUser,
+              folder.permissions());
+    EXPECT_FALSE(start.startsWith(Relocation::sandboxPath("tmp")));
+    EXPECT_EQ(QByteArray("someone else's\n"), readAll(victim));
+
+    // Without a usable home the start folder is a new private one of random
+    // name.
+    qputenv("HOME", "/proc/no-home");
+    qunsetenv("XDG_CACHE_HOME");
+    CAppSettings homeless;
+    const QString fallback = QString::fromStdString(homeless.GetRunLogPath());
+    EXPECT_NE(planted, fallback);
+    EXPECT_TRUE(
+        QFileInfo(fallback).path().startsWith(Relocation::sandboxPath("tmp/VideoConverter-")))
+        << fallback.toStdString();
+}
+
 TEST(AppConfig, ReadingMovesTheRunLogIntoThePerUserFolderOnce) {
     RUN_RELOCATED();
     ConfigFixture::writePair(QString(), ConfigFixture::configXml(ConfigFixture::fullAttributes()));
     CAppSettings settings;
     const QString tempLog = QString::fromStdString(settings.GetRunLogPath());
-    ASSERT_EQ(Relocation::sandboxPath("tmp/trackcrashed.log"), tempLog);
+    ASSERT_EQ(Relocation::sandboxPath("home/.cache/VideoConverter/trackcrashed.log"), tempLog);
     ConfigFixture::writeFile(tempLog, "early lines\n");
     const QString plainCopy = Relocation::sandboxPath("tmp/appconfig.xml");
     ConfigFixture::writeFile(plainCopy, "stale");

@@ -45,6 +45,7 @@ int runCurrentTest(const std::string& sandbox) {
         ::setenv("HOME", (sandbox + "/home").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (sandbox + "/data").c_str(), 1);
         ::setenv("XDG_CONFIG_HOME", (sandbox + "/config").c_str(), 1);
+        ::unsetenv("XDG_CACHE_HOME");
         ::setenv("XDG_RUNTIME_DIR", (sandbox + "/runtime").c_str(), 1);
         ::setenv("TMPDIR", (sandbox + "/tmp").c_str(), 1);
         ::setenv("USER", "tester", 1);

@@ -229,10 +229,15 @@ private slots:
         search->setText("%1");
         QCOMPARE(chooser.info()->text(), QString("No matched result.Try Require."));
 
+        // Clearing the search shows a category again with its profiles,
+        // highlighted in the category list, never an empty list.
         search->clear();
         QVERIFY(chooser.info()->text().isEmpty());
-        QCOMPARE(chooser.profiles->model()->rowCount(), 0);
         QVERIFY(chooser.categoryNames().contains("Common Video"));
+        const QModelIndex shown = chooser.categories->currentIndex();
+        QVERIFY(shown.isValid());
+        QVERIFY(chooser.categories->selectionModel()->isSelected(shown));
+        QVERIFY(chooser.profiles->model()->rowCount() > 0);
     }
 
     void clickChoosesOnlyInPopupMode() {

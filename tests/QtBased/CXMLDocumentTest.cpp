@@ -156,6 +156,38 @@ TEST(CXMLDocument, FailedLoadAnswersFalseAndLeavesAnEmptyDocument) {
     }
 }
 
+// TinyXML recurses once per level while it reads (and again while it frees
+// the tree): a file nested half a million levels deep would end the process.
+// It is refused before TinyXML sees it, and the reason says so.
+TEST(CXMLDocument, DeeplyNestedFileIsRefusedBeforeParsing) {
+    TestSupport::TempDir dir;
+    std::string deep;
+    for (int i = 0; i < 500000; ++i) {
+        deep += "<a>";
+    }
+    const std::string path = dir.write("deep.xml", "<lib>" + deep);
+    InspectableDocument doc;
+    bool loaded = true;
+    EXPECT_NO_THROW(loaded = doc.LoadFile(qpath(path)));
+    EXPECT_FALSE(loaded);
+    EXPECT_TRUE(doc.document().Error());
+    EXPECT_EQ(doc.document().FirstChild(), nullptr);
+    EXPECT_EQ(doc.LoadErrorText(),
+              QStringLiteral("the XML elements nest more than 256 levels deep"));
+    EXPECT_EQ(thrownCode([&] { doc.Parse(deep.c_str()); }), ERR_UNEXPECTED);
+    EXPECT_EQ(doc.document().FirstChild(), nullptr);
+
+    // The reasons of the other failures, and none after a good load.
+    const std::string broken = dir.write("broken.xml", "<lib>\n<x></lib>");
+    EXPECT_FALSE(doc.LoadFile(qpath(broken)));
+    EXPECT_TRUE(doc.LoadErrorText().endsWith(QStringLiteral(" at line 2, column 4")))
+        << doc.LoadErrorText().toStdString();
+    EXPECT_FALSE(doc.LoadFile(qpath(dir.file("missing.xml"))));
+    EXPECT_EQ(doc.LoadErrorText(), QStringLiteral("No such file or directory"));
+    EXPECT_TRUE(doc.LoadFile(qpath(dir.write("good.xml", "<lib/>"))));
+    EXPECT_TRUE(doc.LoadErrorText().isEmpty());
+}
+
 TEST(CXMLDocument, SaveToUnwritablePlaceAnswersFalseWithoutThrowing) {
     TestSupport::TempDir dir;
     dir.write("plain", "x");

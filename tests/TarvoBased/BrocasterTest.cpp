@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BaseException.h"
+#include "ErrorObjectFixture.h"
 #include "CBaseBrocaster.h"
 #include "CBaseListener.h"
 #include "CListenerImpl.h"
@@ -20,11 +21,7 @@ struct Message {
     int32_t p2;
 };
 
-struct BrocasterTest : ::testing::Test {
-    void SetUp() override { ReleaseTarvoException(); }
-    void TearDown() override { ReleaseTarvoException(); }
-    static int errorCode() { return GetTarvoException()->GetCode(); }
-};
+struct BrocasterTest : ErrorObjectFixture {};
 
 // Records its messages in a shared log and runs an optional action.
 struct Listener : ITarvoListener {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "BaseException.h"
+#include "ErrorObjectFixture.h"
 #include "TestSupport.h"
 #include "tarvo_mapped_streams.h"
 
@@ -17,13 +18,7 @@ using namespace TarvoBased;
 
 namespace {
 
-struct MappedStreamTest : ::testing::Test {
-    void SetUp() override { ReleaseTarvoException(); }
-    void TearDown() override { ReleaseTarvoException(); }
-
-    static int errorCode() { return GetTarvoException()->GetCode(); }
-    static std::string errorMessage() { return GetTarvoException()->GetMessage(); }
-
+struct MappedStreamTest : ErrorObjectFixture {
     // A name no other test run uses.
     static std::string blockName(const char* what) {
         return std::string("tarvo-test-") + what + "-" + std::to_string(::getpid());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "BaseException.h"
+#include "ErrorObjectFixture.h"
 #include "TestSupport.h"
 #include "ThrowChecks.h"
 #include "sysutils_path.h"
@@ -16,14 +17,7 @@ using namespace TarvoBased;
 
 namespace {
 
-struct MemoryStreamTest : ::testing::Test {
-    void SetUp() override { ReleaseTarvoException(); }
-    void TearDown() override { ReleaseTarvoException(); }
-
-    static int errorCode() { return GetTarvoException()->GetCode(); }
-    static std::string errorMessage() { return GetTarvoException()->GetMessage(); }
-    static void markError() { GetTarvoException()->Set(99, "stale", 1, "here"); }
-
+struct MemoryStreamTest : ErrorObjectFixture {
     TestSupport::TempDir tmp;
 };
 

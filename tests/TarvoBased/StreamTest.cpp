@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "BaseException.h"
+#include "ErrorObjectFixture.h"
 #include "TestSupport.h"
 #include "ThrowChecks.h"
 #include "sysutils_path.h"
@@ -19,13 +20,7 @@ using namespace TarvoBased;
 
 namespace {
 
-struct StreamTest : ::testing::Test {
-    void SetUp() override { ReleaseTarvoException(); }
-    void TearDown() override { ReleaseTarvoException(); }
-
-    static int errorCode() { return GetTarvoException()->GetCode(); }
-    static std::string errorMessage() { return GetTarvoException()->GetMessage(); }
-
+struct StreamTest : ErrorObjectFixture {
     TestSupport::TempDir tmp;
 };
 

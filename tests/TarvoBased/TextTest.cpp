@@ -172,10 +172,11 @@ TEST(TextConversion, AnsiIsIdentityInUtf8AndUnconfiguredLocales) {
 
 TEST(TextConversion, AnsiFollowsASingleByteLocale) {
     CtypeLocale locale;
-    if (!locale.use("en_US.ISO-8859-1") && !locale.use("de_DE.ISO-8859-1") &&
-        !locale.use("fr_FR.ISO-8859-1")) {
-        GTEST_SKIP() << "no ISO-8859-1 locale installed";
-    }
+    // scripts/install-deps.sh generates en_US.ISO-8859-1: without it the
+    // case fails rather than passing unseen.
+    ASSERT_TRUE(locale.use("en_US.ISO-8859-1") || locale.use("de_DE.ISO-8859-1") ||
+                locale.use("fr_FR.ISO-8859-1"))
+        << "no ISO-8859-1 locale installed (scripts/install-deps.sh makes one)";
     std::string utf8 = "caf" + kEAcute;
     EXPECT_EQ(utf8_to_ansi(utf8.c_str()), "caf\xE9");
     EXPECT_EQ(ansi_to_utf8("caf\xE9"), utf8);

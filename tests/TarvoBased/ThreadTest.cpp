@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "BaseException.h"
+#include "ErrorObjectFixture.h"
 #include "TestSupport.h"
 #include "ThrowChecks.h"
 #include "sysutils_blockqueue.h"
@@ -18,10 +19,7 @@ using namespace TarvoBased;
 
 namespace {
 
-struct ThreadTest : ::testing::Test {
-    void SetUp() override { ReleaseTarvoException(); }
-    void TearDown() override { ReleaseTarvoException(); }
-};
+struct ThreadTest : ErrorObjectFixture {};
 
 // Runs a body given by the test.
 class BodyThread : public CTarvoBasedThread {

@@ -21,7 +21,11 @@ public:
     // <XDG data home>/<studio>/<keyword>, from the built configuration.
     QString perUserFolder() const;
     QString perUserRunLog() const { return perUserFolder() + QStringLiteral("/trackcrashed.log"); }
-    QString tempRunLog() const { return path(QStringLiteral("tmp/trackcrashed.log")); }
+    // Where the run log starts, before the configuration names the per-user
+    // folder.
+    QString tempRunLog() const {
+        return path(QStringLiteral("home/.cache/VideoConverter/trackcrashed.log"));
+    }
     // The settings store for the test user.
     QString settingsFile() const;
     // An attribute of the built appconfig.xml.

@@ -73,6 +73,36 @@ TEST(AppStart, RunLogMovesIntoThePerUserFolder) {
     stop(*app);
 }
 
+// SIGTERM ends the program as quitting does; a start removes the
+// temporaries a killed run left behind (its folder without a held lock).
+TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
+    ensureApp();
+    AppSandbox sandbox;
+    const QString stale = sandbox.path(QStringLiteral("tmp/VideoConverter-run-a1b2c3"));
+    ASSERT_TRUE(QDir().mkpath(stale));
+    for (const char* name : {"/.lock", "/x1y2z3.tmp.seix"}) {
+        QFile file(stale + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString foreign = sandbox.path(QStringLiteral("tmp/kept.seix"));
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(foreign));
+    ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
+    ASSERT_TRUE(app->waitForFinished(kExitTimeoutMs));
+    EXPECT_EQ(QProcess::NormalExit, app->exitStatus());
+    EXPECT_EQ(0, app->exitCode());
+    const QString log = AppSandbox::readText(sandbox.perUserRunLog());
+    EXPECT_TRUE(log.contains(QStringLiteral("ending on signal 15"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("application exit code = 0 ")));
+}
+
 TEST(AppStart, TamperedConfigurationShowsTheReasonAndEndsWith200) {
     ensureApp();
     AppSandbox sandbox(true);

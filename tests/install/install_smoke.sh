@@ -11,7 +11,9 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "install_smoke: $*" >&2; exit 1; }
 
 prefix="$work/prefix"
-"$cmake" --install "$build" --prefix "$prefix" >"$work/install.log" ||
+# Every install rule belongs to the unnamed component; naming it keeps the
+# user's own build/install_manifest.txt as it was.
+"$cmake" --install "$build" --prefix "$prefix" --component Unspecified >"$work/install.log" ||
   { cat "$work/install.log" >&2; fail "cmake --install failed"; }
 
 id=tarvo-video-converter

@@ -19,6 +19,9 @@ struct FatalCase {
     const char* reason;
     // Detail text of the fatal box ("" when it has none).
     const char* details;
+    // Text the reason's box holds further on: the file at fault and what
+    // is wrong with it ("" when not looked at).
+    const char* mentions = "";
 };
 
 void PrintTo(const FatalCase& c, std::ostream* os) {
@@ -51,6 +54,10 @@ TEST_P(MainWindowFatalStart, EndsWith100AndWritesNothing) {
                                       .arg(QLatin1String(GetParam().reason)));
         ASSERT_GE(reason, 0) << run.log.toStdString();
         EXPECT_LT(reason, fatal);
+        const QString mentions = QString::fromUtf8(GetParam().mentions)
+                                     .replace(QStringLiteral("<bin>"), sandbox.binDir());
+        EXPECT_TRUE(run.log.split(QLatin1Char('\n')).at(reason).contains(mentions))
+            << run.log.split(QLatin1Char('\n')).at(reason).toStdString();
     }
     if (*GetParam().details) {
         EXPECT_GE(
@@ -73,12 +80,42 @@ INSTANTIATE_TEST_SUITE_P(
                                     return EnvList();
                                 },
                                 "Load ProfileCfg failure!", ""},
+                      FatalCase{"SystemLibraryDamaged",
+                                [](const AppSandbox& sandbox) {
+                                    sandbox.replaceFile(QStringLiteral("all_profile.xml"),
+                                                        "<ProfileLib DefaultID=\"10001001\">\n"
+                                                        "<Category ID=\"1\"><ProfileLnk");
+                                    return EnvList();
+                                },
+                                "Load ProfileCfg failure!", "",
+                                "The file \"<bin>/all_profile.xml\" cannot be used: "},
+                      FatalCase{"SystemLibraryNestedTooDeep",
+                                [](const AppSandbox& sandbox) {
+                                    sandbox.replaceFile(
+                                        QStringLiteral("all_profile.xml"),
+                                        "<ProfileLib>" + QByteArray("<Category>").repeated(300000));
+                                    return EnvList();
+                                },
+                                "Load ProfileCfg failure!", "",
+                                "The file \"<bin>/all_profile.xml\" cannot be used: the XML "
+                                "elements nest more than 256 levels deep"},
                       FatalCase{"DefaultProfileMissing",
                                 [](const AppSandbox& sandbox) {
                                     removeInstalled(sandbox, "profile/10001001.xml");
                                     return EnvList();
                                 },
-                                "Can't create DefaultProfile!", ""},
+                                "Can't create DefaultProfile!", "",
+                                "The file \"<bin>/profile/10001001.xml\" cannot be used: the file "
+                                "does not exist"},
+                      FatalCase{"DefaultProfileDamaged",
+                                [](const AppSandbox& sandbox) {
+                                    sandbox.replaceFile(QStringLiteral("profile/10001001.xml"),
+                                                        "<Profile Version=\"1\"><Info");
+                                    return EnvList();
+                                },
+                                "Can't create DefaultProfile!", "",
+                                "The file \"<bin>/profile/10001001.xml\" cannot be used: Profile "
+                                "file <bin>/profile/10001001.xml is unreadable: "},
                       FatalCase{"CustomFolderBlocked",
                                 [](const AppSandbox& sandbox) {
                                     // A file where the folder of custom profiles belongs.

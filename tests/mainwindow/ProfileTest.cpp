@@ -111,10 +111,36 @@ INSTANTIATE_TEST_SUITE_P(
         LastProfileCase{
             "Unreadable",
             [](const QByteArray&) { return QByteArray("<Profile Version=\"1\"><Info"); }},
-        LastProfileCase{"Empty", [](const QByteArray&) { return QByteArray(); }}),
+        LastProfileCase{"Empty", [](const QByteArray&) { return QByteArray(); }},
+        LastProfileCase{"NestedTooDeep",
+                        [](const QByteArray&) {
+                            return "<Profile Version=\"1\">" +
+                                   QByteArray("<Info>").repeated(500000);
+                        }}),
     [](const ::testing::TestParamInfo<LastProfileCase>& info) {
         return std::string(info.param.name);
     });
+
+// User files nested half a million levels deep once ended every start in
+// TinyXML's recursion: they are kept aside and the program starts.
+TEST(MainWindowProfiles, DeeplyNestedUserFilesAreKeptAsideAndTheStartGoesOn) {
+    AppSandbox sandbox;
+    const QString home = sandbox.perUserFolder();
+    const QByteArray custom = "<ProfileLib>" + QByteArray("<Category>").repeated(500000);
+    const QByteArray view = "<ProfileCfg>" + QByteArray("<ProfileList>").repeated(500000);
+    writeFile(home + QStringLiteral("/custom.xml"), custom);
+    writeFile(home + QStringLiteral("/profile.cfg"), view);
+
+    const ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    ASSERT_EQ(QProcess::NormalExit, run.exitStatus);
+    EXPECT_EQ(0, run.exitCode) << run.log.toStdString();
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
+    EXPECT_EQ(custom, AppSandbox::readText(home + QStringLiteral("/custom.xml.bak")).toUtf8());
+    EXPECT_EQ(view, AppSandbox::readText(home + QStringLiteral("/profile.cfg.bak")).toUtf8());
+    EXPECT_TRUE(AppSandbox::readText(home + QStringLiteral("/custom.xml"))
+                    .contains(QStringLiteral("<ProfileLib")));
+}
 
 TEST(MainWindowProfiles, AMissingFullDiscCopyProfileOnlyMakesTheCopyUnusable) {
     AppSandbox sandbox(true);

@@ -88,8 +88,16 @@ int AutoSplitQuestionTest::pressConvert(bool accept, double size, bool dontShowA
     m_boxes->clear();
     m_window->on_converterButton_clicked();
     answerer.stop();
-    // The dispatch ends with its "nothing chosen" box.
-    [&] { QTRY_COMPARE_WITH_TIMEOUT(m_boxes->seen().size(), 1, 30000); }();
+    // The dispatch ends with its "nothing chosen" box (a free-space warning,
+    // which depends on the machine's disk, left out).
+    const auto dispatchBoxes = [this] {
+        int count = 0;
+        for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
+            count += !seen.text.startsWith(QLatin1String("Warning: The free disc space on Drive"));
+        }
+        return count;
+    };
+    [&] { QTRY_COMPARE_WITH_TIMEOUT(dispatchBoxes(), 1, 30000); }();
     QTest::qWait(200);
     return asked;
 }

@@ -6,6 +6,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QVector>
+
+#include <cmath>
+#include <cstring>
 
 #include "AVBased/profile.h"
 #include "ImportFixtures.h"
@@ -168,6 +172,72 @@ QStringList filesBelow(const QString& folder) {
     }
     files.sort();
     return files;
+}
+
+bool copyTwoToneClip(const QString& path) {
+    const QString made = generatedOnce(QStringLiteral("two_tones.mp4"), [](const QString& out) {
+        return runFfmpeg({"-f",        "lavfi",
+                          "-i",        "testsrc2=size=160x120:rate=10:duration=2",
+                          "-f",        "lavfi",
+                          "-i",        "sine=frequency=440:sample_rate=44100:duration=2",
+                          "-f",        "lavfi",
+                          "-i",        "sine=frequency=1000:sample_rate=44100:duration=2",
+                          "-map",      "0:v",
+                          "-map",      "1:a",
+                          "-map",      "2:a",
+                          "-c:v",      "libx264",
+                          "-preset",   "ultrafast",
+                          "-pix_fmt",  "yuv420p",
+                          "-c:a",      "aac",
+                          "-shortest", out});
+    });
+    return copyTo(made, path);
+}
+
+namespace {
+
+// The first sound stream of path from from seconds for seconds, as mono
+// 16-bit samples at 48 kHz.
+QVector<qint16> decodedSound(const QString& path, double from, double seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-ss", QString::number(from), "-t", QString::number(seconds), "-i",
+                  path, "-map", "0:a:0", "-ac", "1", "-ar", "48000", "-f", "s16le", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        return {};
+    }
+    const QByteArray raw = ffmpeg.readAllStandardOutput();
+    QVector<qint16> samples(raw.size() / 2);
+    std::memcpy(samples.data(), raw.constData(), static_cast<size_t>(samples.size()) * 2);
+    return samples;
+}
+
+}  // namespace
+
+double toneFrequency(const QString& path, double from, double seconds) {
+    const QVector<qint16> samples = decodedSound(path, from, seconds);
+    if (samples.size() < 4800) {
+        return -1;
+    }
+    int crossings = 0;
+    for (int i = 1; i < samples.size(); ++i) {
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) {
+            ++crossings;
+        }
+    }
+    return crossings / 2.0 / (samples.size() / 48000.0);
+}
+
+double soundLevel(const QString& path, double from, double seconds) {
+    const QVector<qint16> samples = decodedSound(path, from, seconds);
+    if (samples.isEmpty()) {
+        return -1;
+    }
+    double sum = 0;
+    for (qint16 sample : samples) {
+        sum += (sample / 32768.0) * (sample / 32768.0);
+    }
+    return std::sqrt(sum / samples.size());
 }
 
 }  // namespace DispatchFixtures

@@ -49,5 +49,14 @@ double mediaSeconds(const QString& path);
 // Every file below folder (hidden ones too), as paths relative to it,
 // sorted.
 QStringList filesBelow(const QString& folder);
+// A 2-second MP4 with two sound streams: a 440 Hz tone first, a 1000 Hz
+// tone second.
+bool copyTwoToneClip(const QString& path);
+// The pitch in Hz of the first sound stream of path from from seconds for
+// seconds (zero crossings of the decoded sound); -1 when it cannot be read.
+double toneFrequency(const QString& path, double from = 0.2, double seconds = 1.0);
+// The root mean square level (0 to 1) of the first sound stream of path
+// from from seconds for seconds; -1 when it cannot be read.
+double soundLevel(const QString& path, double from, double seconds);
 
 }  // namespace DispatchFixtures

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QAbstractButton>
@@ -24,6 +25,8 @@
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
+#include "VideoItem.h"
+#include "avbase_url.h"
 #include "filemanager.h"
 #include "mymainwindow.h"
 
@@ -45,6 +48,8 @@ const char kSkipHeading[] =
 const char kNothingAdded[] =
     "You did not choose the item for conversion, please choose one item at least.Or something "
     "went wrong, resulting in the failure to add the conversion task.";
+// How the free-disk-space warning begins.
+const char kFreeSpaceWarning[] = "Warning: The free disc space on Drive";
 // A file standing where an output would go.
 const QByteArray kJunk = "not a video";
 
@@ -53,9 +58,16 @@ class RecordingFileManager : public IFileManager {
 public:
     bool show(const QString& folder, const QString& file) override {
         shown.append({folder, file});
-        return true;
+        return opens;
+    }
+    bool open(const QUrl& address) override {
+        opened.append(address);
+        return opens;
     }
     QList<QPair<QString, QString>> shown;
+    QList<QUrl> opened;
+    // false: a desktop without any opener.
+    bool opens = true;
 };
 
 // One Effect element of a ".seix" item with its parameters.
@@ -87,6 +99,10 @@ QList<TimelineItem> readTimeline(const QString& path) {
                 item.attributes.insert(a.name().toString(), a.value().toString());
             }
             items.append(item);
+        } else if (xml.name() == QLatin1String("Crop") && !items.isEmpty()) {
+            for (const QXmlStreamAttribute& a : xml.attributes()) {
+                items.last().attributes.insert("crop." + a.name().toString(), a.value().toString());
+            }
         } else if (xml.name() == QLatin1String("Effect") && !items.isEmpty()) {
             items.last().effects.append({xml.attributes().value("name").toString(), {}});
         } else if (xml.name() == QLatin1String("Param") && !items.isEmpty() &&
@@ -136,6 +152,14 @@ private slots:
     void nothingCheckedSaysSo();
     void openButtonShowsTheExpectedOutput();
     void renamedOutputReachesItsTask();
+    void overwriteBesideTheSourceIsRefused();
+    void noticesNameTheExistingOutput_data();
+    void noticesNameTheExistingOutput();
+    void splitPartsKeepAnExistingPart();
+    void chosenSoundStreamIsConverted();
+    void mergedItemsKeepTheirOwnVolumes();
+    void unevenCropReachesTheTimeline();
+    void nothingToOpenWithIsTold();
 
 private:
     QString path(const QString& relative) const {
@@ -165,7 +189,10 @@ private:
     // Presses Convert and waits for the dispatch to end without a batch:
     // until a message box was answered.
     void convertAndWaitForBoxes(int boxes);
+    // The texts of the boxes answered so far, the free-space warning left
+    // out.
     QStringList boxTexts() const;
+    bool freeSpaceWarned() const;
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -225,12 +252,32 @@ bool MainWindowDispatchTest::import(const QStringList& files) {
 void MainWindowDispatchTest::convertToTheEnd() {
     m_window->on_converterButton_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    // On a disk with less than 500 MB free the free-space protection pauses
+    // the batch and warns (the answerer closes the warning): the batch is
+    // continued, as the user would, instead of waiting out the case's time.
+    QElapsedTimer clock;
+    clock.start();
+    while (startText() != QLatin1String("Completed") && clock.elapsed() < 180000) {
+        if (startText() == QLatin1String("Continue") && freeSpaceWarned()) {
+            dialog()->on_startButton_clicked();
+        }
+        QTest::qWait(100);
+    }
+    QCOMPARE(startText(), QString("Completed"));
+}
+
+bool MainWindowDispatchTest::freeSpaceWarned() const {
+    for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
+        if (seen.text.startsWith(QLatin1String(kFreeSpaceWarning))) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void MainWindowDispatchTest::convertAndWaitForBoxes(int boxes) {
     m_window->on_converterButton_clicked();
-    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->seen().size(), boxes, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), boxes, 30000);
     // Let the relay thread's answer arrive.
     QTest::qWait(200);
 }
@@ -238,7 +285,11 @@ void MainWindowDispatchTest::convertAndWaitForBoxes(int boxes) {
 QStringList MainWindowDispatchTest::boxTexts() const {
     QStringList texts;
     for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
-        texts.append(seen.text);
+        // The free-space warning depends on the machine's disk, not on the
+        // case.
+        if (!seen.text.startsWith(QLatin1String(kFreeSpaceWarning))) {
+            texts.append(seen.text);
+        }
     }
     return texts;
 }
@@ -272,7 +323,7 @@ void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
         QVERIFY2(qAbs(seconds - expected[i]) < 0.15,
                  qPrintable(QStringLiteral("%1: %2 s").arg(names[i]).arg(seconds)));
     }
-    QVERIFY(m_boxes->seen().isEmpty());
+    QVERIFY(boxTexts().isEmpty());
 
     dialog()->on_startButton_clicked();
     QCOMPARE(accepted.count(), 1);
@@ -284,6 +335,15 @@ void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
     QCOMPARE(filesBelow(out), QStringList({"first(0).mp4", "first.mp4", "second(0).mp4",
                                            "second.mp4", "third(0).mp4", "third.mp4"}));
     QCOMPARE(task(0)->GetTaskDstName(), QString("first(0)"));
+    dialog()->on_startButton_clicked();
+
+    // The number held for that batch only: into an empty folder the names
+    // are the tasks' own again.
+    const QString other = path("three/other");
+    setOutputFolder(other);
+    convertToTheEnd();
+    QCOMPARE(filesBelow(other), QStringList({"first.mp4", "second.mp4", "third.mp4"}));
+    QCOMPARE(task(0)->GetTaskDstName(), QString("first"));
 }
 
 void MainWindowDispatchTest::pressDuringADispatchStartsNothing() {
@@ -507,7 +567,8 @@ void MainWindowDispatchTest::skippedTaskKeepsOtherDestinationEntries() {
     setRule(2);
 
     convertToTheEnd();
-    QCOMPARE(boxTexts(), QStringList({QString(kSkipHeading) + "second.mp4\""}));
+    // The notice names the output that is in the way.
+    QCOMPARE(boxTexts(), QStringList({QString(kSkipHeading) + "same.mp4\""}));
     QCOMPARE(m_window->destinationMap().values("same"), QList<TaskItem*>({first}));
     QCOMPARE(filesBelow(path("same/x")), QStringList({"first.mp4", "same.mp4"}));
     QVERIFY2(qAbs(mediaSeconds(path("same/x/same.mp4")) - 1) < 0.15, "first not converted");
@@ -697,6 +758,193 @@ void MainWindowDispatchTest::renamedOutputReachesItsTask() {
     // An unknown name: nothing.
     m_window->slot_changeDestFileName("/a/other.mp4", "/a/another.mp4");
     QCOMPARE(task(0)->GetTaskDstName(), QString("my.clip(1)"));
+}
+
+void MainWindowDispatchTest::overwriteBesideTheSourceIsRefused() {
+    // Beside the source under the Overwrite rule, a.mp4 converts into
+    // itself: refused before it starts, its source untouched, while b.mp4
+    // (another destination name) converts.
+    QVERIFY(copyClip(1, path("self/a.mp4")));
+    QVERIFY(copyClip(2, path("self/b.mp4")));
+    const QByteArray source =
+        QByteArray::fromStdString(TestSupport::readFile(path("self/a.mp4").toStdString()));
+    QVERIFY(import({path("self/a.mp4"), path("self/b.mp4")}));
+    task(1)->SetTaskDstName("b2");
+    setOutputFolder(sameAsSourceText());
+    setRule(1);
+
+    convertToTheEnd();
+    const QStringList boxes = boxTexts();
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains("would be overwritten by their own conversion") &&
+                 boxes.first().endsWith("\n\"a.mp4\""),
+             qPrintable(boxes.first()));
+    QCOMPARE(dialog()->taskCount(), 1);
+    QCOMPARE(filesBelow(path("self")), QStringList({"a.mp4", "b.mp4", "b2.mp4"}));
+    QCOMPARE(QByteArray::fromStdString(TestSupport::readFile(path("self/a.mp4").toStdString())),
+             source);
+    QVERIFY2(qAbs(mediaSeconds(path("self/b2.mp4")) - 2) < 0.15, "b2.mp4 not converted");
+    dialog()->on_startButton_clicked();
+
+    // Alone, the refused task leaves no batch and no other message.
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+    QVERIFY(import({path("self/a.mp4")}));
+    convertAndWaitForBoxes(1);
+    QVERIFY(!dialog()->isVisible());
+    QCOMPARE(dialog()->taskCount(), 0);
+    QCOMPARE(QByteArray::fromStdString(TestSupport::readFile(path("self/a.mp4").toStdString())),
+             source);
+}
+
+void MainWindowDispatchTest::noticesNameTheExistingOutput_data() {
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<QString>("heading");
+    QTest::newRow("overwrite") << 1 << QString(kOverwriteHeading);
+    QTest::newRow("skip") << 2 << QString(kSkipHeading);
+}
+
+void MainWindowDispatchTest::noticesNameTheExistingOutput() {
+    QFETCH(int, rule);
+    QFETCH(QString, heading);
+    const QString base = path(QStringLiteral("named%1/").arg(m_case));
+    QVERIFY(copyClip(1, base + "src/source.mp4"));
+    QVERIFY(ImportFixtures::writeText(base + "out/renamed.mp4", kJunk));
+    QVERIFY(import({base + "src/source.mp4"}));
+    task(0)->SetTaskDstName("renamed");
+    setOutputFolder(base + "out");
+    setRule(rule);
+    m_boxes->queue(QMessageBox::Cancel);
+    convertAndWaitForBoxes(1);
+    QCOMPARE(boxTexts(), QStringList({heading + "renamed.mp4\""}));
+}
+
+void MainWindowDispatchTest::splitPartsKeepAnExistingPart() {
+    const QString out = path("split-taken/out");
+    QVERIFY(copyClip(2, path("split-taken/src/movie.mp4")));
+    QVERIFY(ImportFixtures::writeText(out + "/movie/movie_Part1.mp4", kJunk));
+    QVERIFY(import({path("split-taken/src/movie.mp4")}));
+    setOutputFolder(out);
+    TaskItem* movie = task(0);
+    movie->SetSplitEnabled(true);
+    movie->SetSplitMode(0);
+    movie->SetSplitCount(2);
+    movie->SetSplitSegments({"0-1000", "1000-2000"});
+
+    convertToTheEnd();
+    QCOMPARE(filesBelow(out), QStringList({"movie/movie_Part1(0).mp4", "movie/movie_Part1.mp4",
+                                           "movie/movie_Part2.mp4"}));
+    QCOMPARE(QByteArray::fromStdString(
+                 TestSupport::readFile((out + "/movie/movie_Part1.mp4").toStdString())),
+             kJunk);
+    for (const char* part : {"movie_Part1(0).mp4", "movie_Part2.mp4"}) {
+        const double seconds = mediaSeconds(out + "/movie/" + part);
+        QVERIFY2(qAbs(seconds - 1) < 0.15,
+                 qPrintable(QStringLiteral("%1: %2").arg(part).arg(seconds)));
+    }
+}
+
+void MainWindowDispatchTest::chosenSoundStreamIsConverted() {
+    const QString out = path("tones/out");
+    QVERIFY(DispatchFixtures::copyTwoToneClip(path("tones/src/tones.mp4")));
+    QVERIFY(import({path("tones/src/tones.mp4")}));
+    setOutputFolder(out);
+    view()->SelectRow(0);
+    auto* audio = m_window->findChild<QComboBox*>(QStringLiteral("audioComboBox"));
+    QCOMPARE(audio->count(), 2);
+    audio->setCurrentIndex(1);
+
+    convertToTheEnd();
+    const QList<TimelineItem> items =
+        readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
+    QCOMPARE(items.size(), 1);
+    auto* video = dynamic_cast<VideoItem*>(task(0));
+    QVERIFY(video != nullptr && video->GetAudioStreamInfo() != nullptr);
+    AVBased::CSourceURL locator(items.first().attributes.value("url").toStdString());
+    QCOMPARE(locator.GetFirstAudioStreamId(), video->GetAudioStreamInfo()->id);
+    // The second track's tone, not the first's.
+    const double pitch = DispatchFixtures::toneFrequency(out + "/tones.mp4");
+    QVERIFY2(qAbs(pitch - 1000) < 30, qPrintable(QString::number(pitch)));
+}
+
+void MainWindowDispatchTest::mergedItemsKeepTheirOwnVolumes() {
+    const QString out = path("volumes/out");
+    QVERIFY(copyClip(2, path("volumes/src/quiet.mp4")));
+    QVERIFY(copyClip(2, path("volumes/src/loud.mp4")));
+    const double level = DispatchFixtures::soundLevel(path("volumes/src/quiet.mp4"), 0.3, 1.2);
+    QVERIFY(level > 0.01);
+    QVERIFY(import({path("volumes/src/quiet.mp4"), path("volumes/src/loud.mp4")}));
+    task(0)->SetAudioVolume(0.5);
+    task(1)->SetAudioVolume(2.0);
+    setOutputFolder(out);
+    setMerge(true);
+
+    convertToTheEnd();
+    const QList<TimelineItem> items =
+        readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
+    QCOMPARE(items.size(), 2);
+    QCOMPARE(items.at(0).attributes.value("volume").toDouble(), 0.5);
+    QCOMPARE(items.at(1).attributes.value("volume").toDouble(), 2.0);
+    const QString merged = out + "/quiet.mp4";
+    const double first = DispatchFixtures::soundLevel(merged, 0.3, 1.2);
+    const double second = DispatchFixtures::soundLevel(merged, 2.3, 1.2);
+    const QString levels =
+        QStringLiteral("source %1, first %2, second %3").arg(level).arg(first).arg(second);
+    // The output's channel layout may scale both stretches alike (a mono
+    // source made stereo): their ratio is the volumes' ratio, 2.0 / 0.5;
+    // and the first stretch is quieter than its source.
+    QVERIFY2(first > 0.0 && qAbs(second / first - 4.0) < 0.5, qPrintable(levels));
+    QVERIFY2(first < 0.6 * level, qPrintable(levels));
+}
+
+void MainWindowDispatchTest::unevenCropReachesTheTimeline() {
+    // 160x120 pictures cropped to the rectangle from (10, 20) to (130, 110):
+    // 10 off the left, 30 off the right, 20 off the top, 10 off the bottom.
+    const QString out = path("crop/out");
+    QVERIFY(copyClip(1, path("crop/src/cropped.mp4")));
+    QVERIFY(import({path("crop/src/cropped.mp4")}));
+    task(0)->SetCropRect(10, 20, 130, 110);
+    setOutputFolder(out);
+
+    convertToTheEnd();
+    const QList<TimelineItem> items =
+        readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
+    QCOMPARE(items.size(), 1);
+    const QMap<QString, QString>& a = items.first().attributes;
+    QCOMPARE(a.value("crop.left"), QString("10"));
+    QCOMPARE(a.value("crop.right"), QString("30"));
+    QCOMPARE(a.value("crop.top"), QString("20"));
+    QCOMPARE(a.value("crop.bottom"), QString("10"));
+    QVERIFY2(qAbs(mediaSeconds(out + "/cropped.mp4") - 1) < 0.15, "not converted");
+}
+
+void MainWindowDispatchTest::nothingToOpenWithIsTold() {
+    // A desktop without any opener: the output folder, the log folder and
+    // the help each say so instead of doing nothing visible.
+    RecordingFileManager files;
+    files.opens = false;
+    setFileManager(&files);
+    const QString out = path("no-opener/out");
+    QVERIFY(QDir().mkpath(out));
+    setOutputFolder(out);
+    m_window->on_openButton_clicked();
+    m_window->on_openLogAction_triggered();
+    m_window->on_helpAction_triggered();
+    setFileManager(nullptr);
+    const QStringList texts = boxTexts();
+    QCOMPARE(texts.size(), 3);
+    QCOMPARE(texts.at(0),
+             QString("No program on this computer could open \"%1\". Please open it yourself.")
+                 .arg(out));
+    QVERIFY2(texts.at(1).startsWith("No program on this computer could open \""),
+             qPrintable(texts.at(1)));
+    QCOMPARE(files.opened.size(), 1);
+    QVERIFY(files.opened.first().isLocalFile());
+    // This build names no help address: F1 says so.
+    QCOMPARE(texts.at(2), QString("No help address is configured for this program."));
+    for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
+        QCOMPARE(seen.icon, QMessageBox::Warning);
+    }
 }
 
 IMPORT_TEST(MainWindowDispatchTest)

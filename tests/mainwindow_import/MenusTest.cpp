@@ -2,11 +2,13 @@
 // menu, the task actions that follow the selected task, and the language
 // switch of the Tools menu.
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
@@ -206,14 +208,33 @@ void MenusTest::languageSwitchRetranslatesTheMenus() {
         (entry->data().toString() == "zh_CN" ? chinese : english) = entry;
     }
     QVERIFY(chinese != nullptr && english != nullptr);
+    // A task selected: its subtitle box holds the "None" entry.
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4,
+                                      QString::fromStdString(m_folder->file("language.mp4"))));
+    m_window->importTaskList({QString::fromStdString(m_folder->file("language.mp4"))});
+    view()->SelectRow(view()->GetTaskCount() - 1);
+    m_window->shouldSelectItem();
+    auto* subtitles = m_window->findChild<QComboBox*>(QStringLiteral("subtitleComboBox"));
+    QVERIFY(subtitles->count() > 0);
+    QCOMPARE(subtitles->itemText(0), QStringLiteral("None"));
     m_boxes->clear();
     chinese->trigger();
     QCOMPARE(menu(0)->title(), QStringLiteral("文件(&F)"));
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("zh_CN"));
     QVERIFY(m_boxes->seen().isEmpty());
+    QTRY_COMPARE(subtitles->itemText(0), QStringLiteral("无"));
 
     english->trigger();
     QCOMPARE(menu(0)->title(), QStringLiteral("&File"));
+    QTRY_COMPARE(subtitles->itemText(0), QStringLiteral("None"));
+
+    // A wider window widens the name column too, not the last one alone.
+    auto* list = m_window->findChild<QTreeView*>(QStringLiteral("TaskTreeView"));
+    const QSize before = m_window->size();
+    const int nameWidth = list->columnWidth(1);
+    m_window->resize(before.width() + 400, before.height());
+    QTRY_VERIFY(list->columnWidth(1) > nameWidth + 100);
+    m_window->resize(before);
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("en_US"));
     QVERIFY(m_boxes->seen().isEmpty());
 

@@ -27,6 +27,7 @@ void LocalHttpServer::read(QTcpSocket* socket) {
         return;
     }
     Request request;
+    request.head = data.left(headerEnd);
     const QList<QByteArray> lines = data.left(headerEnd).split('\n');
     const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
     request.method = first.value(0);

@@ -21,6 +21,8 @@ public:
         QByteArray path;
         // Header names in lower case.
         QMap<QByteArray, QByteArray> headers;
+        // The request line and header lines as they came.
+        QByteArray head;
         QByteArray body;
     };
     struct Answer {

@@ -54,6 +54,7 @@ private slots:
         QCOMPARE(request.body, kCrLf + "--" + boundary + "--" + kCrLf);
         QCOMPARE(request.headers.value("host"),
                  QByteArray("127.0.0.1:") + QByteArray::number(server.port()));
+        QCOMPARE(request.head.toLower().count("\r\nhost:"), 1);
         QCOMPARE(request.headers.value("content-length"), QByteArray::number(request.body.size()));
         QCOMPARE(poster.reply(), QByteArray("thanks"));
     }

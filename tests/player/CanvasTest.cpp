@@ -12,7 +12,6 @@
 
 using lumeran::Canvas;
 using lumeran::PixelRect;
-using lumeran::Rgba;
 
 namespace {
 
@@ -130,18 +129,18 @@ TEST(Canvas, ScalesYuvWithPaddedPlanes) {
 TEST(Canvas, FillBlendsByAlphaAndClips) {
     Canvas canvas;
     canvas.reset(4, 4);
-    canvas.fill(PixelRect{-10, -10, 10, 10}, Rgba{255, 255, 255, 255});
-    canvas.fill(PixelRect{0, 0, 2, 4}, Rgba{0, 0, 0, 150});
+    canvas.fill(PixelRect{-10, -10, 10, 10}, AVBased::ColorRGBA{255, 255, 255, 255});
+    canvas.fill(PixelRect{0, 0, 2, 4}, AVBased::ColorRGBA{0, 0, 0, 150});
     EXPECT_EQ(at(canvas, 0, 0), (Pixel{105, 105, 105, 255}));
     EXPECT_EQ(at(canvas, 2, 0), (Pixel{255, 255, 255, 255}));
-    canvas.fill(PixelRect{3, 3, 1, 1}, Rgba{255, 0, 0, 255});  // empty
+    canvas.fill(PixelRect{3, 3, 1, 1}, AVBased::ColorRGBA{255, 0, 0, 255});  // empty
     EXPECT_EQ(at(canvas, 2, 2), (Pixel{255, 255, 255, 255}));
 }
 
 TEST(Canvas, LinesFollowTheirDashPatternAndWidth) {
     Canvas canvas;
     canvas.reset(20, 6);
-    const Rgba green{0, 255, 0, 255};
+    const AVBased::ColorRGBA green{0, 255, 0, 255};
     canvas.line(0, 1, 15, 1, green, 0x3333, 1);
     // 0x3333: two pixels on, two off, from the line's start.
     for (int x = 0; x < 16; ++x) {

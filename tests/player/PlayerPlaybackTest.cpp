@@ -96,6 +96,11 @@ void playToTheEnd(bool silent) {
 
     // Never on the caller's thread.
     EXPECT_EQ(watcher.threads().count(std::this_thread::get_id()), 0u);
+
+    // Play at the end starts over.
+    const size_t shown = watcher.pictures().size();
+    ASSERT_TRUE(player->Play());
+    EXPECT_EQ(watcher.nextPicture(shown).number, 0);
 }
 
 }  // namespace

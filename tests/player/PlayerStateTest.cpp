@@ -100,11 +100,40 @@ TEST(PlayerState, OpenPlayPauseStopClose) {
 
 TEST(PlayerState, ASourceWithNothingToPlayDoesNotOpen) {
     auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
-    // Positioned past its end, the source delivers nothing at all.
-    ASSERT_TRUE(opened->source->Seek(60000));
+    // A source of neither pictures nor sound.
+    EngineHandles::SourcePtr empty(opened->importer->CreateRawSource(0, -1, -1));
+    ASSERT_NE(empty, nullptr) << GetTarvoException()->GetMessage();
     PlayerPtr player(CreatePlayer());
-    player->SetAVSource(opened->source.get());
+    player->SetAVSource(empty.get());
     EXPECT_FALSE(player->Open(2, 44100, 3, 0, 3));
     EXPECT_EQ(GetTarvoException()->GetCode(), ERR_EMPTY_OBJECT);
     EXPECT_EQ(player->GetState(), AVBased::PLAYER_NO_SOURCE);
+}
+
+TEST(PlayerState, OpenStartsASourceUsedBeforeAtItsStart) {
+    auto opened = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    // Left past its end by an earlier use (a player that played it through).
+    ASSERT_TRUE(opened->source->Seek(60000));
+    PlayerPtr player = openPlayer(opened->source.get());
+    EXPECT_EQ(player->GetPosition(), 0u);
+    Watcher watcher(player.get());
+    auto* steps = static_cast<AVBased::IPlayerAdvanced*>(
+        player->GetInterface(AVBased::PLAYER_INTERFACE_ADVANCED));
+    ASSERT_TRUE(steps->NextFrame());
+    EXPECT_EQ(watcher.nextPicture(0).number, 0);
+}
+
+TEST(PlayerState, AnotherSourceClosesTheOneOpen) {
+    auto first = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    auto second = openSource(TestMedia::path(TestMedia::Fixture::Counter));
+    PlayerPtr player = openPlayer(first->source.get());
+    ASSERT_TRUE(player->Play());
+    player->SetAVSource(first->source.get());  // the same: nothing changes
+    EXPECT_EQ(player->GetState(), AVBased::PLAYER_PLAYING);
+    player->SetAVSource(second->source.get());
+    EXPECT_EQ(player->GetState(), AVBased::PLAYER_NO_SOURCE);
+    // The first source may go now: nothing of the player reads it.
+    first.reset();
+    EXPECT_TRUE(player->Open(2, 44100, 3, 0, 3)) << GetTarvoException()->GetMessage();
+    EXPECT_EQ(player->GetAVSource(), second->source.get());
 }

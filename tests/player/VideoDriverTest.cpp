@@ -76,4 +76,10 @@ TEST(VideoDriver, DrawingNeedsADisplayRectangleAndABracket) {
     EXPECT_TRUE(driver->DrawFrame(frame.get(), 0, &area));
     EXPECT_TRUE(driver->EndFrame());
     EXPECT_FALSE(driver->EndFrame());
+
+    // A rectangle no window has is refused, not allocated.
+    const AVBased::RectF huge = rect(0, 0, 1e6f, 1e6f);
+    driver->SetDisplayRect(&huge);
+    EXPECT_FALSE(driver->BeginFrame());
+    EXPECT_EQ(GetTarvoException()->GetCode(), ERR_BAD_PARAM);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <QColor>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QStandardItemModel>
@@ -81,6 +82,10 @@ TEST(ProfileConfig, CustomAndRecentLinksShowTheirBaseIcon) {
   </Category>
 </ProfileLib>)");
     ASSERT_TRUE(f.load());
+    // A link that failed to load fails the case instead of crashing it.
+    for (int id : {10001001, 10001002, 10005, 20001, 20002, 20003}) {
+        ASSERT_NE(f.link(id), nullptr) << id;
+    }
     f.writeIcon(f.appFile("ICON/10001001.png"), "#110000");
     f.writeIcon(f.appFile("ICON/10001002.png"), "#220000");
     f.writeIcon(f.appFile("ICON/star.png"), "#ffff00");
@@ -128,6 +133,17 @@ TEST(ProfileConfig, ViewSettingsFile) {
     EXPECT_EQ(view.value(0).toInt(), 0);
     EXPECT_EQ(view.value(1).toInt(), 0);
 
+    // Unreadable or nested too deep: kept aside, the settings stay.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) {
+        deep += "<ProfileList>";
+    }
+    f.writeUser("profile.cfg", deep);
+    f.config().loadViewConfig();
+    EXPECT_EQ(view.value(0).toInt(), 0);
+    EXPECT_EQ(TestSupport::readFile(f.userFile("profile.cfg.bak")), deep);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(f.userFile("profile.cfg"))));
+
     view[0] = 1;
     view[1] = 1;
     f.config().saveViewConfig();
@@ -144,14 +160,31 @@ TEST(ProfileConfig, DefaultProfile) {
     ASSERT_TRUE(f.load());
     EXPECT_EQ(f.config().getDefaultID(), 0);
     EXPECT_EQ(f.config().createDefaultProfile(), nullptr);
+    // What failed is said with the file it is in.
+    EXPECT_EQ(f.config().defaultProfileProblem().path.toStdString(), f.appFile("all_profile.xml"));
+    EXPECT_EQ(f.config().defaultProfileProblem().reason.toStdString(),
+              "it names no default profile (DefaultID)");
 
     f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
     f.renew();
     ASSERT_TRUE(f.load());
+    const std::string installed = f.appFile("profile/10001001.xml");
+    EXPECT_EQ(f.config().createDefaultProfile(), nullptr);
+    EXPECT_EQ(f.config().defaultProfileProblem().path.toStdString(), installed);
+    EXPECT_EQ(f.config().defaultProfileProblem().reason.toStdString(), "the file does not exist");
+    f.writeApp("profile/10001001.xml", "<Profile Version=\"1\"><Info");
+    EXPECT_EQ(f.config().createDefaultProfile(), nullptr);
+    EXPECT_EQ(f.config().defaultProfileProblem().path.toStdString(), installed);
+    EXPECT_EQ(f.config().defaultProfileProblem().reason.toStdString().rfind(
+                  "Profile file " + installed + " is unreadable: ", 0),
+              0u)
+        << f.config().defaultProfileProblem().reason.toStdString();
+
     f.writeInstalledProfile(10001001, "Installed MP4");
     ProfileTestKit::ProfilePtr p(f.config().createDefaultProfile());
     ASSERT_TRUE(p);
     EXPECT_STREQ(p->GetInfo()->GetName(), "Installed MP4");
+    EXPECT_TRUE(f.config().defaultProfileProblem().isEmpty());
     // A profile of the same ID in the custom folder shadows the installed one.
     f.writeCustomProfile(10001001, "Edited MP4", 0);
     ProfileTestKit::ProfilePtr edited(f.config().createDefaultProfile());

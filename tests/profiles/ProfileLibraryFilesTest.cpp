@@ -197,6 +197,19 @@ TEST(ProfileLibraryFiles, DamagedUserLibraryIsKeptAsACopy) {
     ASSERT_TRUE(f.load());
     EXPECT_EQ(readFile(f.userFile("custom.xml.bak")), damaged);
     EXPECT_EQ(readFile(f.userFile("custom.xml.bak.1")), "not xml at all");
+
+    // Nested half a million levels deep: kept aside like any damage, never
+    // handed to TinyXML.
+    std::string deep = "<ProfileLib>";
+    for (int i = 0; i < 500000; ++i) {
+        deep += "<Category>";
+    }
+    f.writeUser("custom.xml", deep);
+    f.renew();
+    ASSERT_TRUE(f.load());
+    EXPECT_EQ(readFile(f.userFile("custom.xml.bak.2")), deep);
+    EXPECT_TRUE(contains(readFile(f.userFile("custom.xml")), kDefaultUserLibrary));
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 101, 102, 103}));
 }
 
 TEST(ProfileLibraryFiles, EmptyFilesReadAsEmptyLibraries) {
@@ -246,17 +259,46 @@ TEST(ProfileLibraryFiles, SystemLibraryFailures) {
     EXPECT_EQ(lastErrorMessage(), f.appFile("all_profile.xml"));
     EXPECT_EQ(f.linkIds(), loaded);
 
-    // Another root: only the user's records remain.
+    EXPECT_EQ(f.config().libraryProblem().path.toStdString(), f.appFile("all_profile.xml"));
+    EXPECT_EQ(f.config().libraryProblem().reason.toStdString(), "the file does not exist");
+
+    // Another root: only the user's records remain; the file is named.
+    const std::string unreadable =
+        "The profile library " + f.appFile("all_profile.xml") + " is unreadable: ";
     f.writeApp("all_profile.xml", "<Profiles><Category ID=\"101\"/></Profiles>");
     EXPECT_FALSE(f.config().execLoadData());
     EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
-    EXPECT_EQ(lastErrorMessage(), "LoadFile the root xml match falsed.");
+    EXPECT_EQ(lastErrorMessage(), unreadable + "its root element is not ProfileLib");
     EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
 
-    // Damaged: the load goes on with what could be read (nothing here).
-    f.writeApp("all_profile.xml", "<ProfileLib><Category ID=\"101\"");
+    // Damaged or nested too deep: refused with the file and what is wrong,
+    // never taken for a library without profiles.
+    struct Damage {
+        std::string text;
+        std::string reason;
+    };
+    std::string deep = "<ProfileLib>";
+    for (int i = 0; i < 100000; ++i) {
+        deep += "<Category>";
+    }
+    for (const Damage& damage :
+         {Damage{"<ProfileLib>\n<Category ID=\"101\"", " at line 2, column 1"},
+          Damage{deep, "the XML elements nest more than 256 levels deep"}}) {
+        f.writeApp("all_profile.xml", damage.text);
+        EXPECT_FALSE(f.config().execLoadData());
+        EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
+        const ProfileConfig::FileProblem problem = f.config().libraryProblem();
+        EXPECT_EQ(problem.path.toStdString(), f.appFile("all_profile.xml"));
+        EXPECT_TRUE(contains(problem.reason.toStdString(), damage.reason))
+            << problem.reason.toStdString();
+        EXPECT_EQ(lastErrorMessage(), unreadable + problem.reason.toStdString());
+        EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
+    }
+
+    // A good library again: no problem left.
+    f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
     EXPECT_TRUE(f.config().execLoadData());
-    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
+    EXPECT_TRUE(f.config().libraryProblem().isEmpty());
 }
 
 TEST(ProfileLibraryFiles, FirstSystemLibrarySetsTheRecentLimitLastSetsTheDefault) {

@@ -82,6 +82,15 @@ ProfilePtr richProfile(const TestSupport::TempDir& dir) {
     return p;
 }
 
+// levels nested elements, opened and never closed.
+std::string deepText(int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) {
+        text += "<Info>";
+    }
+    return text;
+}
+
 }  // namespace
 
 TEST(ProfileObject, NewProfileIsEmptyWithVideoAndNoOptions) {
@@ -278,11 +287,17 @@ TEST(ProfileObject, UnreadableFilesLeaveTheProfileAsItWas) {
         {"rate.xml",
          "<Profile Version=\"1\"><Info/><Format/><Audio/><Video FrameRate=\"nan\"/></Profile>",
          ERR_PROFILE_XML_UNREADABLE},
+        // Too deep for TinyXML's recursion: refused before it parses.
+        {"deep.xml", "<Profile Version=\"1\">" + deepText(300000), ERR_PROFILE_XML_UNREADABLE},
     };
     for (const Case& c : cases) {
         const std::string path = c.text.empty() ? dir.file(c.name) : dir.write(c.name, c.text);
         EXPECT_FALSE(p->Load(path.c_str())) << c.name;
         EXPECT_EQ(lastErrorCode(), c.code) << c.name << ": " << lastErrorMessage();
+        if (c.name == "deep.xml") {
+            EXPECT_NE(lastErrorMessage().find("nest more than 256 levels deep"), std::string::npos)
+                << lastErrorMessage();
+        }
         EXPECT_EQ(describeProfile(p.get()), before) << c.name;
     }
     EXPECT_FALSE(p->Load(nullptr));

@@ -148,6 +148,15 @@ TEST(TimelineFile, TextsKeepEveryByte) {
     }
 }
 
+std::string repeat(const std::string& text, int times) {
+    std::string result;
+    result.reserve(text.size() * times);
+    for (int i = 0; i < times; ++i) {
+        result += text;
+    }
+    return result;
+}
+
 TEST(TimelineFile, UnreadableFilesSayWhy) {
     TestSupport::TempDir dir;
     const std::string head = "<?xml version=\"1.0\" ?>\n";
@@ -179,6 +188,10 @@ TEST(TimelineFile, UnreadableFilesSayWhy) {
         {head + "<SimpleEditTimeline version=\"1\">" + item +
              " urlHex=\"zz\"/></SimpleEditTimeline>",
          "urlHex"},
+        // Fifty thousand levels would exhaust the task thread's stack in
+        // TinyXML: refused before parsing.
+        {head + "<SimpleEditTimeline version=\"1\">" + item + ">" + repeat("<Effect>", 50000),
+         "nest more than 256 levels deep"},
     };
     for (const auto& [content, reason] : cases) {
         const std::string path = dir.write("bad.seix", content);

@@ -97,3 +97,20 @@ TEST(ParseSizeString, WidthAndHeightFromTheirPieces) {
     }
     parseSizeString("1*1", nullptr);
 }
+
+TEST(SetCodecFromText, TheRecordOwnsACopy) {
+    AVBased::StreamInfo stream;
+    setCodecFromText("h264", &stream);
+    ASSERT_NE(stream.codec, nullptr);
+    EXPECT_STREQ(stream.codec, "h264");
+    // The record's own text may be handed back in.
+    setCodecFromText(stream.codec, &stream);
+    EXPECT_STREQ(stream.codec, "h264");
+    std::string text = "aac";
+    setCodecFromText(text, &stream);
+    text[0] = 'x';
+    EXPECT_STREQ(stream.codec, "aac");
+    setCodecFromText("", &stream);
+    EXPECT_STREQ(stream.codec, "");
+    setCodecFromText("mp3", nullptr);
+}

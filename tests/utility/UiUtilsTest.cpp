@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 
 #include "TestSupport.h"
@@ -24,6 +25,7 @@ public:
         shown.push_back({folder, file});
         return true;
     }
+    bool open(const QUrl&) override { return false; }
     std::vector<Shown> shown;
 };
 

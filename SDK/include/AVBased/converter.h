@@ -32,6 +32,29 @@ enum ConvertTaskState : int {
     CONVERT_TASK_FINISHED = 5,
 };
 
+// Why a task ended in CONVERT_TASK_ERROR, for the user: what went wrong in
+// words the program can translate. The record's failureReason says it in
+// detail (paths, the system's own text).
+enum ConvertFailure : int {
+    CONVERT_FAILURE_NONE = 0,
+    CONVERT_FAILURE_BAD_JOB = 1,            // the task cannot be carried out as given
+    CONVERT_FAILURE_SOURCE_UNREADABLE = 2,  // missing, not a media file, or a read error
+    CONVERT_FAILURE_SOURCE_TRUNCATED = 3,   // the source ends before its declared length
+    CONVERT_FAILURE_NO_STREAM = 4,          // a chosen stream does not exist
+    CONVERT_FAILURE_ENCODER_MISSING = 5,    // no encoder for the profile's codec
+    CONVERT_FAILURE_CODEC_ERROR = 6,        // a decoder or encoder refused to work
+    CONVERT_FAILURE_FILTER_ERROR = 7,       // the picture or sound edits cannot be applied
+    CONVERT_FAILURE_DISK_FULL = 8,          // no space left for the output
+    CONVERT_FAILURE_FILE_TOO_LARGE = 9,     // the file system caps the file's size
+    CONVERT_FAILURE_OUTPUT_ERROR = 10,      // the output cannot be created, written or renamed
+    CONVERT_FAILURE_VERIFY_FAILED = 11,     // the finished output lacks streams or length
+    CONVERT_FAILURE_SPLIT_IMPOSSIBLE = 12,  // a part cannot be kept under the size limit
+    CONVERT_FAILURE_INTERNAL = 13,          // anything else
+};
+
+// Bytes of ConvertTaskInfo::failureReason, its terminating zero included.
+constexpr int CONVERT_FAILURE_REASON_SIZE = 1024;
+
 // The progress of one task, owned and updated by the converter. Its fields
 // are atomic: the converter's threads store them and any thread may read them
 // at any time without a lock (fields read one by one may come from
@@ -43,6 +66,11 @@ struct ConvertTaskInfo {
     std::atomic<double> timeLeft{0.0};             // the converter's estimate, milliseconds
     std::atomic<double> progress{0.0};             // percent done, 0 to 100
     std::atomic<int64_t> bytesWritten{0};          // output bytes written so far
+    // Set once, before state becomes CONVERT_TASK_ERROR, and never changed
+    // after: read them only once state was seen to be CONVERT_TASK_ERROR.
+    std::atomic<int> failure{CONVERT_FAILURE_NONE};  // ConvertFailure
+    // Zero-terminated UTF-8 (cut at a character's start when longer).
+    char failureReason[CONVERT_FAILURE_REASON_SIZE] = {};
 
     static_assert(std::atomic<double>::is_always_lock_free, "progress must be lock-free");
     static_assert(std::atomic<int64_t>::is_always_lock_free, "progress must be lock-free");

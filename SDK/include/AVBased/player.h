@@ -68,7 +68,9 @@ public:
     // *frame; false (and *frame null) when there is none.
     virtual bool GetCurrentFrame(IRawVideoFrame** frame) = 0;
     // The source to open next (not owned: it must outlive its use by the
-    // player, until Close or another SetAVSource).
+    // player, until Close or another SetAVSource). Another source than the
+    // one set closes the player first (PLAYER_NO_SOURCE); Open starts at
+    // the source's start, wherever an earlier use left it.
     virtual void SetAVSource(IAVSource* source) = 0;
     virtual IAVSource* GetAVSource() = 0;
 };

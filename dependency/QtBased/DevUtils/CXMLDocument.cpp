@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include "BaseException.h"
+#include "XmlNesting.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ bool CXMLDocument::LoadFile(const QString& path) {
         m_document.Clear();
         m_document.ClearError();
         m_document.SetValue(name.constData());
+        m_loadError.clear();
 
         FilePtr file(std::fopen(name.constData(), "rbe"));
         int systemError = file ? 0 : errno;
@@ -62,12 +64,27 @@ bool CXMLDocument::LoadFile(const QString& path) {
         if (!file) {
             m_document.SetError(TiXmlBase::TIXML_ERROR_OPENING_FILE, nullptr, nullptr,
                                 TIXML_ENCODING_UNKNOWN);
+            m_loadError = QString::fromLocal8Bit(std::strerror(systemError));
             logLoadFailure(where, path, m_document, systemError);
+            return false;
+        }
+        std::string tooDeep;
+        if (!xmlnesting::fileWithinDepth(file.get(), &tooDeep)) {
+            // TinyXML's recursion would exhaust the stack on such a file:
+            // it is refused before TinyXML sees it.
+            m_document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr,
+                                TIXML_ENCODING_UNKNOWN);
+            m_loadError = QString::fromStdString(tooDeep);
+            qWarning("%s: %s, filename = %s", where, tooDeep.c_str(), name.constData());
             return false;
         }
         if (m_document.LoadFile(file.get())) {
             return true;
         }
+        m_loadError = QStringLiteral("%1 at line %2, column %3")
+                          .arg(QString::fromUtf8(m_document.ErrorDesc()))
+                          .arg(m_document.ErrorRow())
+                          .arg(m_document.ErrorCol());
         logLoadFailure(where, path, m_document, 0);
         // A half-parsed tree must not pass for the file's content.
         m_document.Clear();
@@ -121,6 +138,14 @@ void CXMLDocument::SetRootName(const QString& name) {
 
 void CXMLDocument::Parse(const char* text) {
     const char* where = Q_FUNC_INFO;
+    std::string tooDeep;
+    if (text != nullptr && !xmlnesting::withinDepth(text, std::strlen(text), &tooDeep)) {
+        m_document.Clear();
+        m_document.SetError(TiXmlBase::TIXML_ERROR_PARSING_ELEMENT, nullptr, nullptr,
+                            TIXML_ENCODING_UNKNOWN);
+        qWarning("%s: %s", where, tooDeep.c_str());
+        TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
+    }
     const bool parsed = TARVO_WRAP_FOREIGN([&]() -> bool {
         m_document.Clear();
         m_document.Parse(text);

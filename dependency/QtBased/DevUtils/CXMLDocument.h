@@ -9,7 +9,7 @@
 // Failures: LoadFile and SaveFile answer false and log TinyXML's error with
 // qWarning; they never throw for a missing, unreadable, unparsable or
 // unwritable file. Parse throws CBaseException ERR_UNEXPECTED "Unexpected
-// error" for text TinyXML cannot parse. A foreign exception inside the XML
+// error" for text TinyXML cannot parse or that nests too deep. A foreign exception inside the XML
 // library (an allocation failure, say) leaves every operation as a
 // CBaseException: ERR_STD_EXCEPTION with its text, else ERR_UNEXPECTED.
 // None of these touch the thread's error object.
@@ -29,6 +29,8 @@ public:
     // Replaces the document's content with the file (TinyXML's automatic
     // encoding detection). On failure the document is left empty with
     // TinyXML's error flag set, so a later GetRoot starts a fresh document.
+    // A file whose elements nest deeper than any file of ours does is
+    // refused before TinyXML reads it (xmlnesting::kMaxXmlDepth).
     virtual bool LoadFile(const QString& path);
     // GetRoot first (an empty document gets its declaration and root), then
     // writes the document to path, replacing the file. False when the file
@@ -48,10 +50,15 @@ public:
     // TinyXML cannot parse (null and empty included) leaves the document
     // empty with its error flag set and throws.
     void Parse(const char* text);
+    // Why the last LoadFile failed: the system's text for a file that cannot
+    // be opened, TinyXML's description with its line and column, or the
+    // nesting refusal; empty after a successful load.
+    QString LoadErrorText() const { return m_loadError; }
 
 protected:
     TiXmlDocument m_document;
     QString m_rootName;
+    QString m_loadError;
 };
 
 // Walks the child elements of parent, all of them (empty or null name) or

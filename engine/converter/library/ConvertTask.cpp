@@ -1,6 +1,8 @@
 #include "ConvertTask.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <pthread.h>
 #include <sched.h>
 
@@ -15,6 +17,50 @@ namespace kovrane {
 namespace {
 
 constexpr auto kMirrorInterval = std::chrono::milliseconds(100);
+
+AVBased::ConvertFailure publicFailure(FailureKind kind) {
+    switch (kind) {
+        case FailureKind::BadJob:
+            return AVBased::CONVERT_FAILURE_BAD_JOB;
+        case FailureKind::SourceUnreadable:
+            return AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE;
+        case FailureKind::SourceTruncated:
+            return AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED;
+        case FailureKind::NoStream:
+            return AVBased::CONVERT_FAILURE_NO_STREAM;
+        case FailureKind::EncoderMissing:
+            return AVBased::CONVERT_FAILURE_ENCODER_MISSING;
+        case FailureKind::CodecError:
+            return AVBased::CONVERT_FAILURE_CODEC_ERROR;
+        case FailureKind::FilterError:
+            return AVBased::CONVERT_FAILURE_FILTER_ERROR;
+        case FailureKind::DiskFull:
+            return AVBased::CONVERT_FAILURE_DISK_FULL;
+        case FailureKind::FileTooLarge:
+            return AVBased::CONVERT_FAILURE_FILE_TOO_LARGE;
+        case FailureKind::OutputError:
+            return AVBased::CONVERT_FAILURE_OUTPUT_ERROR;
+        case FailureKind::VerifyFailed:
+            return AVBased::CONVERT_FAILURE_VERIFY_FAILED;
+        case FailureKind::SplitImpossible:
+            return AVBased::CONVERT_FAILURE_SPLIT_IMPOSSIBLE;
+        default:
+            return AVBased::CONVERT_FAILURE_INTERNAL;
+    }
+}
+
+// Copies text into the record's reason, cut before a UTF-8 character that
+// would not fit whole.
+void storeReason(AVBased::ConvertTaskInfo& info, const std::string& text) {
+    std::size_t length = std::min(text.size(), sizeof info.failureReason - 1);
+    if (length < text.size()) {
+        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+            --length;
+        }
+    }
+    std::memcpy(info.failureReason, text.data(), length);
+    info.failureReason[length] = '\0';
+}
 
 }  // namespace
 
@@ -148,7 +194,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     try {
         job = plan(threads);
     } catch (const StageError& e) {
-        finish(AVBased::CONVERT_TASK_ERROR, e.what());
+        finish(AVBased::CONVERT_TASK_ERROR, e.what(), e.kind());
         return;
     } catch (const std::bad_alloc&) {
         finish(AVBased::CONVERT_TASK_ERROR, "Out of memory while preparing the task");
@@ -180,6 +226,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     mirror(*pipeline);
     const int endState = pipeline->progress().state.load();
     std::string reason = pipeline->failureReason();
+    const FailureKind kind = pipeline->failureKind();
     const long damage = pipeline->damageCount();
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -192,7 +239,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
                                  std::to_string(damage) +
                                  " damaged packets or frames; the output was made without them");
     }
-    finish(endState, endState == AVBased::CONVERT_TASK_ERROR ? reason : "");
+    finish(endState, endState == AVBased::CONVERT_TASK_ERROR ? reason : "", kind);
 }
 
 void ConvertTask::mirror(const Pipeline& pipeline) {
@@ -208,13 +255,16 @@ void ConvertTask::mirror(const Pipeline& pipeline) {
     }
 }
 
-void ConvertTask::finish(int state, const std::string& reason) {
+void ConvertTask::finish(int state, const std::string& reason, FailureKind kind) {
     std::function<void()> onEnd;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (state == AVBased::CONVERT_TASK_ERROR) {
             failureReason_ = reason.empty() ? "The conversion failed" : reason;
             logLine(kLogError, "Task " + std::to_string(id_) + " failed: " + failureReason_);
+            // Both before the state: a reader that sees the error sees why.
+            info_.failure = publicFailure(kind);
+            storeReason(info_, failureReason_);
         } else if (state == AVBased::CONVERT_TASK_CANCELLED) {
             logLine(kLogInfo, "Task " + std::to_string(id_) + " cancelled");
         } else {

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "AVBased/converter.h"
+#include "ConvertFailure.h"
 #include "JobPlan.h"
 #include "ProfileSnapshot.h"
 
@@ -76,7 +77,7 @@ public:
 private:
     void run(int threads, const std::vector<int>& cores);
     ConvertJob plan(int threads) const;
-    void finish(int state, const std::string& reason);
+    void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);
     void mirror(const Pipeline& pipeline);
 
     const int id_;

@@ -73,7 +73,9 @@ private slots:
         QCOMPARE(model.data(model.index(1, 1)), QVariant("b.mp4"));
         QCOMPARE(model.data(model.index(1, 2)), process);
         QCOMPARE(model.data(model.index(1, 3)), stateText);
-        QVERIFY(!model.data(model.index(1, 1), Qt::ToolTipRole).isValid());
+        // Only a failed task's row has a tool tip: why it failed.
+        QCOMPARE(model.data(model.index(1, 1), Qt::ToolTipRole).isValid(),
+                 state == AVBased::CONVERT_TASK_ERROR);
         QVERIFY(!model.index(0, 0, model.index(1, 0)).isValid());
         QCOMPARE(model.rowCount(model.index(1, 0)), 0);
         QVERIFY(!model.parent(model.index(1, 0)).isValid());

@@ -5,6 +5,9 @@
 // the keep-awake lock, and a language change in the middle of a batch.
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <cmath>
+#include <cstring>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTranslator>
@@ -115,11 +118,97 @@ private slots:
         b.state = AVBased::CONVERT_TASK_ERROR;
         b.progress = 10.0;
         b.bytesWritten = 999999;
+        // Before the batch shows a pace of its own: the converter's estimate.
+        a.timeLeft = 2000.0;
         QTRY_COMPARE(text(dialog.get(), "timeLeftLabel"), QString("00:00:02"));
         QCOMPARE(text(dialog.get(), "totalSizeLabel"), QString("1.50 KB"));
-        // The failed row is out of the mean.
-        QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 50);
+        // The failed row is out of the sum but still divides: 50 / 2.
+        QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 25);
         QCOMPARE(model(dialog.get())->data(model(dialog.get())->index(1, 3)), QVariant("Error"));
+    }
+
+    void timeLeftFollowsTheBatchsPace() {
+        // Two tasks of 10 media seconds, one running at 2 media seconds per
+        // second: 20 seconds of media at that pace, whatever the converter
+        // guesses.
+        makeBatch(2);
+        AVBased::ConvertTaskInfo& a = fake->record(0);
+        AVBased::ConvertTaskInfo& b = fake->record(1);
+        a.duration = 10.0;
+        b.duration = 10.0;
+        a.timeLeft = 999000.0;
+        a.state = AVBased::CONVERT_TASK_RUNNING;
+        start();
+        QElapsedTimer clock;
+        clock.start();
+        QTimer feeder;
+        connect(&feeder, &QTimer::timeout, [&] {
+            a.progress = std::min(100.0, clock.elapsed() / 1000.0 * 2.0 * 10.0);
+            a.elapsed = clock.elapsed() / 1000.0;
+        });
+        feeder.start(50);
+        // Once the pace is known: left = (20 - done) / 2 seconds.
+        QTest::qWait(4000);
+        const QStringList parts = text(dialog.get(), "timeLeftLabel").split(':');
+        QCOMPARE(parts.size(), 3);
+        const int shown = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
+        const double expected = (20.0 - a.progress.load() / 10.0) / 2.0;
+        QVERIFY2(std::abs(shown - expected) <= 1.5,
+                 qPrintable(QString("shown %1, expected %2").arg(shown).arg(expected)));
+        feeder.stop();
+    }
+
+    void failedTasksSayWhy() {
+        makeBatch(2);
+        start();
+        AVBased::ConvertTaskInfo& a = fake->record(0);
+        a.state = AVBased::CONVERT_TASK_FINISHED;
+        a.progress = 100.0;
+        AVBased::ConvertTaskInfo& b = fake->record(1);
+        b.progress = 30.0;
+        b.failure = AVBased::CONVERT_FAILURE_DISK_FULL;
+        std::strcpy(b.failureReason, "Cannot write \"/out/disc1\": No space left on device");
+        b.state = AVBased::CONVERT_TASK_ERROR;
+        ConversionItemModel* rows = model(dialog.get());
+        QTRY_COMPARE(rows->data(rows->index(1, 3)), QVariant("Error: disk full"));
+        const QString why =
+            "The disk is full: free some space or choose another output folder.\n"
+            "Cannot write \"/out/disc1\": No space left on device";
+        for (int column = 0; column < 4; ++column) {
+            QCOMPARE(rows->data(rows->index(1, column), Qt::ToolTipRole).toString(), why);
+        }
+        QVERIFY(!rows->data(rows->index(0, 3), Qt::ToolTipRole).isValid());
+
+        // The end: no "all done", a summary with the reasons.
+        fake->pending = false;
+        QTRY_COMPARE(startButton()->text(), QString("Completed"));
+        QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 50);
+        auto* summary = child<QLabel>(dialog.get(), "failureLabel");
+        QVERIFY(summary->isVisible());
+        QCOMPARE(summary->text(), QString("1 of 2 tasks failed. Point at a task to see why."));
+        QCOMPARE(summary->toolTip(), "disc1: " + why);
+
+        // The same in Chinese.
+        QTranslator chinese;
+        QVERIFY(chinese.load(WindowFixtures::binFolder() + "/languages/Language_zh_CN.qm"));
+        QApplication::installTranslator(&chinese);
+        QCOMPARE(rows->data(rows->index(1, 3)), QVariant(QString::fromUtf8("错误：磁盘已满")));
+        QVERIFY(rows->data(rows->index(1, 3), Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QString::fromUtf8("磁盘已满：请释放空间或选择其他输出文件夹。")));
+        QTRY_COMPARE(summary->text(),
+                     QString::fromUtf8("2 个任务中有 1 个失败。将鼠标指向任务可查看原因。"));
+        QApplication::removeTranslator(&chinese);
+
+        // The rows keep why after the converter let them go; confirming
+        // empties the summary for the next batch.
+        startButton()->click();
+        QVERIFY(rows->itemAt(1)->keepsFinalInfo());
+        QCOMPARE(rows->itemAt(1)->failure(), int(AVBased::CONVERT_FAILURE_DISK_FULL));
+        QCOMPARE(rows->itemAt(1)->failureDetail(),
+                 QString("Cannot write \"/out/disc1\": No space left on device"));
+        makeBatch(1);
+        QVERIFY(!child<QLabel>(dialog.get(), "failureLabel")->isVisible());
     }
 
     void completionAnnouncesAndWaitsForTheConfirmingClick() {

@@ -1,0 +1,234 @@
+#include "PlayerEditorOutputFrame.h"
+
+#include <QDebug>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+int clampTo(double value, unsigned maximum) {
+    const double cut = std::trunc(value);
+    if (cut < 0) {
+        return 0;
+    }
+    return cut > maximum ? static_cast<int>(maximum) : static_cast<int>(cut);
+}
+
+bool near(int a, int b) {
+    return std::abs(a - b) <= PlayerEditorOutputFrame::kEdgeDistance;
+}
+
+}  // namespace
+
+PlayerEditorOutputFrame::PlayerEditorOutputFrame(QWidget* parent) : QFrame(parent) {
+    setMouseTracking(true);
+    m_pVideoDriver = new AVBased::QTVideoDriver(this);
+}
+
+PlayerEditorOutputFrame::~PlayerEditorOutputFrame() {
+    if (m_pVideoDriver != nullptr) {
+        m_pVideoDriver->Release();
+        m_pVideoDriver = nullptr;
+    }
+}
+
+AVBased::RectF PlayerEditorOutputFrame::GetDisplayRect() const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_drawingRect;
+}
+
+void PlayerEditorOutputFrame::SetWatermarkRect(const QRect& box) {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_watermarkBox = box;
+}
+
+QRect PlayerEditorOutputFrame::GetWatermarkRect() const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_watermarkBox;
+}
+
+void PlayerEditorOutputFrame::SetCropWidth(unsigned width) {
+    const int widgetWidth = geometry().width();
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_nCropWidth = width;
+    m_dHorizontalRatio = widgetWidth > 0 ? static_cast<double>(width) / widgetWidth : 1.0;
+}
+
+void PlayerEditorOutputFrame::SetCropHeight(unsigned height) {
+    const int widgetHeight = geometry().height();
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_nCropHeight = height;
+    m_dVerticalRatio = widgetHeight > 0 ? static_cast<double>(height) / widgetHeight : 1.0;
+}
+
+double PlayerEditorOutputFrame::GetHorizontalRatio() const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_dHorizontalRatio;
+}
+
+double PlayerEditorOutputFrame::GetVerticalRatio() const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return m_dVerticalRatio;
+}
+
+void PlayerEditorOutputFrame::SetSourceWidth(unsigned width) {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_nMaxX = width;
+}
+
+void PlayerEditorOutputFrame::SetSourceHeight(unsigned height) {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_nMaxY = height;
+}
+
+int PlayerEditorOutputFrame::mapX(int x) const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return clampTo(x * m_dHorizontalRatio, m_nMaxX);
+}
+
+int PlayerEditorOutputFrame::mapY(int y) const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return clampTo(y * m_dVerticalRatio, m_nMaxY);
+}
+
+void PlayerEditorOutputFrame::SetFrameImage(const QImage& image) {
+    TarvoBased::CXMutexLocker lock(&m_frameImageLock);
+    m_frameImage = image.copy();
+}
+
+void PlayerEditorOutputFrame::RequestFrameRepaint() {
+    QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
+}
+
+QImage PlayerEditorOutputFrame::GetFrameImage() const {
+    TarvoBased::CXMutexLocker lock(&m_frameImageLock);
+    return m_frameImage;
+}
+
+void PlayerEditorOutputFrame::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    const QImage picture = GetFrameImage();
+    if (!picture.isNull()) {
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), picture);
+    }
+}
+
+void PlayerEditorOutputFrame::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    AVBased::RectF rect;
+    rect.right = static_cast<float>(width());
+    rect.bottom = static_cast<float>(height());
+    {
+        std::lock_guard<std::mutex> lock(m_stateMutex);
+        m_drawingRect = rect;
+    }
+    if (m_pVideoDriver != nullptr) {
+        m_pVideoDriver->SetDisplayRect(&rect);
+    }
+}
+
+void PlayerEditorOutputFrame::takeAnchor(const QRect& box, const QPoint& p) {
+    m_nBoxLeftAtPress = box.left();
+    m_nBoxTopAtPress = box.top();
+    m_pressPoint = p;
+}
+
+void PlayerEditorOutputFrame::textMove(const QPoint& p, const QRect& box) {
+    qDebug("%s", Q_FUNC_INFO);
+    if (m_bTextLeft) {
+        emit TextWatermarkXValueChanged(mapX(p.x()));
+    } else if (m_bTextTop) {
+        emit TextWatermarkYValueChanged(mapY(p.y()));
+    } else if (m_bTextMove) {
+        emit TextWatermarkXValueChanged(mapX(m_nBoxLeftAtPress + p.x() - m_pressPoint.x()));
+        emit TextWatermarkYValueChanged(mapY(m_nBoxTopAtPress + p.y() - m_pressPoint.y()));
+    } else if (near(box.left(), p.x())) {
+        setCursor(Qt::SizeHorCursor);
+    } else if (near(box.top(), p.y())) {
+        setCursor(Qt::SizeVerCursor);
+    } else if (box.contains(p)) {
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void PlayerEditorOutputFrame::imageMove(const QPoint& p, const QRect& box) {
+    if (m_bImageLeft) {
+        emit ImageWatermarkXValueChanged(mapX(p.x()));
+    } else if (m_bImageTop) {
+        emit ImageWatermarkYValueChanged(mapY(p.y()));
+    } else if (m_bImageCorner) {
+        const int width = m_boxAtPress.width() + p.x() - m_pressPoint.x();
+        const int height = m_boxAtPress.height() + p.y() - m_pressPoint.y();
+        emit ImageWatermarkWidthValueChanged(mapX(width));
+        emit ImageWatermarkHeightValueChanged(mapY(height));
+    } else if (m_bImageMove) {
+        emit ImageWatermarkXValueChanged(mapX(m_nBoxLeftAtPress + p.x() - m_pressPoint.x()));
+        emit ImageWatermarkYValueChanged(mapY(m_nBoxTopAtPress + p.y() - m_pressPoint.y()));
+    } else if (near(box.left(), p.x())) {
+        setCursor(Qt::SizeHorCursor);
+    } else if (near(box.top(), p.y())) {
+        setCursor(Qt::SizeVerCursor);
+    } else if (near(box.right(), p.x()) && near(box.bottom(), p.y())) {
+        takeAnchor(box, p);
+        setCursor(Qt::SizeFDiagCursor);
+    } else if (box.contains(p)) {
+        takeAnchor(box, p);
+        setCursor(Qt::PointingHandCursor);
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void PlayerEditorOutputFrame::mouseMoveEvent(QMouseEvent* event) {
+    const QRect box = GetWatermarkRect();
+    if (m_bTextMarker) {
+        textMove(event->pos(), box);
+    } else if (m_bImageMarker) {
+        imageMove(event->pos(), box);
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void PlayerEditorOutputFrame::mousePressEvent(QMouseEvent* event) {
+    const Qt::CursorShape shape = cursor().shape();
+    const QRect box = GetWatermarkRect();
+    if (m_bTextMarker) {
+        qDebug("%s: text", Q_FUNC_INFO);
+        if (shape == Qt::SizeHorCursor) {
+            m_bTextLeft = true;
+        } else if (shape == Qt::SizeVerCursor) {
+            m_bTextTop = true;
+        } else if (shape == Qt::PointingHandCursor) {
+            takeAnchor(box, event->pos());
+            m_bTextMove = true;
+        }
+    } else if (m_bImageMarker) {
+        qDebug("%s: image", Q_FUNC_INFO);
+        if (shape == Qt::SizeHorCursor) {
+            m_bImageLeft = true;
+        } else if (shape == Qt::SizeVerCursor) {
+            m_bImageTop = true;
+        } else if (shape == Qt::PointingHandCursor) {
+            m_bImageMove = true;
+        } else if (shape == Qt::SizeFDiagCursor) {
+            m_boxAtPress = box;
+            m_bImageCorner = true;
+        }
+    }
+    QFrame::mousePressEvent(event);
+}
+
+void PlayerEditorOutputFrame::mouseReleaseEvent(QMouseEvent* event) {
+    m_bTextLeft = m_bTextTop = m_bTextMove = false;
+    m_bImageLeft = m_bImageTop = m_bImageCorner = m_bImageMove = false;
+    m_pressPoint = QPoint();
+    m_nBoxLeftAtPress = 0;
+    m_nBoxTopAtPress = 0;
+    m_boxAtPress = QRect();
+    QFrame::mouseReleaseEvent(event);
+}

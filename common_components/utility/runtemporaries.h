@@ -1,0 +1,28 @@
+// The program's own temporary files (the conversion window's ".seix"
+// timelines) live in one folder per run in the temporary folder,
+// "<tmp>/VideoConverter-run-XXXXXX", which holds a lock file the run keeps
+// locked (flock) while it lives. A run that ends as it should removes its
+// folder; one that is killed or crashes leaves it behind with the lock
+// released, and the next start removes it (sweepStaleRunFolders). Folders
+// of runs that still live, other users' folders and anything not named so
+// are never touched.
+//
+// Any thread; the folder is made once per process.
+#pragma once
+
+#include <QString>
+
+namespace RunTemporaries {
+
+// This run's folder, made with its lock on first use; "" when it cannot be
+// made (callers then use the temporary folder itself).
+QString folder();
+// Removes this run's folder with everything in it; the next folder() makes
+// a new one. Called at the end of the program.
+void release();
+// Removes the folders that runs of this user left behind in tmp (the
+// temporary folder when empty) and whose lock nobody holds. Returns how
+// many were removed.
+int sweepStaleRunFolders(const QString& tmp = QString());
+
+}  // namespace RunTemporaries

@@ -1,0 +1,154 @@
+// The main window's preview over the player library: a generated clip that
+// is red for its first second and blue for its second plays in the pane
+// (the pictures the view paints change from red to blue, the slider and the
+// label follow), a snapshot holds the shown picture, and deleting the
+// playing task closes the player and frees its source. The subtitles' font
+// file is handed to the media libraries at start-up.
+#include "RealPlayerPreviewTest.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QProcess>
+#include <QSlider>
+#include <QStandardPaths>
+#include <QToolButton>
+#include <QtTest>
+
+#include "AVBased/player.h"
+#include "PlayerView.h"
+#include "PreviewFrame.h"
+#include "TaskItemTreeView.h"
+#include "VideoItem.h"
+#include "mymainwindow.h"
+
+namespace {
+
+constexpr int kImportTimeoutMs = 30000;
+// A second of the clip, with room for a slow machine.
+constexpr int kPictureTimeoutMs = 5000;
+
+bool makeClip(const QString& path) {
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(
+        QStringLiteral("ffmpeg"),
+        {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
+         QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("color=c=red:s=160x120:r=25:d=1[a];"
+                        "color=c=blue:s=160x120:r=25:d=1[b];[a][b]concat"),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
+         QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
+         QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-shortest"), path});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        qWarning("ffmpeg failed: %s", ffmpeg.readAll().constData());
+        return false;
+    }
+    return true;
+}
+
+// The colour at the centre of the picture the view paints.
+QColor shownColour(PreviewFrame* pane) {
+    const QImage picture = pane->GetView()->GetFrameImage();
+    return picture.isNull() ? QColor() : picture.pixelColor(picture.rect().center());
+}
+
+bool reddish(const QColor& c) {
+    return c.isValid() && c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+bool bluish(const QColor& c) {
+    return c.isValid() && c.blue() > 200 && c.red() < 60 && c.green() < 60;
+}
+
+}  // namespace
+
+void RealPlayerPreviewTest::initTestCase() {
+    QVERIFY(m_media.isValid());
+    m_clip = m_media.filePath(QStringLiteral("red then blue.mp4"));
+    QVERIFY(makeClip(m_clip));
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
+    m_window = new MyMainWindow(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    m_pane = m_window->findChild<PreviewFrame*>(QStringLiteral("playerFrame"));
+    QVERIFY(m_pane != nullptr && m_pane->GetPlayer() != nullptr);
+}
+
+void RealPlayerPreviewTest::cleanupTestCase() {
+    delete m_window;
+    m_window = nullptr;
+}
+
+void RealPlayerPreviewTest::init() {
+    m_window->on_clearButton_clicked();
+    m_window->importTaskList(QStringList{m_clip});
+    QTRY_COMPARE_WITH_TIMEOUT(m_window->taskItems().size(), 1, kImportTimeoutMs);
+    m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"))->SelectRow(0);
+    m_window->shouldSelectItem();
+    QVERIFY(m_window->selectedItem() != nullptr);
+}
+
+void RealPlayerPreviewTest::play() {
+    auto* button = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
+    QTRY_VERIFY(button->isEnabled());
+    button->click();
+}
+
+void RealPlayerPreviewTest::theClipPlaysInThePane() {
+    play();
+    QCOMPARE(m_pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
+    QTRY_VERIFY_WITH_TIMEOUT(reddish(shownColour(m_pane)), kPictureTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(bluish(shownColour(m_pane)), kPictureTimeoutMs);
+    // The view paints what it was handed.
+    const QImage painted = m_pane->GetView()->grab().toImage();
+    QVERIFY(bluish(painted.pixelColor(painted.rect().center())));
+    auto* slider = m_window->findChild<QSlider*>(QStringLiteral("playerSlider"));
+    QVERIFY(slider->value() > slider->maximum() / 4);
+    auto* label = m_window->findChild<QLabel*>(QStringLiteral("playTimeLabel"));
+    QTRY_VERIFY2(label->text().startsWith(QStringLiteral("00:00:01:")), qPrintable(label->text()));
+    QVERIFY(label->text().endsWith(QStringLiteral("/00:00:02:000")));
+    // At its end the pane stops by itself.
+    QTRY_COMPARE_WITH_TIMEOUT(m_pane->GetPaneState(), int(PreviewFrame::PANE_STOPPED),
+                              kPictureTimeoutMs);
+}
+
+void RealPlayerPreviewTest::aSnapshotHoldsTheShownPicture() {
+    QTemporaryDir folder;
+    m_pane->SetSnapshotPath(folder.path());
+    m_pane->SetSnapshotFormat(1);
+    play();
+    QTRY_VERIFY_WITH_TIMEOUT(reddish(shownColour(m_pane)), kPictureTimeoutMs);
+    m_window->MainUiPlayerPause();
+    QCOMPARE(m_pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PAUSED));
+    const QColor shown = shownColour(m_pane);
+    auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
+    QTRY_VERIFY(capture->isEnabled());
+    capture->click();
+    const QString path = m_pane->lastSnapshotPath();
+    QVERIFY(path.endsWith(QStringLiteral(".png")));
+    const QImage saved(path);
+    QCOMPARE(saved.size(), QSize(160, 120));
+    const QColor probe = saved.pixelColor(80, 60);
+    QVERIFY2(reddish(probe) == reddish(shown) && bluish(probe) == bluish(shown),
+             qPrintable(probe.name() + QLatin1Char(' ') + shown.name()));
+}
+
+void RealPlayerPreviewTest::deletingThePlayingTaskFreesItsSource() {
+    play();
+    auto* task = dynamic_cast<VideoItem*>(m_window->selectedItem());
+    QVERIFY(task != nullptr && task->GetAVSource() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pane->GetView()->GetFrameImage().isNull(), kPictureTimeoutMs);
+    m_window->findChild<QToolButton*>(QStringLiteral("deleteButton"))->click();
+    QCOMPARE(m_pane->GetPlayer()->GetState(), int(AVBased::PLAYER_NO_SOURCE));
+    QVERIFY(m_pane->GetPlayer()->GetAVSource() == nullptr || m_window->taskItems().isEmpty());
+    QVERIFY(m_pane->GetView()->GetFrameImage().isNull());
+    QVERIFY(m_window->taskItems().isEmpty());
+}
+
+void RealPlayerPreviewTest::theFontFileReachesTheMediaLibraries() {
+    QCOMPARE(QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE")),
+             QCoreApplication::applicationDirPath() + QStringLiteral("/fonts.conf"));
+}

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+class MyMainWindow;
+class PreviewFrame;
+
+class RealPlayerPreviewTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+
+    void theClipPlaysInThePane();
+    void aSnapshotHoldsTheShownPicture();
+    void deletingThePlayingTaskFreesItsSource();
+    void theFontFileReachesTheMediaLibraries();
+
+private:
+    void play();
+
+    QTemporaryDir m_media;
+    QString m_clip;
+    MyMainWindow* m_window = nullptr;
+    PreviewFrame* m_pane = nullptr;
+};

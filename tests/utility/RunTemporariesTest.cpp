@@ -1,0 +1,131 @@
+// The program's per-run folder of temporary files: made once with its lock,
+// removed at the end, and swept at the next start only when the run that
+// made it has ended.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "TestSupport.h"
+#include "runtemporaries.h"
+
+namespace {
+
+// A child process that makes its run folder with a timeline in it, writes
+// the folder's path to pipeOut, then lives until its input closes (alive)
+// or ends at once (killed, without any clean-up).
+pid_t childWithRunFolder(bool alive, int pipeOut[2], int pipeIn[2]) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeOut[0]);
+        ::close(pipeIn[1]);
+        const QByteArray folder = QFile::encodeName(RunTemporaries::folder());
+        QFile timeline(RunTemporaries::folder() + QStringLiteral("/abc.tmp.seix"));
+        timeline.open(QIODevice::WriteOnly);
+        timeline.write("<SimpleEditTimeline/>");
+        timeline.close();
+        const QByteArray line = folder + '\n';
+        [[maybe_unused]] const ssize_t written =
+            ::write(pipeOut[1], line.constData(), static_cast<size_t>(line.size()));
+        ::close(pipeOut[1]);
+        if (alive) {
+            char byte;
+            [[maybe_unused]] const ssize_t got = ::read(pipeIn[0], &byte, 1);
+        }
+        ::_exit(0);
+    }
+    ::close(pipeOut[1]);
+    ::close(pipeIn[0]);
+    return child;
+}
+
+// Points TMPDIR at a folder for one case and puts it back afterwards.
+class TempFolderScope {
+public:
+    explicit TempFolderScope(const std::string& folder)
+        : m_had(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR")) {
+        qputenv("TMPDIR", QByteArray::fromStdString(folder));
+    }
+    ~TempFolderScope() {
+        if (m_had) {
+            qputenv("TMPDIR", m_old);
+        } else {
+            qunsetenv("TMPDIR");
+        }
+    }
+
+private:
+    bool m_had;
+    QByteArray m_old;
+};
+
+// One line from fd (the other children hold copies of the write ends, so
+// no end of file comes).
+QString readLine(int fd) {
+    QByteArray text;
+    char byte = 0;
+    while (::read(fd, &byte, 1) == 1 && byte != '\n') {
+        text.append(byte);
+    }
+    ::close(fd);
+    return QFile::decodeName(text);
+}
+
+}  // namespace
+
+TEST(RunTemporaries, FolderIsMadeOnceAndRemovedAtTheEnd) {
+    TestSupport::TempDir tmp;
+    TempFolderScope scope(tmp.path());
+    const QString folder = RunTemporaries::folder();
+    ASSERT_FALSE(folder.isEmpty());
+    EXPECT_TRUE(folder.startsWith(QString::fromStdString(tmp.path()) +
+                                  QStringLiteral("/VideoConverter-run-")));
+    EXPECT_EQ(folder, RunTemporaries::folder());
+    EXPECT_EQ(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
+                  QFile::WriteUser | QFile::ExeUser,
+              QFileInfo(folder).permissions());
+    // This run's own folder is never swept.
+    EXPECT_EQ(0, RunTemporaries::sweepStaleRunFolders());
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    RunTemporaries::release();
+    EXPECT_FALSE(QFileInfo::exists(folder));
+}
+
+TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
+    TestSupport::TempDir tmp;
+    const QString base = QString::fromStdString(tmp.path());
+    TempFolderScope scope(tmp.path());
+
+    int liveOut[2], liveIn[2], deadOut[2], deadIn[2];
+    ASSERT_EQ(0, ::pipe(liveOut));
+    ASSERT_EQ(0, ::pipe(liveIn));
+    ASSERT_EQ(0, ::pipe(deadOut));
+    ASSERT_EQ(0, ::pipe(deadIn));
+    const pid_t live = childWithRunFolder(true, liveOut, liveIn);
+    const pid_t dead = childWithRunFolder(false, deadOut, deadIn);
+    const QString liveFolder = readLine(liveOut[0]);
+    const QString deadFolder = readLine(deadOut[0]);
+    int status = 0;
+    ASSERT_EQ(dead, ::waitpid(dead, &status, 0));
+    ASSERT_TRUE(QFileInfo::exists(deadFolder + QStringLiteral("/abc.tmp.seix")));
+    // Not of a run: kept whatever its name says.
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/VideoConverter-run-nolock")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/other")));
+
+    EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders());
+    EXPECT_FALSE(QFileInfo::exists(deadFolder));
+    EXPECT_TRUE(QFileInfo::exists(liveFolder + QStringLiteral("/abc.tmp.seix")));
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/VideoConverter-run-nolock")));
+    EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/other")));
+
+    // Once the live run has ended too, its folder goes as well.
+    ::close(liveIn[1]);
+    ASSERT_EQ(live, ::waitpid(live, &status, 0));
+    EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders(base));
+    EXPECT_FALSE(QFileInfo::exists(liveFolder));
+    ::close(deadIn[1]);
+}
