@@ -100,7 +100,7 @@ VideoFilterSpec EncodeChain::videoFilterSpec() const {
     }
     spec.pixelFormats = encoder_.encoder().pixelFormats(v.pixelFormat);
     spec.pre = v.preFilters;
-    spec.watermarks = makeWatermarkStep(v.watermarks);
+    spec.watermarks = setup_.watermarks;
     spec.afterWatermarks = v.watermarks.after;
     spec.extra = v.extraFilters;
     spec.inputFrameRate = sources_.front().decoder->frameRate();

@@ -35,6 +35,10 @@ struct EncodeChainSetup {
     int threads = 0;  // codec thread count; 0: automatic
     bool globalHeader = false;
     int64_t keyEveryBytes = 0;  // as EncodeStageSetup
+    // The picture stream's watermarks (null: none), made by the caller
+    // before the chain: a file that cannot be shown fails the task before
+    // any stage is registered.
+    std::shared_ptr<WatermarkStep> watermarks;
 };
 
 class EncodeChain {

@@ -14,6 +14,7 @@
 #include "EngineHandles.h"
 #include "RecordingManager.h"
 #include "TestSupport.h"
+#include "WatermarkPreviewStep.h"
 #include "avbase_crawvideoframe.h"
 
 namespace {
@@ -58,8 +59,7 @@ Bgr pixel(AVBased::IRawVideoFrame* frame, int x, int y) {
 
 class WatermarkProcTest : public ::testing::Test {
 protected:
-    WatermarkProcTest()
-        : manager_(EngineHandles::makeManager()), recorder_(manager_.get()) {}
+    WatermarkProcTest() : manager_(EngineHandles::makeManager()), recorder_(manager_.get()) {}
 
     AVBased::IAVManager* manager() { return &recorder_; }
     Log& log() { return recorder_.log(); }
@@ -67,8 +67,9 @@ protected:
     // A picture file made with the ffmpeg command line.
     std::string picture(const std::string& name, const std::string& lavfi) {
         const std::string path = dir_.file(name);
+        // Drawn in RGB, so that its colours are exact.
         const std::string command = "ffmpeg -y -v error -f lavfi -i '" + lavfi +
-                                    "' -frames:v 1 '" + path + "' 2>/dev/null";
+                                    ",format=rgb24' -frames:v 1 '" + path + "' 2>/dev/null";
         return std::system(command.c_str()) == 0 ? path : "";
     }
 
@@ -150,8 +151,8 @@ TEST_F(WatermarkProcTest, ImagePathChangeReplacesTheLayer) {
     proc.SetPath(blue.c_str());
     current = frame.get();
     proc.ProcFrame(current);
-    EXPECT_EQ(log(), (Log{"remove layer 1", "add layer " + blue + " -> 2",
-                          "seek VideoComposite 0", "process VideoComposite"}));
+    EXPECT_EQ(log(), (Log{"remove layer 1", "add layer " + blue + " -> 2", "seek VideoComposite 0",
+                          "process VideoComposite"}));
     // Scaled from 32 x 32 to the default 64 x 64.
     EXPECT_EQ(pixel(current, 60, 60), (Bgr{255, 0, 0}));
 }
@@ -273,4 +274,52 @@ TEST_F(WatermarkProcTest, EmptyOrDisabledTextSkipsTheFrame) {
     }
     EXPECT_TRUE(log().empty());
     EXPECT_EQ(proc.GetTextWidth(), 0);
+}
+
+// The preview's watermark steps with the pages' values: the image, then the
+// text over it, each inside its own box (the boxes the marker frames).
+TEST_F(WatermarkProcTest, PreviewStepDrawsBothWatermarksInTheirBoxes) {
+    const std::string red = picture("red.png", "color=c=red:s=64x64");
+    ASSERT_FALSE(red.empty());
+    WatermarkPreviewStep step(manager());
+    ImageWatermarkSettings image;
+    image.enabled = true;
+    image.path = QString::fromStdString(red);
+    image.left = 10;
+    image.top = 10;
+    TextWatermarkSettings text;
+    text.enabled = true;
+    text.text = QString::fromUtf8("\xE4\xB8\xAD\xE6\x96\x87 Tarvo");
+    text.fontFamily = QStringLiteral("DejaVu Sans");
+    text.left = 100;
+    text.top = 150;
+    text.red = text.green = text.blue = 255;
+    Frame frame(320, 240, 0);
+    AVBased::IRawVideoFrame* current = frame.get();
+    step.Apply(image, text, current);
+    EXPECT_TRUE(step.ImageFailure().isEmpty());
+    EXPECT_EQ(pixel(current, 10, 10), kRed);
+    EXPECT_EQ(pixel(current, 73, 73), kRed);
+    EXPECT_EQ(pixel(current, 100, 100), kBlack);
+    const QRect imageBox = WatermarkPreviewStep::ImageBox(image);
+    const QRect textBox = step.TextBox(text);
+    EXPECT_EQ(imageBox, QRect(10, 10, 64, 64));
+    EXPECT_EQ(textBox.topLeft(), QPoint(100, 150));
+    EXPECT_GT(textBox.width(), 60);
+    int inText = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            if (pixel(current, x, y) == kBlack) {
+                continue;
+            }
+            ASSERT_TRUE(imageBox.contains(x, y) || textBox.contains(x, y)) << x << "," << y;
+            inText += textBox.contains(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inText, 100);
+    // Both off: the frame passes as it came.
+    image.enabled = text.enabled = false;
+    current = frame.get();
+    step.Apply(image, text, current);
+    EXPECT_EQ(current, frame.get());
 }

@@ -59,7 +59,7 @@ const Bgra kBlack{0, 0, 0};
 const std::string& redPng() {
     static const std::string path = [] {
         const std::string file = "avmanager_media/red64.png";
-        return TestMedia::ffmpeg("-f lavfi -i color=c=red:s=64x64 -frames:v 1 " + file) ? file
+        return TestMedia::ffmpeg("-f lavfi -i color=c=red:s=64x64,format=rgb24 -frames:v 1 " + file) ? file
                                                                                        : "";
     }();
     return path;

@@ -182,7 +182,7 @@ const std::string& blueClip() {
 
 const std::string& redPicture() {
     static const std::string path =
-        made("red64.png", "-f lavfi -i color=c=red:s=64x64 -frames:v 1");
+        made("red64.png", "-f lavfi -i color=c=red:s=64x64,format=rgb24 -frames:v 1");
     return path;
 }
 
