@@ -16,6 +16,8 @@
 namespace {
 
 const QByteArray kCrLf("\r\n");
+// The probe answers from its own thread, possibly before a spy's wait() would
+// start: its tests poll the spy instead of waiting for a next signal.
 constexpr int kWaitMs = 10000;
 
 // The boundary a request announced in its content type.
@@ -206,7 +208,7 @@ private slots:
         probe.setUrl(server.url(QStringLiteral("/products/page.html")));
         QSignalSpy answered(&probe, &CNetWorkProbeEngine::PostURLValidity);
         probe.start();
-        QVERIFY(answered.wait(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), kWaitMs);
         QVERIFY(probe.wait(kWaitMs));
         QTest::qWait(50);
         QCOMPARE(answered.count(), 1);
@@ -231,7 +233,7 @@ private slots:
             probe.setUrl(url);
             QSignalSpy answered(&probe, &CNetWorkProbeEngine::PostURLValidity);
             probe.start();
-            QVERIFY2(answered.wait(kWaitMs), qPrintable(url));
+            QTRY_VERIFY2_WITH_TIMEOUT(!answered.isEmpty(), qPrintable(url), kWaitMs);
             QCOMPARE(answered.at(0).at(0).toBool(), false);
         }
     }
@@ -246,7 +248,7 @@ private slots:
         probe.setUrl(server.url(QStringLiteral("/page")));
         QSignalSpy answered(&probe, &CNetWorkProbeEngine::PostURLValidity);
         probe.start();
-        QVERIFY(answered.wait(kWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(!answered.isEmpty(), kWaitMs);
         QCOMPARE(answered.at(0).at(0).toBool(), false);
     }
 
