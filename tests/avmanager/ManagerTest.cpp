@@ -84,7 +84,7 @@ TEST(AVManagerOptions, BufferTooSmallTellsTheSizeNeeded) {
 
 TEST(AVManagerObjects, KindsNotAvailableYetAnswerNullWithAReason) {
     auto manager = EngineHandles::makeManager();
-    for (const char* name : {AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {
+    for (const char* name : {AVBased::IMPORTER_DVD}) {
         SCOPED_TRACE(name);
         GetTarvoException()->Clear();
         EXPECT_EQ(manager->CreateImporter(name), nullptr);
@@ -93,8 +93,7 @@ TEST(AVManagerObjects, KindsNotAvailableYetAnswerNullWithAReason) {
     }
     EXPECT_EQ(manager->CreateImporter("NoSuchImporter"), nullptr);
     EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find("Unknown"), std::string::npos);
-    for (const char* name :
-         {AVBased::AVPROC_VIDEO_COMPOSITE, AVBased::AVPROC_2D_TO_3D, "sparkles"}) {
+    for (const char* name : {AVBased::AVPROC_2D_TO_3D, "sparkles"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(manager->CreateAVProc(name), nullptr);
         EXPECT_EQ(GetTarvoException()->GetCode(), ERR_NOT_FOUND);

@@ -4,6 +4,8 @@
 // editor's compositor draws, and watermark files that cannot be shown.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QString>
 #include <cstdlib>
 
 #include "AVBased.h"
@@ -91,6 +93,28 @@ std::pair<int, int> measuredText() {
     int w = 0, h = 0;
     result.frame->GetSize(&w, &h);
     return {w, h};
+}
+
+// With TARVO_SCREENSHOTS naming a folder: the editor's picture and the
+// converted one side by side, for a person to look at.
+void savePictures(AVBased::IRawVideoFrame* preview, const Picture& out) {
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    int lineBytes = 0, pitch = 0, lines = 0;
+    const uint8_t* shown = preview->GetPlane(0, &lineBytes, &pitch, &lines);
+    QImage both(out.width * 2 + 8, out.height, QImage::Format_RGB32);
+    both.fill(Qt::white);
+    for (int y = 0; y < out.height; ++y) {
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* p = shown + static_cast<ptrdiff_t>(y) * pitch + 4 * x;
+            both.setPixel(x, y, qRgb(p[2], p[1], p[0]));
+            const Rgb c = out.at(x, y);
+            both.setPixel(out.width + 8 + x, y, qRgb(c.r, c.g, c.b));
+        }
+    }
+    both.save(folder + QStringLiteral("/preview_and_converted.png"));
 }
 
 }  // namespace
@@ -184,9 +208,8 @@ TEST(ConverterWatermark, MergedItemsKeepTheirOwnWatermarksAndWindows) {
         double seconds;
         bool first, second;
     };
-    for (const Probe& probe :
-         {Probe{0.5, true, false}, Probe{1.1, false, false}, Probe{1.4, false, true},
-          Probe{1.8, false, false}}) {
+    for (const Probe& probe : {Probe{0.5, true, false}, Probe{1.1, false, false},
+                               Probe{1.4, false, true}, Probe{1.8, false, false}}) {
         const Picture p = MediaSamples::pictureAt(output, probe.seconds);
         EXPECT_EQ(near(p.mean(20, 20, 44, 44), kRed, 40), probe.first) << probe.seconds;
         EXPECT_EQ(near(p.mean(210, 110, 44, 44), kRed, 40), probe.second) << probe.seconds;
@@ -196,8 +219,7 @@ TEST(ConverterWatermark, MergedItemsKeepTheirOwnWatermarksAndWindows) {
 TEST(ConverterWatermark, OutputShowsWhatTheEditorsCompositorDraws) {
     ASSERT_FALSE(MediaSamples::edgeClip().empty());
     TestSupport::TempDir dir;
-    const std::vector<enginetimeline::Overlay> overlays = {picture(130, 20, 30),
-                                                           textAt(20, 150)};
+    const std::vector<enginetimeline::Overlay> overlays = {picture(130, 20, 30), textAt(20, 150)};
     enginetimeline::Timeline timeline;
     timeline.items.push_back(item(MediaSamples::edgeClip()));
     timeline.items.back().overlays = overlays;
@@ -244,6 +266,7 @@ TEST(ConverterWatermark, OutputShowsWhatTheEditorsCompositorDraws) {
 
     const Picture out = MediaSamples::pictureAt(output, 1.0);
     ASSERT_EQ(out.width, source.width);
+    savePictures(preview, out);
     long difference = 0;
     long changedByWatermarks = 0;
     for (int y = 0; y < out.height; ++y) {
