@@ -75,7 +75,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
     } else {
         filter_ = std::make_unique<FilterGraph>(audioFilterSpec());
     }
-    task_.onStop([this] {
+    stopId_ = task_.onStop([this] {
         packets_.abort();
         decoded_.abort();
     });
@@ -83,6 +83,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
 
 EncodeChain::~EncodeChain() {
     join();
+    task_.forgetStop(stopId_);
 }
 
 VideoFilterSpec EncodeChain::videoFilterSpec() const {

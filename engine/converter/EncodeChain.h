@@ -87,6 +87,7 @@ private:
     StageQueue<enginecommon::PacketPtr> packets_;
     StageQueue<enginecommon::FramePtr> decoded_;
     std::thread decodeThread_, filterThread_;
+    int stopId_ = 0;  // TaskContext::onStop's id
 };
 
 }  // namespace kovrane
