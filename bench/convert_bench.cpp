@@ -18,8 +18,23 @@
 //
 // converts each input through IAVConverter with the installed profile and
 // prints its final state, its output file(s) and the reason of a failure.
+//
+//   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
+//
+// converts title N (from 1, in the loader's order) of each Blu-ray disc (a
+// BDMV folder, the folder holding it, or an image), or its chapters A to B,
+// as the program does: the title's clips written as its timeline, which is
+// the source of a stream copy and an item of the task's timeline otherwise.
+// The time each conversion took is printed.
+//
+//   convert_bench --list <disc>...
+//
+// prints each title of each disc (number, play list, duration, chapter
+// count and start times) and the streams of its first clip (id, kind,
+// codec, channels, language), one line each, as the loader sees them.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +52,7 @@
 #include "BenchKit.h"
 #include "TarvoRuntime.h"
 #include "ConvertTasks.h"
+#include "DiscTitles.h"
 
 using namespace BenchKit;
 using namespace ConvertTasks;
@@ -171,7 +187,57 @@ std::string failureReason(const std::string& logPath, int id) {
     return reason;
 }
 
-int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs) {
+// Which part of each disc input is converted; title 0: the inputs are files.
+struct DiscChoice {
+    int title = 0;
+    int firstChapter = 0;  // 0: the whole title
+    int lastChapter = 0;
+};
+
+// The title timeline of the chosen part of a disc, written into work;
+// "" with the reason on stderr when the disc or the part cannot be read.
+std::string discTimeline(const std::string& disc, const DiscChoice& choice, const std::string& work,
+                         int n) {
+    std::vector<DiscTitles::Title> titles;
+    std::string error;
+    if (!DiscTitles::readTitles(disc, &titles, &error)) {
+        std::fprintf(stderr, "%s: %s\n", disc.c_str(), error.c_str());
+        return "";
+    }
+    if (choice.title > static_cast<int>(titles.size())) {
+        std::fprintf(stderr, "%s has %zu titles, not %d\n", disc.c_str(), titles.size(),
+                     choice.title);
+        return "";
+    }
+    const DiscTitles::Title& title = titles[choice.title - 1];
+    const std::vector<DiscTitles::Clip> clips =
+        DiscTitles::titleClips(title, choice.firstChapter, choice.lastChapter);
+    if (clips.empty()) {
+        std::fprintf(stderr, "%s: title %d has no chapters %d to %d\n", disc.c_str(), choice.title,
+                     choice.firstChapter, choice.lastChapter);
+        return "";
+    }
+    return DiscTitles::writeTitleTimeline(clips, title, work,
+                                          "title" + std::to_string(n) + ".seix");
+}
+
+int listDiscs(const std::vector<std::string>& discs) {
+    int failures = 0;
+    for (const std::string& disc : discs) {
+        std::vector<DiscTitles::Title> titles;
+        std::string error;
+        if (!DiscTitles::readTitles(disc, &titles, &error)) {
+            std::printf("%s: %s\n", disc.c_str(), error.c_str());
+            ++failures;
+            continue;
+        }
+        DiscTitles::printTitles(disc, titles);
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
+                  const DiscChoice& disc) {
     ProfilePtr profile = installedProfile(profileId);
     if (!profile) {
         std::fprintf(stderr, "no installed profile %d in %s/profile\n", profileId,
@@ -195,18 +261,39 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
         const std::string ext =
             extension == ".*" && dot != std::string::npos ? name.substr(dot) : extension;
-        outputs.push_back(out + "/" + stem + ext);
+        std::string input = inputs[i];
+        std::string suffix;
+        if (disc.title > 0) {
+            input = discTimeline(inputs[i], disc, work, static_cast<int>(i));
+            suffix = "_title" + std::to_string(disc.title) +
+                     (disc.firstChapter > 0 ? "_chapters" + std::to_string(disc.firstChapter) +
+                                                  "-" + std::to_string(disc.lastChapter)
+                                            : "");
+        }
+        const std::string discExt = extension == ".*" ? ".m2ts" : extension;
+        std::string output = out + "/" + stem + suffix + (disc.title > 0 ? discExt : ext);
+        if (std::find(outputs.begin(), outputs.end(), output) != outputs.end()) {
+            output.insert(output.rfind('.'), "_" + std::to_string(i + 1));
+        }
+        outputs.push_back(output);
+        if (input.empty()) {
+            ids.push_back(-1);
+            continue;
+        }
         // As the program adds them: remux tasks by their source, the others
         // through a timeline.
-        const std::string source =
-            remux ? inputs[i] : timelineFor(inputs[i], work, static_cast<int>(i));
-        ids.push_back(converter->AddTask(source.c_str(), outputs.back().c_str(), profile.get(), 0,
-                                         remux ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT));
+        const std::string source = remux ? input : timelineFor(input, work, static_cast<int>(i));
+        ids.push_back(
+            converter->AddTask(source.c_str(), outputs.back().c_str(), profile.get(), 0,
+                               remux && disc.title == 0 ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT));
     }
+    const auto started = std::chrono::steady_clock::now();
     converter->Start();
     while (converter->HasPendingTasks()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
+    std::printf("seconds=%.2f\n",
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     int failures = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         AVBased::ConvertTaskInfo* info = ids[i] >= 0 ? converter->GetTaskInfo(ids[i]) : nullptr;
@@ -247,10 +334,22 @@ int main(int argc, char** argv) {
     int profileId = 0;
     std::string out;
     std::vector<std::string> inputs;
+    DiscChoice disc;
+    bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (key == "--profile" && hasValue) {
+        if (key == "--list") {
+            list = true;
+        } else if (key == "--title" && hasValue) {
+            disc.title = std::atoi(argv[++i]);
+        } else if (key == "--chapters" && hasValue) {
+            if (std::sscanf(argv[++i], "%d-%d", &disc.firstChapter, &disc.lastChapter) != 2 ||
+                disc.firstChapter < 1 || disc.lastChapter < disc.firstChapter) {
+                std::fprintf(stderr, "--chapters takes A-B, 1 <= A <= B\n");
+                return 2;
+            }
+        } else if (key == "--profile" && hasValue) {
             profileId = std::atoi(argv[++i]);
         } else if (key == "--out" && hasValue) {
             out = argv[++i];
@@ -271,12 +370,22 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (profileId != 0 || !out.empty()) {
-        if (profileId == 0 || out.empty() || inputs.empty()) {
-            std::fprintf(stderr, "usage: convert_bench --profile <ID> --out <folder> <input>...\n");
+    if (list) {
+        if (inputs.empty()) {
+            std::fprintf(stderr, "usage: convert_bench --list <disc>...\n");
             return 2;
         }
-        return convertInputs(profileId, out, inputs);
+        return listDiscs(inputs);
+    }
+    if (profileId != 0 || !out.empty() || disc.title != 0) {
+        if (profileId == 0 || out.empty() || inputs.empty() ||
+            (disc.firstChapter > 0 && disc.title <= 0)) {
+            std::fprintf(stderr,
+                         "usage: convert_bench --profile <ID> --out <folder> "
+                         "[--title N [--chapters A-B]] <input>...\n");
+            return 2;
+        }
+        return convertInputs(profileId, out, inputs, disc);
     }
     return benchmark(o);
 }

@@ -22,6 +22,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-wqy-microhei
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
+  genisoimage libbluray-bin
   x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots
   xdotool

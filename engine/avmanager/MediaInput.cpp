@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "BaseException.h"
+#include "DiscFileInput.h"
+#include "EngineError.h"
 #include "FFmpegError.h"
 
 namespace stelvor {
@@ -74,13 +76,22 @@ void checkReadableFile(const std::string& path) {
 }  // namespace
 
 enginecommon::InputFormatPtr openMediaInput(const std::string& path) {
-    checkReadableFile(path);
-    AVFormatContext* raw = nullptr;
-    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    if (opened < 0) {
-        throwOpenFailure(path, opened);
+    enginecommon::InputFormatPtr input;
+    try {
+        enginebluray::refuseProtectedDiscFile(path);
+        input = enginebluray::openImageMember(path);
+    } catch (const enginecommon::EngineError& e) {
+        TARVO_THROW(e.code(), e.what());
     }
-    enginecommon::InputFormatPtr input(raw);
+    if (!input) {
+        checkReadableFile(path);
+        AVFormatContext* raw = nullptr;
+        const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        if (opened < 0) {
+            throwOpenFailure(path, opened);
+        }
+        input.reset(raw);
+    }
     const int found = avformat_find_stream_info(input.get(), nullptr);
     if (found < 0) {
         TARVO_THROW(ERR_BAD_FORMAT, ("Cannot read the streams of " + quoted(path) + " (" +

@@ -9,7 +9,8 @@
 namespace stelvor {
 
 // Opens the file at path (UTF-8) with libavformat and reads its stream
-// information. Throws CBaseException on failure:
+// information; a file inside a Blu-ray image is read in place (engine/
+// bluray's DiscFileInput.h). Throws CBaseException on failure:
 // - ERR_SYSTEM_CALL: the file is missing or unreadable (the errno text);
 // - ERR_BAD_PARAM: the path names a folder;
 // - ERR_BAD_FORMAT: the file is empty, no demuxer recognises it, or its data

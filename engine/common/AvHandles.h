@@ -18,10 +18,24 @@ extern "C" {
 
 namespace enginecommon {
 
-struct InputFormatDeleter {
-    void operator()(AVFormatContext* ctx) const { avformat_close_input(&ctx); }
+// What an input read through an I/O context of our own (AVFMT_FLAG_CUSTOM_IO)
+// reads from: that context and its data source. It is kept in the input's
+// opaque field and deleted after the input is closed.
+class InputOwner {
+public:
+    virtual ~InputOwner() = default;
 };
-// An opened input (avformat_open_input).
+
+struct InputFormatDeleter {
+    void operator()(AVFormatContext* ctx) const {
+        InputOwner* owner = ctx != nullptr && (ctx->flags & AVFMT_FLAG_CUSTOM_IO)
+                                ? static_cast<InputOwner*>(ctx->opaque)
+                                : nullptr;
+        avformat_close_input(&ctx);
+        delete owner;
+    }
+};
+// An opened input (avformat_open_input), with its InputOwner if it has one.
 using InputFormatPtr = std::unique_ptr<AVFormatContext, InputFormatDeleter>;
 
 struct OutputFormatDeleter {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AVBased/avproc.h"
+#include "ChainPart.h"
 
 namespace kovrane {
 
@@ -120,6 +121,7 @@ struct ExtraTrack {
 // source with its own edits, placed after the stretches before it.
 struct Segment {
     std::string inputPath;
+    enginebluray::ClipList inputClips;  // as ConvertJob::inputClips
     StreamChoice videoStream;
     StreamChoice audioStream;
     std::vector<StreamChoice> audioJoined;  // as ConvertJob::audioJoined
@@ -146,6 +148,9 @@ struct Segment {
 
 struct ConvertJob {
     std::string inputPath;
+    // Non-empty: the source is these Blu-ray clips played one after another
+    // as one (engine/bluray's ClipChain.h); inputPath is the first clip's.
+    enginebluray::ClipList inputClips;
     // The final output path. Written under a temporary name beside it first.
     std::string outputPath;
     // "": guessed from outputPath's extension.

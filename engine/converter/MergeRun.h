@@ -78,10 +78,10 @@ private:
     void videoStretch(std::size_t index);
     void audioStage();
     void audioStretch(std::size_t index);
-    double audioPass(const std::string& path, const StreamChoice& choice,
-                     const std::vector<StreamChoice>& joined, double start, double itemOffset,
-                     int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
-                     double length);
+    double audioPass(const std::string& path, const enginebluray::ClipList& clips,
+                     const StreamChoice& choice, const std::vector<StreamChoice>& joined,
+                     double start, double itemOffset, int64_t target, bool* ended,
+                     FilterGraph& graph, std::size_t index, double length);
     void emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_t target);
     void emitSilence(std::size_t index, int64_t samples);
     void checkComplete(const Reader& reader, int stream, double reach, double until) const;

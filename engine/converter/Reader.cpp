@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "ConvertFailure.h"
+#include "DiscFileInput.h"
+#include "EngineError.h"
 #include "EngineLog.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
@@ -17,6 +19,14 @@ namespace {
 // damaged stretch usually costs one or two, a dead device fails every time.
 constexpr int kMaxConsecutiveReadErrors = 16;
 constexpr int kMaxEagainRetries = 1000;
+// How far before the point sought the reader steps back, in seconds, when
+// the first picture after a seek is no key frame at or before it.
+constexpr double kSeekSteps[] = {0.0, 1.0, 3.0, 7.0, 15.0};
+constexpr std::size_t kSeekStepCount = sizeof kSeekSteps / sizeof kSeekSteps[0];
+// Packets read after a seek looking for the first picture.
+constexpr std::size_t kSeekLookahead = 4096;
+// Timestamps rounded to milliseconds in time ranges.
+constexpr double kSeekTolerance = 0.001;
 
 double toSeconds(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
@@ -24,50 +34,91 @@ double toSeconds(int64_t value, AVRational base) {
 
 }  // namespace
 
-Reader::Reader(const std::string& path, const RunControl* control) : path_(path) {
-    AVFormatContext* raw = avformat_alloc_context();
-    if (!raw) {
-        throw StageError(FailureKind::Internal, "Out of memory opening \"" + path + "\"");
-    }
+namespace {
+
+AVIOInterruptCB interruptOf(const RunControl* control) {
+    AVIOInterruptCB interrupt{nullptr, nullptr};
     if (control) {
-        raw->interrupt_callback.callback = [](void* opaque) {
+        interrupt.callback = [](void* opaque) {
             return static_cast<const RunControl*>(opaque)->stopped() ? 1 : 0;
         };
-        raw->interrupt_callback.opaque = const_cast<RunControl*>(control);
+        interrupt.opaque = const_cast<RunControl*>(control);
     }
-    // On failure avformat_open_input frees the context itself.
-    int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    if (err < 0) {
-        throw StageError(FailureKind::SourceUnreadable,
-                         "Cannot open the source \"" + path + "\": " + avErrorText(err));
+    return interrupt;
+}
+
+}  // namespace
+
+Reader::Reader(const std::string& path, const RunControl* control) : path_(path) {
+    const AVIOInterruptCB interrupt = interruptOf(control);
+    try {
+        enginebluray::refuseProtectedDiscFile(path);
+        ctx_ = enginebluray::openImageMember(path, &interrupt);
+    } catch (const enginecommon::EngineError& e) {
+        throw StageError(FailureKind::SourceUnreadable, e.what());
     }
-    ctx_.reset(raw);
-    err = avformat_find_stream_info(ctx_.get(), nullptr);
+    if (!ctx_) {
+        AVFormatContext* raw = avformat_alloc_context();
+        if (!raw) {
+            throw StageError(FailureKind::Internal, "Out of memory opening \"" + path + "\"");
+        }
+        raw->interrupt_callback = interrupt;
+        // On failure avformat_open_input frees the context itself.
+        const int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        if (err < 0) {
+            throw StageError(FailureKind::SourceUnreadable,
+                             "Cannot open the source \"" + path + "\": " + avErrorText(err));
+        }
+        ctx_.reset(raw);
+    }
+    const int err = avformat_find_stream_info(ctx_.get(), nullptr);
     if (err < 0) {
         throw StageError(FailureKind::SourceUnreadable,
                          "Cannot read the streams of \"" + path + "\": " + avErrorText(err));
     }
 }
 
+Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
+    if (clips.empty()) {
+        throw StageError(FailureKind::BadJob, "A chain of clips without clips");
+    }
+    path_ = clips.front().path;
+    if (clips.size() > 1) {
+        path_ += " and " + std::to_string(clips.size() - 1) + " further clips";
+    }
+    const AVIOInterruptCB interrupt = interruptOf(control);
+    try {
+        chain_ = std::make_unique<enginebluray::ClipChain>(clips, &interrupt);
+    } catch (const enginecommon::EngineError& e) {
+        throw StageError(FailureKind::SourceUnreadable, e.what());
+    }
+}
+
+std::unique_ptr<Reader> Reader::open(const std::string& path, const enginebluray::ClipList& clips,
+                                     const RunControl* control) {
+    return clips.empty() ? std::make_unique<Reader>(path, control)
+                         : std::make_unique<Reader>(clips, control);
+}
+
 int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
     const char* typeName = av_get_media_type_string(type);
     switch (choice.by) {
         case StreamChoice::By::Best: {
-            const int found = av_find_best_stream(ctx_.get(), type, -1, -1, nullptr, 0);
+            const int found = av_find_best_stream(context(), type, -1, -1, nullptr, 0);
             return found >= 0 ? found : -1;
         }
         case StreamChoice::By::Index:
-            if (choice.value >= 0 && choice.value < static_cast<int>(ctx_->nb_streams) &&
-                ctx_->streams[choice.value]->codecpar->codec_type == type) {
+            if (choice.value >= 0 && choice.value < static_cast<int>(context()->nb_streams) &&
+                context()->streams[choice.value]->codecpar->codec_type == type) {
                 return choice.value;
             }
             throw StageError(FailureKind::NoStream, "The source \"" + path_ + "\" has no " +
                                                         typeName + " stream at index " +
                                                         std::to_string(choice.value));
         case StreamChoice::By::ContainerId:
-            for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
-                if (ctx_->streams[i]->id == choice.value &&
-                    ctx_->streams[i]->codecpar->codec_type == type) {
+            for (unsigned i = 0; i < context()->nb_streams; ++i) {
+                if (context()->streams[i]->id == choice.value &&
+                    context()->streams[i]->codecpar->codec_type == type) {
                     return static_cast<int>(i);
                 }
             }
@@ -77,9 +128,9 @@ int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
         case StreamChoice::By::None:
             return -1;
         case StreamChoice::By::LibraryId: {
-            const std::vector<int> ids = stelvor::streamIds(ctx_.get());
-            for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
-                if (ids[i] == choice.value && ctx_->streams[i]->codecpar->codec_type == type) {
+            const std::vector<int> ids = stelvor::streamIds(context());
+            for (unsigned i = 0; i < context()->nb_streams; ++i) {
+                if (ids[i] == choice.value && context()->streams[i]->codecpar->codec_type == type) {
                     return static_cast<int>(i);
                 }
             }
@@ -94,11 +145,11 @@ int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
 std::vector<int> Reader::resolveAll(const StreamChoice& choice, AVMediaType type) const {
     if (choice.by == StreamChoice::By::LibraryId && type == AVMEDIA_TYPE_AUDIO &&
         isTrackSet(choice.value)) {
-        const std::vector<int> ids = stelvor::streamIds(ctx_.get());
+        const std::vector<int> ids = stelvor::streamIds(context());
         std::vector<int> sounds;
         bool ownId = false;
-        for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
-            if (ctx_->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        for (unsigned i = 0; i < context()->nb_streams; ++i) {
+            if (context()->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
                 sounds.push_back(static_cast<int>(i));
                 ownId = ownId || ids[i] == choice.value;
             }
@@ -137,23 +188,28 @@ std::vector<int> Reader::resolveJoined(const StreamChoice& first,
 }
 
 void Reader::keepOnly(const std::vector<int>& indexes) {
-    for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
+    kept_ = indexes;
+    if (chain_) {
+        chain_->keepOnly(indexes);
+        return;
+    }
+    for (unsigned i = 0; i < context()->nb_streams; ++i) {
         bool kept = false;
         for (int index : indexes) {
             kept = kept || index == static_cast<int>(i);
         }
-        ctx_->streams[i]->discard = kept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        context()->streams[i]->discard = kept ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
 }
 
 double Reader::startOffset() const {
-    return ctx_->start_time == AV_NOPTS_VALUE
+    return context()->start_time == AV_NOPTS_VALUE
                ? 0.0
-               : ctx_->start_time / static_cast<double>(AV_TIME_BASE);
+               : context()->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
 double Reader::declaredEnd(int index) const {
-    const AVStream* st = ctx_->streams[index];
+    const AVStream* st = context()->streams[index];
     if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE) {
         return 0;
     }
@@ -169,18 +225,36 @@ double Reader::declaredDuration(const std::vector<int>& indexes) const {
     for (int index : indexes) {
         longest = std::max(longest, declaredEnd(index));
     }
-    if (longest <= 0 && ctx_->duration > 0) {
-        longest = ctx_->duration / static_cast<double>(AV_TIME_BASE);
+    if (longest <= 0 && context()->duration > 0) {
+        longest = context()->duration / static_cast<double>(AV_TIME_BASE);
     }
     return longest;
 }
 
-void Reader::seek(double seconds) {
-    if (seconds <= 0) {
-        return;
+int Reader::keptVideo() const {
+    for (unsigned i = 0; i < context()->nb_streams; ++i) {
+        const AVStream* st = context()->streams[i];
+        const bool kept = kept_.empty() ||
+                          std::find(kept_.begin(), kept_.end(), static_cast<int>(i)) != kept_.end();
+        if (kept && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            return static_cast<int>(i);
+        }
     }
-    const int64_t target = static_cast<int64_t>((seconds + startOffset()) * AV_TIME_BASE + 0.5);
-    const int err = avformat_seek_file(ctx_.get(), -1, INT64_MIN, target, target, 0);
+    return -1;
+}
+
+void Reader::seekTo(double seconds) {
+    const int64_t target =
+        seconds > 0 ? static_cast<int64_t>((seconds + startOffset()) * AV_TIME_BASE + 0.5)
+                    : (context()->start_time == AV_NOPTS_VALUE ? 0 : context()->start_time);
+    int err = 0;
+    try {
+        err = chain_ ? chain_->seek(std::max(0.0, seconds))
+                     : avformat_seek_file(context(), -1, INT64_MIN, target, target, 0);
+    } catch (const enginecommon::EngineError& e) {
+        throw StageError(FailureKind::SourceUnreadable, e.what());
+    }
     if (err < 0) {
         throw StageError(FailureKind::SourceUnreadable, "Cannot seek to " +
                                                             std::to_string(seconds) + " s in \"" +
@@ -188,11 +262,63 @@ void Reader::seek(double seconds) {
     }
 }
 
+void Reader::seek(double seconds) {
+    if (seconds <= 0) {
+        return;
+    }
+    pending_.clear();
+    const int video = keptVideo();
+    if (video < 0) {
+        seekTo(seconds);
+        return;
+    }
+    const AVRational tb = context()->streams[video]->time_base;
+    const double limit = seconds + startOffset() + kSeekTolerance;
+    for (const double back : kSeekSteps) {
+        const double from = seconds - back;
+        seekTo(from);
+        std::deque<enginecommon::PacketPtr> read;
+        bool found = false;
+        bool keyBefore = false;
+        while (!found && read.size() < kSeekLookahead) {
+            enginecommon::PacketPtr packet = enginecommon::makePacket();
+            if (!readNext(packet.get())) {
+                break;
+            }
+            if (packet->stream_index == video) {
+                const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                found = true;
+                keyBefore = (packet->flags & AV_PKT_FLAG_KEY) && stamp != AV_NOPTS_VALUE &&
+                            stamp * av_q2d(tb) <= limit;
+            }
+            read.push_back(std::move(packet));
+        }
+        if (keyBefore || !found || from <= 0 || back == kSeekSteps[kSeekStepCount - 1]) {
+            pending_ = std::move(read);
+            return;
+        }
+    }
+}
+
 bool Reader::read(AVPacket* packet) {
+    if (!pending_.empty()) {
+        av_packet_move_ref(packet, pending_.front().get());
+        pending_.pop_front();
+        return true;
+    }
+    return readNext(packet);
+}
+
+bool Reader::readNext(AVPacket* packet) {
     int consecutiveErrors = 0;
     int eagain = 0;
     for (;;) {
-        const int err = av_read_frame(ctx_.get(), packet);
+        int err = 0;
+        try {
+            err = chain_ ? chain_->read(packet) : av_read_frame(context(), packet);
+        } catch (const enginecommon::EngineError& e) {
+            throw StageError(FailureKind::SourceUnreadable, e.what());
+        }
         if (err >= 0) {
             if (packet->flags & AV_PKT_FLAG_CORRUPT) {
                 ++corruptPackets_;
@@ -212,7 +338,7 @@ bool Reader::read(AVPacket* packet) {
         }
         ++readErrors_;
         logLine(kLogWarning, "Read error in \"" + path_ + "\": " + avErrorText(err));
-        if (ctx_->pb && avio_feof(ctx_->pb)) {
+        if (chain_ ? chain_->atEnd() : context()->pb && avio_feof(context()->pb)) {
             return false;
         }
         if (++consecutiveErrors >= kMaxConsecutiveReadErrors) {

@@ -4,10 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AvHandles.h"
+#include "ClipChain.h"
 #include "ConvertJob.h"
 #include "RunControl.h"
 
@@ -15,14 +18,25 @@ namespace kovrane {
 
 class Reader {
 public:
-    // Opens and probes path. Throws StageError(SourceUnreadable) with the
-    // system's or FFmpeg's reason when the file is missing or not media.
+    // Opens and probes path: a file, or a file inside a Blu-ray image, which
+    // is read in place (engine/bluray's DiscFileInput.h). Throws
+    // StageError(SourceUnreadable) with the system's or FFmpeg's reason when
+    // the file is missing or not media, and for a file of a protected disc.
     // control (may be null, must outlive the Reader): once it is stopped, a
     // blocking read gives up.
     Reader(const std::string& path, const RunControl* control);
+    // Opens Blu-ray clips as one source (engine/bluray's ClipChain.h): the
+    // streams and time line are the first clip's, the duration the chain's.
+    // Throws StageError(SourceUnreadable) with the reason a clip cannot be
+    // opened, also when a later clip turns out unreadable while reading.
+    Reader(const enginebluray::ClipList& clips, const RunControl* control);
+    // The reader of a source: its clips when it has any, else its path.
+    static std::unique_ptr<Reader> open(const std::string& path,
+                                        const enginebluray::ClipList& clips,
+                                        const RunControl* control);
 
-    AVFormatContext* context() const { return ctx_.get(); }
-    AVStream* stream(int index) const { return ctx_->streams[index]; }
+    AVFormatContext* context() const { return chain_ ? chain_->context() : ctx_.get(); }
+    AVStream* stream(int index) const { return context()->streams[index]; }
     const std::string& path() const { return path_; }
 
     // The input stream index for choice, or -1 when choice is Best and the
@@ -54,7 +68,11 @@ public:
     double declaredEnd(int index) const;
 
     // Positions reading at the last key frame at or before `seconds` (job
-    // time). Throws StageError(SourceUnreadable) when the source cannot seek.
+    // time). A demuxer that seeks by bytes and timestamps (MPEG transport
+    // streams) may land past that key frame; the reader then steps back
+    // until the first picture of the kept video is a key frame at or before
+    // `seconds` (the packets read while looking are handed out by read).
+    // Throws StageError(SourceUnreadable) when the source cannot seek.
     void seek(double seconds);
 
     // Reads the next packet into packet. False at the end of the data; a read
@@ -67,8 +85,15 @@ public:
     int corruptPackets() const { return corruptPackets_; }
 
 private:
+    bool readNext(AVPacket* packet);
+    void seekTo(double seconds);
+    int keptVideo() const;
+
     std::string path_;
     enginecommon::InputFormatPtr ctx_;
+    std::unique_ptr<enginebluray::ClipChain> chain_;
+    std::vector<int> kept_;                        // as keepOnly was told; empty: every stream
+    std::deque<enginecommon::PacketPtr> pending_;  // read while seeking
     int readErrors_ = 0;
     int corruptPackets_ = 0;
 };

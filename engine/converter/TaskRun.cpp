@@ -46,7 +46,7 @@ void TaskRun::setup() {
         throw StageError(FailureKind::OutputError,
                          "The output \"" + job_.outputPath + "\" already exists");
     }
-    reader_ = std::make_unique<Reader>(job_.inputPath, &task_.control);
+    reader_ = Reader::open(job_.inputPath, job_.inputClips, &task_.control);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
     fixTiming();

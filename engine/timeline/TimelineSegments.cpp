@@ -46,7 +46,7 @@ public:
     std::vector<Segment> resolve(const Item& item) {
         if (!isTimelinePath(item.url)) {
             return {Segment{item.url, item.importerName, item.trimStartMs, item.trimEndMs,
-                            knownLength(item)}};
+                            knownLength(item), std::string()}};
         }
         const std::string path = canonicalPath(item.url);
         for (const std::string& open : stack_) {
@@ -69,6 +69,9 @@ public:
                          "of sources");
             }
             for (Segment& segment : resolve(inner)) {
+                if (segment.timeline.empty()) {
+                    segment.timeline = item.url;
+                }
                 whole.push_back(std::move(segment));
             }
         }

@@ -25,6 +25,9 @@ struct Segment {
     // The stretch's length in ms when known (from the trims or the source
     // facts the timeline carries), else -1.
     int64_t lengthMs = -1;
+    // The nested ".seix" timeline the stretch is an item of (the innermost
+    // one); "" for an item's own source.
+    std::string timeline;
 };
 
 // Answers the length in ms of a source (url, importerName), or a negative

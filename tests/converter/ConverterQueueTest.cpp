@@ -135,7 +135,6 @@ TEST(ConverterQueue, AddingRefusesDiscsAndMissingArguments) {
     };
     const Case cases[] = {
         {"/media/disc", "/tmp/out", true, "DVD", "disc"},
-        {"/media/disc", "/tmp/out", true, "BD", "disc"},
         {"/media/disc?movieid=1", "/tmp/out.mpg", true, "DVDImporter", "disc"},
         {"", "/tmp/out.mp4", true, nullptr, "source"},
         {"/tmp/in.mp4", "", true, nullptr, "destination"},

@@ -21,13 +21,17 @@ struct MovieInfo;
 constexpr const char* BDLOADER_LIBRARY = "libvessari.so";
 constexpr const char* BDLOADER_FACTORY = "CreateBDLoader";
 
-// A title or chapter as a sequence of clips.
+// A title or chapter as a sequence of clips. A clip path names the clip's
+// stream file; for a disc image it is the image's path followed by the
+// file's path on the disc ("/films/disc.iso/BDMV/STREAM/00001.m2ts"), which
+// the media libraries open in place. In and out times count from the start
+// of the clip's pictures.
 struct BDChapter {
     uint32_t clipCount = 0;
     ::IStrings* clipPaths = nullptr;   // one per clip
     const double* inTimes = nullptr;   // seconds, one per clip
     const double* outTimes = nullptr;  // seconds, one per clip
-    double opaque = 0.0;               // carried unchanged
+    double opaque = 0.0;               // where it starts in its title; carried unchanged
     double duration = 0.0;             // seconds
     int64_t reserved = 0;
 };
@@ -38,7 +42,8 @@ struct BDDiscInfo {
 };
 
 // Load progress: stage codes 0 start, 1 disc type, 12 clip files, 13 play
-// lists, 14 cancelled, 15 completed; percent is the progress of the stage.
+// lists, 14 cancelled, 15 completed; percent is the progress of the stage
+// (0 to 100; a stage may be told several times).
 // Called on the thread that called OpenDisc, from inside it. Returning false
 // stops the load (OpenDisc then fails).
 typedef bool (*BDLoadProgressCallback)(void* context, int stage, int reserved,
@@ -68,9 +73,17 @@ public:
     virtual ::IStrings* GetTitles() = 0;
     // Destroys the loader.
     virtual void Release() = 0;
-    // Reads a play list's details ahead of its use.
+    // Reads a play list's details ahead of its use: the movies of its clips.
+    // False when the title has a clip that cannot be read.
     virtual bool QueryPlaylist(const char* playlist) = 0;
+    // Which play lists the next OpenDisc offers as titles: skipDuplicates
+    // leaves out play lists that repeat another title's clips; play lists
+    // shorter than minSeconds are left out. By default duplicates are left
+    // out and minSeconds is BDLOADER_DEFAULT_MIN_SECONDS.
+    virtual void SetTitleFilter(bool skipDuplicates, unsigned minSeconds) = 0;
 };
+
+constexpr unsigned BDLOADER_DEFAULT_MIN_SECONDS = 2;
 
 }  // namespace AVBased
 

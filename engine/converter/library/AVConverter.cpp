@@ -26,8 +26,10 @@ TaskSourceKind sourceKind(const char* importerName) {
     if (same(importerName, AVBased::IMPORTER_SIMPLE_EDIT)) {
         return TaskSourceKind::Timeline;
     }
+    if (same(importerName, AVBased::CONVERT_SOURCE_BD)) {
+        return TaskSourceKind::BlurayCopy;
+    }
     if (same(importerName, AVBased::CONVERT_SOURCE_DVD) ||
-        same(importerName, AVBased::CONVERT_SOURCE_BD) ||
         same(importerName, AVBased::IMPORTER_DVD)) {
         TARVO_THROW(ERR_BAD_PARAM,
                     (std::string("Discs cannot be converted yet (source kind \"") + importerName +

@@ -7,6 +7,7 @@
 #include <sched.h>
 
 #include "ConvertFailure.h"
+#include "DiscCopy.h"
 #include "EngineLog.h"
 #include "Pipeline.h"
 #include "SourceLocator.h"
@@ -190,6 +191,10 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     logLine(kLogInfo, "Task " + std::to_string(id_) + ": \"" + request_.source + "\" to \"" +
                           request_.destination + "\" with the profile \"" + request_.profile.name +
                           "\"");
+    if (request_.kind == TaskSourceKind::BlurayCopy) {
+        runBlurayCopy();
+        return;
+    }
     ConvertJob job;
     try {
         job = plan(threads);
@@ -240,6 +245,45 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
                                  " damaged packets or frames; the output was made without them");
     }
     finish(endState, endState == AVBased::CONVERT_TASK_ERROR ? reason : "", kind);
+}
+
+void ConvertTask::runBlurayCopy() {
+    const auto started = std::chrono::steady_clock::now();
+    enginecommon::CopyControl control;
+    control.progress = [&](int64_t done, int64_t total) {
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        info_.elapsed = elapsed;
+        info_.duration = total / 1e6;
+        info_.bytesWritten = done;
+        info_.progress = total > 0 ? 100.0 * done / total : 0.0;
+        info_.timeLeft = done > 0 ? elapsed * (total - done) / done * 1000.0 : 0.0;
+    };
+    control.stopped = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return cancelRequested_;
+    };
+    control.paused = [this] {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return pauseRequested_;
+    };
+    std::vector<std::string> files;
+    try {
+        files = enginebluray::copyDisc(request_.source, request_.destination, control);
+    } catch (const std::exception& e) {
+        bool cancelled = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            cancelled = cancelRequested_;
+        }
+        finish(cancelled ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR, e.what());
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        outputFiles_ = std::move(files);
+    }
+    finish(AVBased::CONVERT_TASK_FINISHED, "");
 }
 
 void ConvertTask::mirror(const Pipeline& pipeline) {

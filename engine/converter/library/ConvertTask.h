@@ -25,8 +25,9 @@ namespace kovrane {
 class Pipeline;
 
 enum class TaskSourceKind {
-    MediaFile,  // a file path or source locator
-    Timeline,   // a ".seix" edit timeline
+    MediaFile,   // a file path or source locator
+    Timeline,    // a ".seix" edit timeline
+    BlurayCopy,  // a whole Blu-ray disc copied as it is into a destination folder
 };
 
 struct TaskRequest {
@@ -76,6 +77,9 @@ public:
 
 private:
     void run(int threads, const std::vector<int>& cores);
+    // A disc copy instead of a pipeline: its progress counts megabytes as
+    // the record's seconds of work.
+    void runBlurayCopy();
     ConvertJob plan(int threads) const;
     void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);
     void mirror(const Pipeline& pipeline);

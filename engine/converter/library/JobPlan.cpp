@@ -217,6 +217,7 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
     checkProfileSupported(profile);
     ConvertJob job;
     job.inputPath = source.path;
+    job.inputClips = source.clips;
     job.outputPath = destination;
     job.startTime = range.start;
     job.length = range.length;

@@ -17,6 +17,9 @@ struct LocatedStream {
 
 struct LocatedSource {
     std::string path;
+    // Non-empty: the source is these Blu-ray clips one after another (as
+    // ConvertJob::inputClips); path and streams are the first clip's.
+    enginebluray::ClipList clips;
     // The streams the locator names, in its order; empty when it names none.
     std::vector<LocatedStream> streams;
     // Option "merge" = "1": the chosen sound tracks become one track.

@@ -1,5 +1,6 @@
 #include "TimelinePlan.h"
 
+#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -142,6 +143,107 @@ std::vector<StreamChoice> joinedSound(const LocatedSource& source) {
     return joined;
 }
 
+// A stretch as the job reads it: a range of one source, or the clips of
+// a Blu-ray title read as one chain.
+struct Stretch {
+    enginetimeline::Segment segment;  // for a chain: its first clip, trims on the chain
+    enginebluray::ClipList clips;
+};
+
+bool endsWithNoCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
+            tail[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A stream file below a disc's BDMV/STREAM folder (in a folder or image).
+bool isBlurayClip(const std::string& path) {
+    return path.find("/BDMV/STREAM/") != std::string::npos && endsWithNoCase(path, ".m2ts");
+}
+
+enginebluray::ChainPart chainPart(const enginetimeline::Segment& seg) {
+    const LocatedSource source = locateSource(seg.url);
+    enginebluray::ChainPart part;
+    part.path = source.path;
+    part.in = seg.trimStartMs / 1000.0;
+    part.out = seg.trimEndMs >= 0 ? seg.trimEndMs / 1000.0 : -1.0;
+    const auto id = [&](TrackKind kind) {
+        const LocatedStream* s = source.first(kind);
+        return s != nullptr && s->id >= 0 ? s->id : -1;
+    };
+    part.videoId = id(TrackKind::Video);
+    part.audioId = id(TrackKind::Audio);
+    part.subtitleId = id(TrackKind::Subtitle);
+    return part;
+}
+
+// The stretches of an item: the clips of one Blu-ray title (consecutive
+// stretches of one nested timeline, each a clip file) become one chain, so
+// that the title reads as one source whose timestamps run on where clips
+// meet; every other stretch stays as it is.
+std::vector<Stretch> joinClips(const std::vector<enginetimeline::Segment>& segments) {
+    std::vector<Stretch> stretches;
+    for (std::size_t i = 0; i < segments.size();) {
+        const enginetimeline::Segment& first = segments[i];
+        std::size_t end = i + 1;
+        const auto clipOfTitle = [&](const enginetimeline::Segment& seg) {
+            return !first.timeline.empty() && seg.timeline == first.timeline &&
+                   seg.importerName.empty() && isBlurayClip(locateSource(seg.url).path);
+        };
+        if (clipOfTitle(first)) {
+            while (end < segments.size() && clipOfTitle(segments[end])) {
+                ++end;
+            }
+        }
+        if (end - i == 1) {
+            stretches.push_back({first, {}});
+            i = end;
+            continue;
+        }
+        Stretch chain;
+        chain.segment = first;
+        int64_t total = 0;
+        for (std::size_t k = i; k < end; ++k) {
+            chain.clips.push_back(chainPart(segments[k]));
+            total = total >= 0 && segments[k].lengthMs >= 0 ? total + segments[k].lengthMs : -1;
+        }
+        chain.segment.lengthMs = total;
+        chain.segment.trimEndMs = total >= 0 ? first.trimStartMs + static_cast<int32_t>(total) : -1;
+        stretches.push_back(std::move(chain));
+        i = end;
+    }
+    return stretches;
+}
+
+// A Blu-ray title's own timeline: several items, each an unedited clip.
+// It plays as one item whose clips are one chain.
+bool isTitleTimeline(const Timeline& timeline) {
+    if (timeline.items.size() < 2) {
+        return false;
+    }
+    for (const Item& item : timeline.items) {
+        if (hasEdits(item) || !item.importerName.empty() ||
+            enginetimeline::isTimelinePath(item.url) ||
+            !isBlurayClip(locateSource(item.url).path)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+LocatedSource locateStretch(const Stretch& stretch) {
+    LocatedSource source = locateSource(stretch.segment.url);
+    source.clips = stretch.clips;
+    return source;
+}
+
 }  // namespace
 
 ItemPictures itemPictures(const Item& item, double sourceStart) {
@@ -188,11 +290,27 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         throw StageError(FailureKind::BadJob,
                          "The edit timeline \"" + timelinePath + "\" holds no item");
     }
-    std::vector<std::vector<enginetimeline::Segment>> segments;
+    std::vector<std::vector<Stretch>> segments;
     try {
-        for (const Item& item : timeline.items) {
-            segments.push_back(enginetimeline::resolveSegments(item, declaredLengthMs));
-            refuseDiscItems(segments.back());
+        const bool title = isTitleTimeline(timeline);
+        if (title) {
+            std::vector<enginetimeline::Segment> clips;
+            for (const Item& item : timeline.items) {
+                for (enginetimeline::Segment& seg :
+                     enginetimeline::resolveSegments(item, declaredLengthMs)) {
+                    seg.timeline = timelinePath;
+                    clips.push_back(std::move(seg));
+                }
+            }
+            segments.push_back(joinClips(clips));
+            timeline.items.resize(1);
+        } else {
+            for (const Item& item : timeline.items) {
+                const std::vector<enginetimeline::Segment> resolved =
+                    enginetimeline::resolveSegments(item, declaredLengthMs);
+                refuseDiscItems(resolved);
+                segments.push_back(joinClips(resolved));
+            }
         }
     } catch (const enginecommon::EngineError& e) {
         throw timelineError(e);
@@ -209,14 +327,15 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             throw StageError(FailureKind::BadJob,
                              "A stream copy can take only one stretch of one source, unedited");
         }
-        const enginetimeline::Segment& seg = segments.front().front();
-        return planSourceJob(locateSource(seg.url), destination, p, itemRange(seg, range), threads);
+        const Stretch& stretch = segments.front().front();
+        return planSourceJob(locateStretch(stretch), destination, p,
+                             itemRange(stretch.segment, range), threads);
     }
 
     if (single && first.audio.path.empty()) {
-        const enginetimeline::Segment& seg = segments.front().front();
-        const TaskRange r = itemRange(seg, range);
-        ConvertJob job = planSourceJob(locateSource(seg.url), destination, p, r, threads);
+        const Stretch& stretch = segments.front().front();
+        const TaskRange r = itemRange(stretch.segment, range);
+        ConvertJob job = planSourceJob(locateStretch(stretch), destination, p, r, threads);
         ItemPictures pictures = itemPictures(first, r.start);
         job.video.preFilters = pictures.filters;
         job.video.watermarks = std::move(pictures.watermarks);
@@ -262,10 +381,12 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             throw timelineError(e);
         }
         const ItemPictures pictures = itemPictures(item, item.trimStartMs / 1000.0);
-        for (const enginetimeline::Segment& seg : segments[i]) {
-            const LocatedSource source = locateSource(seg.url);
+        for (const Stretch& stretch : segments[i]) {
+            const enginetimeline::Segment& seg = stretch.segment;
+            const LocatedSource source = locateStretch(stretch);
             Segment s;
             s.inputPath = source.path;
+            s.inputClips = source.clips;
             s.videoStream = streamChoice(source.first(TrackKind::Video));
             s.audioStream = streamChoice(source.first(TrackKind::Audio));
             s.audioJoined = joinedSound(source);

@@ -1,8 +1,11 @@
 // The pipeline job of a task whose source is a ".seix" edit timeline: the
 // file is read when the task starts (it may be written after the task was
 // added). A single stretch of a single source with its edits becomes a
-// plain job over that source; several items, titles made of several clips
-// and items whose sound is replaced become a merged job (MergeRun.h). Every
+// plain job over that source; several items and items whose sound is
+// replaced become a merged job (MergeRun.h). The clips of a Blu-ray title or
+// chapter (a nested timeline of clip files) are read as one source, a chain
+// (engine/bluray's ClipChain.h), so that a title of several clips is one
+// stretch, also for a stream copy. Every
 // edit is rendered through the engine's effect registry, so the output looks
 // like the editor's preview.
 #pragma once

@@ -1,0 +1,105 @@
+// Several clips of a Blu-ray title (or of a range of its chapters) read as
+// one source: each clip cut to its in and out, one after another, on one
+// time line whose timestamps run on without gap or jump where two clips
+// meet. Everything after the reader treats the chain like one media file.
+//
+//   clip 1 [in, out) ──▶ clip 2 [in, out) ──▶ ... (each opened when reached)
+//        └─ timestamps of clip k moved to follow clip k-1 ─┘
+//
+// The chain's streams are those of its first clip: its inputs' description
+// (context()) is the first clip's own, with the durations the chain's. A
+// later clip's stream continues the first clip's stream of the same id, or
+// the stream its part names for the chosen video, sound and subtitles
+// (ChainPart); other streams of later clips are left out. Packets past a
+// clip's out are dropped, and so are those before the in of a later clip
+// (its pictures from its first key frame there). A packet whose decoding
+// time would not follow its stream's previous one (sound overlapping the
+// meeting point) is dropped, so that stream copies stay valid.
+//
+// One thread uses a chain at a time.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "AvHandles.h"
+#include "ChainPart.h"
+
+namespace enginebluray {
+
+class ClipChain {
+public:
+    // Opens the first clip (and reads the length of any clip without an
+    // out). interrupt (may be null) is installed in every clip's input.
+    // Throws enginecommon::EngineError: ERR_BAD_PARAM for no parts or an
+    // in past an out; what openDiscFile throws for a clip.
+    ClipChain(ClipList parts, const AVIOInterruptCB* interrupt);
+    ~ClipChain();
+    ClipChain(const ClipChain&) = delete;
+    ClipChain& operator=(const ClipChain&) = delete;
+
+    // The description of the chain's streams, valid while the chain lives.
+    // Its time line is the first clip's: the chain starts at the first
+    // part's in and lasts length().
+    AVFormatContext* context() const { return first_.get(); }
+    double length() const { return length_; }
+    // The clip being read, for messages.
+    const std::string& currentPath() const;
+
+    // As av_read_frame: 0 with the next packet of the chain (stream_index
+    // and timestamps of context()), AVERROR_EOF after the last clip, another
+    // negative code for a read error of the current clip (the next call reads
+    // on). A later clip that cannot be opened ends the chain with
+    // AVERROR_INVALIDDATA.
+    int read(AVPacket* packet);
+    // As avformat_seek_file to the last key frame at or before seconds of
+    // the chain's time line (counted from context()'s start time).
+    int seek(double seconds);
+    // Every clip's demuxer drops the streams (of context()) not listed.
+    void keepOnly(const std::vector<int>& indexes);
+
+    // The input's end of data, for read errors: the current clip's.
+    bool atEnd() const;
+
+private:
+    struct Part {
+        ChainPart spec;
+        double base = 0;    // where it starts on the chain's time line
+        double length = 0;  // seconds it plays
+    };
+    struct StreamState {
+        int64_t lastDts;
+        bool past = false;     // past the current clip's out
+        bool started = false;  // a key frame was passed on (video of later clips)
+    };
+
+    AVFormatContext* input() const;
+    // Makes part index the current clip, positioned at clipSeconds of it
+    // (its start when 0); avformat_seek_file's result.
+    int enterPart(std::size_t index, double clipSeconds);
+    void mapStreams();
+    void applyDiscard();
+    bool clipDone() const;
+    bool advance();
+
+    std::vector<Part> parts_;
+    AVIOInterruptCB interrupt_{nullptr, nullptr};
+    enginecommon::InputFormatPtr first_;
+    enginecommon::InputFormatPtr other_;  // the current clip when it is not the first
+    std::size_t current_ = 0;
+    double firstStart_ = 0;    // seconds of the first clip's start time
+    double currentStart_ = 0;  // the same of the current clip
+    double length_ = 0;
+    std::vector<int> map_;  // current clip's stream index to the chain's, -1 dropped
+    std::vector<StreamState> states_;
+    std::vector<int> kept_;  // empty: all
+};
+
+// Opens a clip file, plain or inside an image, and reads its stream
+// information. Throws EngineError: ERR_NOT_FOUND when it is missing,
+// ERR_BAD_FORMAT when it holds no media that can be read, ERR_BAD_STATE for
+// a file of a protected disc.
+enginecommon::InputFormatPtr openDiscFile(const std::string& path,
+                                          const AVIOInterruptCB* interrupt = nullptr);
+
+}  // namespace enginebluray

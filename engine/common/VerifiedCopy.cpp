@@ -1,0 +1,226 @@
+#include "VerifiedCopy.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "EngineError.h"
+#include "TarvoErrors.h"
+
+namespace enginecommon {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kChunk = 1 << 20;
+constexpr uint64_t kFnvStart = 14695981039346656037ull;
+
+std::string quoted(const std::string& path) {
+    return "\"" + path + "\"";
+}
+
+[[noreturn]] void systemError(const std::string& doing, const std::string& path, int error) {
+    std::string text = "Cannot " + doing + " " + quoted(path) + ": " + std::strerror(error) +
+                       " (errno " + std::to_string(error) + ")";
+    if (error == ENOSPC || error == EDQUOT) {
+        text += "; the destination's disk is full";
+    }
+    throw EngineError(ERR_SYSTEM_CALL, text);
+}
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+// FNV-1a over a run of bytes, continued from hash.
+uint64_t fnv(uint64_t hash, const uint8_t* data, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ data[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// Reads up to size bytes, retrying interrupted and short reads; the bytes
+// read (0 at the end).
+std::size_t readSome(int fd, uint8_t* buffer, std::size_t size, const std::string& path) {
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer + got, size - got);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            systemError("read", path, errno);
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return got;
+}
+
+void writeAll(int fd, const uint8_t* data, std::size_t size, const std::string& path) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            systemError("write", path, errno);
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+class Copier {
+public:
+    Copier(const CopyControl& control, int64_t total) : control_(control), total_(total) {}
+
+    void waitWhilePaused() {
+        while (control_.paused && control_.paused()) {
+            if (stopped()) {
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    bool stopped() const { return control_.stopped && control_.stopped(); }
+
+    void copy(const std::string& from, const std::string& to) {
+        Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.get() < 0) {
+            systemError("open", from, errno);
+        }
+        Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+        if (out.get() < 0) {
+            systemError("create", to, errno);
+        }
+        std::vector<uint8_t> buffer(kChunk);
+        uint64_t hash = kFnvStart;
+        for (;;) {
+            waitWhilePaused();
+            if (stopped()) {
+                throw EngineError(ERR_BAD_STATE, "The copy was stopped");
+            }
+            const std::size_t got = readSome(in.get(), buffer.data(), buffer.size(), from);
+            if (got == 0) {
+                break;
+            }
+            writeAll(out.get(), buffer.data(), got, to);
+            hash = fnv(hash, buffer.data(), got);
+            done_ += static_cast<int64_t>(got);
+            if (control_.progress) {
+                control_.progress(done_, total_);
+            }
+        }
+        if (::fsync(out.get()) != 0) {
+            systemError("write", to, errno);
+        }
+        verify(to, hash);
+    }
+
+private:
+    void verify(const std::string& path, uint64_t expected) {
+        Fd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        if (in.get() < 0) {
+            systemError("open", path, errno);
+        }
+        std::vector<uint8_t> buffer(kChunk);
+        uint64_t hash = kFnvStart;
+        for (;;) {
+            const std::size_t got = readSome(in.get(), buffer.data(), buffer.size(), path);
+            if (got == 0) {
+                break;
+            }
+            hash = fnv(hash, buffer.data(), got);
+        }
+        if (hash != expected) {
+            throw EngineError(ERR_BAD_FORMAT,
+                              "The copy " + quoted(path) + " differs from its source");
+        }
+    }
+
+    const CopyControl& control_;
+    int64_t total_;
+    int64_t done_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
+                                      const std::string& destination, const CopyControl& control) {
+    std::error_code error;
+    if (fs::exists(destination, error)) {
+        throw EngineError(ERR_DUPLICATED,
+                          "The destination " + quoted(destination) + " exists already");
+    }
+    int64_t total = 0;
+    for (const FileToCopy& file : files) {
+        if (file.folder) {
+            continue;
+        }
+        struct stat info {};
+        if (::stat(file.source.c_str(), &info) != 0) {
+            systemError("read", file.source, errno);
+        }
+        total += info.st_size;
+    }
+    const fs::path target(destination);
+    const fs::path partial = target.parent_path() / ("." + target.filename().string() +
+                                                     ".partial-" + std::to_string(::getpid()));
+    fs::remove_all(partial, error);
+    try {
+        fs::create_directories(partial, error);
+        if (error) {
+            systemError("create", partial.string(), error.value());
+        }
+        Copier copier(control, total);
+        for (const FileToCopy& file : files) {
+            const fs::path to = partial / file.relative;
+            const fs::path folder = file.folder ? to : to.parent_path();
+            fs::create_directories(folder, error);
+            if (error) {
+                systemError("create", folder.string(), error.value());
+            }
+            if (!file.folder) {
+                copier.copy(file.source, to.string());
+            }
+        }
+        if (::rename(partial.c_str(), destination.c_str()) != 0) {
+            systemError("rename", partial.string(), errno);
+        }
+    } catch (...) {
+        fs::remove_all(partial, error);
+        throw;
+    }
+    std::vector<std::string> written;
+    for (const FileToCopy& file : files) {
+        if (!file.folder) {
+            written.push_back((target / file.relative).string());
+        }
+    }
+    return written;
+}
+
+}  // namespace enginecommon

@@ -1,0 +1,40 @@
+// Copying a set of files into a new folder so that nothing half-done is
+// ever left under the folder's name: the files are written into a partial
+// folder beside it, each read back and compared with its source, and the
+// partial folder is renamed into place once every file is checked. A stop,
+// a failure or a full disk removes the partial folder again.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace enginecommon {
+
+struct CopyControl {
+    // Told the bytes copied so far and the bytes to copy, now and then.
+    std::function<void(int64_t done, int64_t total)> progress;
+    // Asked between blocks; true stops the copy.
+    std::function<bool()> stopped;
+    // Asked between blocks; while true, the copy waits.
+    std::function<bool()> paused;
+};
+
+struct FileToCopy {
+    std::string source;    // a plain file
+    std::string relative;  // its path below the destination
+    bool folder = false;   // only a folder to make at relative (source unused)
+};
+
+// Copies files into destination, a folder that must not exist yet, and
+// makes the folders listed among them (also empty ones). Returns the paths of
+// the files written (below destination). Throws EngineError: ERR_DUPLICATED
+// when destination exists; ERR_SYSTEM_CALL when a file cannot be read or
+// written (the system's reason, a full disk named as such); ERR_BAD_FORMAT
+// when a written file differs from its source; ERR_BAD_STATE when stopped.
+// Runs on the caller's thread.
+std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
+                                      const std::string& destination, const CopyControl& control);
+
+}  // namespace enginecommon

@@ -1,0 +1,209 @@
+// Blu-ray titles through the converter as the program hands them over: a
+// title or chapter is a ".seix" timeline of its clips (one item per clip,
+// its locator naming the clip's chosen streams, its in and out), itself an
+// item of the task's timeline; a stream copy takes the title's timeline as
+// its source; a full-disc copy is a "BD" task.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+
+#include "AVBased/avimporter.h"
+#include "AVBased/converter.h"
+#include "BlurayFixtures.h"
+#include "ConverterKit.h"
+#include "MediaProbe.h"
+#include "MediaSamples.h"
+#include "TestSupport.h"
+#include "TimelineKit.h"
+
+namespace {
+
+using namespace ConverterKit;
+using namespace TimelineKit;
+namespace fx = BlurayFixtures;
+namespace fs = std::filesystem;
+
+constexpr int kMp4H264 = 10001001;
+constexpr int kCopySameFormat = 10001702;
+constexpr int kFullDiscCopy = 10001701;
+constexpr double kFrame = 0.04;
+
+struct Clip {
+    const char* id;
+    int inMs, outMs;
+};
+
+// A clip's locator as the Blu-ray task writes it.
+std::string locator(const std::string& disc, const char* id, int audioId) {
+    return disc + "/BDMV/STREAM/" + id +
+           ".m2ts?movieid=0&vstreamid=" + std::to_string(fx::kVideoPid) +
+           "&astreamid=" + std::to_string(audioId) + "&subtitleid=-2";
+}
+
+// The title's (or chapter's) own timeline, and the task's timeline that
+// plays it whole; answers the task's.
+std::string titleTask(const std::string& disc, const std::vector<Clip>& clips, int audioId,
+                      const std::string& folder) {
+    enginetimeline::Timeline title;
+    int total = 0;
+    for (const Clip& c : clips) {
+        title.items.push_back(item(locator(disc, c.id, audioId), c.inMs, c.outMs));
+        total += c.outMs - c.inMs;
+    }
+    const std::string seix = save(title, folder, "title.seix");
+    enginetimeline::Timeline task;
+    task.items.push_back(item(seix, 0, total));
+    return save(task, folder, "task.seix");
+}
+
+const std::vector<Clip> kTitleOne = {{"00001", 0, 4000}, {"00002", 0, 3000}};
+
+// The sorted times of a stream's packets (ffprobe).
+std::vector<double> packetTimes(const std::string& path, const char* stream) {
+    const std::string line = std::string("ffprobe -v error -select_streams ") + stream +
+                             " -show_entries packet=pts_time -of csv=p=0 '" + path + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(line.c_str(), "r"), ::pclose);
+    std::vector<double> times;
+    double t = 0;
+    while (pipe && std::fscanf(pipe.get(), "%lf", &t) == 1) {
+        times.push_back(t);
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+double largestStep(const std::vector<double>& times) {
+    double largest = 0;
+    for (size_t i = 1; i < times.size(); ++i) {
+        largest = std::max(largest, times[i] - times[i - 1]);
+    }
+    return largest;
+}
+
+class ConverterBlurayTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override {
+        if (!fx::toolsAvailable()) {
+            GTEST_SKIP() << "ffmpeg, ffprobe or genisoimage missing";
+        }
+        disc_ = GetParam() == "image" ? fx::discImage() : fx::discFolder();
+        ASSERT_FALSE(disc_.empty());
+    }
+    std::string disc_;
+    TestSupport::TempDir dir_;
+};
+
+TEST_P(ConverterBlurayTest, ATitleOfTwoClipsBecomesOneFileWithoutAGap) {
+    const std::string output = dir_.file("title.mp4");
+    const Outcome o = convert(titleTask(disc_, kTitleOne, fx::kEnglishPid, dir_.path()), output);
+    ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output, true);
+    EXPECT_NEAR(facts.duration, fx::kTitle1Length, 0.1);
+    ASSERT_TRUE(facts.first("video"));
+    EXPECT_EQ(facts.first("video")->frames, static_cast<long>(fx::kTitle1Length / kFrame + 0.5));
+    const std::vector<double> pictures = packetTimes(output, "v:0");
+    EXPECT_LE(largestStep(pictures), kFrame * 1.5) << "pictures jump where the clips meet";
+    const std::vector<double> sound = packetTimes(output, "a:0");
+    ASSERT_FALSE(sound.empty());
+    EXPECT_LE(largestStep(sound), 0.05) << "sound stops where the clips meet";
+    // The English tone (at the sine source's level, an eighth of full scale)
+    // plays on across the meeting point.
+    for (const auto& [from, to] : {std::make_pair(3.5, 3.95), std::make_pair(4.05, 4.5)}) {
+        EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, fx::kToneEnglish, from, to), 0.05)
+            << from << " s to " << to << " s";
+    }
+}
+
+TEST_P(ConverterBlurayTest, TheChosenSoundIsTheOneInTheOutput) {
+    const std::string output = dir_.file("french.mp4");
+    const Outcome o = convert(titleTask(disc_, kTitleOne, fx::kFrenchPid, dir_.path()), output);
+    ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+    for (const auto& [from, to] : {std::make_pair(1.0, 3.0), std::make_pair(5.0, 6.5)}) {
+        EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, fx::kToneFrench, from, to), 0.05) << from;
+        EXPECT_LT(MediaSamples::toneLevel(output, 0, -1, fx::kToneEnglish, from, to), 0.02) << from;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndImage, ConverterBlurayTest, ::testing::Values("folder", "image"));
+
+class ConverterBlurayFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fx::toolsAvailable()) {
+            GTEST_SKIP() << "ffmpeg, ffprobe or genisoimage missing";
+        }
+        disc_ = fx::discFolder();
+        ASSERT_FALSE(disc_.empty());
+    }
+    std::string disc_;
+    TestSupport::TempDir dir_;
+};
+
+TEST_F(ConverterBlurayFolderTest, AChapterRangeGivesItsLength) {
+    // Chapters 2 and 3 of title 1: across the meeting point of its clips.
+    const std::string output = dir_.file("chapters.mp4");
+    const Outcome o = convert(
+        titleTask(disc_, {{"00001", 2000, 4000}, {"00002", 0, 2000}}, fx::kEnglishPid, dir_.path()),
+        output);
+    ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output, true);
+    EXPECT_NEAR(facts.duration, 4.0, 0.1);
+    ASSERT_TRUE(facts.first("video"));
+    EXPECT_EQ(facts.first("video")->frames, static_cast<long>(4.0 / kFrame + 0.5));
+}
+
+TEST_F(ConverterBlurayFolderTest, AStreamCopyOfATitleKeepsItsPacketsInOrder) {
+    // As AddRemuxTask adds it: the title's own timeline is the source.
+    enginetimeline::Timeline title;
+    for (const Clip& c : kTitleOne) {
+        title.items.push_back(item(locator(disc_, c.id, fx::kEnglishPid), c.inMs, c.outMs));
+    }
+    const std::string seix = save(title, dir_.path(), "title.seix");
+    ProfilePtr copy = installedProfile(kCopySameFormat);
+    ASSERT_TRUE(copy);
+    const std::string output = dir_.file("title.m2ts");
+    const Outcome o = convert(seix, output, copy.get());
+    ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output, true);
+    EXPECT_NEAR(facts.duration, fx::kTitle1Length, 0.1);
+    ASSERT_TRUE(facts.first("video"));
+    EXPECT_EQ(facts.first("video")->codec, "h264");
+    EXPECT_EQ(facts.first("video")->frames, static_cast<long>(fx::kTitle1Length / kFrame + 0.5));
+    EXPECT_LE(largestStep(packetTimes(output, "v:0")), kFrame * 1.5);
+}
+
+TEST_F(ConverterBlurayFolderTest, AFullDiscCopyReproducesEveryFile) {
+    ProfilePtr profile = installedProfile(kFullDiscCopy);
+    ASSERT_TRUE(profile);
+    ConverterPtr converter = makeConverter();
+    const std::string copy = dir_.file("disc");
+    const int id = converter->AddTask(disc_.c_str(), copy.c_str(), profile.get(), 0,
+                                      AVBased::CONVERT_SOURCE_BD);
+    ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+    ASSERT_TRUE(runToEnd(*converter));
+    ASSERT_EQ(converter->GetTaskInfo(id)->state.load(), AVBased::CONVERT_TASK_FINISHED);
+    for (const auto& entry : fs::recursive_directory_iterator(disc_)) {
+        const fs::path copied = fs::path(copy) / fs::relative(entry.path(), disc_);
+        ASSERT_TRUE(fs::exists(copied)) << copied;
+        if (entry.is_regular_file()) {
+            EXPECT_EQ(TestSupport::readFile(copied.string()),
+                      TestSupport::readFile(entry.path().string()))
+                << copied;
+        }
+    }
+}
+
+TEST_F(ConverterBlurayFolderTest, ATitleWithAMissingClipFailsNamingIt) {
+    const std::string broken = fx::missingClipDisc();
+    ASSERT_FALSE(broken.empty());
+    const std::string output = dir_.file("broken.mp4");
+    const Outcome o = convert(titleTask(broken, kTitleOne, fx::kEnglishPid, dir_.path()), output);
+    EXPECT_EQ(o.state, AVBased::CONVERT_TASK_ERROR);
+    EXPECT_NE(o.log.find("00002.m2ts"), std::string::npos) << o.log;
+    EXPECT_FALSE(fs::exists(output));
+}
+
+}  // namespace

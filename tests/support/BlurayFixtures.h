@@ -1,0 +1,76 @@
+// A small Blu-ray disc written at test time, shared by every test process of
+// a run: the clips are made with the ffmpeg command line (transport streams
+// in the 192-byte packets of a disc), the navigation files (index.bdmv,
+// MovieObject.bdmv, the play lists and the clip information) are written
+// here from the documented formats. Made once in "disc_media/" under the
+// working folder, named after a hash of its recipe, so that a changed recipe
+// makes a new one.
+//
+// The disc (320x240 at 25 fps, a key frame every second):
+// - clip 00001: 4 s of H.264 (a test pattern), sound 0x1100 AC-3 stereo
+//   "eng" with a 440 Hz tone, sound 0x1101 AC-3 mono "fra" with an 880 Hz
+//   tone, PG subtitles 0x1200 "eng" (a white box from 1 s to 3 s);
+// - clip 00002: 3 s, the same streams over colour bars;
+// - clip 00003: 3 s of MPEG-2 video with LPCM stereo "deu" at 660 Hz;
+// - title 1, play list 00000.mpls: clips 1 and 2 (7 s), chapters at 0, 2,
+//   4 and 6 s of the title (chapter 3 starts with clip 2);
+// - title 2, play list 00001.mpls: clip 3 (3 s), chapters at 0 and 1 s;
+// - play list 00002.mpls: the same clips as title 1 (a duplicate);
+// - play list 00003.mpls: 0.8 s of clip 3 (a short menu loop).
+#pragma once
+
+#include <string>
+
+namespace BlurayFixtures {
+
+constexpr double kClip1Length = 4.0;
+constexpr double kClip2Length = 3.0;
+constexpr double kClip3Length = 3.0;
+constexpr double kTitle1Length = kClip1Length + kClip2Length;
+constexpr double kTitle2Length = kClip3Length;
+constexpr double kShortLoopLength = 0.8;
+constexpr int kTitle1Chapters = 4;
+constexpr double kTitle1ChapterStarts[kTitle1Chapters] = {0.0, 2.0, 4.0, 6.0};
+constexpr int kTitle2Chapters = 2;
+constexpr double kTitle2ChapterStarts[kTitle2Chapters] = {0.0, 1.0};
+constexpr int kToneEnglish = 440;
+constexpr int kToneFrench = 880;
+constexpr int kToneGerman = 660;
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr int kVideoPid = 0x1011;
+constexpr int kEnglishPid = 0x1100;  // clip 3: the German LPCM sound
+constexpr int kFrenchPid = 0x1101;
+constexpr int kSubtitlePid = 0x1200;
+constexpr double kSubtitleFrom = 1.0;
+constexpr double kSubtitleTo = 3.0;
+constexpr const char* kVolumeName = "TARVO_BD";
+
+// Whether ffmpeg, ffprobe and genisoimage are installed.
+bool toolsAvailable();
+
+// The disc root (the folder holding BDMV and CERTIFICATE); "" (with the
+// tools' output on stderr) when it cannot be made.
+std::string discFolder();
+// The disc as a UDF image, volume kVolumeName; "" when it cannot be made.
+std::string discImage();
+
+// Copies of the disc with one fault each (the disc root; "" on failure):
+// play list 00001.mpls cut to its first bytes;
+std::string damagedPlaylistDisc();
+// STREAM/00002.m2ts removed (title 1 and its duplicate lose a clip);
+std::string missingClipDisc();
+// an AACS key file (kind "AACS") or a BD+ program (kind "BD+") beside BDMV,
+// as an encrypted disc carries them.
+std::string encryptedDisc(const std::string& kind);
+// A disc root whose BDMV folder is empty.
+std::string emptyDisc();
+
+// Copies the disc root from to the new folder to (every file, byte for
+// byte); true on success.
+bool copyDisc(const std::string& from, const std::string& to);
+
+// Runs a shell command line quietly; true when it ended with status 0.
+bool run(const std::string& commandLine);
+
+}  // namespace BlurayFixtures
