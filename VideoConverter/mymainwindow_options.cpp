@@ -44,6 +44,8 @@ void MyMainWindow::bindMultiStreamManager() {
     if (m_pMultiStreamManager != nullptr) {
         m_pMultiStreamManager->SetProfile(m_pProfile);
     }
+    // The subtitles the output can carry follow the profile too.
+    updateUIInfoForMKV();
 }
 
 void MyMainWindow::sendGPUEnabledOption() {

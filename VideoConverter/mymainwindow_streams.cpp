@@ -1,5 +1,6 @@
 // The main window's stream choice: the audio, video and subtitle boxes of
-// the input bar show the streams of the selected media-file task and write
+// the input bar show the streams of the selected media-file task (DVD
+// titles: mymainwindow_streams_dvd.cpp) and write
 // the user's choice back into it, switching the streams of the source the
 // preview has open at once; and the multi-stream settings' "apply to all".
 #include <QAbstractItemView>
@@ -8,8 +9,10 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "AVBased/avsource.h"
+#include "DVDItem.h"
 #include "PreviewFrame.h"
 #include "QCMultiStream.h"
 #include "QCMultiStreamInfo.h"
@@ -62,6 +65,9 @@ void MyMainWindow::connectStreamControls() {
     for (QComboBox* box : {ui->audioComboBox, ui->videoComboBox, ui->subtitleComboBox}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
+    // Entries drawn by the style sheet's item rules: a subtitle the output
+    // cannot carry shows greyed (mymainwindow_subtitlefit.cpp).
+    ui->subtitleComboBox->setItemDelegate(new QStyledItemDelegate(ui->subtitleComboBox));
     // currentIndexChanged(int): the overload the slots are named after.
     connect(ui->audioComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MyMainWindow::on_audioComboBox_currentIndexChanged);
@@ -168,11 +174,21 @@ void MyMainWindow::updateUIInfoForMKV() {
             if (const AVBased::StreamInfo* stream =
                     VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
                 box->addItem(subtitleEntryText(i, *stream));
+                if (!outputTakesSubtitle(*stream)) {
+                    markSubtitleOutOfReach(box, box->count() - 1);
+                }
             }
         }
         box->setEnabled(true);
-        const int current = clampSubtitle(savedSubtitle, box->count() - 1);
+        int current = clampSubtitle(savedSubtitle, box->count() - 1);
+        if (current >= 0 &&
+            !(box->model()->flags(box->model()->index(current + 1, 0)) & Qt::ItemIsEnabled)) {
+            current = -1;  // the output could not carry it: none is what comes out
+        }
         item->SetCurrentSubtitle(current);
+        if (current != savedSubtitle) {
+            applyToOpenSource(item);
+        }
         box->setCurrentIndex(current + 1);
         setDropDownWidth(box);
     }
@@ -216,6 +232,10 @@ void MyMainWindow::updateCbxForcedsubtilteState() {
 // ---- The user's choice -----------------------------------------------------
 
 void MyMainWindow::on_audioComboBox_currentIndexChanged(int) {
+    if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
+        changeAudioForDVDItem(dvd);
+        return;
+    }
     auto* item = dynamic_cast<VideoItem*>(m_pSelectedItem);
     if (item != nullptr && m_bMKV) {
         changeAudioForMKVItem(item);
@@ -230,6 +250,9 @@ void MyMainWindow::on_videoComboBox_currentIndexChanged(int) {
 }
 
 void MyMainWindow::on_subtitleComboBox_currentIndexChanged(int) {
+    if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
+        changeSubtitleForDVDItem(dvd);
+    }
     auto* item = dynamic_cast<VideoItem*>(m_pSelectedItem);
     if (item != nullptr && m_bMKV) {
         changeSubtitleForMKVItem(item);
@@ -282,6 +305,10 @@ void MyMainWindow::applyToOpenSource(TaskItem* item) {
 }
 
 void MyMainWindow::enableSAAImmediately(TaskItem* item) {
+    if (auto* dvd = dynamic_cast<DVDItem*>(item)) {
+        switchDVDTracks(dvd);
+        return;
+    }
     auto* video = dynamic_cast<VideoItem*>(item);
     if (video == nullptr || !video->IsVideoFileKind() || !m_bMKV ||
         video->GetAVSource() == nullptr) {

@@ -20,18 +20,18 @@
 // prints its final state, its output file(s) and the reason of a failure.
 //
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
-//
-// converts title N (from 1, in the loader's order) of each Blu-ray disc (a
-// BDMV folder, the folder holding it, or an image), or its chapters A to B,
-// as the program does: the title's clips written as its timeline, which is
-// the source of a stream copy and an item of the task's timeline otherwise.
-// The time each conversion took is printed.
-//
 //   convert_bench --list <disc>...
 //
-// prints each title of each disc (number, play list, duration, chapter
-// count and start times) and the streams of its first clip (id, kind,
-// codec, channels, language), one line each, as the loader sees them.
+// take DVDs (a VIDEO_TS folder, an IFO file or an image) and Blu-ray discs
+// (a BDMV folder, the folder holding it, or an image). The first converts
+// title N (from 1, in the importer's or the loader's order) of each disc, or
+// its chapters A to B, as the program does: a DVD title through the DVD
+// importer's locator; a Blu-ray title's clips written as its timeline, which
+// is the source of a stream copy and an item of the task's timeline
+// otherwise. The time each conversion took is printed. The second prints,
+// one line each, every title of each disc (number, [play list,] duration,
+// chapter count and start times) and its streams (kind, id, codec, channels,
+// language) as the importer or the loader sees them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +52,7 @@
 #include "BenchKit.h"
 #include "TarvoRuntime.h"
 #include "ConvertTasks.h"
+#include "DiscTasks.h"
 #include "DiscTitles.h"
 
 using namespace BenchKit;
@@ -236,6 +237,14 @@ int listDiscs(const std::vector<std::string>& discs) {
     return failures == 0 ? 0 : 1;
 }
 
+// Whether a disc input is a Blu-ray disc the loader reads (else it is taken
+// for a DVD).
+bool isBluray(const std::string& disc) {
+    std::vector<DiscTitles::Title> titles;
+    std::string error;
+    return DiscTitles::readTitles(disc, &titles, &error);
+}
+
 int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
                   const DiscChoice& disc) {
     ProfilePtr profile = installedProfile(profileId);
@@ -256,6 +265,25 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     std::vector<int> ids;
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (disc.title > 0 && !isBluray(inputs[i])) {
+            DiscTasks::DiscTask task;
+            std::string error;
+            if (!DiscTasks::discTask(inputs[i], disc.title, disc.firstChapter, disc.lastChapter,
+                                     remux, work, &task, &error)) {
+                std::fprintf(stderr, "%s: %s\n", inputs[i].c_str(), error.c_str());
+                outputs.emplace_back();
+                ids.push_back(-1);
+                continue;
+            }
+            // A DVD title keeps its program stream for ".*".
+            outputs.push_back(out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension));
+            ids.push_back(converter->AddTask(task.source.c_str(), outputs.back().c_str(),
+                                             profile.get(), 0, task.importer.c_str()));
+            if (remux && ids.back() >= 0 && (task.startMs > 0 || task.lengthMs > 0)) {
+                converter->SetTaskTimeRange(ids.back(), task.startMs, task.lengthMs);
+            }
+            continue;
+        }
         const std::string name = fileName(inputs[i]);
         const std::size_t dot = name.rfind('.');
         const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
@@ -332,10 +360,10 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
 int main(int argc, char** argv) {
     Options o;
     int profileId = 0;
+    bool list = false;
+    DiscChoice disc;
     std::string out;
     std::vector<std::string> inputs;
-    DiscChoice disc;
-    bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -375,7 +403,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: convert_bench --list <disc>...\n");
             return 2;
         }
-        return listDiscs(inputs);
+        int failures = 0;
+        for (const std::string& input : inputs) {
+            failures += isBluray(input) ? listDiscs({input}) : DiscTasks::listDisc(input);
+        }
+        return failures == 0 ? 0 : 1;
     }
     if (profileId != 0 || !out.empty() || disc.title != 0) {
         if (profileId == 0 || out.empty() || inputs.empty() ||

@@ -4,8 +4,9 @@
 
 #include "AvmLog.h"
 #include "BaseException.h"
-#include "EngineBoundary.h"
+#include "DVDImporter.h"
 #include "CompositeProc.h"
+#include "EngineBoundary.h"
 #include "EffectProc.h"
 #include "HtmlTextImporter.h"
 #include "MediaFileImporter.h"
@@ -14,18 +15,6 @@
 #include "TimelineFile.h"
 
 namespace stelvor {
-namespace {
-
-bool isKnownImporter(const char* name) {
-    for (const char* known : {AVBased::IMPORTER_DVD}) {
-        if (std::strcmp(name, known) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 AVManager::AVManager(std::string appFolder) : appFolder_(std::move(appFolder)) {}
 
@@ -48,10 +37,11 @@ AVBased::IAVImporter* AVManager::CreateImporter(const char* name) {
             succeeded();
             return made;
         }
-        if (isKnownImporter(name)) {
-            TARVO_THROW(ERR_NOT_FOUND, (std::string("The importer \"") + name +
-                                        "\" is not available in this build yet")
-                                           .c_str());
+        if (std::strcmp(name, AVBased::IMPORTER_DVD) == 0) {
+            AVBased::IAVImporter* made =
+                importers_.adopt(std::make_unique<DVDImporter>(importers_));
+            succeeded();
+            return made;
         }
         TARVO_THROW(ERR_NOT_FOUND, (std::string("Unknown importer \"") + name + "\"").c_str());
         return static_cast<AVBased::IAVImporter*>(nullptr);

@@ -99,7 +99,10 @@ struct AudioSettings {
 };
 
 struct SubtitleSettings {
-    std::string encoder;  // Encode mode: text subtitle encoder ("mov_text", "srt", "ass")
+    // Encode mode: the subtitle encoder ("mov_text", "srt", "ass"); "": the
+    // container's own text format (SubtitleRoute.h), and a stream the
+    // container can take neither as it is nor so fails the task.
+    std::string encoder;
     // Encode mode: a stream the container can hold as it is is copied instead.
     bool copyWhenHeld = false;
 };
@@ -121,6 +124,7 @@ struct ExtraTrack {
 // source with its own edits, placed after the stretches before it.
 struct Segment {
     std::string inputPath;
+    int inputTitle = 0;                 // as ConvertJob::inputTitle
     enginebluray::ClipList inputClips;  // as ConvertJob::inputClips
     StreamChoice videoStream;
     StreamChoice audioStream;
@@ -148,6 +152,9 @@ struct Segment {
 
 struct ConvertJob {
     std::string inputPath;
+    // > 0: inputPath is a DVD (folder, IFO or image) and this title of it
+    // (the disc's title number) is the source.
+    int inputTitle = 0;
     // Non-empty: the source is these Blu-ray clips played one after another
     // as one (engine/bluray's ClipChain.h); inputPath is the first clip's.
     enginebluray::ClipList inputClips;
@@ -172,6 +179,13 @@ struct ConvertJob {
     StreamChoice subtitleStream;
     StreamMode subtitleMode = StreamMode::Off;
     SubtitleSettings subtitle;
+
+    // A bitmap subtitle stream (DVD subpictures, Blu-ray PGS) drawn into the
+    // pictures of the re-encoded video; none draws nothing. A text stream
+    // chosen here is left out, with a log line.
+    StreamChoice burnSubtitleStream = StreamChoice::none();
+    // Draw only what the disc marks as forced.
+    bool burnForcedOnly = false;
 
     // Further output streams; each goes after the streams of its kind above,
     // in this order. A source stream may feed one output stream only.

@@ -65,6 +65,13 @@ void MergeRun::videoStretch(std::size_t index) {
     spec.pre = seg.videoFilters;
     spec.watermarks = s.watermarks;
     spec.afterWatermarks = seg.watermarks.after;
+    if (!job_.video.extraFilters.empty()) {
+        // A 3D profile's rendering, before the stretches are fitted into
+        // the first one's picture, so each is rendered once; after the
+        // watermarks, as in a single source's chain.
+        std::string& chain = spec.watermarks ? spec.afterWatermarks : spec.pre;
+        chain += (chain.empty() ? "" : ",") + job_.video.extraFilters;
+    }
     {
         std::lock_guard<std::mutex> lock(shapeMutex_);
         spec.width = width_;
@@ -208,7 +215,7 @@ void MergeRun::audioStretch(std::size_t index) {
         double offset = 0;
         while (offset < s.length) {
             bool ended = false;
-            const double reached = audioPass(seg.audioPath, {}, StreamChoice::best(), {}, 0.0,
+            const double reached = audioPass(seg.audioPath, 0, {}, StreamChoice::best(), {}, 0.0,
                                              offset, target, &ended, graph, index, s.length);
             if (!seg.audioLoop || !ended || reached <= offset) {
                 break;
@@ -217,7 +224,7 @@ void MergeRun::audioStretch(std::size_t index) {
         }
     } else if (!s.audio.empty()) {
         bool ended = false;
-        audioPass(seg.inputPath, seg.inputClips, seg.audioStream, seg.audioJoined,
+        audioPass(seg.inputPath, seg.inputTitle, seg.inputClips, seg.audioStream, seg.audioJoined,
                   std::max(0.0, seg.startTime), 0.0, target, &ended, graph, index, s.length);
     }
     graph.push(nullptr,
@@ -232,11 +239,12 @@ void MergeRun::audioStretch(std::size_t index) {
 // cut at the stretch's length; several tracks (choice and joined) are first
 // made one sound. *ended: the source's data ran out (rather than the
 // stretch). Answers where on the stretch's time line its sound ended.
-double MergeRun::audioPass(const std::string& path, const enginebluray::ClipList& clips,
-                           const StreamChoice& choice, const std::vector<StreamChoice>& joined,
-                           double start, double itemOffset, int64_t target, bool* ended,
-                           FilterGraph& graph, std::size_t index, double length) {
-    const std::unique_ptr<Reader> opened = Reader::open(path, clips, &task_.control);
+double MergeRun::audioPass(const std::string& path, int discTitle,
+                           const enginebluray::ClipList& clips, const StreamChoice& choice,
+                           const std::vector<StreamChoice>& joined, double start, double itemOffset,
+                           int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
+                           double length) {
+    const std::unique_ptr<Reader> opened = Reader::open(path, clips, &task_.control, discTitle);
     Reader& reader = *opened;
     const std::vector<int> streams = reader.resolveJoined(choice, joined, AVMEDIA_TYPE_AUDIO);
     if (streams.empty()) {

@@ -23,17 +23,21 @@ public:
     // StageError(SourceUnreadable) with the system's or FFmpeg's reason when
     // the file is missing or not media, and for a file of a protected disc.
     // control (may be null, must outlive the Reader): once it is stopped, a
-    // blocking read gives up.
-    Reader(const std::string& path, const RunControl* control);
+    // blocking read gives up. discTitle > 0: path is a DVD (folder, IFO or
+    // image) and that title of it is read as its program stream
+    // (engine/dvd's TitleInput); a title the disc lacks or a scrambled disc
+    // throws StageError(SourceUnreadable) with the reader's reason.
+    Reader(const std::string& path, const RunControl* control, int discTitle = 0);
     // Opens Blu-ray clips as one source (engine/bluray's ClipChain.h): the
     // streams and time line are the first clip's, the duration the chain's.
     // Throws StageError(SourceUnreadable) with the reason a clip cannot be
     // opened, also when a later clip turns out unreadable while reading.
     Reader(const enginebluray::ClipList& clips, const RunControl* control);
-    // The reader of a source: its clips when it has any, else its path.
+    // The reader of a source: its clips when it has any, else its path (a
+    // DVD title of it when discTitle > 0).
     static std::unique_ptr<Reader> open(const std::string& path,
                                         const enginebluray::ClipList& clips,
-                                        const RunControl* control);
+                                        const RunControl* control, int discTitle = 0);
 
     AVFormatContext* context() const { return chain_ ? chain_->context() : ctx_.get(); }
     AVStream* stream(int index) const { return context()->streams[index]; }
@@ -61,11 +65,16 @@ public:
     double startOffset() const;
 
     // The duration the source declares for the listed streams (the longest of
-    // them), else the container's; 0 when unknown.
+    // them), else the container's; 0 when unknown. For a source that
+    // declares none (raw elementary streams) FFmpeg's estimate from the bit
+    // rate, see durationEstimated().
     double declaredDuration(const std::vector<int>& indexes) const;
     // Where the stream's declared duration ends, in job time; 0 when the
-    // source does not say.
+    // source does not say (or only an estimate exists).
     double declaredEnd(int index) const;
+    // Whether the lengths above are only guessed from the file size and bit
+    // rate: good for progress, no measure of whether data is missing.
+    bool durationEstimated() const;
 
     // Positions reading at the last key frame at or before `seconds` (job
     // time). A demuxer that seeks by bytes and timestamps (MPEG transport

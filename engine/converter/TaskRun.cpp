@@ -9,6 +9,7 @@
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
 #include "StreamTime.h"
+#include "SubtitleRoute.h"
 
 namespace kovrane {
 
@@ -18,6 +19,9 @@ constexpr std::size_t kMuxQueue = 256;
 // How far to read after a seek looking for the copied video's first key
 // frame before giving up on the range start.
 constexpr int kMaxPrimePackets = 20000;
+// Subtitles drawn into the pictures are read from this long before the
+// range, so that one shown across its start is drawn from the first picture.
+constexpr double kSubtitleLeadSeconds = 10.0;
 
 }  // namespace
 
@@ -46,7 +50,7 @@ void TaskRun::setup() {
         throw StageError(FailureKind::OutputError,
                          "The output \"" + job_.outputPath + "\" already exists");
     }
-    reader_ = Reader::open(job_.inputPath, job_.inputClips, &task_.control);
+    reader_ = Reader::open(job_.inputPath, job_.inputClips, &task_.control, job_.inputTitle);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
     fixTiming();
@@ -125,6 +129,37 @@ void TaskRun::chooseStreams() {
         throw StageError(FailureKind::NoStream,
                          "The source \"" + job_.inputPath + "\" has no stream to convert");
     }
+    if (job_.burnSubtitleStream.by != StreamChoice::By::None) {
+        chooseBurnedSubtitles();
+    }
+}
+
+// The subtitle stream drawn into the first re-encoded video, when it is one
+// of pictures; text subtitles are left out.
+void TaskRun::chooseBurnedSubtitles() {
+    const Chosen* video = firstVideo();
+    if (video == nullptr || video->mode != StreamMode::Encode) {
+        return;
+    }
+    const int index = reader_->resolve(job_.burnSubtitleStream, AVMEDIA_TYPE_SUBTITLE);
+    if (index < 0) {
+        return;
+    }
+    const AVCodecID codec = reader_->stream(index)->codecpar->codec_id;
+    if (!enginecommon::BitmapSubtitles::isBitmapCodec(codec)) {
+        logLine(kLogWarning, std::string("The subtitles ") + avcodec_get_name(codec) + " of \"" +
+                                 job_.inputPath +
+                                 "\" are text and are not drawn into the pictures");
+        return;
+    }
+    // Drawn subtitles are not also a stream of the output (a range would
+    // often hold none of their packets: a picture shown since before it).
+    chosen_.erase(std::remove_if(chosen_.begin(), chosen_.end(),
+                                 [index](const Chosen& c) {
+                                     return c.type == AVMEDIA_TYPE_SUBTITLE && c.input == index;
+                                 }),
+                  chosen_.end());
+    burnInput_ = index;
 }
 
 std::vector<int> TaskRun::chosenInputs(bool withSubtitles) const {
@@ -149,7 +184,11 @@ const TaskRun::Chosen* TaskRun::firstVideo() const {
 
 void TaskRun::fixTiming() {
     declared_ = reader_->declaredDuration(chosenInputs(false));
-    reader_->keepOnly(chosenInputs(true));
+    std::vector<int> kept = chosenInputs(true);
+    if (burnInput_ >= 0) {
+        kept.push_back(burnInput_);
+    }
+    reader_->keepOnly(kept);
 
     TaskTiming& timing = task_.timing;
     timing.inputOffset = reader_->startOffset();
@@ -157,23 +196,29 @@ void TaskRun::fixTiming() {
     if (job_.length > 0) {
         timing.rangeEnd = timing.rangeStart + job_.length;
     }
-    if (declared_ > 0 && timing.rangeStart >= declared_) {
+    // A length guessed from the bit rate (raw elementary streams) serves the
+    // progress only: nothing is measured against it.
+    const bool declared = declared_ > 0 && !reader_->durationEstimated();
+    if (declared && timing.rangeStart >= declared_) {
         throw StageError(FailureKind::BadJob,
                          "The range starts at " + secondsText(timing.rangeStart) +
                              " s, after the end of the source (" + secondsText(declared_) + " s)");
     }
     // Without a declared duration a short source cannot be told from a cut
     // one: its length goes unchecked and progress runs against the range.
-    expectedEnd_ = declared_ > 0 ? std::min(timing.rangeEnd, declared_) : 0;
-    reader_->seek(timing.rangeStart);
+    expectedEnd_ = declared ? std::min(timing.rangeEnd, declared_) : 0;
+    reader_->seek(burnInput_ >= 0 ? std::max(0.0, timing.rangeStart - kSubtitleLeadSeconds)
+                                  : timing.rangeStart);
     const Chosen* video = firstVideo();
     if (timing.rangeStart > 0 && video && video->mode == StreamMode::Copy) {
         primeAnchor();
     }
     timing.expectedDuration = expectedEnd_ > 0 ? expectedEnd_ - timing.rangeStart : 0;
+    const double guessedEnd = std::min(timing.rangeEnd, declared_);
     progress_.duration =
-        timing.expectedDuration > 0
-            ? timing.expectedDuration
+        timing.expectedDuration > 0 ? timing.expectedDuration
+        : guessedEnd > timing.rangeStart
+            ? guessedEnd - timing.rangeStart
             : (std::isfinite(timing.rangeEnd) ? timing.rangeEnd - timing.rangeStart : 0.0);
 }
 
@@ -233,6 +278,11 @@ void TaskRun::buildStages() {
         setup.audio = c.audio;
         setup.threads = job_.threadBudget;
         setup.globalHeader = Writer::wantsGlobalHeader(format_);
+        const bool burns = burnInput_ >= 0 && &c == firstVideo();
+        if (burns) {
+            setup.burnSubtitle = reader_->stream(burnInput_);
+            setup.burnForcedOnly = job_.burnForcedOnly;
+        }
         if (job_.maxBytesPerFile > 0) {
             // A quarter of a part: parts fill well and a misjudged frame
             // size still fits.
@@ -241,11 +291,15 @@ void TaskRun::buildStages() {
         chains_.push_back(std::make_unique<EncodeChain>(task_, setup));
         std::vector<int> inputs{input};
         inputs.insert(inputs.end(), c.joined.begin(), c.joined.end());
+        if (burns) {
+            inputs.push_back(burnInput_);
+        }
         for (int index : inputs) {
             Route& route = routes_[index];
             route.kind = Route::Encode;
             route.outputIndex = setup.outputIndex;
             route.chain = chains_.back().get();
+            route.burn = index == burnInput_;
         }
         types.push_back(st->codecpar->codec_type);
     };
@@ -253,8 +307,25 @@ void TaskRun::buildStages() {
         if (c.type == AVMEDIA_TYPE_VIDEO && anchorOutput < 0) {
             anchorOutput = static_cast<int>(types.size());
         }
-        const bool held = c.type == AVMEDIA_TYPE_SUBTITLE && c.subtitle->copyWhenHeld &&
-                          Writer::canHold(format_, reader_->stream(c.input)->codecpar->codec_id);
+        std::string subtitleEncoder;
+        bool held = false;
+        if (c.type == AVMEDIA_TYPE_SUBTITLE && c.mode == StreamMode::Encode) {
+            subtitleEncoder = c.subtitle->encoder;
+            const AVStream* st = reader_->stream(c.input);
+            const enginecommon::SubtitleRoute way =
+                enginecommon::SubtitleRouteInto(format_, st->codecpar->codec_id);
+            held = c.subtitle->copyWhenHeld && way.kind == enginecommon::SubtitleRoute::Copy;
+            if (!held && subtitleEncoder.empty()) {
+                if (way.kind != enginecommon::SubtitleRoute::Convert) {
+                    throw StageError(FailureKind::BadJob,
+                                     std::string("The container \"") + format_->name +
+                                         "\" cannot hold the subtitles of stream #" +
+                                         std::to_string(c.input) + " (" +
+                                         avcodec_get_name(st->codecpar->codec_id) + ")");
+                }
+                subtitleEncoder = way.encoder;
+            }
+        }
         if (c.mode == StreamMode::Copy || held) {
             addCopy(c.input);
         } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
@@ -264,7 +335,7 @@ void TaskRun::buildStages() {
             Route& route = routes_[c.input];
             route.kind = Route::Subtitle;
             route.subtitles = std::make_shared<SubtitleTranscoder>(
-                st, c.subtitle->encoder, Writer::wantsGlobalHeader(format_));
+                st, subtitleEncoder, Writer::wantsGlobalHeader(format_));
             route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE, st);
             task_.outputs.setReady(route.outputIndex, route.subtitles->encoder());
             types.push_back(AVMEDIA_TYPE_SUBTITLE);
@@ -278,7 +349,7 @@ void TaskRun::buildStages() {
     const TaskTiming& timing = task_.timing;
     for (std::size_t input = 0; input < routes_.size(); ++input) {
         const Route& route = routes_[input];
-        if (route.kind == Route::None) {
+        if (route.kind == Route::None || route.burn) {
             continue;
         }
         if (streamDurations_.size() <= static_cast<std::size_t>(route.outputIndex)) {
@@ -342,18 +413,69 @@ void TaskRun::waitStages() {
     updateTimes(task_.control, progress_);
 }
 
+bool TaskRun::isStillPicture(int input) const {
+    const AVStream* st = reader_->stream(input);
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+        return false;
+    }
+    if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+        return true;
+    }
+    // One picture read cleanly to the end of the data, from a container
+    // that claims no more: a file cut after its first picture fails to read
+    // the next one, or its index lists more.
+    return routes_[input].packets == 1 && st->nb_frames <= 1 && sourceEnded_ &&
+           reader_->readErrors() == 0 && reader_->corruptPackets() == 0;
+}
+
 void TaskRun::conclude() {
-    const double tolerance = durationTolerance(task_.timing.expectedDuration);
-    if (sourceEnded_ && expectedEnd_ > 0 && reach_ < expectedEnd_ - tolerance) {
-        throw sourceTruncated(job_.inputPath, reach_, expectedEnd_);
+    const TaskTiming& timing = task_.timing;
+    double expectedEnd = expectedEnd_;
+    std::vector<double> streamDurations = streamDurations_;
+    // A still picture has no length of its own: the length it declares is
+    // how long it is meant to show, not data that could be missing. The
+    // data stop where the other streams stop.
+    bool stillOnly = true;
+    bool still = false;
+    double othersEnd = 0;
+    for (std::size_t input = 0; input < routes_.size(); ++input) {
+        const Route& route = routes_[input];
+        if (route.kind == Route::None) {
+            continue;
+        }
+        if (isStillPicture(static_cast<int>(input))) {
+            streamDurations[route.outputIndex] = 0;
+            still = true;
+        } else if (route.kind != Route::Subtitle) {
+            stillOnly = false;
+            othersEnd = std::max(othersEnd, reader_->declaredEnd(static_cast<int>(input)));
+        }
+    }
+    if (stillOnly) {
+        expectedEnd = 0;
+    } else if (still && othersEnd > 0) {
+        expectedEnd = std::min(expectedEnd, othersEnd);
+    }
+    double expectedDuration = expectedEnd > 0 ? expectedEnd - timing.rangeStart : 0;
+    const double tolerance = durationTolerance(expectedDuration);
+    if (sourceEnded_ && expectedEnd > 0 && reach_ < expectedEnd - tolerance) {
+        throw sourceTruncated(job_.inputPath, reach_, expectedEnd);
+    }
+    // A source that declares no length (raw elementary streams) lasts as
+    // far as its data went, or to the end of the range.
+    if (expectedDuration <= 0 && !stillOnly) {
+        const double end = sourceEnded_ ? std::min(reach_, timing.rangeEnd) : timing.rangeEnd;
+        if (std::isfinite(end)) {
+            expectedDuration = std::max(0.0, end - timing.rangeStart);
+        }
     }
     VerifyExpectation expected;
     for (int i = 0; i < task_.outputs.size(); ++i) {
         expected.streams.push_back(av_get_media_type_string(task_.outputs.type(i)));
     }
-    expected.duration = task_.timing.expectedDuration;
-    expected.streamDurations = streamDurations_;
-    expected.tolerance = tolerance;
+    expected.duration = expectedDuration;
+    expected.streamDurations = streamDurations;
+    expected.tolerance = durationTolerance(expectedDuration);
     target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");

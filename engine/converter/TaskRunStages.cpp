@@ -47,6 +47,7 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
     if (route.kind == Route::None || route.done) {
         return true;
     }
+    ++route.packets;
     const AVStream* st = reader_->stream(packet->stream_index);
     const AVRational tb = st->time_base;
     const TaskTiming& timing = task_.timing;
@@ -112,7 +113,9 @@ bool TaskRun::pastEverything() const {
         return false;
     }
     for (const Route& r : routes_) {
-        if (r.kind != Route::None && !r.done) {
+        // Subtitles drawn into the pictures may have no packet after the
+        // range; they never keep the reading going.
+        if (r.kind != Route::None && !r.burn && !r.done) {
             return false;
         }
     }

@@ -50,12 +50,10 @@ TEST(TimelineModel, SettingsOutOfBoundsAreNamed) {
     }
 }
 
-TEST(TimelineModel, ThreeDimensionalEffectsAreNotRenderableYetOverlaysAre) {
+TEST(TimelineModel, ThreeDimensionalEffectsAndOverlaysAreRenderable) {
     Timeline timeline = TimelineSamples::everySetting();
     // The sample's first item has a 2D-to-3D effect before its overlays.
-    EXPECT_NE(notRenderableReason(timeline).find("Item 0: The effect \"2D_3D_TransForm\""),
-              std::string::npos);
-    timeline.items[0].effects.pop_back();
+    EXPECT_EQ(timeline.items[0].effects.back().name, "2D_3D_TransForm");
     ASSERT_FALSE(timeline.items[0].overlays.empty());
     EXPECT_EQ(notRenderableReason(timeline), "");
 }

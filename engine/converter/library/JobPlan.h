@@ -22,20 +22,24 @@ struct TaskRange {
 bool isRemuxProfile(const ProfileSnapshot& profile);
 
 // Throws StageError(BadJob) when this engine cannot make what the profile
-// asks for (Video-for-Windows codecs, 3D output, subtitle-only output).
+// asks for (Video-for-Windows codecs, subtitle-only output).
 void checkProfileSupported(const ProfileSnapshot& profile);
 
 // The job converting source to destination by profile. threads: the codec
 // thread budget (0: every core). A source whose locator asks to merge its
 // tracks gets one sound track made of all the sound tracks named
-// (ConvertJob::audioJoined). Throws StageError: BadJob for what cannot be
+// (ConvertJob::audioJoined). A subtitle the locator names is drawn into the
+// re-encoded pictures when the profile writes no subtitle stream
+// (ConvertJob::burnSubtitleStream). Throws StageError: BadJob for what cannot be
 // done (see checkProfileSupported; sound tracks to be merged by a profile
 // that only copies), EncoderMissing for a codec without an encoder.
 ConvertJob planSourceJob(const LocatedSource& source, const std::string& destination,
                          const ProfileSnapshot& profile, const TaskRange& range, int threads);
 
 // The main video and audio settings of a re-encoding profile (only the
-// sides the profile has; encoders checked).
+// sides the profile has; encoders checked; the video held to the limits of
+// a device profile's device). A 3D profile's rendering is the video's last
+// filter (VideoSettings::extraFilters).
 VideoSettings profileVideo(const ProfileSnapshot& profile);
 AudioSettings profileAudio(const ProfileSnapshot& profile);
 

@@ -114,14 +114,9 @@ TaskRange itemRange(const enginetimeline::Segment& seg, const TaskRange& task) {
     return r;
 }
 
-void refuseDiscItems(const std::vector<enginetimeline::Segment>& segments) {
+void refuseUnknownImporters(const std::vector<enginetimeline::Segment>& segments) {
     for (const auto& seg : segments) {
-        if (seg.importerName == AVBased::IMPORTER_DVD) {
-            throw StageError(FailureKind::BadJob,
-                             "DVD titles cannot be converted yet: the disc "
-                             "engine is not part of this converter");
-        }
-        if (!seg.importerName.empty()) {
+        if (!seg.importerName.empty() && seg.importerName != AVBased::IMPORTER_DVD) {
             throw StageError(FailureKind::BadJob,
                              "Unknown importer \"" + seg.importerName + "\" in the timeline");
         }
@@ -238,7 +233,12 @@ bool isTitleTimeline(const Timeline& timeline) {
     return true;
 }
 
+// The source of a stretch: a DVD title for the DVD importer's locators, a
+// chain for a Blu-ray title's clips.
 LocatedSource locateStretch(const Stretch& stretch) {
+    if (stretch.segment.importerName == AVBased::IMPORTER_DVD) {
+        return locateDiscTitle(stretch.segment.url);
+    }
     LocatedSource source = locateSource(stretch.segment.url);
     source.clips = stretch.clips;
     return source;
@@ -246,14 +246,25 @@ LocatedSource locateStretch(const Stretch& stretch) {
 
 }  // namespace
 
-ItemPictures itemPictures(const Item& item, double sourceStart) {
+ItemPictures itemPictures(const Item& item, double sourceStart, bool stereoByProfile) {
     ItemPictures pictures;
     std::string& chain = pictures.filters;
     try {
         append(chain, enginecommon::CropFilter(item.crop.left, item.crop.top, item.crop.right,
                                                item.crop.bottom));
         append(chain, enginecommon::DeinterlaceFilter(item.deinterlace));
+        bool stereo = false;
         for (const enginetimeline::Effect& effect : item.effects) {
+            if (enginecommon::IsStereoEffect(effect.name)) {
+                if (stereoByProfile) {
+                    // The 3D profile renders the picture in 3D itself.
+                    continue;
+                }
+                if (stereo) {
+                    throw StageError(FailureKind::BadJob, "An item takes one 3D effect at most");
+                }
+                stereo = true;
+            }
             append(chain, enginecommon::EffectFilter(effect.name, effect.parameters));
         }
     } catch (const enginecommon::EngineError& e) {
@@ -308,7 +319,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             for (const Item& item : timeline.items) {
                 const std::vector<enginetimeline::Segment> resolved =
                     enginetimeline::resolveSegments(item, declaredLengthMs);
-                refuseDiscItems(resolved);
+                refuseUnknownImporters(resolved);
                 segments.push_back(joinClips(resolved));
             }
         }
@@ -336,7 +347,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         const Stretch& stretch = segments.front().front();
         const TaskRange r = itemRange(stretch.segment, range);
         ConvertJob job = planSourceJob(locateStretch(stretch), destination, p, r, threads);
-        ItemPictures pictures = itemPictures(first, r.start);
+        ItemPictures pictures = itemPictures(first, r.start, !p.stereo.empty());
         job.video.preFilters = pictures.filters;
         job.video.watermarks = std::move(pictures.watermarks);
         try {
@@ -380,12 +391,14 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         } catch (const enginecommon::EngineError& e) {
             throw timelineError(e);
         }
-        const ItemPictures pictures = itemPictures(item, item.trimStartMs / 1000.0);
+        const ItemPictures pictures =
+            itemPictures(item, item.trimStartMs / 1000.0, !p.stereo.empty());
         for (const Stretch& stretch : segments[i]) {
             const enginetimeline::Segment& seg = stretch.segment;
             const LocatedSource source = locateStretch(stretch);
             Segment s;
             s.inputPath = source.path;
+            s.inputTitle = source.discTitle;
             s.inputClips = source.clips;
             s.videoStream = streamChoice(source.first(TrackKind::Video));
             s.audioStream = streamChoice(source.first(TrackKind::Audio));
