@@ -65,6 +65,8 @@ void MyVideoEditorDialogClass::retranslateUi(QWidget* form) {
     effectVolumeSlider->setToolTip(
         QCoreApplication::translate("MyVideoEditorDialogClass", "Volume", "音量"));
 
+    textWatermarkPage->retranslateUi();
+    imageWatermarkPage->retranslateUi();
     tabWidget->setTabText(PAGE_TRIM,
                           QCoreApplication::translate("MyVideoEditorDialogClass", "Trim", "剪切"));
     tabWidget->setTabText(PAGE_CROP,

@@ -38,6 +38,11 @@ ImageWatermarkPage::ImageWatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(m_pApplyToAll, &QToolButton::clicked, this,
             &ImageWatermarkPage::imgWatermarkApplyToAll);
     QMetaObject::connectSlotsByName(this);
+    connect(m_pCheck, &QCheckBox::toggled, this, &ImageWatermarkPage::settingsChanged);
+    connect(m_pPath, &QLineEdit::textChanged, this, &ImageWatermarkPage::settingsChanged);
+    for (QLineEdit* edit : m_pEdits) {
+        connect(edit, &QLineEdit::textChanged, this, &ImageWatermarkPage::settingsChanged);
+    }
     retranslateUi();
     on_imgWatermarkEnableCheckBox_stateChanged(Qt::Unchecked);
 }
@@ -69,9 +74,14 @@ void ImageWatermarkPage::build() {
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(m_pPath, 1);
     pathRow->addWidget(m_pBrowse);
+    m_pProblem = named<QLabel>(this, "imgWatermarkProblemLabel");
+    m_pProblem->setWordWrap(true);
+    m_pProblem->setStyleSheet(QStringLiteral("color: #d02020;"));
+    m_pProblem->hide();
     auto* left = new QVBoxLayout;
     left->addWidget(m_pCheck);
     left->addLayout(pathRow);
+    left->addWidget(m_pProblem);
     left->addLayout(values);
     left->addStretch();
     auto* page = new QHBoxLayout(this);
@@ -107,6 +117,7 @@ void ImageWatermarkPage::SetImgWatermark(const ImageWatermarkSettings& s, int wi
     m_pCheck->setChecked(s.enabled);
     on_imgWatermarkEnableCheckBox_stateChanged(s.enabled ? Qt::Checked : Qt::Unchecked);
     m_pPath->setText(s.path);
+    checkShownFile();
     m_pLeft->set(s.left);
     m_pTop->set(s.top);
     m_pWidth->set(s.width);
@@ -159,6 +170,7 @@ bool ImageWatermarkPage::takeChosenFile(const QString& name) {
     }
     if (reason.isEmpty()) {
         m_pPath->setText(QDir::toNativeSeparators(name));
+        checkShownFile();
         return true;
     }
     qWarning("image watermark %s refused: %s", qUtf8Printable(name), qUtf8Printable(reason));
@@ -170,4 +182,27 @@ bool ImageWatermarkPage::takeChosenFile(const QString& name) {
     box.setWindowModality(Qt::WindowModal);
     box.exec();
     return false;
+}
+
+void ImageWatermarkPage::checkShownFile() {
+    const QString path = m_pPath->text();
+    QString reason;
+    if (!path.isEmpty() && m_check) {
+        reason = !QFileInfo(path).isFile() ? tr("the file does not exist") : m_check(path);
+    }
+    if (reason.isEmpty()) {
+        m_pProblem->clear();
+        m_pProblem->hide();
+        return;
+    }
+    qWarning("image watermark %s cannot be drawn: %s", qUtf8Printable(path),
+             qUtf8Printable(reason));
+    m_pProblem->setText(tr("The watermark file \"%1\" cannot be drawn (%2); the task's other "
+                           "edits are kept. Choose another file or turn the watermark off.")
+                            .arg(QFileInfo(path).fileName(), reason));
+    m_pProblem->show();
+}
+
+QString ImageWatermarkPage::fileProblem() const {
+    return m_pProblem->text();
 }

@@ -36,6 +36,18 @@ TextWatermarkPage::TextWatermarkPage(QWidget* parent) : QWidget(parent) {
     connect(m_pApplyToAll, &QToolButton::clicked, this,
             &TextWatermarkPage::textWatermarkApplyToAll);
     QMetaObject::connectSlotsByName(this);
+    for (QCheckBox* box : {m_pCheck, m_pStrikeout, m_pUnderline}) {
+        connect(box, &QCheckBox::toggled, this, &TextWatermarkPage::settingsChanged);
+    }
+    for (QLineEdit* edit : {m_pText, m_pAlphaEdit, m_pLeftEdit, m_pTopEdit}) {
+        connect(edit, &QLineEdit::textChanged, this, &TextWatermarkPage::settingsChanged);
+    }
+    for (QComboBox* box :
+         {static_cast<QComboBox*>(m_pFont), static_cast<QComboBox*>(m_pColor), m_pSize, m_pStyle}) {
+        connect(box, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+                &TextWatermarkPage::settingsChanged);
+    }
+    connect(m_pSize, &QComboBox::editTextChanged, this, &TextWatermarkPage::settingsChanged);
     retranslateUi();
     on_textWatermarkCheckBox_stateChanged(Qt::Unchecked);
 }

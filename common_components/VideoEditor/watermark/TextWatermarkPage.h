@@ -47,6 +47,8 @@ signals:
     void textWatermarkApplyToAll();
     // The check box turned the watermark on or off (the editor's marker).
     void enabledChanged(bool on);
+    // Any value of the page changed.
+    void settingsChanged();
 
 private slots:
     void on_textWatermarkCheckBox_stateChanged(int state);
