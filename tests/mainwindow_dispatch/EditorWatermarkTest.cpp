@@ -6,6 +6,7 @@
 // the picture's edge; a task whose watermark file cannot be drawn is named
 // on its page and keeps its other edits.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -98,6 +99,7 @@ class EditorWatermarkTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void cleanup();
     void previewAndOutputShowBothWatermarks();
     void dragOnThePreviewMovesTheWatermark();
     void undrawableFileIsNamedAndOtherEditsKept();
@@ -148,6 +150,14 @@ void EditorWatermarkTest::cleanupTestCase() {
     m_window.reset();
     m_boxes.reset();
     m_folder.reset();
+}
+
+void EditorWatermarkTest::cleanup() {
+    // A case that failed half-way leaves the editor closed for the next.
+    if (editor()->isVisible()) {
+        editor()->form()->btnCancel->click();
+        QTRY_VERIFY(!editor()->isVisible());
+    }
 }
 
 void EditorWatermarkTest::openEditorOn(const QString& name,
@@ -280,20 +290,25 @@ void EditorWatermarkTest::dragOnThePreviewMovesTheWatermark() {
     PlayerEditorOutputFrame* frame = editor()->GetOutputFrame();
     QVERIFY(frame->GetImageWatermarkMarker());
     QVERIFY(!frame->GetTextWatermarkMarker());
-    // The pipeline tells the frame where the marked box is.
-    QTRY_VERIFY(frame->GetWatermarkRect().width() > 0);
-    const QRect box = frame->GetWatermarkRect();
-    const double ratio = frame->GetHorizontalRatio();
     // The scale of a 320-pixel picture shown in the frame.
     const QImage shown = frame->GetFrameImage();
     const PreviewGeometry::OutputLayout layout =
         PreviewGeometry::LayoutOutput(shown.width(), shown.height(), editor()->GetOutputAspect(),
                                       stretch(), EditorFixtures::kWidth, EditorFixtures::kHeight);
-    QVERIFY(std::fabs(ratio - EditorFixtures::kWidth /
-                                  double(layout.target.right - layout.target.left)) < 0.02);
-    // The marked box lies where the logo is drawn.
-    QVERIFY2(std::abs(box.left() - int(layout.target.left + kLogoLeft / ratio)) <= 1,
-             qPrintable(QStringLiteral("box at %1").arg(box.left())));
+    const double scale = EditorFixtures::kWidth / double(layout.target.right - layout.target.left);
+    // The pipeline tells the frame where the marked box lies: where the logo
+    // is drawn (the text's box until frames with the image tab came).
+    const auto logoMarked = [&] {
+        const QRect box = frame->GetWatermarkRect();
+        return std::abs(box.left() - int(layout.target.left + kLogoLeft / scale)) <= 1 &&
+               std::abs(box.width() - int(kLogo / scale)) <= 1;
+    };
+    QTRY_VERIFY2(logoMarked(), qPrintable(QStringLiteral("box at %1, %2 wide, scale %3")
+                                              .arg(frame->GetWatermarkRect().left())
+                                              .arg(frame->GetWatermarkRect().width())
+                                              .arg(scale)));
+    const double ratio = frame->GetHorizontalRatio();
+    QVERIFY2(std::fabs(ratio - scale) < 0.02, qPrintable(QString::number(ratio)));
 
     struct Case {
         const char* name;
@@ -318,7 +333,8 @@ void EditorWatermarkTest::dragOnThePreviewMovesTheWatermark() {
                                 .arg(c.name)
                                 .arg(page->leftField()->value())
                                 .arg(expected)));
-        QVERIFY(std::abs(page->topField()->value() - kLogoTop) <= 1);
+        QVERIFY2(std::abs(page->topField()->value() - kLogoTop) <= 1,
+                 qPrintable(QString::number(page->topField()->value())));
         QTRY_VERIFY(frame->GetWatermarkRect() != at);
     }
     // Dragged back to the left edge, the logo is drawn there.

@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "ImageWatermarkPage.h"
 #include "MyVideoEditorDialogClass.h"
+#include "TextWatermarkPage.h"
 
 namespace {
 

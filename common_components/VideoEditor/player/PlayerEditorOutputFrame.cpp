@@ -8,8 +8,11 @@
 
 namespace {
 
+// Rounded to the nearest pixel: a box drawn at whole screen pixels maps back
+// to the picture pixel it was drawn for, so a drag that does not move along
+// an axis leaves that value as it was.
 int clampTo(double value, unsigned maximum) {
-    const double cut = std::trunc(value);
+    const double cut = std::round(value);
     if (cut < 0) {
         return 0;
     }

@@ -121,12 +121,14 @@ void VideoEditorDialog::DrawWatermarkMarker(AVBased::IVideoDriver* u, const Edit
     const double shownHeight = picture.bottom - picture.top;
     const double sx = shownWidth / width;
     const double sy = shownHeight / height;
-    const float bx = std::trunc(sx * box.x()) + std::trunc(picture.left);
-    const float by = std::trunc(sy * box.y()) + std::trunc(picture.top);
+    // Whole screen pixels, each the nearest to where the picture pixel lies
+    // (the drags map them back).
+    const float bx = std::round(sx * box.x() + picture.left);
+    const float by = std::round(sy * box.y() + picture.top);
     const double bw = sx * box.width();
     const double bh = sy * box.height();
-    const float right = std::trunc(bx + bw);
-    const float bottom = std::trunc(by + bh);
+    const float right = std::round(bx + bw);
+    const float bottom = std::round(by + bh);
     side(u, bx, by, right, by);
     side(u, right, by, right, bottom);
     side(u, right, bottom, bx, bottom);
@@ -141,5 +143,5 @@ void VideoEditorDialog::DrawWatermarkMarker(AVBased::IVideoDriver* u, const Edit
     const int left = static_cast<int>(bx + frame.left);
     const int top = static_cast<int>(by + frame.top);
     m_pOutputPreview->SetWatermarkRect(
-        QRect(left, top, static_cast<int>(std::trunc(bw)), static_cast<int>(std::trunc(bh))));
+        QRect(left, top, static_cast<int>(std::round(bw)), static_cast<int>(std::round(bh))));
 }
