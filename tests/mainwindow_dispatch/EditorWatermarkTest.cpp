@@ -120,7 +120,9 @@ private:
     void openEditorOn(const QString& name, const std::function<void(TaskItem*)>& prepare = {});
     // The output preview's picture, scaled back to the clip's size, once
     // frames with the current values were drawn.
-    QImage previewPicture();
+    // The output preview's picture once the pixel logoAt (unless negative)
+    // is the logo's red, after a few more frames.
+    void previewPicture(QImage& picture, QPoint logoAt = QPoint(-1, -1));
     // Turns both watermarks on through the pages' controls.
     void setBothWatermarks();
 
@@ -179,11 +181,19 @@ void EditorWatermarkTest::openEditorOn(const QString& name,
                               10000);
 }
 
-QImage EditorWatermarkTest::previewPicture() {
+void EditorWatermarkTest::previewPicture(QImage& picture, QPoint logoAt) {
+    const auto shown = [this] {
+        return pictureOf(editor()->GetOutputFrame()->GetFrameImage(),
+                         editor()->GetOutputAspect(), stretch());
+    };
+    if (logoAt.x() >= 0) {
+        // Pictures made before the change may still be queued on a busy
+        // machine: wait for the first one with the logo in its place.
+        QTRY_VERIFY_WITH_TIMEOUT(isRed(shown().pixel(logoAt)), 20000);
+    }
     // Frames drawn with every value in place.
     QTest::qWait(600);
-    return pictureOf(editor()->GetOutputFrame()->GetFrameImage(), editor()->GetOutputAspect(),
-                     stretch());
+    picture = shown();
 }
 
 void EditorWatermarkTest::setBothWatermarks() {
@@ -217,7 +227,9 @@ void EditorWatermarkTest::previewAndOutputShowBothWatermarks() {
     openEditorOn(QStringLiteral("marked"));
     setBothWatermarks();
     const bool stretched = stretch();
-    const QImage preview = previewPicture();
+    QImage shown;
+    previewPicture(shown, QPoint(kLogoLeft + kLogo / 2, kLogoTop + kLogo / 2));
+    const QImage preview = shown;
     QVERIFY(!preview.isNull());
     const TextWatermarkSettings text = editor()->GetTextWaterMark();
     QCOMPARE(text.text, QString::fromUtf8(kText));
@@ -338,7 +350,8 @@ void EditorWatermarkTest::dragOnThePreviewMovesTheWatermark() {
         QTRY_VERIFY(frame->GetWatermarkRect() != at);
     }
     // Dragged back to the left edge, the logo is drawn there.
-    const QImage preview = previewPicture();
+    QImage preview;
+    previewPicture(preview, QPoint(kLogo / 2, kLogoTop + kLogo / 2));
     QVERIFY(isRed(preview.pixel(kLogo / 2, kLogoTop + kLogo / 2)));
     QVERIFY(!isRed(preview.pixel(kLogoLeft + kLogo + 10, kLogoTop + kLogo / 2)));
     editor()->form()->btnCancel->click();
@@ -367,7 +380,9 @@ void EditorWatermarkTest::undrawableFileIsNamedAndOtherEditsKept() {
     QTRY_VERIFY(page->findChild<QLabel*>(QStringLiteral("imgWatermarkProblemLabel"))->isVisible());
     form()->effectBrightnessSlider->setValue(30);
     form()->SimplesCropSizeWidth->setValue(200);
-    QVERIFY(!previewPicture().isNull());
+    QImage shown;
+    previewPicture(shown);
+    QVERIFY(!shown.isNull());
     QCOMPARE(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
 
     editor()->form()->btnOK->click();
