@@ -11,9 +11,12 @@ namespace kovrane {
 
 namespace {
 
-// A decoder gets this many times its share of the task's cores: frames come
-// out unevenly (key frames, bursts of costly pictures) and the encoder must
-// never wait on one.
+// A decoder whose share of the task's cores is more than one gets this many
+// times that share: frames come out unevenly (key frames, bursts of costly
+// pictures) and the encoder must never wait on one. A share of one core or
+// less is decoded on one thread: frame threads cost processor time of their
+// own (100 1080p H.264 frames: 1.8 s on one thread, 2.5 s on three) that the
+// encoder beside it would use, and one core keeps ahead of it.
 constexpr double kHeadroom = 3.0;
 
 // What decoding one picture costs against a 1080p H.264 one.
@@ -92,8 +95,11 @@ int Decoder::threadsFor(const AVCodecParameters* par, int budget, const VideoSet
         }
         encode = encoderWeight(*output) * width * height / (1920.0 * 1080.0);
     }
-    const double share = decode / (decode + encode);
-    const int wanted = static_cast<int>(std::ceil(kHeadroom * cores * share - 1e-9));
+    const double share = cores * decode / (decode + encode);
+    if (share <= 1.0 + 1e-9) {
+        return 1;
+    }
+    const int wanted = static_cast<int>(std::ceil(kHeadroom * share - 1e-9));
     return std::min(cores, std::max(1, wanted));
 }
 

@@ -18,10 +18,11 @@ public:
     // How many threads to decode a stream with, out of budget cores (0: all
     // cores), when output is what its pictures are encoded into (null: not
     // known). A decoder on its own stage only has to stay ahead of the
-    // encoder, which takes the other cores: it gets three times its share of
-    // the work (decoding a picture against encoding one), at least one thread.
-    // Each thread more costs processor time of its own and takes it from the
-    // encoder. Sound streams get budget.
+    // encoder, which takes the other cores: its share of the cores follows
+    // the work (decoding a picture against encoding one); a share of one core
+    // or less is one thread, more gets three times the share. Each thread
+    // more costs processor time of its own and takes it from the encoder.
+    // Sound streams get budget.
     static int threadsFor(const AVCodecParameters* par, int budget,
                           const VideoSettings* output = nullptr);
 

@@ -44,15 +44,21 @@ TEST_P(DecoderThreads, FollowsTheShareOfTheWork) {
 INSTANTIATE_TEST_SUITE_P(Cases, DecoderThreads,
                          ::testing::Values(
                              // An H.264 source into x264 at the same size: the encoder does the
-                             // most, the decoder keeps a thread in hand.
+                             // most; a decoder's share of one core or less is one thread, more
+                             // gets a thread in hand.
                              ThreadsCase{"h264 to x264, 8 cores", AV_CODEC_ID_H264, 1920, 1080,
-                                         "libx264", "", 0, 0, 8, 3},
+                                         "libx264", "", 0, 0, 8, 1},
+                             // Just one core's worth, and just over it.
+                             ThreadsCase{"h264 to x264, 9 cores", AV_CODEC_ID_H264, 1920, 1080,
+                                         "libx264", "", 0, 0, 9, 1},
+                             ThreadsCase{"h264 to x264, 10 cores", AV_CODEC_ID_H264, 1920, 1080,
+                                         "libx264", "", 0, 0, 10, 4},
                              ThreadsCase{"h264 to x264, 16 cores", AV_CODEC_ID_H264, 1920, 1080,
                                          "libx264", "", 0, 0, 16, 6},
                              ThreadsCase{"h264 to x264, 2 cores", AV_CODEC_ID_H264, 1920, 1080,
                                          "libx264", "", 0, 0, 2, 1},
                              ThreadsCase{"DVD video to x264", AV_CODEC_ID_MPEG2VIDEO, 720, 576,
-                                         "libx264", "", 0, 0, 8, 2},
+                                         "libx264", "", 0, 0, 8, 1},
                              // A costly source into a smaller or cheaper output: decoding is half
                              // the work or more and takes every core the task has.
                              ThreadsCase{"4K HEVC to 1080p x264", AV_CODEC_ID_HEVC, 3840, 2160,
