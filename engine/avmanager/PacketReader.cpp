@@ -2,12 +2,18 @@
 
 #include "AvmLog.h"
 #include "FFmpegError.h"
+#include "SeekStart.h"
 
 namespace stelvor {
 namespace {
 
 // About a minute of high-definition video, or hours of audio.
 constexpr size_t kMaxQueuedBytes = 64u << 20;
+// How far back a seek steps to find a key picture (AV_TIME_BASE units).
+constexpr int64_t kStepsBack[] = {1 * AV_TIME_BASE, 3 * AV_TIME_BASE, 7 * AV_TIME_BASE,
+                                  15 * AV_TIME_BASE};
+// Packets read looking for a key picture before the search gives up.
+constexpr size_t kKeyLookahead = 4096;
 
 }  // namespace
 
@@ -34,6 +40,19 @@ enginecommon::PacketPtr PacketReader::next(int streamIndex) {
         own->second.bytes -= static_cast<size_t>(packet->size);
         return packet;
     }
+    while (enginecommon::PacketPtr packet = readPacket()) {
+        if (packet->stream_index == streamIndex) {
+            return packet;
+        }
+        auto other = queues_.find(packet->stream_index);
+        if (other != queues_.end()) {
+            push(other->second, std::move(packet));
+        }
+    }
+    return nullptr;
+}
+
+enginecommon::PacketPtr PacketReader::readPacket() {
     while (!endOfFile_) {
         enginecommon::PacketPtr packet(av_packet_alloc());
         if (!packet) {
@@ -51,13 +70,7 @@ enginecommon::PacketPtr PacketReader::next(int streamIndex) {
             endOfFile_ = true;
             break;
         }
-        if (packet->stream_index == streamIndex) {
-            return packet;
-        }
-        auto other = queues_.find(packet->stream_index);
-        if (other != queues_.end()) {
-            push(other->second, std::move(packet));
-        }
+        return packet;
     }
     return nullptr;
 }
@@ -97,25 +110,104 @@ void PacketReader::dropQueued() {
     }
 }
 
-bool PacketReader::seek(int64_t target) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    dropQueued();
+int PacketReader::wantedVideo() const {
+    for (const auto& entry : queues_) {
+        const AVStream* st = input_->streams[entry.first];
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
+            !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+            return entry.first;
+        }
+    }
+    return -1;
+}
+
+int PacketReader::place(int64_t target) {
+    endOfFile_ = false;
     int result = av_seek_frame(input_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
     if (result < 0) {
         result = avformat_seek_file(input_.get(), -1, INT64_MIN, target, INT64_MAX, 0);
     }
-    if (result >= 0) {
-        endOfFile_ = false;
+    return result;
+}
+
+bool PacketReader::placeAtBeginning() {
+    endOfFile_ = false;
+    return enginecommon::SeekToBeginning(input_.get()) >= 0;
+}
+
+PacketReader::KeyPicture PacketReader::readToKeyPicture(int video, int64_t target) {
+    const AVRational base = input_->streams[video]->time_base;
+    size_t read = 0;
+    while (enginecommon::PacketPtr packet = readPacket()) {
+        const bool picture = packet->stream_index == video;
+        if (picture && (packet->flags & AV_PKT_FLAG_KEY)) {
+            const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            const bool before =
+                stamp == AV_NOPTS_VALUE || av_rescale_q(stamp, base, AV_TIME_BASE_Q) <= target;
+            push(queues_[video], std::move(packet));
+            return before ? KeyPicture::AtOrBefore : KeyPicture::After;
+        }
+        // Pictures before the first key picture cannot be decoded.
+        auto queue = queues_.find(packet->stream_index);
+        if (!picture && queue != queues_.end()) {
+            push(queue->second, std::move(packet));
+        }
+        if (++read >= kKeyLookahead) {
+            return KeyPicture::AtOrBefore;
+        }
+    }
+    return KeyPicture::None;
+}
+
+bool PacketReader::seek(int64_t target) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    dropQueued();
+    const int result = place(target);
+    if (result < 0) {
+        const int64_t start = input_->start_time != AV_NOPTS_VALUE ? input_->start_time : 0;
+        if (input_->duration != AV_NOPTS_VALUE && target >= start + input_->duration) {
+            endOfFile_ = true;
+            return true;
+        }
+        logLine(kLogWarning, std::string("Seeking in \"") + input_->url +
+                                 "\" failed: " + ffmpegErrorText(result));
+        return false;
+    }
+    // Formats without an index (transport and program streams) land on any
+    // packet at or before the target, often after the key picture the
+    // target's picture is decoded from: step back until reading starts at a
+    // key picture at or before the target, or from the beginning.
+    const int video = wantedVideo();
+    if (video < 0) {
         return true;
     }
     const int64_t start = input_->start_time != AV_NOPTS_VALUE ? input_->start_time : 0;
-    if (input_->duration != AV_NOPTS_VALUE && target >= start + input_->duration) {
-        endOfFile_ = true;
+    KeyPicture key = readToKeyPicture(video, target);
+    for (int64_t back : kStepsBack) {
+        if (key == KeyPicture::AtOrBefore) {
+            return true;
+        }
+        const int64_t aim = target - back;
+        if (aim <= start) {
+            break;
+        }
+        dropQueued();
+        if (place(aim) < 0) {
+            break;
+        }
+        key = readToKeyPicture(video, target);
+    }
+    if (key == KeyPicture::AtOrBefore) {
         return true;
     }
-    logLine(kLogWarning,
-            std::string("Seeking in \"") + input_->url + "\" failed: " + ffmpegErrorText(result));
-    return false;
+    dropQueued();
+    if (!placeAtBeginning()) {
+        logLine(kLogWarning,
+                std::string("Cannot go back to the beginning of \"") + input_->url + "\"");
+        return false;
+    }
+    readToKeyPicture(video, target);
+    return true;
 }
 
 }  // namespace stelvor

@@ -42,8 +42,10 @@ public:
     std::vector<enginecommon::PacketPtr> takeQueued(int streamIndex);
 
     // Positions reading at or before target (AV_TIME_BASE units, the file's
-    // own time) and drops every queued packet. A target past the end of the
-    // file leaves the reader at its end. False when the file cannot seek.
+    // own time) and drops every queued packet; with a video stream wanted,
+    // its reading starts at a key picture at or before target (or at the
+    // file's first). A target past the end of the file leaves the reader at
+    // its end. False when the file cannot seek.
     bool seek(int64_t target);
 
 private:
@@ -53,8 +55,21 @@ private:
         bool trimmed = false;
     };
 
+    enum class KeyPicture { AtOrBefore, After, None };
+
     void push(Queue& queue, enginecommon::PacketPtr packet);
     void dropQueued();
+    // The next packet of the file, wanted or not; null at its end.
+    enginecommon::PacketPtr readPacket();
+    // The wanted video stream, or -1.
+    int wantedVideo() const;
+    // av_seek_frame's result of placing reading at or before target.
+    int place(int64_t target);
+    bool placeAtBeginning();
+    // Reads on to the video stream's next key picture, queueing it and
+    // the other wanted streams' packets on the way (the pictures before it
+    // are dropped); where it lies against target.
+    KeyPicture readToKeyPicture(int video, int64_t target);
 
     std::mutex mutex_;
     enginecommon::InputFormatPtr input_;

@@ -9,6 +9,7 @@
 #include "EngineError.h"
 #include "EngineLog.h"
 #include "FileUrl.h"
+#include "SeekStart.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
 #include "TitleInput.h"
@@ -282,13 +283,16 @@ int Reader::keptVideo() const {
 }
 
 void Reader::seekTo(double seconds) {
-    const int64_t target =
-        seconds > 0 ? static_cast<int64_t>((seconds + startOffset()) * AV_TIME_BASE + 0.5)
-                    : (context()->start_time == AV_NOPTS_VALUE ? 0 : context()->start_time);
+    const int64_t target = static_cast<int64_t>((seconds + startOffset()) * AV_TIME_BASE + 0.5);
     int err = 0;
     try {
-        err = chain_ ? chain_->seek(std::max(0.0, seconds))
-                     : avformat_seek_file(context(), -1, INT64_MIN, target, target, 0);
+        if (chain_) {
+            err = chain_->seek(std::max(0.0, seconds));
+        } else if (seconds <= 0) {
+            err = enginecommon::SeekToBeginning(context());
+        } else {
+            err = avformat_seek_file(context(), -1, INT64_MIN, target, target, 0);
+        }
     } catch (const enginecommon::EngineError& e) {
         throw StageError(FailureKind::SourceUnreadable, e.what());
     }

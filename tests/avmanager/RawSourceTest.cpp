@@ -3,6 +3,7 @@
 // two reading threads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -217,6 +218,53 @@ TEST(RawSource, SeekDeliversTheFrameShownAtTheTarget) {
         const double startMs = audio.firstTimeStamp / 10000.0;
         EXPECT_LE(startMs, target);
         EXPECT_GT(startMs + 1024 * 1000.0 / 44100, target);
+    }
+}
+
+// Transport streams carry no index: a seek lands on any packet before the
+// target, often after the key picture the target's picture is decoded from
+// (or, at the start, after the only one). The source still delivers the
+// picture shown at the target: the last one starting at or before it, or
+// the first when the target lies before every picture (sound may start
+// first).
+TEST(RawSource, SeekInATransportStreamDeliversThePictureShownAtTheTarget) {
+    auto manager = EngineHandles::makeManager();
+    TestSupport::TempDir folder;
+    struct Clip {
+        const char* name;
+        const char* args;
+    };
+    const Clip clips[] = {
+        {"h264.ts", "-f lavfi -i testsrc=s=160x120:r=25:d=3 -c:v libx264 -g 25 -pix_fmt yuv420p"},
+        {"h264_sound.ts",
+         "-f lavfi -i testsrc=s=160x120:r=25:d=3 -f lavfi -i sine=d=3 -c:v libx264 -g 25 "
+         "-pix_fmt yuv420p -c:a aac -shortest"},
+        {"one_key.ts", "-f lavfi -i testsrc=s=160x120:r=25:d=3 -c:v libx264 -pix_fmt yuv420p"},
+        {"mpeg2.ts", "-f lavfi -i testsrc=s=160x120:r=25:d=3 -c:v mpeg2video -g 12"},
+    };
+    for (const Clip& clip : clips) {
+        SCOPED_TRACE(clip.name);
+        const std::string path = folder.path() + "/" + clip.name;
+        ASSERT_TRUE(TestMedia::ffmpeg(std::string(clip.args) + " " + path));
+        ImporterPtr importer = importerOf(manager.get(), path);
+        ASSERT_NE(importer, nullptr);
+        SourcePtr source(importer->CreateRawSource(0, 0, 0));
+        ASSERT_NE(source, nullptr) << GetTarvoException()->GetMessage();
+        const VideoRead all = readVideo(source.get(), 1000);
+        ASSERT_EQ(all.frames, 75);
+        for (uint32_t target : {0u, 600u, 1000u, 1530u, 2960u, 0u}) {
+            SCOPED_TRACE(target);
+            int shown = all.timeStamps.front();
+            for (int stamp : all.timeStamps) {
+                if (stamp <= static_cast<int>(target)) {
+                    shown = std::max(shown, stamp);
+                }
+            }
+            ASSERT_TRUE(source->Seek(target)) << GetTarvoException()->GetMessage();
+            const VideoRead video = readVideo(source.get(), 1);
+            ASSERT_EQ(video.frames, 1);
+            EXPECT_EQ(video.timeStamps[0], shown);
+        }
     }
 }
 

@@ -175,6 +175,30 @@ TEST(ConverterTimeline, TrimAndFrameRateOfOneItem) {
     EXPECT_EQ(facts.first("video")->frames, 45);
 }
 
+// A transport stream's pictures are reordered: its first key picture is
+// decoded before its start time, and a seek by time lands after it. A trim
+// inside the first group of pictures still starts at the trim's picture.
+TEST(ConverterTimeline, TrimInsideATransportStreamsFirstGroupOfPictures) {
+    for (bool sound : {false, true}) {
+        SCOPED_TRACE(sound ? "with sound" : "without sound");
+        const std::string& clip = MediaSamples::risingTransportClip(sound);
+        ASSERT_FALSE(clip.empty());
+        enginetimeline::Timeline timeline;
+        timeline.items.push_back(item(clip, 1000, 2000));
+        TestSupport::TempDir dir;
+        const std::string output = dir.file("trim.mp4");
+        const Outcome o = convert(save(timeline, dir.path()), output);
+        ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+        EXPECT_NEAR(MediaProbe::probe(output, false).duration, 1.0, 0.1);
+        // Green 20 + 50 per second: 70 at 1 s; a picture is 2 levels.
+        for (double at : {0.0, 0.5}) {
+            const Picture p = MediaSamples::pictureAt(output, at);
+            ASSERT_FALSE(p.empty());
+            EXPECT_NEAR(p.mean(0, 0, p.width, p.height).g, 70 + 50 * at, 6) << at;
+        }
+    }
+}
+
 TEST(ConverterTimeline, AudioOnlyStreamMode) {
     ASSERT_FALSE(TestClips::clip().empty());
     enginetimeline::Timeline timeline;

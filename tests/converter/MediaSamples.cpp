@@ -276,4 +276,15 @@ const std::string& transportThreeTracks() {
     return path;
 }
 
+const std::string& risingTransportClip(bool sound) {
+    static const std::string picture =
+        "-f lavfi -i \"nullsrc=s=320x240:r=25:d=3,geq=r='X*255/W':g='20+50*T':b=128\" ";
+    static const std::string coding = "-c:v libx264 -g 1000 -pix_fmt yuv420p ";
+    static const std::string silent = made("rising.ts", picture + coding);
+    static const std::string tone =
+        made("rising-tone.ts", picture + "-f lavfi -i sine=frequency=440:duration=3 " + coding +
+                                   "-c:a aac -shortest");
+    return sound ? tone : silent;
+}
+
 }  // namespace MediaSamples

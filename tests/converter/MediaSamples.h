@@ -79,4 +79,9 @@ const std::string& mxfFourTrackClip();
 // and 1760 Hz whose ids (PIDs) are 257, 258 and 259.
 const std::string& transportThreeTracks();
 
+// 3 s of 320x240 H.264 at 25 fps in an MPEG transport stream, green rising
+// with time (20 + 50 per second), one key picture at the start and
+// reordered pictures; with a 440 Hz tone or without sound.
+const std::string& risingTransportClip(bool sound);
+
 }  // namespace MediaSamples

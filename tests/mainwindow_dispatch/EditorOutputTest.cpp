@@ -10,14 +10,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -36,6 +39,7 @@
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
+#include "TrimBar.h"
 #include "VideoEditorDialog.h"
 #include "mymainwindow.h"
 
@@ -114,6 +118,8 @@ private slots:
     void previewVolumeIsTheOutputsVolume();
     void cropAppliesToAllInProportion();
     void cancelWritesNothingBack();
+    void playbackRunsOverTheWholeTask();
+    void trimStartPictureIsTheOutputsFirst();
 
 private:
     QString path(const QString& relative) const {
@@ -127,8 +133,11 @@ private:
         return dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"))->text();
     }
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
-    // Imports a copy of the clip named name and opens the editor on it.
-    void openEditorOn(const QString& name);
+    // Imports a copy of the clip (or of source) named name and opens the
+    // editor on it.
+    void openEditorOn(const QString& name, const QString& source = QString());
+    // Types the trim points into the Trim page's fields.
+    void typeTrim(const QString& start, const QString& end);
     // The picture part of the output preview while the editor plays.
     void previewPicture(QImage& shown);
     // The output preview once it differs from before (unless null), after
@@ -160,10 +169,11 @@ void EditorOutputTest::cleanupTestCase() {
     m_folder.reset();
 }
 
-void EditorOutputTest::openEditorOn(const QString& name) {
+void EditorOutputTest::openEditorOn(const QString& name, const QString& source) {
     m_window->on_clearButton_clicked();
-    const QString copy = path(QStringLiteral("src/%1.mp4").arg(name));
-    QVERIFY(ImportFixtures::copyTo(m_clip, copy));
+    const QString from = source.isEmpty() ? m_clip : source;
+    const QString copy = path(QStringLiteral("src/%1.%2").arg(name, QFileInfo(from).suffix()));
+    QVERIFY(ImportFixtures::copyTo(from, copy));
     m_window->importTaskList({copy});
     QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
     view()->SelectRow(0);
@@ -171,6 +181,15 @@ void EditorOutputTest::openEditorOn(const QString& name) {
     m_window->on_editButton_clicked();
     QTRY_VERIFY(editor()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(editor()));
+}
+
+void EditorOutputTest::typeTrim(const QString& start, const QString& end) {
+    MyVideoEditorDialogClass* ui = editor()->form();
+    // The end first: a start after the old end would be refused.
+    ui->trimEndLineEdit->setText(end);
+    emit ui->trimEndLineEdit->returnPressed();
+    ui->trimStartLineEdit->setText(start);
+    emit ui->trimStartLineEdit->returnPressed();
 }
 
 void EditorOutputTest::previewPicture(QImage& shown) {
@@ -269,11 +288,7 @@ void EditorOutputTest::previewEqualsOutput() {
 
 void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
     openEditorOn(QStringLiteral("trimmed"));
-    MyVideoEditorDialogClass* ui = editor()->form();
-    ui->trimEndLineEdit->setText(QStringLiteral("00:00:03:000"));
-    emit ui->trimEndLineEdit->returnPressed();
-    ui->trimStartLineEdit->setText(QStringLiteral("00:00:01:000"));
-    emit ui->trimStartLineEdit->returnPressed();
+    typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:03:000"));
     const QString out = path(QStringLiteral("trimmed"));
     acceptAndConvert(out);
     TaskItem* task = view()->GetTask(0);
@@ -353,6 +368,106 @@ void EditorOutputTest::cancelWritesNothingBack() {
     QVERIFY(!task->IsMirror());
     QCOMPARE(task->GetAudioVolume(), 1.0);
     QVERIFY(!task->IsPlaying());
+}
+
+// The editor plays the whole task, the trim points only marked on the bar
+// (the user watches what lies beyond them to move them): Play from a stop
+// starts at the task's start, runs past the trim end, and the end of the
+// source stops the editor, which rewinds the bar. The trim stays as set.
+void EditorOutputTest::playbackRunsOverTheWholeTask() {
+    openEditorOn(QStringLiteral("played"));
+    typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:02:000"));
+    MyVideoEditorDialogClass* ui = editor()->form();
+    AVBased::IPlayer* player = editor()->GetPlayer();
+    // The editor starts playing by itself a moment after it opens.
+    QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
+    ui->stopButton->click();
+    QCOMPARE(player->GetState(), int(AVBased::PLAYER_STOPPED));
+
+    // Positions seen while the editor plays, until it stops by itself.
+    std::vector<uint32_t> seen;
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, [&] {
+        if (player->GetState() == AVBased::PLAYER_PLAYING) {
+            seen.push_back(player->GetPosition());
+        }
+    });
+    sampler.start(20);
+    ui->playButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(!seen.empty(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_STOPPED), 30000);
+    sampler.stop();
+    const auto range = std::minmax_element(seen.begin(), seen.end());
+    QVERIFY2(*range.first < 500, qPrintable(QString::number(*range.first)));
+    QVERIFY2(*range.second > 3000, qPrintable(QString::number(*range.second)));
+    QVERIFY(ui->playButton->isVisibleTo(editor()));
+    QVERIFY(!ui->pauseButton->isVisibleTo(editor()));
+    QCOMPARE(ui->trimBar->value(), 0);
+    const VideoEditorDialog::Trim trim = editor()->GetTrim();
+    QCOMPARE(trim.startMs, 1000u);
+    QCOMPARE(trim.endMs, int64_t(2000));
+    editor()->form()->btnCancel->click();
+    QTRY_VERIFY(!editor()->isVisible());
+}
+
+// The picture the editor shows at the trim start is the converted file's
+// first, on a source whose time stamps do not start at zero (an MPEG
+// transport stream starts at 1.4 s): the editor's positions, the task's
+// trim points and the converter's cut count from one origin. Green rises
+// with time, so a cut in the wrong place shows in the level.
+void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
+    const QString source = path(QStringLiteral("rising.ts"));
+    QVERIFY(ImportFixtures::runFfmpeg(
+        {"-f", "lavfi", "-i",
+         QString("nullsrc=s=%1x%2:r=25:d=%3,geq=r='40+170*X/W':g='20+50*T':b='110'")
+             .arg(kWidth)
+             .arg(kHeight)
+             .arg(kSeconds),
+         "-c:v", "libx264", "-crf", "12", "-pix_fmt", "yuv420p", source}));
+    openEditorOn(QStringLiteral("rising"), source);
+    MyVideoEditorDialogClass* ui = editor()->form();
+    AVBased::IPlayer* player = editor()->GetPlayer();
+    QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
+    ui->pauseButton->click();
+    typeTrim(QStringLiteral("00:00:02:000"), QStringLiteral("00:00:03:000"));
+    // A click on the bar at the trim start seeks there.
+    const double duration = editor()->GetDuration();
+    QVERIFY(duration > 3.5);
+    const int atStart = int(std::lround(ui->trimBar->startRatio() * ui->trimBar->maximum()));
+    if (ui->trimBar->value() == atStart) {
+        ui->trimBar->setValue(atStart - 1);
+    }
+    ui->trimBar->setValue(atStart);
+    const uint32_t target = editor()->GetTrim().startMs;
+    QTRY_VERIFY_WITH_TIMEOUT(std::abs(int64_t(player->GetPosition()) - target) < 60, 10000);
+    QTest::qWait(500);
+    const QImage preview = editor()->GetOutputFrame()->GetFrameImage();
+    QVERIFY(!preview.isNull());
+
+    const QString out = path(QStringLiteral("rising"));
+    acceptAndConvert(out);
+    const QString converted = out + QStringLiteral("/rising.mp4");
+    const double seconds = DispatchFixtures::mediaSeconds(converted);
+    QVERIFY2(std::fabs(seconds - 1.0) < 0.15, qPrintable(QString::number(seconds)));
+    const QString still = path(QStringLiteral("rising_first.png"));
+    QVERIFY(ImportFixtures::runFfmpeg({"-i", converted, "-frames:v", "1", still}));
+    const QImage output(still);
+    QVERIFY(!output.isNull());
+    const bool stretch = ui->OutputModecomboBox->currentIndex() == 1;
+    const QImage shown = probe(preview, editor()->GetOutputAspect(), stretch, kWidth, kHeight);
+    const QImage made =
+        probe(output, double(output.height()) / output.width(), stretch, kWidth, kHeight);
+    double green = 0;
+    for (int row = 0; row < made.height(); ++row) {
+        for (int col = 0; col < made.width(); ++col) {
+            green += qGreen(made.pixel(col, row));
+        }
+    }
+    green /= made.width() * made.height();
+    // 20 + 50 x 2 s; a frame is 2 levels.
+    QVERIFY2(std::fabs(green - 120) < 8, qPrintable(QString::number(green)));
+    const double db = psnr(shown, made);
+    QVERIFY2(db >= 35, qPrintable(QString::number(db)));
 }
 
 IMPORT_TEST(EditorOutputTest)
