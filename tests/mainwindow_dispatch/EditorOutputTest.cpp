@@ -131,6 +131,9 @@ private:
     void openEditorOn(const QString& name);
     // The picture part of the output preview while the editor plays.
     void previewPicture(QImage& shown);
+    // The output preview once it differs from before (unless null), after
+    // a few more frames.
+    void editedPreviewPicture(const QImage& before, QImage& shown);
     // Presses OK, converts into folder and confirms the finished batch.
     void acceptAndConvert(const QString& folder);
 
@@ -173,9 +176,22 @@ void EditorOutputTest::openEditorOn(const QString& name) {
 void EditorOutputTest::previewPicture(QImage& shown) {
     VideoEditorDialog* e = editor();
     QTRY_COMPARE_WITH_TIMEOUT(e->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!e->GetOutputFrame()->GetFrameImage().isNull(), 10000);
+    shown = e->GetOutputFrame()->GetFrameImage();
+}
+
+void EditorOutputTest::editedPreviewPicture(const QImage& before, QImage& shown) {
+    previewPicture(shown);
+    if (!before.isNull()) {
+        // Pictures made before the edit may still be queued on a busy
+        // machine: wait for the first edited one.
+        // (Coding noise aside: every edit changes the picture far more.)
+        QTRY_VERIFY_WITH_TIMEOUT(psnr(editor()->GetOutputFrame()->GetFrameImage(), before) < 30,
+                                 20000);
+    }
     // Frames drawn with every edit in place.
     QTest::qWait(600);
-    shown = e->GetOutputFrame()->GetFrameImage();
+    shown = editor()->GetOutputFrame()->GetFrameImage();
 }
 
 void EditorOutputTest::acceptAndConvert(const QString& folder) {
@@ -203,9 +219,13 @@ void EditorOutputTest::previewEqualsOutput() {
     const Edit& edit = edits()[index];
     const QString name = QStringLiteral("case%1").arg(index);
     openEditorOn(name);
+    QImage before;
+    if (index != 0) {
+        previewPicture(before);
+    }
     edit.apply(*editor());
     QImage preview;
-    previewPicture(preview);
+    editedPreviewPicture(before, preview);
     QVERIFY(!preview.isNull());
     const bool stretch = editor()->form()->OutputModecomboBox->currentIndex() == 1;
     const double aspect = editor()->GetOutputAspect();
