@@ -118,11 +118,10 @@ private:
     // Imports a copy of the clip named name, lets prepare change the task,
     // and opens the editor on it.
     void openEditorOn(const QString& name, const std::function<void(TaskItem*)>& prepare = {});
-    // The output preview's picture, scaled back to the clip's size, once
-    // frames with the current values were drawn.
-    // The output preview's picture once the pixel logoAt (unless negative)
-    // is the logo's red, after a few more frames.
-    void previewPicture(QImage& picture, QPoint logoAt = QPoint(-1, -1));
+    // The output preview's picture, scaled back to the clip's size. Frames
+    // made before a change may still be queued on a busy machine: callers
+    // wait for what the change shows.
+    QImage previewPicture();
     // Turns both watermarks on through the pages' controls.
     void setBothWatermarks();
 
@@ -181,19 +180,12 @@ void EditorWatermarkTest::openEditorOn(const QString& name,
                               10000);
 }
 
-void EditorWatermarkTest::previewPicture(QImage& picture, QPoint logoAt) {
-    const auto shown = [this] {
-        return pictureOf(editor()->GetOutputFrame()->GetFrameImage(),
-                         editor()->GetOutputAspect(), stretch());
-    };
-    if (logoAt.x() >= 0) {
-        // Pictures made before the change may still be queued on a busy
-        // machine: wait for the first one with the logo in its place.
-        QTRY_VERIFY_WITH_TIMEOUT(isRed(shown().pixel(logoAt)), 20000);
+QImage EditorWatermarkTest::previewPicture() {
+    PlayerEditorOutputFrame* frame = editor()->GetOutputFrame();
+    if (!QTest::qWaitFor([frame] { return !frame->GetFrameImage().isNull(); }, 10000)) {
+        return QImage();
     }
-    // Frames drawn with every value in place.
-    QTest::qWait(600);
-    picture = shown();
+    return pictureOf(frame->GetFrameImage(), editor()->GetOutputAspect(), stretch());
 }
 
 void EditorWatermarkTest::setBothWatermarks() {
@@ -227,10 +219,16 @@ void EditorWatermarkTest::previewAndOutputShowBothWatermarks() {
     openEditorOn(QStringLiteral("marked"));
     setBothWatermarks();
     const bool stretched = stretch();
-    QImage shown;
-    previewPicture(shown, QPoint(kLogoLeft + kLogo / 2, kLogoTop + kLogo / 2));
-    const QImage preview = shown;
-    QVERIFY(!preview.isNull());
+    // Inside the logo, three pixels in from its edges (scaling blends them).
+    const QRect logo(kLogoLeft + 3, kLogoTop + 3, kLogo - 6, kLogo - 6);
+    const QRect textBand(kTextLeft, kTextTop, EditorFixtures::kWidth - kTextLeft, 60);
+    const auto bothShown = [&](const QImage& picture) {
+        return countIn(picture, logo, isRed) == logo.width() * logo.height() &&
+               countIn(picture, textBand, isTextGreen) > 40;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(bothShown(previewPicture()), 20000);
+    QTest::qWait(300);
+    const QImage preview = previewPicture();
     const TextWatermarkSettings text = editor()->GetTextWaterMark();
     QCOMPARE(text.text, QString::fromUtf8(kText));
     QCOMPARE(text.alpha, 250);
@@ -264,9 +262,6 @@ void EditorWatermarkTest::previewAndOutputShowBothWatermarks() {
         preview.save(keep + QStringLiteral("/editor_watermarks_preview.png"));
         converted.save(keep + QStringLiteral("/editor_watermarks_output.png"));
     }
-    // Inside the logo, three pixels in from its edges (scaling blends them).
-    const QRect logo(kLogoLeft + 3, kLogoTop + 3, kLogo - 6, kLogo - 6);
-    const QRect textBand(kTextLeft, kTextTop, EditorFixtures::kWidth - kTextLeft, 60);
     const QRect logoArea = logo.adjusted(-6, -6, 6, 6);
     for (const QImage* picture : {&preview, &converted}) {
         const char* which = picture == &preview ? "preview" : "output";
@@ -315,10 +310,12 @@ void EditorWatermarkTest::dragOnThePreviewMovesTheWatermark() {
         return std::abs(box.left() - int(layout.target.left + kLogoLeft / scale)) <= 1 &&
                std::abs(box.width() - int(kLogo / scale)) <= 1;
     };
-    QTRY_VERIFY2(logoMarked(), qPrintable(QStringLiteral("box at %1, %2 wide, scale %3")
-                                              .arg(frame->GetWatermarkRect().left())
-                                              .arg(frame->GetWatermarkRect().width())
-                                              .arg(scale)));
+    QTRY_VERIFY2_WITH_TIMEOUT(logoMarked(),
+                              qPrintable(QStringLiteral("box at %1, %2 wide, scale %3")
+                                             .arg(frame->GetWatermarkRect().left())
+                                             .arg(frame->GetWatermarkRect().width())
+                                             .arg(scale)),
+                              20000);
     const double ratio = frame->GetHorizontalRatio();
     QVERIFY2(std::fabs(ratio - scale) < 0.02, qPrintable(QString::number(ratio)));
 
@@ -347,13 +344,13 @@ void EditorWatermarkTest::dragOnThePreviewMovesTheWatermark() {
                                 .arg(expected)));
         QVERIFY2(std::abs(page->topField()->value() - kLogoTop) <= 1,
                  qPrintable(QString::number(page->topField()->value())));
-        QTRY_VERIFY(frame->GetWatermarkRect() != at);
+        QTRY_VERIFY_WITH_TIMEOUT(frame->GetWatermarkRect() != at, 20000);
     }
     // Dragged back to the left edge, the logo is drawn there.
-    QImage preview;
-    previewPicture(preview, QPoint(kLogo / 2, kLogoTop + kLogo / 2));
-    QVERIFY(isRed(preview.pixel(kLogo / 2, kLogoTop + kLogo / 2)));
-    QVERIFY(!isRed(preview.pixel(kLogoLeft + kLogo + 10, kLogoTop + kLogo / 2)));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        isRed(previewPicture().pixel(kLogo / 2, kLogoTop + kLogo / 2)) &&
+            !isRed(previewPicture().pixel(kLogoLeft + kLogo + 10, kLogoTop + kLogo / 2)),
+        20000);
     editor()->form()->btnCancel->click();
     QTRY_VERIFY(!editor()->isVisible());
 }
@@ -380,9 +377,7 @@ void EditorWatermarkTest::undrawableFileIsNamedAndOtherEditsKept() {
     QTRY_VERIFY(page->findChild<QLabel*>(QStringLiteral("imgWatermarkProblemLabel"))->isVisible());
     form()->effectBrightnessSlider->setValue(30);
     form()->SimplesCropSizeWidth->setValue(200);
-    QImage shown;
-    previewPicture(shown);
-    QVERIFY(!shown.isNull());
+    QVERIFY(!previewPicture().isNull());
     QCOMPARE(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
 
     editor()->form()->btnOK->click();
