@@ -218,6 +218,7 @@ void MyMainWindow::releaseTasks() {
     // Sources first, then the items, whose destructors free the importers
     // they share: all of it must be gone before the AV manager is.
     m_videoTasks.FreeOpenSources();
+    freeDiscSources(m_discSources.keys());
     m_pPreviewSource = nullptr;
     m_pPreviewImporter = nullptr;
     // The view lets go of the tasks; Release deletes them from the window's

@@ -59,9 +59,12 @@ class SingleProfileTask;
 class SplitDialogClass;
 class TaskItem;
 class VideoEditorDialog;
+class DVDItem;
+class QTimer;
 class VideoItem;
 class WebViewDialog;
 struct LnkData;
+struct TaskProfileSource;
 class frmProfileManager;
 class frmProfileSettings;
 class Ui_MyMainWindowClass;
@@ -262,8 +265,6 @@ public:
                                        const AVBased::SEItemFormat* media, bool frameRateUnset);
     // The writer of the current profile for the conversion.
     void adjustProfile();
-    // Opens the file manager on folder with fileName selected when that file
-    // exists, else on the folder.
     // Shows the folder (fileName selected when it exists there) in the
     // desktop's file manager; tells the user when nothing could.
     void showFileInExplorer(const QString& folder, const QString& fileName);
@@ -273,6 +274,43 @@ public:
     void tellUserWarning(const QString& text);
     // The destination names of the tasks handed to the last dispatch.
     const QMultiMap<QString, TaskItem*>& destinationMap() const { return m_destinationMap; }
+    // The jobs of one DVD title or chapter, as AddConverterVideoTask's: the
+    // DVD importer's locator of its title with the chosen audio track and
+    // subpicture, its chapter as the trim.
+    bool AddConverterDVDTask(DVDItem* item, bool merge);
+
+    // ---- Discs (DVD and Blu-ray) ----
+    // The DVD importer of the next disc, made on first use; null when the AV
+    // manager makes none.
+    AVBased::IAVImporter* getDVDAVImporter();
+    // The Blu-ray loader (null when its library is missing) and the edit
+    // importer of the next Blu-ray disc.
+    AVBased::IBDLoader* getBDLoader();
+    AVBased::IAVImporter* getBDAVImporter();
+    // Opens the load state's "Path" with the DVD importer or the Blu-ray
+    // loader, under the load progress dialog; true when it is loaded.
+    bool tryCanHandleDVDPath(QObject* state);
+    bool tryCanHandleBDPath(QObject* state);
+    // Builds the roots of the loaded disc, or tells why it could not; false
+    // only for a null state.
+    bool quickProcessBDDVD(QObject* state);
+    // The root(s) of the loaded disc at path, added to the list; false (no
+    // root left) for a scrambled disc, a cancel or a failure.
+    bool invokHandleDVDpath(const QString& path, QObject* state);
+    bool invokHandleBDpath(const QString& path, QObject* state);
+    // The preview source of a DVD title or chapter: the one open for it, or
+    // a new one (the disc items' previous one freed).
+    bool CreateAVSourceByDVDItem(TaskItem* item);
+    // The top-level DVD and Blu-ray tasks with a checked item below them.
+    QList<TaskItem*> getFullDiscCopySelectedTaskItemList();
+    // The merge box, the settings button and the preview and edit controls
+    // for the selected disc item's kind; nothing for media files.
+    void updatePlayFrameUIForBDDVD(int kind);
+    // Refills the audio and subtitle boxes from the selected DVD title or
+    // chapter (nothing for other tasks).
+    void updateUIInfoForDVD();
+    QProgressDialog* loadProgress() const { return m_pLoadProgress; }
+    const QMap<TaskItem*, AVBased::IAVSource*>& discItemSources() const { return m_discSources; }
 
 signals:
     void sendDeleteTaskItem(TaskItem* item);
@@ -300,6 +338,25 @@ public slots:
     void on_btnAddDir_clicked();
     // Local paths dropped on the task list or the getting-started panel.
     void ParseDropEventList(QStringList paths);
+    // Imports one disc: a DVD or Blu-ray folder (or a folder holding one),
+    // an IFO file or an image, under a load progress dialog; failures are
+    // told at once.
+    void importBDDVDTask(const QString& path = QString());
+    // The file dialog for disc images and IFO files, then the import.
+    void LoadDiscFiles();
+    // The folder dialog, then the import of each Blu-ray folder below the
+    // chosen one, else of the folder itself.
+    void LoadDiscFolder();
+    // The tick of the disc load's timer.
+    void slt_updateProgress();
+    // The disc pop-up ("Load IFO/ISO", "Load from folder") at a global
+    // point, and just below the disc button.
+    void callDiscLoadMenu(QPoint globalPos);
+    void on_btnCDROM_clicked();
+    // Copies the discs with a checked item, each whole, into the output
+    // folder through the conversion window.
+    void doFullDiscCopyOnly();
+    void on_btnCopyAndBurn_clicked();
 
     // ---- Task list ----
     // Adopts the view's current task as the selected task.
@@ -580,6 +637,10 @@ private:
     void changeAudioForMKVItem(VideoItem* item);
     void changeVideoForMKVItem(VideoItem* item);
     void changeSubtitleForMKVItem(VideoItem* item);
+    void changeAudioForDVDItem(DVDItem* item);
+    void changeSubtitleForDVDItem(DVDItem* item);
+    // The DVD branch of enableSAAImmediately.
+    void switchDVDTracks(DVDItem* item);
     // enableSAAImmediately when item is the selected task and the preview
     // has it open.
     void applyToOpenSource(TaskItem* item);
@@ -623,10 +684,24 @@ private:
     // its own source (sourcePath). Existing outputs go into the notice list.
     bool applyFileExistsRule(TaskItem* task, const QString& base, const QString& sourcePath,
                              bool merge, QString& path);
-    // The split parts of one media-file task as timelines of their own.
-    bool addSplitParts(VideoItem* item, const AVBased::SEItemInfo& record, double sourceDuration,
+    // The split parts of one task as timelines of their own.
+    bool addSplitParts(TaskItem* item, const AVBased::SEItemInfo& record, double sourceDuration,
                        const QString& path, AVBased::IProfile* profile, bool merge,
-                       const AVBased::SEItemFormat& media, bool frameRateUnset);
+                       const AVBased::SEItemFormat* media, bool frameRateUnset);
+    // What differs between the kinds of task in the hand-over of their jobs.
+    struct JobHandOver {
+        QString folder;           // the output folder
+        QString sourceExtension;  // the extension a ".*" profile keeps
+        QString sourcePath;       // what the output must never replace
+        double sourceDuration = 0;
+        const char* remuxImporter = nullptr;
+        bool wholeSecondRemux = false;  // remux ranges in whole seconds
+    };
+    // The output path under the file-exists rule, the task's own profile,
+    // and the job(s): a remux task, one timeline or one per split part.
+    bool handOverJobs(TaskItem* item, const AVBased::SEItemInfo& record, const QByteArray& locator,
+                      const AVBased::SEItemFormat* media, const TaskProfileSource& source,
+                      const JobHandOver& how, bool merge);
     // The edits of task on item index of the open timeline.
     void writeTimelineEdits(TaskItem* task, int index, const AVBased::SEItemFormat* media);
     // Writes the open timeline into its row's file when it still holds
@@ -634,6 +709,21 @@ private:
     void saveOpenTimeline();
     // The batch edit importer goes before the AV manager that made it.
     void releaseBatchImporter();
+
+    // ---- Disc helpers ----
+    // The load progress dialog and its timer of one import.
+    void startDiscLoad();
+    void endDiscLoad();
+    // The box of a source that could not be loaded.
+    void showDiscNotLoaded();
+    // The failure of a loaded disc whose roots could not be built.
+    void showDiscFailure(QObject* state);
+    // Frees the preview sources of the disc items in items (those that have
+    // one) and forgets them.
+    void freeDiscSources(const QList<TaskItem*>& items);
+    // The output folder of a disc's job or copy: the output box's folder, or
+    // for "the same folder as the source" the folder that holds the disc.
+    QString discOutputFolder(const QString& discPath) const;
 
     // ---- Preview helpers ----
     // Has the subtitle library build its font cache, pumping events and
@@ -752,6 +842,18 @@ private:
     TaskItem* m_pTitleModeItem = nullptr;
     TaskItem* m_pFileModeItem = nullptr;
 
+    // Disc import: the load's dialog and timer (null between imports), the
+    // importers and loader made for the next disc, the preview sources of
+    // disc items (at most one per family) and the DVD title the last one
+    // was made for.
+    QProgressDialog* m_pLoadProgress = nullptr;
+    QTimer* m_pLoadTimer = nullptr;
+    AVBased::IAVImporter* m_pDVDImporter = nullptr;
+    AVBased::IAVImporter* m_pBDImporter = nullptr;
+    QMap<TaskItem*, AVBased::IAVSource*> m_discSources;
+    int m_previewTitleSet = -1;
+    int m_previewTitle = -1;
+
     // Import.
     QStringList m_pendingImportFiles;
     QStringList m_queuedImportPaths;
@@ -791,6 +893,7 @@ private:
     QMenu* languageMenu = nullptr;
     QMenu* skinMenu = nullptr;
     QMenu* fullDiscCopyMenu = nullptr;
+    QMenu* m_discPopupMenu = nullptr;
     QMenu* m_pTaskMenu = nullptr;
     QActionGroup* languageActionGroup = nullptr;
     QActionGroup* skinActionGroup = nullptr;

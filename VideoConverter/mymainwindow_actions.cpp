@@ -35,8 +35,8 @@ QAction* makeAction(QWidget* owner, const QKeySequence& shortcut, bool enabled) 
 QStringList catalogCodes() {
     QStringList codes;
     const QStringList files =
-        QDir(getLanguagePath()).entryList({QStringLiteral("Language_*.qm")}, QDir::NoFilter,
-                                          QDir::Unsorted);
+        QDir(getLanguagePath())
+            .entryList({QStringLiteral("Language_*.qm")}, QDir::NoFilter, QDir::Unsorted);
     for (const QString& file : files) {
         codes.append(file.mid(file.indexOf(QLatin1Char('_')) + 1).chopped(3));
     }
@@ -83,11 +83,13 @@ void MyMainWindow::createActions() {
     m_hideSubchapterAction = makeAction(this, QKeySequence(Qt::ALT | Qt::Key_H), true);
     connect(m_hideSubchapterAction, &QAction::triggered, this,
             &MyMainWindow::on_m_hideSubchapterAction_clicked);
-    // Disc import has no command in this build yet: its entries stay
-    // disabled rather than do nothing.
+    // Discs from a drive come with the drive support: that entry stays
+    // disabled rather than do nothing. Folders and images load now.
     loadFromDiscAction = makeAction(this, QKeySequence(), false);
-    loadFromFolderAction = makeAction(this, QKeySequence(Qt::CTRL | Qt::Key_2), false);
-    loadImageAction = makeAction(this, QKeySequence(Qt::CTRL | Qt::Key_1), false);
+    loadFromFolderAction = makeAction(this, QKeySequence(Qt::CTRL | Qt::Key_2), true);
+    connect(loadFromFolderAction, &QAction::triggered, this, &MyMainWindow::LoadDiscFolder);
+    loadImageAction = makeAction(this, QKeySequence(Qt::CTRL | Qt::Key_1), true);
+    connect(loadImageAction, &QAction::triggered, this, &MyMainWindow::LoadDiscFiles);
     deleteAction = makeAction(this, QKeySequence::Delete, false);
     connect(deleteAction, &QAction::triggered, this, &MyMainWindow::on_deleteButton_clicked);
     clearAction = makeAction(this, QKeySequence(Qt::ALT | Qt::Key_L), false);
@@ -128,6 +130,7 @@ void MyMainWindow::createFullDiscCopyMenu() {
     // copies directly.
     fullDiscCopyAction = new QAction(this);
     fullDiscCopyAction->setEnabled(false);
+    connect(fullDiscCopyAction, &QAction::triggered, this, &MyMainWindow::doFullDiscCopyOnly);
     burnDiscAction = new QAction(this);
     fullDiscCopyMenu = new QMenu(this);
     fullDiscCopyMenu->addAction(fullDiscCopyAction);
@@ -137,16 +140,27 @@ void MyMainWindow::createFullDiscCopyMenu() {
 QList<QAction*> MyMainWindow::fileMenuEntries() const {
     switch (g_appSettings.GetProductKind()) {
         case kVideo:
-            return {addVideoAction, addFolderAction, nullptr, propertiesAction, nullptr,
-                    exitAction};
+            return {addVideoAction,   addFolderAction, nullptr,
+                    propertiesAction, nullptr,         exitAction};
         case kDVD:
         case kBluray:
-            return {loadFromDiscAction, loadFromFolderAction, loadImageAction, nullptr,
-                    ejectDiscsAction,   nullptr,              exitAction};
+            return {loadFromDiscAction, loadFromFolderAction,
+                    loadImageAction,    nullptr,
+                    ejectDiscsAction,   nullptr,
+                    exitAction};
         case kUltimate:
-            return {loadImageAction,  loadFromFolderAction, loadFromDiscAction, nullptr,
-                    ejectDiscsAction, nullptr,              addVideoAction,     addFolderAction,
-                    nullptr,          propertiesAction,     nullptr,            exitAction};
+            return {loadImageAction,
+                    loadFromFolderAction,
+                    loadFromDiscAction,
+                    nullptr,
+                    ejectDiscsAction,
+                    nullptr,
+                    addVideoAction,
+                    addFolderAction,
+                    nullptr,
+                    propertiesAction,
+                    nullptr,
+                    exitAction};
         default:
             return {};
     }
@@ -156,9 +170,8 @@ QList<QAction*> MyMainWindow::editMenuEntries() const {
     switch (g_appSettings.GetProductKind()) {
         case kVideo:
         case kUltimate:
-            return {editAction,   splitAction,    renameAction,   nullptr,
-                    deleteAction, clearAction,    moveUpAction,   moveDownAction,
-                    checkAllAction, uncheckAllAction};
+            return {editAction,  splitAction,  renameAction,   nullptr,        deleteAction,
+                    clearAction, moveUpAction, moveDownAction, checkAllAction, uncheckAllAction};
         case kDVD:
         case kBluray:
             return {editAction,  splitAction,    renameAction,    nullptr,
@@ -184,27 +197,59 @@ QList<QAction*> MyMainWindow::helpMenuEntries() const {
 QList<QAction*> MyMainWindow::contextMenuEntries() const {
     switch (g_appSettings.GetProductKind()) {
         case kVideo:
-            return {addVideoAction, addFolderAction,  nullptr,        playAction,
-                    renameAction,   editAction,       splitAction,    nullptr,
-                    deleteAction,   clearAction,      checkAllAction, uncheckAllAction,
-                    nullptr,        openFileLocationAction, propertiesAction};
+            return {addVideoAction,  addFolderAction,
+                    nullptr,         playAction,
+                    renameAction,    editAction,
+                    splitAction,     nullptr,
+                    deleteAction,    clearAction,
+                    checkAllAction,  uncheckAllAction,
+                    nullptr,         openFileLocationAction,
+                    propertiesAction};
         case kDVD:
         case kBluray:
-            return {loadFromDiscAction,    loadFromFolderAction,    loadImageAction,
-                    openFileLocationAction, nullptr,                playAction,
-                    renameAction,          editAction,              splitAction,
-                    nullptr,               clearAction,             checkAllAction,
-                    uncheckAllAction,      checkSubchapterAction,   unCheckSubchapterAction,
-                    nullptr,               viewSubchapterAction,    m_hideSubchapterAction};
+            return {loadFromDiscAction,
+                    loadFromFolderAction,
+                    loadImageAction,
+                    openFileLocationAction,
+                    nullptr,
+                    playAction,
+                    renameAction,
+                    editAction,
+                    splitAction,
+                    nullptr,
+                    clearAction,
+                    checkAllAction,
+                    uncheckAllAction,
+                    checkSubchapterAction,
+                    unCheckSubchapterAction,
+                    nullptr,
+                    viewSubchapterAction,
+                    m_hideSubchapterAction};
         case kUltimate:
-            return {addVideoAction,        addFolderAction,         nullptr,
-                    openFileLocationAction, propertiesAction,       nullptr,
-                    loadFromDiscAction,    loadFromFolderAction,    loadImageAction,
-                    nullptr,               playAction,              renameAction,
-                    editAction,            splitAction,             nullptr,
-                    clearAction,           deleteAction,            checkAllAction,
-                    uncheckAllAction,      checkSubchapterAction,   unCheckSubchapterAction,
-                    nullptr,               viewSubchapterAction,    m_hideSubchapterAction};
+            return {addVideoAction,
+                    addFolderAction,
+                    nullptr,
+                    openFileLocationAction,
+                    propertiesAction,
+                    nullptr,
+                    loadFromDiscAction,
+                    loadFromFolderAction,
+                    loadImageAction,
+                    nullptr,
+                    playAction,
+                    renameAction,
+                    editAction,
+                    splitAction,
+                    nullptr,
+                    clearAction,
+                    deleteAction,
+                    checkAllAction,
+                    uncheckAllAction,
+                    checkSubchapterAction,
+                    unCheckSubchapterAction,
+                    nullptr,
+                    viewSubchapterAction,
+                    m_hideSubchapterAction};
         default:
             return {};
     }
@@ -238,6 +283,11 @@ void MyMainWindow::createMenus() {
     helpMenu = new QMenu(this);
     qDebug("%s: %s", Q_FUNC_INFO, "setup the menus's actionlist");
     createFullDiscCopyMenu();
+    // The disc button's pop-up; the drives come in front of these entries
+    // once drives are read.
+    m_discPopupMenu = new QMenu(this);
+    m_discPopupMenu->addAction(loadImageAction);
+    m_discPopupMenu->addAction(loadFromFolderAction);
     addActionOrSeparator(fileMenu, fileMenuEntries());
     addActionOrSeparator(editMenu, editMenuEntries());
     addActionOrSeparator(helpMenu, helpMenuEntries());
@@ -269,8 +319,8 @@ void MyMainWindow::CreateLanguageMenu() {
     connect(languageActionGroup, &QActionGroup::triggered, this, &MyMainWindow::switchLanguage);
     const QMap<QString, QString> names = Languages::uiLanguageNames();
     for (const QString& code : catalogCodes()) {
-        auto* action = new QAction(
-            tr("%1(%2)", "%1(%2)").arg(names.value(code), code), languageMenu);
+        auto* action =
+            new QAction(tr("%1(%2)", "%1(%2)").arg(names.value(code), code), languageMenu);
         action->setCheckable(true);
         action->setData(code);
         languageMenu->addAction(action);

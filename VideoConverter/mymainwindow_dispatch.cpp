@@ -20,6 +20,7 @@
 #include "BaseException.h"
 #include "CAppSettings.h"
 #include "ConversionDialog.h"
+#include "DVDItem.h"
 #include "MyMessageBox.h"
 #include "OptionDialog.h"
 #include "QCMultiStreamInfo.h"
@@ -265,13 +266,15 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         }
         m_bLastOfMerge = merge ? i + 1 == tasks.size() : true;
         auto* video = task->IsVideoFileKind() ? dynamic_cast<VideoItem*>(task) : nullptr;
-        if (video == nullptr) {
-            // DVD and Blu-ray titles have no job routine in this build.
+        auto* dvd = task->IsDVDKind() ? dynamic_cast<DVDItem*>(task) : nullptr;
+        if (video == nullptr && dvd == nullptr) {
+            // Blu-ray titles have no job routine in this build.
             continue;
         }
         const QString destination = task->GetTaskDstName();
         m_destinationMap.insert(destination, task);
-        if (AddConverterVideoTask(video, merge)) {
+        if (video != nullptr ? AddConverterVideoTask(video, merge)
+                             : AddConverterDVDTask(dvd, merge)) {
             addedAny = true;
         } else {
             m_destinationMap.remove(destination, task);

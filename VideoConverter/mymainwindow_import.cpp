@@ -40,7 +40,7 @@ constexpr Qt::WindowFlags kProgressFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
 // What the import does with one path of the list.
-enum class PathRoute { Probe, Unrecognised, Program, Repeated };
+enum class PathRoute { Probe, Unrecognised, Program, Repeated, DiscImage };
 
 struct PlannedPath {
     QString path;  // native separators
@@ -134,6 +134,9 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         const QString identity = identityOf(planned.path);
         if (seen.contains(identity)) {
             planned.route = PathRoute::Repeated;
+        } else if (ImportFormatRule::isDiscImageSuffix(suffix) &&
+                   g_appSettings.GetProductKind() != kVideo) {
+            planned.route = PathRoute::DiscImage;
         } else if (!rule.permits(suffix)) {
             planned.route = PathRoute::Unrecognised;
         } else if (ImportFormatRule::isProgramSuffix(suffix)) {
@@ -144,6 +147,21 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         }
         seen.insert(identity);
         plan.push_back(planned);
+    }
+
+    // Disc images go to the disc import, one after another, once the files
+    // are in.
+    QStringList discImages;
+    for (const PlannedPath& planned : plan) {
+        if (planned.route == PathRoute::DiscImage) {
+            discImages.append(planned.path);
+        }
+    }
+    if (discImages.size() == static_cast<int>(plan.size())) {
+        for (const QString& image : discImages) {
+            importBDDVDTask(image);
+        }
+        return;
     }
 
     const int total = static_cast<int>(plan.size());
@@ -188,6 +206,8 @@ void MyMainWindow::importPathList(const QStringList& paths) {
             case PathRoute::Program:
                 failures.unreadable.append(planned.fileName);
                 continue;
+            case PathRoute::DiscImage:
+                continue;
             case PathRoute::Probe:
                 break;
         }
@@ -219,6 +239,9 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         VoiceControlSystem(QStringLiteral("Import"));
     }
 
+    for (const QString& image : discImages) {
+        importBDDVDTask(image);
+    }
     switchoverItemMode(m_bdFileMode);
     ResetWhenHasNoTask();
     m_focusRow = ui->TaskTreeView->GetTaskCount() - 1;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <cmath>
 #include <string>
 
 #include "AVBased/profile.h"
@@ -201,28 +202,41 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
 
     // Output path: the output folder (or the source's), the destination
     // name and the profile's extension (or the source's for ".*").
-    const QString base = QFileInfo(item->GetOutputName()).completeBaseName();
-    QString folder = ui->outputComboBox->currentText();
-    if (folder == sameAsSourceText()) {
-        folder = QFileInfo(sourcePath).absolutePath();
+    JobHandOver how;
+    how.folder = ui->outputComboBox->currentText();
+    if (how.folder == sameAsSourceText()) {
+        how.folder = QFileInfo(sourcePath).absolutePath();
     }
-    folder = QString::fromStdString(TarvoBased::append_path_delimiter(folder.toStdString()));
+    how.sourceExtension = extensionOf(taskName);
+    how.sourcePath = sourcePath;
+    how.sourceDuration = sourceDuration;
+    return handOverJobs(item, record, locator, &media, TaskProfileSource::FromTask(item), how,
+                        merge);
+}
+
+bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& record,
+                                const QByteArray& locator, const AVBased::SEItemFormat* media,
+                                const TaskProfileSource& source, const JobHandOver& how,
+                                bool merge) {
+    const QString extensionText = QString::fromUtf8(m_pProfile->GetFormat()->GetExtension());
+    const QString base = QFileInfo(item->GetOutputName()).completeBaseName();
+    const QString folder =
+        QString::fromStdString(TarvoBased::append_path_delimiter(how.folder.toStdString()));
     const QString extension =
         extensionText.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
-            ? extensionOf(taskName)
+            ? how.sourceExtension
             : extensionText;
     // A name the Rename rule numbered for an earlier batch is made again
     // from the name it came from: the folder and the format may differ now.
     const QString chosen = item->GetChosenDstName();
     QString path = folder + chosen + extension;
-    if (!applyFileExistsRule(item, base, sourcePath, merge, path)) {
+    if (!applyFileExistsRule(item, base, how.sourcePath, merge, path)) {
         return false;
     }
     item->SetNumberedDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension), chosen);
 
     TaskOutputProfile taskProfile;
-    if (!taskProfile.Build(m_pProfile, TaskProfileSource::FromTask(item), m_pMultiStreamManager,
-                           m_pDeviceProfile)) {
+    if (!taskProfile.Build(m_pProfile, source, m_pMultiStreamManager, m_pDeviceProfile)) {
         qWarning("%s: no profile for the task: %s", Q_FUNC_INFO, GetTarvoException()->GetMessage());
         return false;
     }
@@ -232,27 +246,30 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
         taskFormat != nullptr ? taskFormat->GetProfileType() : AVBased::PROFILE_TYPE_NORMAL;
     const QByteArray pathUtf8 = path.toUtf8();
     if (type == AVBased::PROFILE_TYPE_REMUX || type == AVBased::PROFILE_TYPE_NO_EDIT) {
-        const double start = record.trimStart / 1000.0;
-        const double length =
-            record.trimEnd == -1 ? -1.0 : (record.trimEnd - record.trimStart) / 1000.0;
+        double start = record.trimStart / 1000.0;
+        double length = record.trimEnd == -1 ? -1.0 : (record.trimEnd - record.trimStart) / 1000.0;
+        if (how.wholeSecondRemux) {
+            start = std::floor(start);
+            length = length < 0 ? length : std::floor(length);
+        }
         return m_pConversionDialog->AddRemuxTask(locator.constData(), pathUtf8.constData(), start,
-                                                 length, profile, nullptr);
+                                                 length, profile, how.remuxImporter);
     }
     const bool split = item->IsSplitEnabled();
     const int mode = item->GetSplitMode();
     if (split && (mode == kSplitByNumber || mode == kSplitByTime)) {
-        return addSplitParts(item, record, sourceDuration, path, profile, merge, media,
+        return addSplitParts(item, record, how.sourceDuration, path, profile, merge, media,
                              taskProfile.frameRateUnset());
     }
-    return AddConversionItemWithTimeLine(item, record, sourceDuration, path, profile,
-                                         split && mode == kSplitBySize, merge, &media,
+    return AddConversionItemWithTimeLine(item, record, how.sourceDuration, path, profile,
+                                         split && mode == kSplitBySize, merge, media,
                                          taskProfile.frameRateUnset());
 }
 
-bool MyMainWindow::addSplitParts(VideoItem* item, const AVBased::SEItemInfo& record,
+bool MyMainWindow::addSplitParts(TaskItem* item, const AVBased::SEItemInfo& record,
                                  double sourceDuration, const QString& path,
                                  AVBased::IProfile* profile, bool merge,
-                                 const AVBased::SEItemFormat& media, bool frameRateUnset) {
+                                 const AVBased::SEItemFormat* media, bool frameRateUnset) {
     const QString folder = SplitOutput::partFolder(path);
     if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
         qWarning("%s: the folder %s cannot be made", Q_FUNC_INFO, qUtf8Printable(folder));
@@ -276,7 +293,7 @@ bool MyMainWindow::addSplitParts(VideoItem* item, const AVBased::SEItemInfo& rec
         const QString partPath =
             QString::fromStdString(makePath(name.constData(), wanted.constData()));
         if (AddConversionItemWithTimeLine(item, part, sourceDuration, partPath, profile, false,
-                                          merge, &media, frameRateUnset)) {
+                                          merge, media, frameRateUnset)) {
             addedAny = true;
         }
     }

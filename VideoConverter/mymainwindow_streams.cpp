@@ -1,5 +1,6 @@
 // The main window's stream choice: the audio, video and subtitle boxes of
-// the input bar show the streams of the selected media-file task and write
+// the input bar show the streams of the selected media-file task (DVD
+// titles: mymainwindow_streams_dvd.cpp) and write
 // the user's choice back into it, switching the streams of the source the
 // preview has open at once; and the multi-stream settings' "apply to all".
 #include <QAbstractItemView>
@@ -10,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "AVBased/avsource.h"
+#include "DVDItem.h"
 #include "PreviewFrame.h"
 #include "QCMultiStream.h"
 #include "QCMultiStreamInfo.h"
@@ -216,6 +218,10 @@ void MyMainWindow::updateCbxForcedsubtilteState() {
 // ---- The user's choice -----------------------------------------------------
 
 void MyMainWindow::on_audioComboBox_currentIndexChanged(int) {
+    if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
+        changeAudioForDVDItem(dvd);
+        return;
+    }
     auto* item = dynamic_cast<VideoItem*>(m_pSelectedItem);
     if (item != nullptr && m_bMKV) {
         changeAudioForMKVItem(item);
@@ -230,6 +236,9 @@ void MyMainWindow::on_videoComboBox_currentIndexChanged(int) {
 }
 
 void MyMainWindow::on_subtitleComboBox_currentIndexChanged(int) {
+    if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
+        changeSubtitleForDVDItem(dvd);
+    }
     auto* item = dynamic_cast<VideoItem*>(m_pSelectedItem);
     if (item != nullptr && m_bMKV) {
         changeSubtitleForMKVItem(item);
@@ -282,6 +291,10 @@ void MyMainWindow::applyToOpenSource(TaskItem* item) {
 }
 
 void MyMainWindow::enableSAAImmediately(TaskItem* item) {
+    if (auto* dvd = dynamic_cast<DVDItem*>(item)) {
+        switchDVDTracks(dvd);
+        return;
+    }
     auto* video = dynamic_cast<VideoItem*>(item);
     if (video == nullptr || !video->IsVideoFileKind() || !m_bMKV ||
         video->GetAVSource() == nullptr) {

@@ -57,9 +57,13 @@ TaskItem* MyMainWindow::shouldSelectItem() {
     TaskItem* item = ui->TaskTreeView->GetModel()->ItemOfIndex(index);
     m_focusRow = index.row();
     emit sendSeletTaskItem(item);
+    if (item != nullptr) {
+        updatePlayFrameUIForBDDVD(item->GetKind());
+    }
     if (item != nullptr && item != m_pSelectedItem) {
         m_pSelectedItem = item;
         SetEnabledAfterSelectedTask(true, item);
+        updateUIInfoForDVD();
         updateUIInfoForMKV();
     }
     return item;
@@ -108,6 +112,7 @@ void MyMainWindow::freeItemSources(TaskItem* item) {
             doomed.append(withDescendants(it.key()));
         }
     }
+    freeDiscSources(doomed);
     const QMap<TaskItem*, AVBased::IAVSource*> open = m_videoTasks.GetItemSources();
     for (TaskItem* candidate : doomed) {
         if (!open.contains(candidate)) {
@@ -263,6 +268,7 @@ void MyMainWindow::on_clearButton_clicked() {
     m_pSelectedItem = nullptr;
     m_pPlayingItem = nullptr;
     m_videoTasks.FreeOpenSources();
+    freeDiscSources(m_discSources.keys());
     m_pPreviewSource = nullptr;
     ui->TaskTreeView->TakeAllTasks();
     emit sendDeleteTaskItem(nullptr);

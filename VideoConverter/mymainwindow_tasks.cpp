@@ -10,10 +10,7 @@
 #include "VideoItem.h"
 
 QString MyMainWindowTasks::durationText(double seconds) {
-    const int hours = static_cast<int>(seconds / 3600);
-    const int minutes = static_cast<int>((seconds - hours * 3600.0) / 60);
-    const int rest = static_cast<int>(seconds - hours * 3600.0 - minutes * 60.0);
-    return QString::asprintf("%02d:%02d:%02d", hours, minutes, rest);
+    return TaskItem::LengthText(seconds);
 }
 
 VideoItem* MyMainWindowTasks::NewVideoTask(AVBased::IAVImporter* importer, QString path,

@@ -3,6 +3,7 @@
 // task (several with "Merge into one file"), carrying the task's edits, and
 // written into its row's ".seix" file once its last task was added.
 #include <QDebug>
+#include <cmath>
 #include <QFileInfo>
 
 #include <string>
@@ -126,16 +127,24 @@ bool MyMainWindow::AddConversionItemWithTimeLine(TaskItem* task, AVBased::SEItem
         if (!task->IsSplitEnabled() && m_bAutoSplit) {
             TaskOutputProfile::SetPerFileSize(profile, m_dAutoSplitSizeGB * kBytesPerGiB);
         }
-        if (!task->IsVideoFileKind()) {
-            // Only media files have a timeline routine in this build.
+        // The row's source length and start: a media file's whole length
+        // from 0; a DVD item's trimmed stretch of its title.
+        double length = sourceDuration;
+        double start = 0.0;
+        if (task->IsDVDKind()) {
+            start = std::floor(record.trimStart / 1000.0);
+            length = record.trimEnd >= 0 ? (record.trimEnd - record.trimStart) / 1000.0
+                                         : task->GetDuration() - record.trimStart / 1000.0;
+        } else if (!task->IsVideoFileKind()) {
+            // Blu-ray tasks have no timeline routine in this build.
             return false;
         }
         const bool hasVideo = task->HasVideo();
         const bool removeAudio = hasVideo && task->IsAudioEditEnabled() && task->IsAudioRemove();
         const QByteArray destinationUtf8 = destination.toUtf8();
-        if (!m_pConversionDialog->AddConversionItem(m_pBatchImporter, &record, sourceDuration,
+        if (!m_pConversionDialog->AddConversionItem(m_pBatchImporter, &record, length,
                                                     destinationUtf8.constData(), profile, hasVideo,
-                                                    removeAudio, 0.0)) {
+                                                    removeAudio, start)) {
             qWarning("%s: the task was refused: %s", Q_FUNC_INFO,
                      GetTarvoException()->GetMessage());
             // Nothing of a refused task may stay in the timeline.

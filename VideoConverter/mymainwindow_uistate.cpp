@@ -90,13 +90,27 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
              {renameAction, checkAllAction, uncheckAllAction, openFileLocationAction}) {
             setEnabled(action, enable);
         }
+    } else if (task->IsDVDKind()) {
+        // A disc copies whole unless it was loaded from an image the
+        // configuration keeps from that.
+        const bool root = task->GetKind() == TaskItem::KIND_DVD_DISC;
+        const bool copy = enable && task->IsFullDiscCopy();
+        ui->btnCopyAndBurn->setEnabled(copy);
+        setEnabled(fullDiscCopyAction, copy);
+        ui->propertiesButton->hide();
+        ui->inputFrame->setVisible(enable);
+        ui->inputFrame->setEnabled(enable);
+        for (QWidget* button : {ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
+            button->setEnabled(root && enable);
+        }
+        for (QAction* action : {renameAction, checkAllAction, uncheckAllAction}) {
+            setEnabled(action, enable);
+        }
     }
-    // Disc tasks, whose own rules come with disc import, are not in the list
-    // in this build.
     if (task != nullptr) {
         const int kind = task->GetKind();
-        const bool flat = kind == 2 || kind == 3 || kind == 8 || kind == 9 || kind == 13 ||
-                          kind == 14;
+        const bool flat =
+            kind == 2 || kind == 3 || kind == 8 || kind == 9 || kind == 13 || kind == 14;
         setEnabled(viewSubchapterAction, !flat);
         setEnabled(m_hideSubchapterAction, !flat);
         const bool noChapters = flat || kind == 4 || kind == 7 || kind == 10 || kind == 12;
@@ -165,4 +179,8 @@ void MyMainWindow::connectTaskListControls() {
             &MyMainWindow::on_fileModeButton_clicked);
     connect(ui->propertiesButton, &QToolButton::clicked, this,
             &MyMainWindow::on_propertiesButton_clicked);
+    connect(ui->btnCopyAndBurn, &QToolButton::clicked, this,
+            &MyMainWindow::on_btnCopyAndBurn_clicked);
+    connect(ui->btnCDROM, &QToolButton::clicked, this, &MyMainWindow::on_btnCDROM_clicked);
+    connect(panel, &LiftWidget::sigCallDiscMenu, this, &MyMainWindow::callDiscLoadMenu);
 }

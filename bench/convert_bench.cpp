@@ -21,17 +21,20 @@
 //
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
 //
-// converts title N (from 1, in the loader's order) of each Blu-ray disc (a
-// BDMV folder, the folder holding it, or an image), or its chapters A to B,
-// as the program does: the title's clips written as its timeline, which is
-// the source of a stream copy and an item of the task's timeline otherwise.
-// The time each conversion took is printed.
+// converts title N (from 1, in the disc's order) of each disc, or its
+// chapters A to B, as the program does. A Blu-ray disc (a BDMV folder, the
+// folder holding it, or an image the Blu-ray loader opens) has its title's
+// clips written as its timeline, which is the source of a stream copy and an
+// item of the task's timeline otherwise; a DVD (a VIDEO_TS folder, an IFO
+// file or an image) goes through the DVD importer. The time the conversions
+// took is printed.
 //
 //   convert_bench --list <disc>...
 //
-// prints each title of each disc (number, play list, duration, chapter
-// count and start times) and the streams of its first clip (id, kind,
-// codec, channels, language), one line each, as the loader sees them.
+// prints each title of each disc: for a Blu-ray disc its number, play list,
+// duration, chapter count and start times and the streams of its first clip
+// (id, kind, codec, channels, language) as the loader sees them; for a DVD
+// its titles and streams as the DVD importer sees them; one line each.
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +55,7 @@
 #include "BenchKit.h"
 #include "TarvoRuntime.h"
 #include "ConvertTasks.h"
+#include "DiscTasks.h"
 #include "DiscTitles.h"
 
 using namespace BenchKit;
@@ -224,6 +228,10 @@ std::string discTimeline(const std::string& disc, const DiscChoice& choice, cons
 int listDiscs(const std::vector<std::string>& discs) {
     int failures = 0;
     for (const std::string& disc : discs) {
+        if (!DiscTitles::isBluray(disc)) {
+            failures += DiscTasks::listDisc(disc);
+            continue;
+        }
         std::vector<DiscTitles::Title> titles;
         std::string error;
         if (!DiscTitles::readTitles(disc, &titles, &error)) {
@@ -256,6 +264,25 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     std::vector<int> ids;
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (disc.title > 0 && !DiscTitles::isBluray(inputs[i])) {
+            DiscTasks::DiscTask task;
+            std::string error;
+            if (!DiscTasks::discTask(inputs[i], disc.title, disc.firstChapter, disc.lastChapter,
+                                     remux, work, &task, &error)) {
+                std::fprintf(stderr, "%s: %s\n", inputs[i].c_str(), error.c_str());
+                outputs.emplace_back();
+                ids.push_back(-1);
+                continue;
+            }
+            // A DVD title keeps its program stream for ".*".
+            outputs.push_back(out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension));
+            ids.push_back(converter->AddTask(task.source.c_str(), outputs.back().c_str(),
+                                             profile.get(), 0, task.importer.c_str()));
+            if (remux && ids.back() >= 0 && (task.startMs > 0 || task.lengthMs > 0)) {
+                converter->SetTaskTimeRange(ids.back(), task.startMs, task.lengthMs);
+            }
+            continue;
+        }
         const std::string name = fileName(inputs[i]);
         const std::size_t dot = name.rfind('.');
         const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
@@ -332,10 +359,10 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
 int main(int argc, char** argv) {
     Options o;
     int profileId = 0;
+    bool list = false;
+    DiscChoice disc;
     std::string out;
     std::vector<std::string> inputs;
-    DiscChoice disc;
-    bool list = false;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -363,6 +390,13 @@ int main(int argc, char** argv) {
             o.taskThreads = std::max(1, std::atoi(argv[++i]));
         } else if (key == "--nice" && hasValue) {
             o.nice = std::atoi(argv[++i]);
+        } else if (key == "--title" && hasValue) {
+            disc.title = std::atoi(argv[++i]);
+        } else if (key == "--chapters" && hasValue &&
+                   std::sscanf(argv[i + 1], "%d-%d", &disc.firstChapter, &disc.lastChapter) == 2) {
+            ++i;
+        } else if (key == "--list") {
+            list = true;
         } else if (!key.empty() && key[0] != '-') {
             inputs.push_back(key);
         } else {

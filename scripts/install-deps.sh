@@ -21,8 +21,8 @@ PACKAGES=(
   libxcb1-dev
   fonts-dejavu-core fonts-wqy-microhei
   # tests
-  libgtest-dev libgmock-dev ffmpeg dvdauthor xorriso xvfb xauth dbus-daemon
-  genisoimage libbluray-bin
+  libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage lsdvd xorriso xvfb xauth
+  dbus-daemon libbluray-bin
   x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots
   xdotool

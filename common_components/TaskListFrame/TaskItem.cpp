@@ -275,6 +275,13 @@ QString TaskItem::GetTaskName() const {
 void TaskItem::SetTaskName(const QString& name) {
     m_strTaskName = name;
 }
+QString TaskItem::LengthText(double seconds) {
+    const int hours = static_cast<int>(seconds / 3600);
+    const int minutes = static_cast<int>((seconds - hours * 3600.0) / 60);
+    const int rest = static_cast<int>(seconds - hours * 3600.0 - minutes * 60.0);
+    return QString::asprintf("%02d:%02d:%02d", hours, minutes, rest);
+}
+
 QString TaskItem::GetDurationText() const {
     return m_strDurationText;
 }

@@ -323,6 +323,9 @@ public:
     virtual void AddStreamInfo(QCMultiStreamInfo* info);
 
     // ---- Non-virtual ----------------------------------------------------------
+    // "hh:mm:ss" of a number of seconds, each part cut towards zero: the
+    // duration and trimmed-length texts of the list.
+    static QString LengthText(double seconds);
     // Appends every item below item to out, depth first in pre-order.
     static void CollectDescendants(TaskItem* item, QList<TaskItem*>& out);
     // Every item below this one (not the item itself).

@@ -6,23 +6,8 @@
 
 #include "AVBased/avimporter.h"
 #include "AVBased/avsource.h"
+#include "SharedImporters.h"
 #include "sysutils_sync.h"
-
-namespace {
-
-// Which items hold which importer, for the whole run. GUI thread only.
-std::multimap<VideoItem*, AVBased::IAVImporter*>& importerRegistry() {
-    static std::multimap<VideoItem*, AVBased::IAVImporter*> registry;
-    return registry;
-}
-
-bool registryHolds(VideoItem* item, AVBased::IAVImporter* importer) {
-    auto range = importerRegistry().equal_range(item);
-    return std::any_of(range.first, range.second,
-                       [importer](const auto& pair) { return pair.second == importer; });
-}
-
-}  // namespace
 
 VideoItem::VideoItem(TaskItem* parent)
     : TaskItem(parent), m_pMutex(std::make_unique<TarvoBased::CXMutex>()) {
@@ -36,35 +21,19 @@ VideoItem::~VideoItem() {
     m_movies.clear();
     m_selections.clear();
 
-    auto& registry = importerRegistry();
-    auto range = registry.equal_range(this);
-    std::vector<AVBased::IAVImporter*> held;
-    for (auto it = range.first; it != range.second; ++it) {
-        held.push_back(it->second);
-    }
-    registry.erase(range.first, range.second);
-    for (AVBased::IAVImporter* importer : held) {
-        if (importer != nullptr && SharedImporterHolders(importer) == 0) {
-            importer->Free();
-        }
-    }
+    SharedImporters::release(this);
     m_pSharedImporter = nullptr;
 }
 
 int VideoItem::SharedImporterHolders(AVBased::IAVImporter* importer) {
-    const auto& registry = importerRegistry();
-    return static_cast<int>(
-        std::count_if(registry.begin(), registry.end(),
-                      [importer](const auto& pair) { return pair.second == importer; }));
+    return SharedImporters::holders(importer);
 }
 
 void VideoItem::registerSharedImporter(AVBased::IAVImporter* importer) {
     if (importer == nullptr) {
         return;
     }
-    if (!registryHolds(this, importer)) {
-        importerRegistry().emplace(this, importer);
-    }
+    SharedImporters::hold(this, importer);
     m_pSharedImporter = importer;
 }
 

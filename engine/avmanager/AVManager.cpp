@@ -4,6 +4,7 @@
 
 #include "AvmLog.h"
 #include "BaseException.h"
+#include "DVDImporter.h"
 #include "EngineBoundary.h"
 #include "EffectProc.h"
 #include "MediaFileImporter.h"
@@ -15,7 +16,7 @@ namespace stelvor {
 namespace {
 
 bool isKnownImporter(const char* name) {
-    for (const char* known : {AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {
+    for (const char* known : {AVBased::IMPORTER_HTML_TEXT}) {
         if (std::strcmp(name, known) == 0) {
             return true;
         }
@@ -37,6 +38,12 @@ AVBased::IAVImporter* AVManager::CreateImporter(const char* name) {
         if (std::strcmp(name, AVBased::IMPORTER_SIMPLE_EDIT) == 0) {
             AVBased::IAVImporter* made =
                 importers_.adopt(std::make_unique<SimpleEditImporter>(importers_));
+            succeeded();
+            return made;
+        }
+        if (std::strcmp(name, AVBased::IMPORTER_DVD) == 0) {
+            AVBased::IAVImporter* made =
+                importers_.adopt(std::make_unique<DVDImporter>(importers_));
             succeeded();
             return made;
         }

@@ -1,7 +1,7 @@
-// The AV manager (IAVManager of avmanager.h): makes importers of media files
-// and edit timelines (".seix") and keeps them in its registry, makes the
+// The AV manager (IAVManager of avmanager.h): makes importers of media files,
+// DVDs and edit timelines (".seix") and keeps them in its registry, makes the
 // effects' processing objects, answers the options, and refuses the kinds
-// of object this build cannot make yet (DVD and HTML-text importers, the
+// of object this build cannot make yet (the HTML-text importer, the
 // layer compositor, the effects without rendering, VFW codecs) with a
 // reason in the thread's error object.
 //

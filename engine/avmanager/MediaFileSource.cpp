@@ -11,9 +11,13 @@ namespace stelvor {
 
 MediaFileSource::MediaFileSource(const std::string& path, const SourceChoice& choice,
                                  const LiveSources& liveSources)
-    : reader_(openMediaInput(path)), live_(liveSources) {
+    : MediaFileSource(openMediaInput(path), choice, liveSources) {}
+
+MediaFileSource::MediaFileSource(enginecommon::InputFormatPtr opened, const SourceChoice& choice,
+                                 const LiveSources& liveSources)
+    : reader_(std::move(opened)), live_(liveSources) {
     const AVFormatContext* input = reader_.input();
-    ids_ = streamIds(input);
+    ids_ = stelvor::streamIds(input);
     startTime_ = input->start_time != AV_NOPTS_VALUE ? input->start_time : 0;
     video_.type = AVBased::STREAM_TYPE_VIDEO;
     audio_.type = AVBased::STREAM_TYPE_AUDIO;
@@ -129,6 +133,7 @@ void MediaFileSource::readVideo(AVBased::ReadFrameResult* result) {
         TARVO_THROW(ERR_END_OF_DATA, "End of file");
     }
     const bool key = picture->key_frame != 0;
+    decoratePicture(*picture);
     videoFrame_.reset();
     videoFrame_ = pictures_.make(std::move(picture));
     videoFrame_->SetTimeStamp(static_cast<int>(ms));
@@ -214,6 +219,7 @@ void MediaFileSource::seekLocked(int64_t timeMs) {
     }
     videoFrame_.reset();
     audioFrame_.reset();
+    repositioned();
 }
 
 bool MediaFileSource::Seek(uint32_t timeMs) {

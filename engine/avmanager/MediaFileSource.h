@@ -35,7 +35,7 @@
 
 namespace stelvor {
 
-class MediaFileSource final : public AVBased::IAVSource, public AVBased::IChangeTrack {
+class MediaFileSource : public AVBased::IAVSource, public AVBased::IChangeTrack {
 public:
     // Opens the file at path for the choice (ids of the file's streams).
     // liveSources counts the sources of the importer that made it; the
@@ -44,7 +44,10 @@ public:
     // expected kind) and std::bad_alloc.
     MediaFileSource(const std::string& path, const SourceChoice& choice,
                     const LiveSources& liveSources);
-    ~MediaFileSource();
+    // The same over an input opened by the caller (a disc title, say).
+    MediaFileSource(enginecommon::InputFormatPtr input, const SourceChoice& choice,
+                    const LiveSources& liveSources);
+    virtual ~MediaFileSource();
     MediaFileSource(const MediaFileSource&) = delete;
     MediaFileSource& operator=(const MediaFileSource&) = delete;
 
@@ -56,6 +59,18 @@ public:
     bool SetAudioStreamID(int id) override;
     bool SetVideoStreamID(int id) override;
     bool SetSubtitleStreamID(int id) override;
+
+protected:
+    // Called with each decoded picture, before it is handed out, under the
+    // video side's lock: a subclass may draw into it (its pts is in the
+    // video stream's time base).
+    virtual void decoratePicture(AVFrame& picture) { (void)picture; }
+    // Called after the source was positioned anew (a seek or a switch),
+    // under both sides' locks.
+    virtual void repositioned() {}
+    PacketReader& reader() { return reader_; }
+    // The index of the stream with that id and type; throws ERR_NOT_FOUND.
+    int streamIndexOf(int id, int type) const;
 
 private:
     // One side of the source: the chosen stream of a kind and its decoder.
@@ -70,7 +85,6 @@ private:
         int64_t lastMs = -1;
     };
 
-    int streamIndexOf(int id, int type) const;
     void select(Track& track, int id);
     void seekLocked(int64_t timeMs);
     int64_t currentPositionMs() const;

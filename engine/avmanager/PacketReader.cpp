@@ -62,6 +62,20 @@ enginecommon::PacketPtr PacketReader::next(int streamIndex) {
     return nullptr;
 }
 
+std::vector<enginecommon::PacketPtr> PacketReader::takeQueued(int streamIndex) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<enginecommon::PacketPtr> taken;
+    auto own = queues_.find(streamIndex);
+    if (own != queues_.end()) {
+        for (auto& packet : own->second.packets) {
+            taken.push_back(std::move(packet));
+        }
+        own->second.packets.clear();
+        own->second.bytes = 0;
+    }
+    return taken;
+}
+
 void PacketReader::push(Queue& queue, enginecommon::PacketPtr packet) {
     queue.bytes += static_cast<size_t>(packet->size);
     queue.packets.push_back(std::move(packet));

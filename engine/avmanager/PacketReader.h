@@ -14,6 +14,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "AvHandles.h"
 
@@ -35,6 +36,10 @@ public:
     // The next packet of a wanted stream; null at the end of the file (or
     // after a read error, which is logged).
     enginecommon::PacketPtr next(int streamIndex);
+    // The packets of a wanted stream read so far while other streams were
+    // read, without reading further (for sparse streams that follow the
+    // others, such as subtitles).
+    std::vector<enginecommon::PacketPtr> takeQueued(int streamIndex);
 
     // Positions reading at or before target (AV_TIME_BASE units, the file's
     // own time) and drops every queued packet. A target past the end of the

@@ -98,6 +98,7 @@ struct ExtraTrack {
 struct Segment {
     std::string inputPath;
     enginebluray::ClipList inputClips;  // as ConvertJob::inputClips
+    int inputTitle = 0;                 // as ConvertJob::inputTitle
     StreamChoice videoStream;
     StreamChoice audioStream;
     std::vector<StreamChoice> audioJoined;  // as ConvertJob::audioJoined
@@ -125,6 +126,9 @@ struct ConvertJob {
     // Non-empty: the source is these Blu-ray clips played one after another
     // as one (engine/bluray's ClipChain.h); inputPath is the first clip's.
     enginebluray::ClipList inputClips;
+    // > 0: inputPath is a DVD (folder, IFO or image) and this title of it
+    // (the disc's title number) is the source.
+    int inputTitle = 0;
     // The final output path. Written under a temporary name beside it first.
     std::string outputPath;
     // "": guessed from outputPath's extension.
@@ -146,6 +150,13 @@ struct ConvertJob {
     StreamChoice subtitleStream;
     StreamMode subtitleMode = StreamMode::Off;
     SubtitleSettings subtitle;
+
+    // A bitmap subtitle stream (DVD subpictures, Blu-ray PGS) drawn into the
+    // pictures of the re-encoded video; none draws nothing. A text stream
+    // chosen here is left out, with a log line.
+    StreamChoice burnSubtitleStream = StreamChoice::none();
+    // Draw only what the disc marks as forced.
+    bool burnForcedOnly = false;
 
     // Further output streams; each goes after the streams of its kind above,
     // in this order. A source stream may feed one output stream only.

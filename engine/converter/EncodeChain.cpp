@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+#include "EngineError.h"
 #include "EngineLog.h"
 #include "SoundFrames.h"
 #include "StreamTime.h"
@@ -69,6 +74,14 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
         }
         // The decoded frames are on the range's time line, which starts at 0.
         mixer_ = std::make_unique<SoundMixer>(tracks, 0.0, label_);
+    }
+    if (isVideo_ && setup.burnSubtitle != nullptr) {
+        try {
+            subtitles_ = std::make_unique<enginecommon::BitmapSubtitles>(
+                setup.burnSubtitle->codecpar, setup.burnSubtitle->time_base, setup.burnForcedOnly);
+        } catch (const enginecommon::EngineError& e) {
+            throw StageError(FailureKind::CodecError, label_ + ": " + e.what());
+        }
     }
     if (isVideo_) {
         filter_ = std::make_unique<FilterGraph>(videoFilterSpec());
@@ -152,7 +165,8 @@ void EncodeChain::join() {
 }
 
 long EncodeChain::damage() const {
-    long total = encoder_.holes() + (mixer_ ? mixer_->holes() : 0);
+    long total =
+        encoder_.holes() + (mixer_ ? mixer_->holes() : 0) + (subtitles_ ? subtitles_->damage() : 0);
     for (const Source& source : sources_) {
         total += source.decoder->damage();
     }
@@ -172,6 +186,10 @@ void EncodeChain::decodeStage() {
     while (packets_.pop(packet)) {
         if (!task_.control.proceed()) {
             throw StopRequested();
+        }
+        if (subtitles_ && packet->stream_index == setup_.burnSubtitle->index) {
+            subtitles_->push(packet.get());
+            continue;
         }
         std::size_t index = 0;
         while (index < sources_.size() &&
@@ -237,6 +255,11 @@ void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
         }
     } else if (!trimAudio(*frame, timing.rangeStart, timing.rangeEnd, source.pastEnd)) {
         return;
+    }
+    if (subtitles_ && !subtitles_->draw(frame.get(), frame->pts * av_q2d(tb))) {
+        throw StageError(FailureKind::CodecError,
+                         label_ + ": subtitles cannot be drawn into pictures of the format " +
+                             av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format)));
     }
     frame->pts -= toTicks(timing.inputOffset + timing.rangeStart, tb);
     if (mixer_) {

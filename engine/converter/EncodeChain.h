@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "BitmapSubtitles.h"
 #include "ConvertJob.h"
 #include "Decoder.h"
 #include "EncodeStage.h"
@@ -35,6 +36,11 @@ struct EncodeChainSetup {
     int threads = 0;  // codec thread count; 0: automatic
     bool globalHeader = false;
     int64_t keyEveryBytes = 0;  // as EncodeStageSetup
+    // Video: a bitmap subtitle stream of the same source whose pictures are
+    // drawn into the decoded pictures (its packets come through input()
+    // with the video's); null: none.
+    const AVStream* burnSubtitle = nullptr;
+    bool burnForcedOnly = false;
 };
 
 class EncodeChain {
@@ -77,7 +83,8 @@ private:
     std::string label_;
     std::vector<Source> sources_;  // stream, then the joined ones
     std::unique_ptr<SoundMixer> mixer_;
-    SoundMixer::FrameSink toFilter_;  // passDecoded, as the mixer's sink
+    std::unique_ptr<enginecommon::BitmapSubtitles> subtitles_;  // drawn into the pictures
+    SoundMixer::FrameSink toFilter_;                            // passDecoded, as the mixer's sink
     EncodeStage encoder_;
     std::unique_ptr<FilterGraph> filter_;
     StageQueue<enginecommon::PacketPtr> packets_;

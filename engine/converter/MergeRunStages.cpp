@@ -206,7 +206,7 @@ void MergeRun::audioStretch(std::size_t index) {
         double offset = 0;
         while (offset < s.length) {
             bool ended = false;
-            const double reached = audioPass(seg.audioPath, {}, StreamChoice::best(), {}, 0.0,
+            const double reached = audioPass(seg.audioPath, {}, 0, StreamChoice::best(), {}, 0.0,
                                              offset, target, &ended, graph, index, s.length);
             if (!seg.audioLoop || !ended || reached <= offset) {
                 break;
@@ -215,7 +215,7 @@ void MergeRun::audioStretch(std::size_t index) {
         }
     } else if (!s.audio.empty()) {
         bool ended = false;
-        audioPass(seg.inputPath, seg.inputClips, seg.audioStream, seg.audioJoined,
+        audioPass(seg.inputPath, seg.inputClips, seg.inputTitle, seg.audioStream, seg.audioJoined,
                   std::max(0.0, seg.startTime), 0.0, target, &ended, graph, index, s.length);
     }
     graph.push(nullptr,
@@ -231,10 +231,11 @@ void MergeRun::audioStretch(std::size_t index) {
 // made one sound. *ended: the source's data ran out (rather than the
 // stretch). Answers where on the stretch's time line its sound ended.
 double MergeRun::audioPass(const std::string& path, const enginebluray::ClipList& clips,
-                           const StreamChoice& choice, const std::vector<StreamChoice>& joined,
-                           double start, double itemOffset, int64_t target, bool* ended,
-                           FilterGraph& graph, std::size_t index, double length) {
-    const std::unique_ptr<Reader> opened = Reader::open(path, clips, &task_.control);
+                           int discTitle, const StreamChoice& choice,
+                           const std::vector<StreamChoice>& joined, double start, double itemOffset,
+                           int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
+                           double length) {
+    const std::unique_ptr<Reader> opened = Reader::open(path, clips, discTitle, &task_.control);
     Reader& reader = *opened;
     const std::vector<int> streams = reader.resolveJoined(choice, joined, AVMEDIA_TYPE_AUDIO);
     if (streams.empty()) {

@@ -10,6 +10,7 @@
 #include "EngineLog.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
+#include "TitleInput.h"
 
 namespace kovrane {
 
@@ -49,8 +50,18 @@ AVIOInterruptCB interruptOf(const RunControl* control) {
 
 }  // namespace
 
-Reader::Reader(const std::string& path, const RunControl* control) : path_(path) {
+Reader::Reader(const std::string& path, const RunControl* control, int discTitle) : path_(path) {
     const AVIOInterruptCB interrupt = interruptOf(control);
+    if (discTitle > 0) {
+        try {
+            enginedvd::TitleSelection selection;
+            selection.title = discTitle;
+            ctx_ = enginedvd::openTitleInput(path, selection, &interrupt);
+        } catch (const enginecommon::EngineError& e) {
+            throw StageError(FailureKind::SourceUnreadable, e.what());
+        }
+        return;
+    }
     try {
         enginebluray::refuseProtectedDiscFile(path);
         ctx_ = enginebluray::openImageMember(path, &interrupt);
@@ -95,8 +106,8 @@ Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
 }
 
 std::unique_ptr<Reader> Reader::open(const std::string& path, const enginebluray::ClipList& clips,
-                                     const RunControl* control) {
-    return clips.empty() ? std::make_unique<Reader>(path, control)
+                                     int discTitle, const RunControl* control) {
+    return clips.empty() ? std::make_unique<Reader>(path, control, discTitle)
                          : std::make_unique<Reader>(clips, control);
 }
 

@@ -23,16 +23,20 @@ public:
     // StageError(SourceUnreadable) with the system's or FFmpeg's reason when
     // the file is missing or not media, and for a file of a protected disc.
     // control (may be null, must outlive the Reader): once it is stopped, a
-    // blocking read gives up.
-    Reader(const std::string& path, const RunControl* control);
+    // blocking read gives up. discTitle > 0: path is a DVD (folder, IFO or
+    // image) and that title of it is read as its program stream
+    // (engine/dvd's TitleInput); a title the disc lacks or a scrambled disc
+    // throws StageError(SourceUnreadable) with the reader's reason.
+    Reader(const std::string& path, const RunControl* control, int discTitle = 0);
     // Opens Blu-ray clips as one source (engine/bluray's ClipChain.h): the
     // streams and time line are the first clip's, the duration the chain's.
     // Throws StageError(SourceUnreadable) with the reason a clip cannot be
     // opened, also when a later clip turns out unreadable while reading.
     Reader(const enginebluray::ClipList& clips, const RunControl* control);
-    // The reader of a source: its clips when it has any, else its path.
+    // The reader of a source: its clips when it has any, else its path (and
+    // DVD title, as above).
     static std::unique_ptr<Reader> open(const std::string& path,
-                                        const enginebluray::ClipList& clips,
+                                        const enginebluray::ClipList& clips, int discTitle,
                                         const RunControl* control);
 
     AVFormatContext* context() const { return chain_ ? chain_->context() : ctx_.get(); }

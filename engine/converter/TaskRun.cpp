@@ -18,6 +18,9 @@ constexpr std::size_t kMuxQueue = 256;
 // How far to read after a seek looking for the copied video's first key
 // frame before giving up on the range start.
 constexpr int kMaxPrimePackets = 20000;
+// Subtitles drawn into the pictures are read from this long before the
+// range, so that one shown across its start is drawn from the first picture.
+constexpr double kSubtitleLeadSeconds = 10.0;
 
 }  // namespace
 
@@ -46,7 +49,7 @@ void TaskRun::setup() {
         throw StageError(FailureKind::OutputError,
                          "The output \"" + job_.outputPath + "\" already exists");
     }
-    reader_ = Reader::open(job_.inputPath, job_.inputClips, &task_.control);
+    reader_ = Reader::open(job_.inputPath, job_.inputClips, job_.inputTitle, &task_.control);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
     fixTiming();
@@ -125,6 +128,30 @@ void TaskRun::chooseStreams() {
         throw StageError(FailureKind::NoStream,
                          "The source \"" + job_.inputPath + "\" has no stream to convert");
     }
+    if (job_.burnSubtitleStream.by != StreamChoice::By::None) {
+        chooseBurnedSubtitles();
+    }
+}
+
+// The subtitle stream drawn into the first re-encoded video, when it is one
+// of pictures; text subtitles are left out.
+void TaskRun::chooseBurnedSubtitles() {
+    const Chosen* video = firstVideo();
+    if (video == nullptr || video->mode != StreamMode::Encode) {
+        return;
+    }
+    const int index = reader_->resolve(job_.burnSubtitleStream, AVMEDIA_TYPE_SUBTITLE);
+    if (index < 0) {
+        return;
+    }
+    const AVCodecID codec = reader_->stream(index)->codecpar->codec_id;
+    if (!enginecommon::BitmapSubtitles::isBitmapCodec(codec)) {
+        logLine(kLogWarning, std::string("The subtitles ") + avcodec_get_name(codec) + " of \"" +
+                                 job_.inputPath +
+                                 "\" are text and are not drawn into the pictures");
+        return;
+    }
+    burnInput_ = index;
 }
 
 std::vector<int> TaskRun::chosenInputs(bool withSubtitles) const {
@@ -149,7 +176,11 @@ const TaskRun::Chosen* TaskRun::firstVideo() const {
 
 void TaskRun::fixTiming() {
     declared_ = reader_->declaredDuration(chosenInputs(false));
-    reader_->keepOnly(chosenInputs(true));
+    std::vector<int> kept = chosenInputs(true);
+    if (burnInput_ >= 0) {
+        kept.push_back(burnInput_);
+    }
+    reader_->keepOnly(kept);
 
     TaskTiming& timing = task_.timing;
     timing.inputOffset = reader_->startOffset();
@@ -165,7 +196,8 @@ void TaskRun::fixTiming() {
     // Without a declared duration a short source cannot be told from a cut
     // one: its length goes unchecked and progress runs against the range.
     expectedEnd_ = declared_ > 0 ? std::min(timing.rangeEnd, declared_) : 0;
-    reader_->seek(timing.rangeStart);
+    reader_->seek(burnInput_ >= 0 ? std::max(0.0, timing.rangeStart - kSubtitleLeadSeconds)
+                                  : timing.rangeStart);
     const Chosen* video = firstVideo();
     if (timing.rangeStart > 0 && video && video->mode == StreamMode::Copy) {
         primeAnchor();
@@ -230,6 +262,11 @@ void TaskRun::buildStages() {
         setup.audio = c.audio;
         setup.threads = job_.threadBudget;
         setup.globalHeader = Writer::wantsGlobalHeader(format_);
+        const bool burns = burnInput_ >= 0 && &c == firstVideo();
+        if (burns) {
+            setup.burnSubtitle = reader_->stream(burnInput_);
+            setup.burnForcedOnly = job_.burnForcedOnly;
+        }
         if (job_.maxBytesPerFile > 0) {
             // A quarter of a part: parts fill well and a misjudged frame
             // size still fits.
@@ -238,11 +275,15 @@ void TaskRun::buildStages() {
         chains_.push_back(std::make_unique<EncodeChain>(task_, setup));
         std::vector<int> inputs{input};
         inputs.insert(inputs.end(), c.joined.begin(), c.joined.end());
+        if (burns) {
+            inputs.push_back(burnInput_);
+        }
         for (int index : inputs) {
             Route& route = routes_[index];
             route.kind = Route::Encode;
             route.outputIndex = setup.outputIndex;
             route.chain = chains_.back().get();
+            route.burn = index == burnInput_;
         }
         types.push_back(st->codecpar->codec_type);
     };
@@ -275,7 +316,7 @@ void TaskRun::buildStages() {
     const TaskTiming& timing = task_.timing;
     for (std::size_t input = 0; input < routes_.size(); ++input) {
         const Route& route = routes_[input];
-        if (route.kind == Route::None) {
+        if (route.kind == Route::None || route.burn) {
             continue;
         }
         if (streamDurations_.size() <= static_cast<std::size_t>(route.outputIndex)) {

@@ -50,6 +50,7 @@ private:
         bool anchor = false;   // the copied video: starts at a key frame
         bool started = false;  // a key frame was seen (anchors)
         bool done = false;     // past the end of the range
+        bool burn = false;     // subtitles drawn into the video's pictures
     };
 
     // One chosen source stream and what becomes of it, in output order.
@@ -64,6 +65,7 @@ private:
     };
 
     void chooseStreams();
+    void chooseBurnedSubtitles();
     std::vector<int> chosenInputs(bool withSubtitles) const;
     const Chosen* firstVideo() const;
     void fixTiming();
@@ -88,6 +90,7 @@ private:
     std::vector<std::unique_ptr<EncodeChain>> chains_;
     std::unique_ptr<OutputTarget> target_;
     std::deque<enginecommon::PacketPtr> primed_;
+    int burnInput_ = -1;        // the subtitle stream drawn into the video, -1 none
     double declared_ = 0;       // the source's declared duration
     double expectedEnd_ = 0;    // end of the range in source time; 0 unknown
     double reach_ = 0;          // how far the source's data went

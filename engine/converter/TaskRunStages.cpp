@@ -112,7 +112,9 @@ bool TaskRun::pastEverything() const {
         return false;
     }
     for (const Route& r : routes_) {
-        if (r.kind != Route::None && !r.done) {
+        // Subtitles drawn into the pictures may have no packet after the
+        // range; they never keep the reading going.
+        if (r.kind != Route::None && !r.burn && !r.done) {
             return false;
         }
     }

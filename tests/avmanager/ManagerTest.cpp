@@ -84,7 +84,7 @@ TEST(AVManagerOptions, BufferTooSmallTellsTheSizeNeeded) {
 
 TEST(AVManagerObjects, KindsNotAvailableYetAnswerNullWithAReason) {
     auto manager = EngineHandles::makeManager();
-    for (const char* name : {AVBased::IMPORTER_DVD, AVBased::IMPORTER_HTML_TEXT}) {
+    for (const char* name : {AVBased::IMPORTER_HTML_TEXT}) {
         SCOPED_TRACE(name);
         GetTarvoException()->Clear();
         EXPECT_EQ(manager->CreateImporter(name), nullptr);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EngineHandles.h"
+#include "SourceReading.h"
 #include "TestMedia.h"
 #include "TestSupport.h"
 
@@ -16,68 +17,11 @@ namespace {
 
 using EngineHandles::ImporterPtr;
 using EngineHandles::SourcePtr;
+using SourceReading::AudioRead;
+using SourceReading::frequencyOf;
+using SourceReading::kSampleFormatS16;
+using SourceReading::readAudio;
 using TestMedia::Fixture;
-
-constexpr int kSampleFormatS16 = 3;
-
-struct AudioRead {
-    int sampleRate = 0;
-    int channels = 0;
-    int sampleFormat = -1;
-    int64_t firstTimeStamp = -1;   // 100 ns units
-    std::vector<int16_t> samples;  // first channel
-};
-
-// Reads audio frames until at least seconds of samples are in.
-AudioRead readAudio(AVBased::IAVSource* source, double seconds) {
-    AudioRead read;
-    while (read.sampleRate == 0 || read.samples.size() < seconds * read.sampleRate) {
-        AVBased::ReadFrameResult result;
-        if (!source->ReadFrame(&result, AVBased::STREAM_TYPE_AUDIO, -1)) {
-            ADD_FAILURE() << "audio ended early: " << GetTarvoException()->GetMessage();
-            break;
-        }
-        EXPECT_EQ(result.status, AVBased::ReadFrameResult::STATUS_DELIVERED);
-        EXPECT_EQ(result.frame, nullptr);
-        AVBased::IRawAudioFrame* frame = result.audioFrame;
-        if (frame == nullptr) {
-            ADD_FAILURE() << "no audio frame";
-            break;
-        }
-        if (read.sampleRate == 0) {
-            read.sampleRate = frame->GetSampleRate();
-            read.channels = frame->GetChannels();
-            read.sampleFormat = frame->GetSampleFormat();
-            read.firstTimeStamp = frame->GetTimeStamp();
-        }
-        int size = 0;
-        const auto* data = reinterpret_cast<const int16_t*>(frame->GetPlane(0, &size));
-        EXPECT_TRUE(frame->IsPacked());
-        EXPECT_EQ(size, frame->GetSampleCount() * frame->GetChannels() * 2);
-        for (int i = 0; i < frame->GetSampleCount(); ++i) {
-            read.samples.push_back(data[i * frame->GetChannels()]);
-        }
-    }
-    return read;
-}
-
-// The tone's frequency from its sign changes; samples near zero (the
-// encoder's quiet start) count for neither sign.
-double frequencyOf(const AudioRead& read) {
-    constexpr int kThreshold = 1000;
-    int changes = 0;
-    int sign = 0;
-    for (int16_t sample : read.samples) {
-        const int now = sample > kThreshold ? 1 : sample < -kThreshold ? -1 : 0;
-        if (now != 0 && sign != 0 && now != sign) {
-            ++changes;
-        }
-        if (now != 0) {
-            sign = now;
-        }
-    }
-    return changes / 2.0 / (static_cast<double>(read.samples.size()) / read.sampleRate);
-}
 
 struct VideoRead {
     int frames = 0;

@@ -122,7 +122,7 @@ TEST(ConverterQueue, StopCancelsRunningAndWaitingTasksAndLeavesNoOutput) {
     EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
 }
 
-TEST(ConverterQueue, AddingRefusesDiscsAndMissingArguments) {
+TEST(ConverterQueue, AddingRefusesMissingArguments) {
     ProfilePtr profile = installedProfile(kMp4H264);
     ASSERT_TRUE(profile);
     ConverterPtr converter = makeConverter();
@@ -134,8 +134,6 @@ TEST(ConverterQueue, AddingRefusesDiscsAndMissingArguments) {
         const char* reason;
     };
     const Case cases[] = {
-        {"/media/disc", "/tmp/out", true, "DVD", "disc"},
-        {"/media/disc?movieid=1", "/tmp/out.mpg", true, "DVDImporter", "disc"},
         {"", "/tmp/out.mp4", true, nullptr, "source"},
         {"/tmp/in.mp4", "", true, nullptr, "destination"},
         {"/tmp/in.mp4", "/tmp/out.mp4", false, nullptr, "profile"},

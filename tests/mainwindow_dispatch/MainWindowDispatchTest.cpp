@@ -234,13 +234,8 @@ void MainWindowDispatchTest::cleanupTestCase() {
 }
 
 void MainWindowDispatchTest::setOutputFolder(const QString& folder) {
-    auto* output = m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"));
-    int index = output->findText(folder, Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (index < 0) {
-        output->insertItem(0, folder);
-        index = 0;
-    }
-    output->setCurrentIndex(index);
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), folder);
 }
 
 bool MainWindowDispatchTest::import(const QStringList& files) {

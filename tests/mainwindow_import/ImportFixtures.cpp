@@ -139,6 +139,15 @@ bool writeText(const QString& path, const QByteArray& content) {
            file.write(content) == content.size();
 }
 
+void selectOutputFolder(QComboBox* box, const QString& folder) {
+    int index = box->findText(folder, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0) {
+        box->insertItem(0, folder);
+        index = 0;
+    }
+    box->setCurrentIndex(index);
+}
+
 FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open) {
     FileDialogSeen seen;
     QTimer picker;

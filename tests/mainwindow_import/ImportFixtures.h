@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include <QComboBox>
 #include <QList>
 #include <QMessageBox>
 #include <QObject>
@@ -41,6 +42,10 @@ QString generatedOnce(const QString& name, const std::function<bool(const QStrin
 // Copies source to path (folders made as needed, an existing file
 // replaced); false when source is "" or the copy fails.
 bool copyTo(const QString& source, const QString& path);
+
+// Makes folder the current entry of the output folder box, adding it in
+// front when the box has no such entry yet.
+void selectOutputFolder(QComboBox* box, const QString& folder);
 
 // What a file dialog showed when it was answered.
 struct FileDialogSeen {

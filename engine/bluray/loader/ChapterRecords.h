@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AVBased/bdloader.h"
-#include "DiscFacts.h"
+#include "BlurayFacts.h"
 #include "StringImpl.h"
 
 namespace vessari {

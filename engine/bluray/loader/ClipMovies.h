@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AVBased/avbase_types.h"
-#include "DiscFacts.h"
+#include "BlurayFacts.h"
 
 namespace vessari {
 

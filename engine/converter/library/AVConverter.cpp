@@ -26,15 +26,14 @@ TaskSourceKind sourceKind(const char* importerName) {
     if (same(importerName, AVBased::IMPORTER_SIMPLE_EDIT)) {
         return TaskSourceKind::Timeline;
     }
+    if (same(importerName, AVBased::IMPORTER_DVD)) {
+        return TaskSourceKind::DiscTitle;
+    }
+    if (same(importerName, AVBased::CONVERT_SOURCE_DVD)) {
+        return TaskSourceKind::DiscCopy;
+    }
     if (same(importerName, AVBased::CONVERT_SOURCE_BD)) {
         return TaskSourceKind::BlurayCopy;
-    }
-    if (same(importerName, AVBased::CONVERT_SOURCE_DVD) ||
-        same(importerName, AVBased::IMPORTER_DVD)) {
-        TARVO_THROW(ERR_BAD_PARAM,
-                    (std::string("Discs cannot be converted yet (source kind \"") + importerName +
-                     "\"): the disc engine is not part of this converter")
-                        .c_str());
     }
     TARVO_THROW(ERR_BAD_PARAM,
                 (std::string("Unknown importer \"") + importerName + "\" for a task").c_str());

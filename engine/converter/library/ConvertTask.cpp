@@ -6,6 +6,7 @@
 #include <pthread.h>
 #include <sched.h>
 
+#include "BlurayCopy.h"
 #include "ConvertFailure.h"
 #include "DiscCopy.h"
 #include "EngineLog.h"
@@ -170,6 +171,10 @@ ConvertJob ConvertTask::plan(int threads) const {
         return planTimelineJob(request_.source, request_.destination, request_.profile, range,
                                threads);
     }
+    if (request_.kind == TaskSourceKind::DiscTitle) {
+        return planSourceJob(locateDiscTitle(request_.source), request_.destination,
+                             request_.profile, range, threads);
+    }
     return planSourceJob(locateSource(request_.source), request_.destination, request_.profile,
                          range, threads);
 }
@@ -191,8 +196,8 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     logLine(kLogInfo, "Task " + std::to_string(id_) + ": \"" + request_.source + "\" to \"" +
                           request_.destination + "\" with the profile \"" + request_.profile.name +
                           "\"");
-    if (request_.kind == TaskSourceKind::BlurayCopy) {
-        runBlurayCopy();
+    if (request_.kind == TaskSourceKind::DiscCopy || request_.kind == TaskSourceKind::BlurayCopy) {
+        runDiscCopy();
         return;
     }
     ConvertJob job;
@@ -247,7 +252,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     finish(endState, endState == AVBased::CONVERT_TASK_ERROR ? reason : "", kind);
 }
 
-void ConvertTask::runBlurayCopy() {
+void ConvertTask::runDiscCopy() {
     const auto started = std::chrono::steady_clock::now();
     enginecommon::CopyControl control;
     control.progress = [&](int64_t done, int64_t total) {
@@ -269,7 +274,10 @@ void ConvertTask::runBlurayCopy() {
     };
     std::vector<std::string> files;
     try {
-        files = enginebluray::copyDisc(request_.source, request_.destination, control);
+        files = request_.kind == TaskSourceKind::BlurayCopy
+                    ? enginebluray::copyDisc(request_.source, request_.destination, control)
+                    : enginedvd::copyDisc(request_.source, request_.destination,
+                                          {control.progress, control.stopped, control.paused});
     } catch (const std::exception& e) {
         bool cancelled = false;
         {

@@ -27,6 +27,8 @@ class Pipeline;
 enum class TaskSourceKind {
     MediaFile,   // a file path or source locator
     Timeline,    // a ".seix" edit timeline
+    DiscTitle,   // a DVD title's locator (the disc with the title as movie)
+    DiscCopy,    // a whole DVD copied as it is into a destination folder
     BlurayCopy,  // a whole Blu-ray disc copied as it is into a destination folder
 };
 
@@ -79,7 +81,7 @@ private:
     void run(int threads, const std::vector<int>& cores);
     // A disc copy instead of a pipeline: its progress counts megabytes as
     // the record's seconds of work.
-    void runBlurayCopy();
+    void runDiscCopy();
     ConvertJob plan(int threads) const;
     void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);
     void mirror(const Pipeline& pipeline);

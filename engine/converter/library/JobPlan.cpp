@@ -218,6 +218,7 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
     ConvertJob job;
     job.inputPath = source.path;
     job.inputClips = source.clips;
+    job.inputTitle = source.discTitle;
     job.outputPath = destination;
     job.startTime = range.start;
     job.length = range.length;
@@ -240,6 +241,14 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
     }
     placeTracks(job, std::move(tracks));
     job.audioJoined = std::move(joined);
+    // A subtitle the locator names, where the profile writes no subtitle
+    // stream, is drawn into the re-encoded pictures.
+    const LocatedStream* subtitle = source.first(TrackKind::Subtitle);
+    if (subtitle != nullptr && subtitle->id >= 0 && !wantsSubtitles(profile) &&
+        profile.tracks.empty() && job.videoMode == StreamMode::Encode) {
+        job.burnSubtitleStream = StreamChoice::libraryId(subtitle->id);
+        job.burnForcedOnly = subtitle->forced;
+    }
     return job;
 }
 

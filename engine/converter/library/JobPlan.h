@@ -28,7 +28,9 @@ void checkProfileSupported(const ProfileSnapshot& profile);
 // The job converting source to destination by profile. threads: the codec
 // thread budget (0: every core). A source whose locator asks to merge its
 // tracks gets one sound track made of all the sound tracks named
-// (ConvertJob::audioJoined). Throws StageError: BadJob for what cannot be
+// (ConvertJob::audioJoined). A subtitle the locator names is drawn into the
+// re-encoded pictures when the profile writes no subtitle stream
+// (ConvertJob::burnSubtitleStream). Throws StageError: BadJob for what cannot be
 // done (see checkProfileSupported; sound tracks to be merged by a profile
 // that only copies), EncoderMissing for a codec without an encoder.
 ConvertJob planSourceJob(const LocatedSource& source, const std::string& destination,

@@ -59,13 +59,23 @@ LocatedSource locateSource(const std::string& text) {
                                                       : TrackKind::Subtitle;
         // The forced bit marks which subtitles a player must show; the
         // stream is the same.
-        s.id = s.kind == TrackKind::Subtitle && entry->id >= 0
-                   ? entry->id & ~AVBased::STREAM_ID_FORCED_BIT
-                   : entry->id;
+        const bool subtitle = s.kind == TrackKind::Subtitle && entry->id >= 0;
+        s.id = subtitle ? entry->id & ~AVBased::STREAM_ID_FORCED_BIT : entry->id;
+        s.forced = subtitle && (entry->id & AVBased::STREAM_ID_FORCED_BIT) != 0;
         s.copy = entry->copy;
         source.streams.push_back(s);
     }
     source.mergeTracks = locator.IsMerge();
+    source.movieId = locator.GetMovieId();
+    return source;
+}
+
+LocatedSource locateDiscTitle(const std::string& text) {
+    LocatedSource source = locateSource(text);
+    if (source.movieId <= 0) {
+        throw StageError(FailureKind::BadJob, "The DVD locator \"" + text + "\" names no title");
+    }
+    source.discTitle = source.movieId;
     return source;
 }
 

@@ -13,6 +13,7 @@ struct LocatedStream {
     TrackKind kind = TrackKind::Video;
     int id = -1;  // the media libraries' stream id; < 0: none of this kind
     bool copy = false;
+    bool forced = false;  // subtitles: only what the source marks as forced
 };
 
 struct LocatedSource {
@@ -20,6 +21,9 @@ struct LocatedSource {
     // Non-empty: the source is these Blu-ray clips one after another (as
     // ConvertJob::inputClips); path and streams are the first clip's.
     enginebluray::ClipList clips;
+    int movieId = -1;  // the locator's movie, -1 when it names none
+    // > 0: path is a DVD and this title of it is the source.
+    int discTitle = 0;
     // The streams the locator names, in its order; empty when it names none.
     std::vector<LocatedStream> streams;
     // Option "merge" = "1": the chosen sound tracks become one track.
@@ -36,6 +40,10 @@ struct LocatedSource {
 // StageError(SourceUnreadable) for an empty text, another scheme than
 // "file" or a locator without a path.
 LocatedSource locateSource(const std::string& text);
+
+// A DVD title's locator (the disc's path with the title as its movie).
+// Throws as locateSource, and StageError(BadJob) when it names no title.
+LocatedSource locateDiscTitle(const std::string& text);
 
 // The pipeline's choice for a located stream: the id, "none" for a
 // none-entry, or "best" when the locator names no stream of the kind.

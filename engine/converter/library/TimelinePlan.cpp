@@ -114,18 +114,19 @@ TaskRange itemRange(const enginetimeline::Segment& seg, const TaskRange& task) {
     return r;
 }
 
-void refuseDiscItems(const std::vector<enginetimeline::Segment>& segments) {
+void refuseUnknownImporters(const std::vector<enginetimeline::Segment>& segments) {
     for (const auto& seg : segments) {
-        if (seg.importerName == AVBased::IMPORTER_DVD) {
-            throw StageError(FailureKind::BadJob,
-                             "DVD titles cannot be converted yet: the disc "
-                             "engine is not part of this converter");
-        }
-        if (!seg.importerName.empty()) {
+        if (!seg.importerName.empty() && seg.importerName != AVBased::IMPORTER_DVD) {
             throw StageError(FailureKind::BadJob,
                              "Unknown importer \"" + seg.importerName + "\" in the timeline");
         }
     }
+}
+
+// The source of a stretch: a DVD title for the DVD importer's locators.
+LocatedSource locateSegment(const enginetimeline::Segment& seg) {
+    return seg.importerName == AVBased::IMPORTER_DVD ? locateDiscTitle(seg.url)
+                                                     : locateSource(seg.url);
 }
 
 // The sound streams a locator that merges its tracks joins to its first.
@@ -239,7 +240,7 @@ bool isTitleTimeline(const Timeline& timeline) {
 }
 
 LocatedSource locateStretch(const Stretch& stretch) {
-    LocatedSource source = locateSource(stretch.segment.url);
+    LocatedSource source = locateSegment(stretch.segment);
     source.clips = stretch.clips;
     return source;
 }
@@ -298,7 +299,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             for (const Item& item : timeline.items) {
                 const std::vector<enginetimeline::Segment> resolved =
                     enginetimeline::resolveSegments(item, declaredLengthMs);
-                refuseDiscItems(resolved);
+                refuseUnknownImporters(resolved);
                 segments.push_back(joinClips(resolved));
             }
         }
@@ -375,6 +376,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             Segment s;
             s.inputPath = source.path;
             s.inputClips = source.clips;
+            s.inputTitle = source.discTitle;
             s.videoStream = streamChoice(source.first(TrackKind::Video));
             s.audioStream = streamChoice(source.first(TrackKind::Audio));
             s.audioJoined = joinedSound(source);

@@ -19,10 +19,11 @@
 
 namespace kovrane {
 
-// Throws StageError: SourceUnreadable when the file is missing or
-// unreadable, BadJob for what cannot be rendered (overlays, 3D effects, disc
-// items, time ranges over merged items, stream copies with edits), and what
-// planSourceJob throws.
+// Items of the DVD importer are titles of a disc (locateDiscTitle). Throws
+// StageError: SourceUnreadable when the file is missing or unreadable,
+// BadJob for what cannot be rendered (overlays, 3D effects, items of other
+// importers, time ranges over merged items, stream copies with edits), and
+// what planSourceJob throws.
 ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
                            const ProfileSnapshot& profile, const TaskRange& range, int threads);
 

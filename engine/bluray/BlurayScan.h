@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "DiscFacts.h"
+#include "BlurayFacts.h"
 
 namespace enginebluray {
 

@@ -1,4 +1,4 @@
-#include "DiscCopy.h"
+#include "BlurayCopy.h"
 
 #include <algorithm>
 #include <filesystem>

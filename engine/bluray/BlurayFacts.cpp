@@ -1,4 +1,4 @@
-#include "DiscFacts.h"
+#include "BlurayFacts.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "DiscScan.h"
+#include "BlurayScan.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,0 +1,221 @@
+// Services of the main window on disc items once they are in the list: the
+// preview sources they hold, the controls that follow a selected disc
+// item's kind, the discs chosen for a full copy and the copy itself.
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include "AVBased/avimporter.h"
+#include "AVBased/converter.h"
+#include "AVBased/dvd.h"
+#include "TarvoRuntime.h"
+#include "CAppSettings.h"
+#include "ConversionDialog.h"
+#include "DVDItem.h"
+#include "MyMessageBox.h"
+#include "TaskItemTreeView.h"
+#include "foldertests.h"
+#include "messageutils.h"
+#include "mymainwindow.h"
+#include "pathnaming.h"
+#include "sizetexts.h"
+#include "sysutils_path.h"
+#include "ui_mymainwindow.h"
+
+namespace {
+
+// How long the conversion window shows its copies before it starts them.
+constexpr int kCopyStartDelayMs = 1000;
+
+void setEnabledIf(QWidget* widget, bool enabled) {
+    if (widget != nullptr) {
+        widget->setEnabled(enabled);
+    }
+}
+
+// The name a disc's copy is made under: its loader's disc name, else fallback.
+QString discCopyName(DVDItem* root) {
+    AVBased::IAVImporter* importer = root->getImporter();
+    auto* loader = importer != nullptr ? static_cast<AVBased::IDVDLoader*>(importer->GetInterface(
+                                             AVBased::IMPORTER_INTERFACE_DVD_LOADER))
+                                       : nullptr;
+    const AVBased::DVDDiscInfo* info = loader != nullptr ? loader->GetDiscInfo() : nullptr;
+    return info != nullptr && info->name != nullptr ? QString::fromUtf8(info->name)
+                                                    : QStringLiteral("DVD");
+}
+
+}  // namespace
+
+void MyMainWindow::freeDiscSources(const QList<TaskItem*>& items) {
+    for (TaskItem* item : items) {
+        const auto found = m_discSources.find(item);
+        if (found == m_discSources.end()) {
+            continue;
+        }
+        if (m_pPreviewSource == found.value()) {
+            m_pPreviewSource = nullptr;
+        }
+        if (auto* dvd = dynamic_cast<DVDItem*>(item)) {
+            dvd->free();
+        }
+        m_discSources.erase(found);
+    }
+}
+
+QList<TaskItem*> MyMainWindow::getFullDiscCopySelectedTaskItemList() {
+    QList<TaskItem*> discs;
+    TaskItemTreeView* view = ui->TaskTreeView;
+    for (int row = 0; row < view->GetTaskCount(); ++row) {
+        TaskItem* task = view->GetTask(row);
+        if (task != nullptr && (task->IsDVDKind() || task->IsBDKind()) &&
+            TaskItem::HasCheckedItem(task)) {
+            discs.append(task);
+        }
+    }
+    return discs;
+}
+
+void MyMainWindow::updatePlayFrameUIForBDDVD(int kind) {
+    if (kind == TaskItem::KIND_VIDEO_FILE || kind == TaskItem::KIND_AUDIO_FILE) {
+        return;
+    }
+    on_invokedUpdateUIControl();
+    updateProfileControls();
+    const bool root = kind == TaskItem::KIND_DVD_DISC || kind == TaskItem::KIND_BD_FILE_MODE_DISC ||
+                      kind == TaskItem::KIND_BD_TITLE_MODE_DISC;
+    QWidget* pane = ui->playerFrame;
+    const auto button = [pane](const char* name) {
+        return pane->findChild<QWidget*>(QLatin1String(name));
+    };
+    if (root) {
+        if (m_pPlayingItem == nullptr) {
+            for (const char* name : {"playButton", "pauseButton", "stopButton"}) {
+                setEnabledIf(button(name), false);
+            }
+        }
+        setEnabledIf(button("captureButton"), false);
+        setEnabledIf(button("playerSlider"), false);
+        setEnabledIf(button("openCaptureButton"), true);
+        for (QAction* action : {renameAction, playAction}) {
+            if (action != nullptr) {
+                action->setEnabled(false);
+            }
+        }
+    } else if (renameAction != nullptr) {
+        renameAction->setEnabled(true);
+    }
+}
+
+QString MyMainWindow::discOutputFolder(const QString& discPath) const {
+    const QString chosen = ui->outputComboBox->currentText();
+    if (chosen != sameAsSourceText()) {
+        return chosen;
+    }
+    // Beside the disc: the folder holding its VIDEO_TS folder (also for one
+    // of its IFO files), or an image's folder, when it can be written; else
+    // the user's videos folder.
+    const QFileInfo disc(discPath);
+    QDir holder = disc.isDir() ? QDir(disc.absoluteFilePath()) : disc.absoluteDir();
+    if (disc.isDir() || disc.suffix().compare(QStringLiteral("IFO"), Qt::CaseInsensitive) == 0) {
+        holder.cdUp();
+    }
+    const QString beside = holder.absolutePath();
+    if (isDirWritable(beside, false)) {
+        return beside;
+    }
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+}
+
+void MyMainWindow::on_btnCopyAndBurn_clicked() {
+    doFullDiscCopyOnly();
+}
+
+void MyMainWindow::doFullDiscCopyOnly() {
+    qDebug("%s", Q_FUNC_INFO);
+    if (ui->cbMerge->isChecked()) {
+        QMessageBox box(QMessageBox::Warning, productTitle(),
+                        tr("\"Merge into one file\" feature is not applicable to \"Full disc "
+                           "copy\" . Please uncheck \"Merge into one file\" on Program Main "
+                           "Interface and try again.",
+                           "\"合并成一个文件\"功能不适用于\"整盘复制\"。请在程序主界面上取消勾选"
+                           "\"合并成一个文件\"后重试。"));
+        box.exec();
+        return;
+    }
+    MainUiPlayerClose();
+    GetTarvoException()->Clear();
+    const QList<TaskItem*> discs = getFullDiscCopySelectedTaskItemList();
+    const auto tell = [this](const QString& text) {
+        MyMessageBox box(this);
+        box.setWindowTitle(productTitle());
+        box.setIcon(QMessageBox::Warning);
+        box.setText(text);
+        box.exec();
+    };
+    m_pConversionDialog->ClearTasks();
+    m_pConversionDialog->SetupConversion(m_pAVManager, true);
+    if (!m_pConversionDialog->SetupConversion(m_pAVManager, false)) {
+        return;
+    }
+    AVBased::IProfile* copyProfile = fullDiscCopyProfile();
+    QStringList handled;
+    QStringList refused;
+    int added = 0;
+    for (TaskItem* task : discs) {
+        auto* root = dynamic_cast<DVDItem*>(task);
+        if (root == nullptr) {
+            continue;  // Blu-ray discs are copied once their tasks exist
+        }
+        const QString source = root->getDiscPath();
+        if (handled.contains(source)) {
+            continue;
+        }
+        handled.append(source);
+        if (!root->IsFullDiscCopy()) {
+            refused.append(QDir::toNativeSeparators(source));
+            continue;
+        }
+        if (copyProfile == nullptr) {
+            continue;
+        }
+        const QString folder = discOutputFolder(source);
+        if (!ensureDirectory(folder, true) || !isDirWritable(folder, false)) {
+            tell(tr("Output directory is unavailable, please select another folder.",
+                    "输出目录不可用，请选择其他文件夹。"));
+            return;
+        }
+        const QString name = removeIllegalFileNameChars(discCopyName(root));
+        const QString wanted = QString::fromStdString(TarvoBased::append_path_delimiter(
+                                   folder.toUtf8().toStdString())) +
+                               name;
+        const QString destination = QString::fromStdString(
+            makePath(name.toUtf8().constData(), wanted.toUtf8().constData()));
+        if (m_pConversionDialog->AddTask(copyProfile, AVBased::CONVERT_SOURCE_DVD, source,
+                                         destination)) {
+            ++added;
+        } else {
+            qWarning("%s: %s is not copied: %s", Q_FUNC_INFO, qUtf8Printable(source),
+                     GetTarvoException()->GetMessage());
+        }
+    }
+    if (!refused.isEmpty()) {
+        tell(tr("A disc loaded from an image file cannot be copied whole:<br>%1",
+                "从映像文件加载的光盘不能整盘复制:<br>%1")
+                 .arg(refused.join(QStringLiteral("<br>"))));
+    }
+    if (handled.size() > refused.size() && copyProfile == nullptr) {
+        tell(tr("The full disc copy profile cannot be read; no disc is copied.",
+                "无法读取整盘复制配置文件，未复制任何光盘。"));
+    }
+    if (added == 0) {
+        return;
+    }
+    m_pConversionDialog->show();
+    QTimer::singleShot(kCopyStartDelayMs, m_pConversionDialog,
+                       &ConversionDialog::on_startButton_clicked);
+}

@@ -1,0 +1,226 @@
+// The DVD half of the disc import: the "DVDImporter" opens the disc under
+// the load progress dialog (its stages shown on the dialog's label), the
+// disc's root with its titles and chapters is made and added to the list,
+// and a title or chapter gets its preview source.
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QMessageBox>
+#include <QProgressDialog>
+
+#include "AVBased/avmanager.h"
+#include "AVBased/avsource.h"
+#include "AVBased/dvd.h"
+#include "DVDItem.h"
+#include "DiscLoadDialog.h"
+#include "SharedImporters.h"
+#include "TaskItemTreeView.h"
+#include "mymainwindow.h"
+#include "ui_mymainwindow.h"
+
+namespace {
+
+// Bar steps of the root building.
+constexpr int kBuildStep = 5;
+
+QString stageLabel(int stage) {
+    const char* const context = "MyMainWindow";
+    switch (stage) {
+        case 0:
+            return QCoreApplication::translate(context, "Start loading...", "开始加载...");
+        case 2:
+            return QCoreApplication::translate(context, "Getting the DVD name...",
+                                               "正在获取DVD名称...");
+        case 3:
+            return QCoreApplication::translate(context, "Searching for effective Titles...",
+                                               "正在搜索有效标题...");
+        case 4:
+            return QCoreApplication::translate(context, "Analysing main IFO file...",
+                                               "正在分析主IFO文件...");
+        case 5:
+            return QCoreApplication::translate(
+                context, "Searching effective Titles with navigation instruction JumpTT...",
+                "正在按导航指令JumpTT搜索有效标题...");
+        case 6:
+            return QCoreApplication::translate(
+                context, "Searching effective Titles with VIDEO_TS Title list...",
+                "正在按VIDEO_TS标题列表搜索有效标题...");
+        case 7:
+            return QCoreApplication::translate(context, "Importing single IFO file...",
+                                               "正在导入单个IFO文件...");
+        case 8:
+            return QCoreApplication::translate(context, "Filtering single VTS...",
+                                               "正在筛选单个VTS...");
+        case 9:
+            return QCoreApplication::translate(context, "Loading Title information...",
+                                               "正在加载标题信息...");
+        case 10:
+            return QCoreApplication::translate(context, "Bad sectors! The disc may be broken...",
+                                               "坏扇区! 光盘可能已损坏...");
+        case 12:
+            return QCoreApplication::translate(context, "Loading completed...", "加载完成...");
+        default:
+            return QString();
+    }
+}
+
+}  // namespace
+
+// The DVD importer's load progress; the context is the load dialog.
+bool dvdLoadProgressCallback(void* context, int stage, int, double percent) {
+    QProgressDialog* dialog = DiscLoadDialog::dialogToGoOn(context);
+    if (dialog == nullptr) {
+        return false;
+    }
+    DiscLoadDialog::advance(dialog, static_cast<int>(percent / 20.0));
+    DiscLoadDialog::showStage(dialog, stageLabel(stage));
+    if (stage == 10) {
+        dialog->setProperty("hasError", true);
+        const QMessageBox::StandardButton answer = QMessageBox::question(
+            nullptr, QString(),
+            QStringLiteral("Bad sectors! The disc is scratched or region code protected! Do you "
+                           "still want to import it ?"),
+            QMessageBox::Yes | QMessageBox::Cancel);
+        return answer == QMessageBox::Yes;
+    }
+    return true;
+}
+
+AVBased::IAVImporter* MyMainWindow::getDVDAVImporter() {
+    if (m_pDVDImporter == nullptr && m_pAVManager != nullptr) {
+        m_pDVDImporter = m_pAVManager->CreateImporter(AVBased::IMPORTER_DVD);
+    }
+    return m_pDVDImporter;
+}
+
+bool MyMainWindow::tryCanHandleDVDPath(QObject* state) {
+    const QByteArray path = state->property("Path").toString().toUtf8();
+    AVBased::IAVImporter* importer = getDVDAVImporter();
+    if (importer == nullptr) {
+        qWarning("%s: no DVD importer: %s", Q_FUNC_INFO, GetTarvoException()->GetMessage());
+        return false;
+    }
+    auto* info = static_cast<AVBased::IDVDInfo*>(
+        importer->GetInterface(AVBased::IMPORTER_INTERFACE_DVD_INFO));
+    if (info != nullptr) {
+        qDebug("%s: %s is scrambled = %d", Q_FUNC_INFO, path.constData(),
+               info->IsScrambled(path.constData()));
+    }
+    if (auto* loader = static_cast<AVBased::IDVDLoader*>(
+            importer->GetInterface(AVBased::IMPORTER_INTERFACE_DVD_LOADER))) {
+        loader->SetProgressCallback(dvdLoadProgressCallback, m_pLoadProgress);
+    }
+    if (m_pLoadProgress != nullptr) {
+        m_pLoadProgress->show();
+    }
+    if (!importer->OpenSource(path.constData())) {
+        qWarning("%s: %s cannot be loaded: %s", Q_FUNC_INFO, path.constData(),
+                 GetTarvoException()->GetMessage());
+        if (m_pLoadProgress != nullptr && m_pLoadProgress->property("UserCancel").isValid()) {
+            state->setProperty("UserCancel", m_pLoadProgress->property("UserCancel"));
+        }
+        // An importer that failed is not used for the next disc.
+        importer->Free();
+        m_pDVDImporter = nullptr;
+        return false;
+    }
+    QCoreApplication::processEvents();
+    qDebug("%s: SupportsMultipleSources = %d", Q_FUNC_INFO, importer->SupportsMultipleSources());
+    state->setProperty("DVDCanLoad", true);
+    state->setProperty("IsLoaded", true);
+    return true;
+}
+
+bool MyMainWindow::invokHandleDVDpath(const QString& path, QObject* state) {
+    if (state == nullptr || !state->property("IsLoaded").toBool()) {
+        return false;
+    }
+    const bool limited = state->property("UnEnableFullDiscCopy").toBool();
+    AVBased::IAVImporter* importer = getDVDAVImporter();
+    auto* info = importer != nullptr ? static_cast<AVBased::IDVDInfo*>(importer->GetInterface(
+                                           AVBased::IMPORTER_INTERFACE_DVD_INFO))
+                                     : nullptr;
+    DVDItem* root = nullptr;
+    if (info != nullptr) {
+        const QByteArray utf8 = path.toUtf8();
+        const bool scrambled = info->IsScrambled(utf8.constData());
+        if (m_pLoadProgress != nullptr) {
+            m_pLoadProgress->setProperty("DiscIsScrambled", scrambled);
+        }
+        qDebug("[%s] DVD Disc file %s is scrambled = %d", Q_FUNC_INFO, utf8.constData(), scrambled);
+        if (!scrambled) {
+            root = new DVDItem(nullptr);
+        }
+    }
+    if (root != nullptr && m_pLoadProgress != nullptr) {
+        DiscLoadDialog::advance(m_pLoadProgress, kBuildStep);
+        DiscLoadDialog::showStage(
+            m_pLoadProgress,
+            tr("Now initialize the tasks information of DVD...", "正在初始化DVD的任务信息..."));
+    }
+    if (root != nullptr) {
+        root->registerSharedSource(importer);
+        root->setDVDInfo(info);
+        root->setDiscPath(path);
+        root->initDiscItem();
+        root->setProgressDialog(m_pLoadProgress);
+        root->m_bFullDiscCopy = !limited;
+        root->SetCheckable(false);
+        if (m_pLoadProgress != nullptr) {
+            DiscLoadDialog::advance(m_pLoadProgress, kBuildStep);
+            DiscLoadDialog::showStage(m_pLoadProgress, tr("Analyzing DVD chapter information...",
+                                                          "正在分析DVD章节信息..."));
+        }
+        if (!root->produceTitleChpaterInfo()) {
+            delete root;  // the last holder of the importer frees it
+            root = nullptr;
+        }
+    }
+    // The importer now belongs to the disc's items; without them nobody
+    // would free it.
+    if (importer != nullptr && SharedImporters::holders(importer) == 0) {
+        importer->Free();
+    }
+    m_pDVDImporter = nullptr;
+    if (root == nullptr) {
+        return false;
+    }
+    TaskItemTreeView* view = ui->TaskTreeView;
+    view->AddTask(root);
+    view->reset();
+    switchoverItemMode(m_bdFileMode);
+    view->expand(view->GetTaskIndex(root));
+    ResetWhenHasNoTask();
+    m_taskItems.append(root);
+    m_itemSourcePaths.insert(root, path);
+    updateUIInfoForDVD();
+    return true;
+}
+
+bool MyMainWindow::CreateAVSourceByDVDItem(TaskItem* item) {
+    auto* dvd = dynamic_cast<DVDItem*>(item);
+    if (dvd == nullptr || !dvd->IsDVDKind()) {
+        return false;
+    }
+    const auto open = m_discSources.constFind(item);
+    if (open != m_discSources.constEnd()) {
+        m_pPreviewSource = open.value();
+        return true;
+    }
+    QList<TaskItem*> others;
+    for (auto it = m_discSources.constBegin(); it != m_discSources.constEnd(); ++it) {
+        if (it.key()->IsDVDKind()) {
+            others.append(it.key());
+        }
+    }
+    freeDiscSources(others);
+    dvd->createAVRawSource(dvd);
+    m_pPreviewSource = dvd->GetAVSource();
+    m_previewTitleSet = dvd->getTitleSetIndex();
+    m_previewTitle = dvd->getTitleIndex();
+    if (m_pPreviewSource == nullptr) {
+        return false;
+    }
+    m_discSources.insert(item, m_pPreviewSource);
+    return true;
+}

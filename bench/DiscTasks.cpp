@@ -1,0 +1,181 @@
+#include "DiscTasks.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "AVBased.h"
+#include "avbase_url.h"
+
+namespace DiscTasks {
+namespace {
+
+struct FreeObject {
+    template <class T>
+    void operator()(T* object) const {
+        if (object != nullptr) {
+            object->Free();
+        }
+    }
+};
+using ManagerPtr = std::unique_ptr<AVBased::IAVManager, FreeObject>;
+using ImporterPtr = std::unique_ptr<AVBased::IAVImporter, FreeObject>;
+
+std::string lastError() {
+    return GetTarvoException()->GetMessage();
+}
+
+// An opened disc: the manager and its DVD importer.
+struct OpenDisc {
+    ManagerPtr manager{CreateAVManager("", 0)};
+    ImporterPtr importer;
+    AVBased::IDVDInfo* info = nullptr;
+
+    bool open(const std::string& path, std::string* error) {
+        importer.reset(manager ? manager->CreateImporter(AVBased::IMPORTER_DVD) : nullptr);
+        if (!importer || !importer->OpenSource(path.c_str())) {
+            *error = lastError();
+            return false;
+        }
+        info = static_cast<AVBased::IDVDInfo*>(
+            importer->GetInterface(AVBased::IMPORTER_INTERFACE_DVD_INFO));
+        return info != nullptr;
+    }
+
+    // The title record and movie of a title number; false when the disc
+    // does not offer it.
+    bool find(int number, const AVBased::DVDTitle** title, const AVBased::MovieInfo** movie) {
+        int position = 0;
+        for (int s = 0; s < info->GetTitleSetCount(); ++s) {
+            const AVBased::DVDTitleSet* set = info->GetTitleSet(s);
+            for (int t = 0; t < set->titleCount; ++t, ++position) {
+                const AVBased::MovieInfo* candidate = importer->GetMovieInfo(position);
+                if (set->state != AVBased::DVDTitleSet::STATE_NOT_OFFERED && candidate != nullptr &&
+                    candidate->id == number) {
+                    *title = &set->titles[t];
+                    *movie = candidate;
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+};
+
+const char* kindName(int type) {
+    return type == AVBased::STREAM_TYPE_VIDEO   ? "video"
+           : type == AVBased::STREAM_TYPE_AUDIO ? "audio"
+                                                : "subtitle";
+}
+
+std::string baseName(const std::string& path) {
+    std::string name = path;
+    while (!name.empty() && name.back() == '/') {
+        name.pop_back();
+    }
+    const std::size_t slash = name.rfind('/');
+    name = slash == std::string::npos ? name : name.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+}  // namespace
+
+int listDisc(const std::string& path) {
+    OpenDisc disc;
+    std::string error;
+    if (!disc.open(path, &error)) {
+        std::fprintf(stderr, "%s: %s\n", path.c_str(), error.c_str());
+        return 1;
+    }
+    int position = 0;
+    for (int s = 0; s < disc.info->GetTitleSetCount(); ++s) {
+        const AVBased::DVDTitleSet* set = disc.info->GetTitleSet(s);
+        for (int t = 0; t < set->titleCount; ++t, ++position) {
+            const AVBased::MovieInfo* movie = disc.importer->GetMovieInfo(position);
+            if (set->state == AVBased::DVDTitleSet::STATE_NOT_OFFERED || movie == nullptr) {
+                continue;
+            }
+            const AVBased::DVDTitle& title = set->titles[t];
+            std::printf("title %d duration %.3f chapters %d starts", movie->id, title.duration,
+                        title.chapterCount);
+            for (int c = 0; c < title.chapterCount; ++c) {
+                std::printf("%s%.3f", c == 0 ? " " : ",", title.chapterStarts[c]);
+            }
+            std::printf("\n");
+            for (uint32_t i = 0; i < movie->streamCount; ++i) {
+                const AVBased::StreamInfo& stream = movie->streams[i];
+                std::printf("  %s 0x%x %s", kindName(stream.type), stream.id,
+                            stream.codec != nullptr ? stream.codec : "-");
+                if (stream.type == AVBased::STREAM_TYPE_AUDIO) {
+                    std::printf(" channels %d", stream.channels);
+                }
+                std::printf(" language %s\n", stream.language != nullptr ? stream.language : "-");
+            }
+        }
+    }
+    return 0;
+}
+
+bool discTask(const std::string& path, int number, int firstChapter, int lastChapter, bool remux,
+              const std::string& work, DiscTask* task, std::string* error) {
+    OpenDisc disc;
+    if (!disc.open(path, error)) {
+        return false;
+    }
+    const AVBased::DVDTitle* title = nullptr;
+    const AVBased::MovieInfo* movie = nullptr;
+    if (!disc.find(number, &title, &movie)) {
+        *error = "the disc has no title " + std::to_string(number);
+        return false;
+    }
+    const bool chapters = firstChapter > 0;
+    if (chapters && (firstChapter > lastChapter || lastChapter > title->chapterCount)) {
+        *error = "title " + std::to_string(number) + " has chapters 1 to " +
+                 std::to_string(title->chapterCount);
+        return false;
+    }
+    // As the program's DVD job: video 0x1E0 and the title's first audio
+    // track; a chapter run is the item's trim.
+    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(path);
+    url.SetMovieId(number);
+    url.SetVideoStreamId(AVBased::DVD_VIDEO_STREAM_ID);
+    url.SetAudioStreamId(title->audioCount > 0 ? title->audios[0].id : AVBased::CSourceURL::NONE);
+    const std::string locator = url.GetURL();
+    int startMs = 0;
+    int endMs = -1;
+    task->stem = baseName(path) + "_Title" + std::to_string(number);
+    if (chapters) {
+        startMs = static_cast<int>(title->chapterStarts[firstChapter - 1] * 1000);
+        endMs = lastChapter < title->chapterCount
+                    ? static_cast<int>(title->chapterStarts[lastChapter] * 1000)
+                    : static_cast<int>(title->duration * 1000);
+        task->stem +=
+            "_Chapters" + std::to_string(firstChapter) + "-" + std::to_string(lastChapter);
+    }
+    if (remux) {
+        task->source = locator;
+        task->importer = AVBased::IMPORTER_DVD;
+        task->startMs = startMs;
+        task->lengthMs = endMs < 0 ? -1 : endMs - startMs;
+        return true;
+    }
+    ImporterPtr edit(disc.manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
+    auto* timeline = edit ? static_cast<AVBased::ISimpleEditTimeLine*>(
+                                edit->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE))
+                          : nullptr;
+    AVBased::SEItemInfo item;
+    item.url = locator.c_str();
+    item.importerName = AVBased::IMPORTER_DVD;
+    item.trimStart = startMs;
+    item.trimEnd = endMs;
+    task->source = work + "/" + task->stem + ".seix";
+    if (timeline == nullptr || !edit->Reset(0) || timeline->InsertItem2(-1, &item) < 0 ||
+        !timeline->SaveToFile(task->source.c_str())) {
+        *error = lastError();
+        return false;
+    }
+    task->importer = AVBased::IMPORTER_SIMPLE_EDIT;
+    return true;
+}
+
+}  // namespace DiscTasks

@@ -1,0 +1,32 @@
+// DVD titles for the converter benchmark, through the same engine calls the
+// program makes: the AV manager's "DVDImporter" opens the disc, its title
+// and chapters give the DVD importer's locator and trim, and a timeline of
+// the "SimpleEditImporter" (or, for a remux profile, a "DVDImporter" task
+// with a time range) carries them to the converter.
+#pragma once
+
+#include <string>
+
+namespace DiscTasks {
+
+struct DiscTask {
+    std::string source;    // a ".seix" timeline, or the locator of a remux task
+    std::string importer;  // the importer name AddTask takes
+    int startMs = 0;       // a remux task's time range
+    int lengthMs = -1;
+    std::string stem;  // "<disc>_Title<n>" or "<disc>_Title<n>_Chapters<a>-<b>"
+};
+
+// Prints every title of the disc at path, one line each: number, duration
+// in seconds, chapter count and chapter start times; then one line per
+// stream: kind, id, codec, channels, language. 0 on success, 1 (with the
+// reason on stderr) when the disc cannot be read.
+int listDisc(const std::string& path);
+
+// The task converting title (chapters first to last, 0 and 0: the whole
+// title) of the disc at path; the timeline is written into work. False with
+// *error set when the disc, the title or the chapters cannot be had.
+bool discTask(const std::string& path, int title, int firstChapter, int lastChapter, bool remux,
+              const std::string& work, DiscTask* task, std::string* error);
+
+}  // namespace DiscTasks

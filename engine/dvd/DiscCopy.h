@@ -1,0 +1,40 @@
+// Copying a whole DVD as it is: the VIDEO_TS folder of a disc folder (or of
+// an IFO file's folder), or an image file, into a destination folder, byte
+// for byte. Scrambled discs are refused. Every file is checked against its
+// source after it was written; the copy appears under its final name only
+// once all of it is written and checked.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace enginedvd {
+
+struct DiscCopyControl {
+    // Told the bytes copied so far and the bytes to copy, now and then.
+    std::function<void(int64_t done, int64_t total)> progress;
+    // Asked between blocks; true stops the copy (nothing is left behind).
+    std::function<bool()> stopped;
+    // Asked between blocks; while true, the copy waits.
+    std::function<bool()> paused;
+};
+
+// Copies the disc at source (as locateDisc takes it) into destination, a
+// folder that must not exist yet: a folder source gives destination/VIDEO_TS
+// with every file of the source's VIDEO_TS folder (and destination/AUDIO_TS
+// when the source has that folder beside it); an image gives
+// destination/<the image's file name>. Returns the files written. Throws
+// enginecommon::EngineError: what locateDisc and DiscReader throw;
+// ERR_BAD_STATE for a scrambled disc or a stopped copy; ERR_DUPLICATED when
+// destination exists; ERR_SYSTEM_CALL when a file cannot be read or written
+// (the system's reason, a full disk named as such); ERR_BAD_FORMAT when a
+// written file differs from its source. Runs on the caller's thread.
+std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
+                                  const DiscCopyControl& control);
+
+// The bytes copyDisc(source, ...) writes. Throws as copyDisc.
+int64_t discCopySize(const std::string& source);
+
+}  // namespace enginedvd

@@ -1,0 +1,226 @@
+#include "TitleInput.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "DiscReader.h"
+#include "DiscScan.h"
+#include "EngineError.h"
+#include "TarvoErrors.h"
+#include "TitleStream.h"
+
+extern "C" {
+#include <libavutil/avstring.h>
+}
+
+namespace enginedvd {
+namespace {
+
+constexpr int kIoBufferSize = 32 * kSectorSize;
+// How far to read looking for streams the demuxer did not meet at once
+// (subtitles that start late in the title).
+constexpr int64_t kMaxReadAhead = 48 * 1024 * 1024;
+
+class TitleInputOwner final : public enginecommon::InputOwner {
+public:
+    TitleInputOwner(const DiscLocation& location) : reader(location) {}
+    ~TitleInputOwner() override {
+        if (io != nullptr) {
+            av_freep(&io->buffer);
+            avio_context_free(&io);
+        }
+    }
+
+    DiscReader reader;
+    std::unique_ptr<TitleStream> stream;
+    AVIOContext* io = nullptr;
+    bool errorLogged = false;
+};
+
+int readPacket(void* opaque, uint8_t* buffer, int size) {
+    auto* owner = static_cast<TitleInputOwner*>(opaque);
+    const int read = owner->stream->read(buffer, size);
+    if (read > 0) {
+        return read;
+    }
+    if (read < 0) {
+        if (!owner->errorLogged) {
+            owner->errorLogged = true;
+            logDiscLine(4, owner->stream->error());
+        }
+        return AVERROR(EACCES);
+    }
+    return AVERROR_EOF;
+}
+
+int64_t seekStream(void* opaque, int64_t offset, int whence) {
+    auto* owner = static_cast<TitleInputOwner*>(opaque);
+    TitleStream& stream = *owner->stream;
+    switch (whence & ~AVSEEK_FORCE) {
+        case AVSEEK_SIZE:
+            return stream.size();
+        case SEEK_SET:
+            break;
+        case SEEK_CUR:
+            offset += stream.position();
+            break;
+        case SEEK_END:
+            offset += stream.size();
+            break;
+        default:
+            return AVERROR(EINVAL);
+    }
+    return stream.seek(offset) ? offset : AVERROR(EINVAL);
+}
+
+uint8_t clip(double value) {
+    return static_cast<uint8_t>(std::clamp(value, 0.0, 255.0) + 0.5);
+}
+
+bool hasStream(const AVFormatContext* input, int id) {
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->id == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Reads on until every stream in ids has appeared or the limit is reached,
+// then returns to the start. Streams that never appear stay absent.
+void findLateStreams(AVFormatContext* input, const std::set<int>& ids) {
+    const auto missing = [&] {
+        return std::any_of(ids.begin(), ids.end(), [&](int id) { return !hasStream(input, id); });
+    };
+    if (!missing()) {
+        return;
+    }
+    enginecommon::PacketPtr packet = enginecommon::makePacket();
+    while (missing() && avio_tell(input->pb) < kMaxReadAhead) {
+        if (av_read_frame(input, packet.get()) < 0) {
+            break;
+        }
+        av_packet_unref(packet.get());
+    }
+    av_seek_frame(input, -1, 0, AVSEEK_FLAG_BYTE);
+}
+
+void setupSubpictures(AVFormatContext* input, const TitleFacts& title, const VideoFacts& video) {
+    // Subpictures are drawn on the full picture of the disc's standard,
+    // whatever size the video itself has.
+    const std::string setup =
+        subpictureSetup(title.palette, 720, video.frameRateDen == 1 ? 576 : 480);
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        AVCodecParameters* par = input->streams[i]->codecpar;
+        if (par->codec_id != AV_CODEC_ID_DVD_SUBTITLE) {
+            continue;
+        }
+        av_freep(&par->extradata);
+        par->extradata_size = 0;
+        par->extradata =
+            static_cast<uint8_t*>(av_mallocz(setup.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (par->extradata == nullptr) {
+            throw std::bad_alloc();
+        }
+        std::copy(setup.begin(), setup.end(), par->extradata);
+        par->extradata_size = static_cast<int>(setup.size());
+    }
+}
+
+}  // namespace
+
+std::string subpictureSetup(const uint32_t palette[16], int width, int height) {
+    std::string text =
+        "size: " + std::to_string(width) + "x" + std::to_string(height) + "\npalette: ";
+    for (int i = 0; i < 16; ++i) {
+        const double y = (palette[i] >> 16) & 0xff;
+        const double cr = ((palette[i] >> 8) & 0xff) - 128.0;
+        const double cb = (palette[i] & 0xff) - 128.0;
+        // ITU-R BT.601, studio range.
+        const double luma = 1.164 * (y - 16);
+        char entry[16];
+        std::snprintf(entry, sizeof entry, "%02x%02x%02x", clip(luma + 1.596 * cr),
+                      clip(luma - 0.813 * cr - 0.391 * cb), clip(luma + 2.018 * cb));
+        text += (i > 0 ? ", " : "") + std::string(entry);
+    }
+    return text + "\n";
+}
+
+enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const TitleSelection& sel,
+                                            const AVIOInterruptCB* interrupt) {
+    auto owner = std::make_unique<TitleInputOwner>(locateDisc(discPath));
+    const DiscFacts facts = scanDisc(owner->reader);
+    const TitleFacts* title = facts.title(sel.title);
+    if (title == nullptr) {
+        throw enginecommon::EngineError(
+            ERR_NOT_FOUND, "\"" + discPath + "\" has no title " + std::to_string(sel.title));
+    }
+    const std::vector<CellFacts> cells =
+        titleCells(*title, sel.firstChapter, sel.lastChapter, sel.angle);
+    owner->stream =
+        std::make_unique<TitleStream>(owner->reader.openTitleVobs(title->titleSet), cells);
+    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
+    if (buffer == nullptr) {
+        throw std::bad_alloc();
+    }
+    owner->io =
+        avio_alloc_context(buffer, kIoBufferSize, 0, owner.get(), readPacket, nullptr, seekStream);
+    if (owner->io == nullptr) {
+        av_free(buffer);
+        throw std::bad_alloc();
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    if (raw == nullptr) {
+        throw std::bad_alloc();
+    }
+    raw->pb = owner->io;
+    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+    raw->opaque = owner.get();
+    if (interrupt != nullptr) {
+        raw->interrupt_callback = *interrupt;
+    }
+    const std::string name = discPath + " (title " + std::to_string(sel.title) + ")";
+    // From here the context owns the owner, also when the open fails.
+    TitleInputOwner* keep = owner.release();
+    const int opened =
+        avformat_open_input(&raw, name.c_str(), av_find_input_format("mpeg"), nullptr);
+    if (opened < 0) {
+        // avformat_open_input freed the context but not the custom I/O.
+        delete keep;
+        throw enginecommon::EngineError(ERR_BAD_FORMAT,
+                                        "Title " + std::to_string(sel.title) + " of \"" + discPath +
+                                            "\" cannot be read as an MPEG program stream");
+    }
+    enginecommon::InputFormatPtr input(raw);
+    const TitleStream& stream = *keep->stream;
+    if (avformat_find_stream_info(input.get(), nullptr) < 0 || !stream.error().empty()) {
+        if (!stream.error().empty()) {
+            throw enginecommon::EngineError(ERR_BAD_STATE, stream.error());
+        }
+        throw enginecommon::EngineError(ERR_BAD_FORMAT, "The streams of title " +
+                                                            std::to_string(sel.title) + " of \"" +
+                                                            discPath + "\" cannot be read");
+    }
+    std::set<int> declared{kVideoStreamId};
+    for (const AudioFacts& audio : title->audio) {
+        declared.insert(audio.streamId);
+    }
+    for (const SubtitleFacts& subtitle : title->subtitles) {
+        declared.insert(subtitle.streamId);
+    }
+    findLateStreams(input.get(), declared);
+    if (!stream.error().empty()) {
+        throw enginecommon::EngineError(ERR_BAD_STATE, stream.error());
+    }
+    setupSubpictures(input.get(), *title, facts.titleSet(title->titleSet)->video);
+    const int last = sel.lastChapter > 0 ? sel.lastChapter : int(title->chapters.size());
+    double length = 0;
+    for (int c = sel.firstChapter; c <= last; ++c) {
+        length += title->chapters[c - 1].length;
+    }
+    input->duration = static_cast<int64_t>(length * AV_TIME_BASE);
+    return input;
+}
+
+}  // namespace enginedvd

@@ -1,0 +1,148 @@
+#include "TitleStream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <dvdread/nav_read.h>
+
+#include "ScrambleCheck.h"
+
+namespace enginedvd {
+namespace {
+
+constexpr uint32_t kSectorsPerBlock = 64;
+// Category bits of a VOBU's seamless playback information: the VOBU lies in
+// an interleaved unit (ILVU), and is its last VOBU.
+constexpr uint16_t kInInterleavedUnit = 0x4000;
+constexpr uint16_t kLastOfInterleavedUnit = 0x1000;
+
+}  // namespace
+
+TitleStream::TitleStream(DvdFilePtr vobs, const std::vector<CellFacts>& cells)
+    : vobs_(std::move(vobs)), block_(kSectorsPerBlock * kSectorSize) {
+    for (const CellFacts& cell : cells) {
+        if (cell.interleaved) {
+            addInterleavedCell(cell);
+        } else {
+            addExtent(cell.firstSector, cell.lastSector - cell.firstSector + 1);
+        }
+    }
+}
+
+void TitleStream::addExtent(uint32_t firstSector, uint32_t sectors) {
+    if (!extents_.empty()) {
+        Extent& last = extents_.back();
+        if (last.firstSector + last.sectors == firstSector) {
+            last.sectors += sectors;
+            totalSectors_ += sectors;
+            return;
+        }
+    }
+    extents_.push_back(Extent{firstSector, sectors, totalSectors_});
+    totalSectors_ += sectors;
+}
+
+// An interleaved cell shares its sectors with other angles or branches, unit
+// by unit: its own units are found by following each VOBU's navigation pack,
+// which says where the VOBU ends and where the cell's next unit begins.
+void TitleStream::addInterleavedCell(const CellFacts& cell) {
+    std::vector<uint8_t> nav(kSectorSize);
+    uint32_t vobu = cell.firstSector;
+    while (vobu <= cell.lastSector) {
+        if (DVDReadBlocks(vobs_.get(), static_cast<int>(vobu), 1, nav.data()) != 1 ||
+            nav[0x26] != 0 || nav[0x27] != 0 || nav[0x28] != 1 || nav[0x29] != 0xBF) {
+            // No navigation pack where one must be: keep the rest whole.
+            addExtent(vobu, cell.lastSector - vobu + 1);
+            return;
+        }
+        dsi_t dsi;
+        navRead_DSI(&dsi, nav.data() + DSI_START_BYTE);
+        const uint32_t end = std::min(cell.lastSector, vobu + dsi.dsi_gi.vobu_ea);
+        addExtent(vobu, end - vobu + 1);
+        if (dsi.vobu_sri.next_vobu == SRI_END_OF_CELL) {
+            return;
+        }
+        const uint16_t category = dsi.sml_pbi.category;
+        const uint32_t step = (category & (kInInterleavedUnit | kLastOfInterleavedUnit)) ==
+                                      (kInInterleavedUnit | kLastOfInterleavedUnit)
+                                  ? dsi.sml_pbi.ilvu_sa
+                                  : (dsi.vobu_sri.next_vobu & 0x3fffffff);
+        if (step == 0) {
+            return;
+        }
+        vobu += step;
+    }
+}
+
+bool TitleStream::seek(int64_t position) {
+    if (position < 0 || position > size()) {
+        return false;
+    }
+    position_ = position;
+    return true;
+}
+
+void TitleStream::readBlock(uint32_t discSector, uint32_t count) {
+    const ssize_t read =
+        DVDReadBlocks(vobs_.get(), static_cast<int>(discSector), count, block_.data());
+    if (read == static_cast<ssize_t>(count)) {
+        return;
+    }
+    // Read sector by sector to keep what can be read; a bad sector reads as
+    // zeros, which the demuxer skips as no pack.
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* sector = block_.data() + size_t(i) * kSectorSize;
+        if (DVDReadBlocks(vobs_.get(), static_cast<int>(discSector + i), 1, sector) != 1) {
+            std::memset(sector, 0, kSectorSize);
+            ++badSectors_;
+        }
+    }
+}
+
+bool TitleStream::fill() {
+    const int64_t sector = position_ / kSectorSize;
+    if (blockStart_ >= 0 && sector >= blockStart_ && sector < blockStart_ + blockSectors_) {
+        return true;
+    }
+    if (sector >= totalSectors_ || !error_.empty()) {
+        return false;
+    }
+    const auto extent =
+        std::upper_bound(extents_.begin(), extents_.end(), sector,
+                         [](int64_t s, const Extent& e) { return s < e.startSector; }) -
+        1;
+    const uint32_t offset = static_cast<uint32_t>(sector - extent->startSector);
+    const uint32_t count = std::min(kSectorsPerBlock, extent->sectors - offset);
+    readBlock(extent->firstSector + offset, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (isScrambledSector(block_.data() + size_t(i) * kSectorSize)) {
+            error_ = "The title is scrambled (CSS): it cannot be read without decrypting it";
+            blockStart_ = -1;
+            return false;
+        }
+    }
+    blockStart_ = sector;
+    blockSectors_ = count;
+    return true;
+}
+
+int TitleStream::read(uint8_t* buffer, int size) {
+    int copied = 0;
+    while (copied < size && position_ < this->size()) {
+        if (!fill()) {
+            break;
+        }
+        const int64_t offset = position_ - blockStart_ * kSectorSize;
+        const int64_t available = int64_t(blockSectors_) * kSectorSize - offset;
+        const int take = static_cast<int>(std::min<int64_t>(available, size - copied));
+        std::memcpy(buffer + copied, block_.data() + offset, take);
+        copied += take;
+        position_ += take;
+    }
+    if (copied == 0 && !error_.empty()) {
+        return -1;
+    }
+    return copied;
+}
+
+}  // namespace enginedvd

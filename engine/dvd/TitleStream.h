@@ -1,0 +1,69 @@
+// The program stream of a title (or of a run of its chapters): the sectors
+// of its cells, read through libdvdread one after another as one byte
+// stream. Sectors that cannot be read are skipped and counted; a scrambled
+// sector ends the stream with an error, so nothing scrambled is ever passed
+// on.
+//
+// One thread at a time (the demuxer's); the counters may be read from any.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DiscFacts.h"
+#include "DvdHandles.h"
+
+namespace enginedvd {
+
+class TitleStream {
+public:
+    // Reads cells (of one angle, in playing order) from vobs, the title
+    // set's title VOB files. The units of interleaved cells are found from
+    // their navigation packs here, one sector read per VOBU.
+    TitleStream(DvdFilePtr vobs, const std::vector<CellFacts>& cells);
+
+    // Total bytes.
+    int64_t size() const { return totalSectors_ * int64_t(kSectorSize); }
+    int64_t position() const { return position_; }
+
+    // Copies up to size bytes from the position on into buffer and moves
+    // on. Returns the bytes copied; 0 at the end; -1 after a scrambled
+    // sector (error() says so).
+    int read(uint8_t* buffer, int size);
+    // Moves to position (0 to size()); false outside.
+    bool seek(int64_t position);
+
+    int badSectors() const { return badSectors_; }
+    // Why the stream stopped early; "" while it reads on.
+    const std::string& error() const { return error_; }
+
+private:
+    struct Extent {
+        uint32_t firstSector;
+        uint32_t sectors;
+        int64_t startSector;  // in the stream
+    };
+
+    void addExtent(uint32_t firstSector, uint32_t sectors);
+    void addInterleavedCell(const CellFacts& cell);
+    // Loads the block holding the sector at the position; false at the
+    // end or after an error.
+    bool fill();
+    void readBlock(uint32_t discSector, uint32_t count);
+
+    DvdFilePtr vobs_;
+    std::vector<Extent> extents_;
+    int64_t totalSectors_ = 0;
+    int64_t position_ = 0;
+    // The loaded block: sectors [blockStart_, blockStart_ + blockSectors_)
+    // of the stream.
+    std::vector<uint8_t> block_;
+    int64_t blockStart_ = -1;
+    uint32_t blockSectors_ = 0;
+    std::atomic<int> badSectors_{0};
+    std::string error_;
+};
+
+}  // namespace enginedvd

@@ -1,0 +1,208 @@
+// DVD titles through the converter as the program hands them over: a title
+// or a run of its chapters as an item of an edit timeline (the DVD
+// importer's locator), with the chosen sound track and, when chosen, a
+// subpicture drawn into the pictures; a remux task of a title; whole-disc
+// copies.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "AVBased.h"
+#include "ConverterKit.h"
+#include "DiscFixtures.h"
+#include "EngineHandles.h"
+#include "MediaProbe.h"
+#include "MediaSamples.h"
+#include "TestSupport.h"
+
+using namespace ConverterKit;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMp4H264 = 10001001;
+constexpr int kCopySameFormat = 10001702;
+constexpr int kFullDiscCopy = 10001701;
+// The test disc's chapters 2 and 3 of title 1 (GOP boundaries).
+constexpr int kChapter2StartMs = 2936;
+constexpr int kTitle1EndMs = 9000;
+
+struct Batch {
+    EngineHandles::ManagerPtr manager{CreateAVManager(binFolder().c_str(), 0)};
+    ConverterPtr converter{CreateAVConverter(manager.get())};
+    EngineHandles::ImporterPtr importer{manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT)};
+};
+
+// The DVD importer's locator of title 1 with a sound track and subpicture,
+// as the program's locator writes it.
+std::string locator(const std::string& disc, int audioId, int subtitleId) {
+    std::string url = disc +
+                      "?movieid=1&vstreamid=" + std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
+                      "&astreamid=" + std::to_string(audioId);
+    if (subtitleId != -1) {
+        url += "&subtitleid=" + std::to_string(subtitleId);
+    }
+    return url;
+}
+
+// Converts one DVD item through a ".seix" timeline written by the edit
+// importer, as the program does; the task's final state.
+int convertItem(const std::string& url, int startMs, int endMs, const std::string& output) {
+    Batch batch;
+    ProfilePtr profile = installedProfile(kMp4H264);
+    EXPECT_TRUE(profile && batch.converter && batch.importer);
+    auto* timeline = static_cast<AVBased::ISimpleEditTimeLine*>(
+        batch.importer->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE));
+    EXPECT_TRUE(batch.importer->Reset(0));
+    AVBased::SEItemInfo item;
+    item.url = url.c_str();
+    item.importerName = AVBased::IMPORTER_DVD;
+    item.trimStart = startMs;
+    item.trimEnd = endMs;
+    EXPECT_EQ(timeline->InsertItem2(-1, &item), 0) << GetTarvoException()->GetMessage();
+    const std::string seix = output + ".seix";
+    EXPECT_TRUE(timeline->SaveToFile(seix.c_str()));
+    const int id = batch.converter->AddTask(seix.c_str(), output.c_str(), profile.get(), 0,
+                                            AVBased::IMPORTER_SIMPLE_EDIT);
+    EXPECT_GE(id, 0) << GetTarvoException()->GetMessage();
+    EXPECT_TRUE(runToEnd(*batch.converter));
+    return batch.converter->GetTaskInfo(id)->state.load();
+}
+
+// Whether the box (in the disc's video pixels) is white in a picture of a
+// converted file, whatever its size.
+bool boxIsWhite(const MediaSamples::Picture& p, const DiscFixtures::Box& box) {
+    if (p.empty()) {
+        ADD_FAILURE() << "no picture";
+        return false;
+    }
+    const double sx = p.width / double(DiscFixtures::kVideoWidth);
+    const double sy = p.height / double(DiscFixtures::kVideoHeight);
+    const MediaSamples::Rgb c = p.mean(int((box.x + 6) * sx), int((box.y + 6) * sy),
+                                       int((box.w - 12) * sx), int((box.h - 12) * sy));
+    return c.r > 200 && c.g > 200 && c.b > 200;
+}
+
+bool sameBytes(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return x && y &&
+           std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+TEST(ConverterDvd, TitlesAndChaptersWithTheChosenSoundAndSubpicture) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    const std::string image = DiscFixtures::dvdImage();
+    ASSERT_FALSE(folder.empty() || image.empty());
+    TestSupport::TempDir dir;
+    struct Case {
+        const char* name;
+        std::string disc;
+        int audioId, subtitleId, startMs, endMs;
+        double length;
+        int tone, otherTone;  // 0: the sound is not checked
+        bool english, french;
+    };
+    const Case cases[] = {
+        {"title, French sound, no subpicture", folder, 0x81, -1, 0, -1, 9.0,
+         DiscFixtures::kToneFrench, DiscFixtures::kToneEnglish, false, false},
+        {"chapters 2-3 of the image, English, English subpicture", image, 0x80, 0x20,
+         kChapter2StartMs, kTitle1EndMs, 6.064, DiscFixtures::kToneEnglish,
+         DiscFixtures::kToneFrench, true, false},
+        {"title, French subpicture", folder, 0x80, 0x21, 0, -1, 9.0, 0, 0, false, true},
+        {"title, only forced subpictures (none is)", folder, 0x80,
+         0x20 | AVBased::STREAM_ID_FORCED_BIT, 0, -1, 9.0, 0, 0, false, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.file("out" + std::to_string(n++) + ".mp4");
+        ASSERT_EQ(convertItem(locator(c.disc, c.audioId, c.subtitleId), c.startMs, c.endMs, output),
+                  AVBased::CONVERT_TASK_FINISHED);
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        ASSERT_TRUE(facts.readable);
+        EXPECT_NEAR(facts.duration, c.length, 0.15);
+        ASSERT_NE(facts.first("audio"), nullptr);
+        if (c.tone != 0) {
+            // The tones come out near 0.09 of full scale.
+            EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, c.tone, 1.0, 2.0), 0.05);
+            EXPECT_LT(MediaSamples::toneLevel(output, 0, -1, c.otherTone, 1.0, 2.0), 0.01);
+        }
+        // 2 s into the output lies within the subpictures' time either way.
+        const MediaSamples::Picture picture = MediaSamples::pictureAt(output, 2.0);
+        EXPECT_EQ(boxIsWhite(picture, DiscFixtures::kEnglishBox), c.english);
+        EXPECT_EQ(boxIsWhite(picture, DiscFixtures::kFrenchBox), c.french);
+    }
+}
+
+TEST(ConverterDvd, RemuxTaskOfATitleRange) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    TestSupport::TempDir dir;
+    Batch batch;
+    ProfilePtr copy = installedProfile(kCopySameFormat);
+    ASSERT_TRUE(copy && batch.converter);
+    const std::string output = dir.file("title.VOB");
+    const std::string url = locator(folder, 0x81, -1);
+    const int id =
+        batch.converter->AddTask(url.c_str(), output.c_str(), copy.get(), 0, AVBased::IMPORTER_DVD);
+    ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+    ASSERT_TRUE(batch.converter->SetTaskTimeRange(id, 3000, 3000));
+    ASSERT_TRUE(runToEnd(*batch.converter));
+    ASSERT_EQ(batch.converter->GetTaskInfo(id)->state.load(), AVBased::CONVERT_TASK_FINISHED);
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+    ASSERT_NE(facts.first("video"), nullptr);
+    EXPECT_EQ(facts.first("video")->codec, "mpeg2video");
+    ASSERT_NE(facts.first("audio"), nullptr);
+    EXPECT_EQ(facts.first("audio")->codec, "ac3");
+    EXPECT_NEAR(facts.duration, 3.0, 0.6);
+    EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, DiscFixtures::kToneFrench, 0.5, 1.5), 0.05);
+}
+
+TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    const std::string image = DiscFixtures::dvdImage();
+    ASSERT_FALSE(folder.empty() || image.empty());
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("scrambled")));
+    DiscFixtures::markScrambled(dir.file("scrambled/VIDEO_TS/VTS_01_1.VOB"));
+    Batch batch;
+    ProfilePtr copy = installedProfile(kFullDiscCopy);
+    ASSERT_TRUE(copy && batch.converter);
+    struct Case {
+        std::string source, destination;
+        int state;
+    };
+    const Case cases[] = {
+        {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED},
+        {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED},
+        {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR},
+        {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR},
+    };
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        ids.push_back(batch.converter->AddTask(c.source.c_str(), c.destination.c_str(), copy.get(),
+                                               0, AVBased::CONVERT_SOURCE_DVD));
+        ASSERT_GE(ids.back(), 0) << GetTarvoException()->GetMessage();
+    }
+    ASSERT_TRUE(runToEnd(*batch.converter));
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(ids[i]);
+        EXPECT_EQ(info->state.load(), cases[i].state) << cases[i].source;
+    }
+    EXPECT_EQ(batch.converter->GetTaskInfo(ids[0])->progress.load(), 100.0);
+    for (const auto& entry : fs::directory_iterator(folder + "/VIDEO_TS")) {
+        EXPECT_TRUE(sameBytes(entry.path(),
+                              dir.file("Folder copy/VIDEO_TS/") + entry.path().filename().string()))
+            << entry.path();
+    }
+    EXPECT_TRUE(sameBytes(image, dir.file("Image copy/disc.iso")));
+    EXPECT_FALSE(fs::exists(dir.file("Scrambled copy")));
+    EXPECT_FALSE(fs::exists(dir.file("Missing copy")));
+}
+
+}  // namespace

@@ -1,0 +1,207 @@
+// The facts the DVD reader finds on the test disc agree with lsdvd's, for
+// the folder and for the image; damaged, empty and foreign sources are
+// refused with reasons, and damage confined to one title set leaves the rest.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "DiscFixtures.h"
+#include "DiscReader.h"
+#include "DiscScan.h"
+#include "EngineError.h"
+#include "LsdvdReport.h"
+#include "TarvoErrors.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using enginedvd::DiscFacts;
+
+constexpr double kFrame = 1001.0 / 30000.0;
+
+DiscFacts scan(const std::string& path, const enginedvd::ScanCallbacks& callbacks = {}) {
+    const enginedvd::DiscReader reader(enginedvd::locateDisc(path));
+    return enginedvd::scanDisc(reader, callbacks);
+}
+
+// lsdvd names MPEG audio streams 0xC0 + n; the program stream carries them
+// under the start code 0x1C0 + n.
+int lsdvdAudioId(int id) {
+    return id >= 0x1C0 ? id - 0x100 : id;
+}
+
+class DiscScanTest : public ::testing::TestWithParam<bool> {
+protected:
+    std::string source() const {
+        const std::string path = GetParam() ? DiscFixtures::dvdImage() : DiscFixtures::dvdFolder();
+        EXPECT_FALSE(path.empty()) << "the test disc could not be authored";
+        return path;
+    }
+};
+
+TEST_P(DiscScanTest, FactsAgreeWithLsdvd) {
+    const std::string path = source();
+    ASSERT_FALSE(path.empty());
+    const LsdvdReport::Disc expected = LsdvdReport::read(path);
+    ASSERT_TRUE(expected.ok) << "lsdvd could not read " << path;
+    const DiscFacts facts = scan(path);
+
+    ASSERT_EQ(facts.titles.size(), expected.titles.size());
+    for (size_t i = 0; i < facts.titles.size(); ++i) {
+        SCOPED_TRACE("title " + std::to_string(i + 1));
+        const enginedvd::TitleFacts& title = facts.titles[i];
+        const LsdvdReport::Title& other = expected.titles[i];
+        EXPECT_EQ(title.number, other.number);
+        EXPECT_NEAR(title.duration, other.length, kFrame);
+        ASSERT_EQ(title.chapters.size(), other.chapterLengths.size());
+        double start = 0;
+        for (size_t c = 0; c < title.chapters.size(); ++c) {
+            EXPECT_NEAR(title.chapters[c].start, start, kFrame) << "chapter " << c + 1;
+            EXPECT_NEAR(title.chapters[c].length, other.chapterLengths[c], kFrame);
+            start += other.chapterLengths[c];
+        }
+        ASSERT_EQ(title.audio.size(), other.audio.size());
+        for (size_t a = 0; a < title.audio.size(); ++a) {
+            EXPECT_EQ(title.audio[a].language, other.audio[a].language);
+            EXPECT_EQ(lsdvdAudioId(title.audio[a].streamId), other.audio[a].streamId);
+            EXPECT_EQ(title.audio[a].channels, other.audio[a].channels);
+        }
+        ASSERT_EQ(title.subtitles.size(), other.subtitles.size());
+        for (size_t s = 0; s < title.subtitles.size(); ++s) {
+            EXPECT_EQ(title.subtitles[s].language, other.subtitles[s].language);
+            EXPECT_EQ(title.subtitles[s].streamId, other.subtitles[s].streamId);
+        }
+    }
+}
+
+TEST_P(DiscScanTest, DescribesTheAuthoredDisc) {
+    const std::string path = source();
+    ASSERT_FALSE(path.empty());
+    const DiscFacts facts = scan(path);
+    EXPECT_EQ(facts.name, GetParam() ? "TARVO_DVD" : "disc");
+    ASSERT_EQ(facts.titleSets.size(), 2u);
+    EXPECT_EQ(facts.titleSets[0].titles.size(), 2u);
+    EXPECT_EQ(facts.titleSets[1].titles.size(), 1u);
+    const enginedvd::VideoFacts& video = facts.titleSets[0].video;
+    EXPECT_EQ(video.codec, "mpeg2video");
+    EXPECT_EQ(video.width, DiscFixtures::kVideoWidth);
+    EXPECT_EQ(video.height, DiscFixtures::kVideoHeight);
+    EXPECT_EQ(video.frameRateNum, 30000);
+    EXPECT_EQ(video.frameRateDen, 1001);
+    ASSERT_EQ(facts.titles.size(), 3u);
+    const enginedvd::TitleFacts& first = facts.titles[0];
+    EXPECT_EQ(first.audio[0].codec, "ac3");
+    EXPECT_EQ(first.audio[0].streamId, 0x80);
+    EXPECT_EQ(first.audio[1].streamId, 0x81);
+    EXPECT_EQ(first.subtitles[1].streamId, 0x21);
+    EXPECT_EQ(facts.titles[2].titleSet, 2);
+    EXPECT_EQ(facts.titles[2].audio[0].language, "de");
+    // No first-play jump to a title: the longest one.
+    EXPECT_EQ(facts.defaultTitle, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(FolderAndImage, DiscScanTest, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Image" : "Folder"; });
+
+// Sources that are no readable DVD, each refused with its own reason.
+TEST(DiscSourceTest, RefusesWhatIsNoReadableDisc) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("damaged")));
+    const std::string damagedIfo = dir.file("damaged/VIDEO_TS/VIDEO_TS.IFO");
+    ASSERT_TRUE(DiscFixtures::truncateFile(damagedIfo, 300));
+    ASSERT_TRUE(DiscFixtures::truncateFile(dir.file("damaged/VIDEO_TS/VIDEO_TS.BUP"), 300));
+    dir.mkdir("empty/VIDEO_TS");
+    dir.mkdir("plain/pictures");
+    dir.write("loose/VIDEO_TS/notes.txt", "not a disc");
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("odd")));
+    const std::string oddIfo = dir.file("odd/VIDEO_TS/MENU.IFO");
+    dir.write("odd/VIDEO_TS/MENU.IFO", "x");
+    const std::string noVideo = DiscFixtures::imageWithoutVideo();
+    ASSERT_FALSE(noVideo.empty());
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int code;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"missing", dir.file("nothing"), ERR_NOT_FOUND, "does not exist"},
+        {"folder without VIDEO_TS", dir.file("plain"), ERR_NOT_FOUND, "holds no VIDEO_TS folder"},
+        {"empty VIDEO_TS", dir.file("empty"), ERR_BAD_FORMAT, "is empty"},
+        {"VIDEO_TS without IFO", dir.file("loose/VIDEO_TS"), ERR_BAD_FORMAT, "no VIDEO_TS.IFO"},
+        {"damaged VIDEO_TS.IFO", dir.file("damaged"), ERR_BAD_FORMAT, "damaged or truncated"},
+        {"damaged IFO chosen", damagedIfo, ERR_BAD_FORMAT, "damaged or truncated"},
+        {"IFO of no title set", oddIfo, ERR_NOT_FOUND, "neither VIDEO_TS.IFO"},
+        {"image without VIDEO_TS", noVideo, ERR_BAD_FORMAT, "holds no VIDEO_TS folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            scan(c.path);
+            ADD_FAILURE() << "read as a disc";
+        } catch (const enginecommon::EngineError& e) {
+            EXPECT_EQ(e.code(), c.code);
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(DiscSourceTest, DamagedTitleSetLeavesTheOthers) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.path()));
+    for (const char* file : {"VTS_02_0.IFO", "VTS_02_0.BUP"}) {
+        ASSERT_TRUE(DiscFixtures::truncateFile(dir.file(std::string("VIDEO_TS/") + file), 100));
+    }
+    std::vector<int> told;
+    enginedvd::ScanCallbacks goOn;
+    goOn.damagedTitleSet = [&](int set, const std::string&) {
+        told.push_back(set);
+        return true;
+    };
+    const DiscFacts facts = scan(dir.path(), goOn);
+    EXPECT_EQ(told, std::vector<int>{2});
+    ASSERT_EQ(facts.titleSets.size(), 2u);
+    EXPECT_TRUE(facts.titleSets[0].usable);
+    EXPECT_FALSE(facts.titleSets[1].usable);
+    EXPECT_NE(facts.titleSets[1].reason.find("VTS_02_0.IFO"), std::string::npos);
+    ASSERT_EQ(facts.titles.size(), 2u);
+
+    enginedvd::ScanCallbacks stop;
+    stop.damagedTitleSet = [](int, const std::string&) { return false; };
+    EXPECT_THROW(scan(dir.path(), stop), enginedvd::ScanStopped);
+}
+
+TEST(DiscSourceTest, TitleSetIfoOffersOnlyThatSet) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    std::vector<int> stages;
+    enginedvd::ScanCallbacks callbacks;
+    callbacks.progress = [&](int stage, double) {
+        stages.push_back(stage);
+        return true;
+    };
+    const DiscFacts facts = scan(folder + "/VIDEO_TS/VTS_02_0.IFO", callbacks);
+    ASSERT_EQ(facts.titles.size(), 1u);
+    EXPECT_EQ(facts.titles[0].number, 3);
+    EXPECT_FALSE(facts.titleSets[0].offered);
+    EXPECT_TRUE(facts.titleSets[1].offered);
+    EXPECT_EQ(stages.front(), enginedvd::kStageStart);
+    EXPECT_EQ(stages.back(), enginedvd::kStageDone);
+    EXPECT_NE(std::find(stages.begin(), stages.end(), enginedvd::kStageSingleIfo), stages.end());
+
+    const DiscFacts whole = scan(folder + "/VIDEO_TS/VIDEO_TS.IFO");
+    EXPECT_EQ(whole.titles.size(), 3u);
+}
+
+TEST(DiscSourceTest, ProgressCanStopTheScan) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    enginedvd::ScanCallbacks callbacks;
+    callbacks.progress = [](int stage, double) { return stage < enginedvd::kStageTitleSets; };
+    EXPECT_THROW(scan(folder, callbacks), enginedvd::ScanStopped);
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// A title read as a program stream: its streams under their DVD ids, the
+// length of the chapters chosen, the subpicture palette; scrambled discs
+// recognised and never read; whole-disc copies byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "DiscCopy.h"
+#include "DiscFixtures.h"
+#include "DiscReader.h"
+#include "DiscScan.h"
+#include "EngineError.h"
+#include "ScrambleCheck.h"
+#include "TarvoErrors.h"
+#include "TestSupport.h"
+#include "TitleInput.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const AVStream* streamWithId(const AVFormatContext* input, int id) {
+    for (unsigned i = 0; i < input->nb_streams; ++i) {
+        if (input->streams[i]->id == id) {
+            return input->streams[i];
+        }
+    }
+    return nullptr;
+}
+
+// Seconds from the first to the last video timestamp read, plus a frame.
+double videoSpan(AVFormatContext* input) {
+    const AVStream* video = streamWithId(input, enginedvd::kVideoStreamId);
+    enginecommon::PacketPtr packet = enginecommon::makePacket();
+    int64_t first = AV_NOPTS_VALUE, last = AV_NOPTS_VALUE;
+    while (av_read_frame(input, packet.get()) >= 0) {
+        if (packet->stream_index == video->index && packet->pts != AV_NOPTS_VALUE) {
+            first = first == AV_NOPTS_VALUE ? packet->pts : std::min(first, packet->pts);
+            last = last == AV_NOPTS_VALUE ? packet->pts : std::max(last, packet->pts);
+        }
+        av_packet_unref(packet.get());
+    }
+    return (last - first) * av_q2d(video->time_base) + 1001.0 / 30000.0;
+}
+
+bool sameBytes(const std::string& a, const std::string& b) {
+    std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
+    return x && y &&
+           std::equal(std::istreambuf_iterator<char>(x), std::istreambuf_iterator<char>(),
+                      std::istreambuf_iterator<char>(y), std::istreambuf_iterator<char>());
+}
+
+TEST(TitleInputTest, CarriesTheTitlesStreamsUnderTheirIds) {
+    for (const std::string& disc : {DiscFixtures::dvdFolder(), DiscFixtures::dvdImage()}) {
+        SCOPED_TRACE(disc);
+        ASSERT_FALSE(disc.empty());
+        enginecommon::InputFormatPtr input = enginedvd::openTitleInput(disc, {1, 1, 0, 1});
+        for (int id : {0x1E0, 0x80, 0x81, 0x20, 0x21}) {
+            EXPECT_NE(streamWithId(input.get(), id), nullptr) << std::hex << id;
+        }
+        const AVStream* subtitle = streamWithId(input.get(), 0x20);
+        ASSERT_NE(subtitle, nullptr);
+        const std::string setup(reinterpret_cast<const char*>(subtitle->codecpar->extradata),
+                                subtitle->codecpar->extradata_size);
+        EXPECT_EQ(setup.rfind("size: 720x480\npalette: ", 0), 0u) << setup;
+        EXPECT_NEAR(input->duration / double(AV_TIME_BASE), DiscFixtures::kTitle1Length, 0.05);
+        EXPECT_NEAR(videoSpan(input.get()), DiscFixtures::kTitle1Length, 0.05);
+    }
+}
+
+TEST(TitleInputTest, ReadsOnlyTheChosenChapters) {
+    const std::string disc = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(disc.empty());
+    const enginedvd::DiscReader reader(enginedvd::locateDisc(disc));
+    const enginedvd::TitleFacts title = *enginedvd::scanDisc(reader).title(1);
+    struct Case {
+        int first, last;
+    };
+    for (const Case c : {Case{2, 3}, Case{1, 1}, Case{3, 0}}) {
+        SCOPED_TRACE(std::to_string(c.first) + "-" + std::to_string(c.last));
+        const int last = c.last > 0 ? c.last : 3;
+        double expected = 0;
+        for (int i = c.first; i <= last; ++i) {
+            expected += title.chapters[i - 1].length;
+        }
+        enginecommon::InputFormatPtr input =
+            enginedvd::openTitleInput(disc, {1, c.first, c.last, 1});
+        EXPECT_NEAR(input->duration / double(AV_TIME_BASE), expected, 0.001);
+        EXPECT_NEAR(videoSpan(input.get()), expected, 0.05);
+    }
+}
+
+TEST(TitleInputTest, RefusesWhatTheDiscLacks) {
+    const std::string disc = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(disc.empty());
+    struct Case {
+        enginedvd::TitleSelection selection;
+        int code;
+    };
+    const Case cases[] = {{{9, 1, 0, 1}, ERR_NOT_FOUND},
+                          {{1, 2, 5, 1}, ERR_BAD_PARAM},
+                          {{1, 3, 2, 1}, ERR_BAD_PARAM},
+                          {{1, 1, 0, 2}, ERR_BAD_PARAM}};
+    for (const Case& c : cases) {
+        try {
+            enginedvd::openTitleInput(disc, c.selection);
+            ADD_FAILURE() << "title " << c.selection.title << " opened";
+        } catch (const enginecommon::EngineError& e) {
+            EXPECT_EQ(e.code(), c.code) << e.what();
+        }
+    }
+}
+
+TEST(ScrambleTest, ScrambledVideoIsRecognisedAndNeverRead) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.path()));
+    {
+        const enginedvd::DiscReader clear(enginedvd::locateDisc(dir.path()));
+        EXPECT_FALSE(enginedvd::isDiscScrambled(clear, enginedvd::scanDisc(clear)));
+    }
+    EXPECT_GT(DiscFixtures::markScrambled(dir.file("VIDEO_TS/VTS_01_1.VOB")), 100);
+    const enginedvd::DiscReader reader(enginedvd::locateDisc(dir.path()));
+    EXPECT_TRUE(enginedvd::isDiscScrambled(reader, enginedvd::scanDisc(reader)));
+    try {
+        enginedvd::openTitleInput(dir.path(), {1, 1, 0, 1});
+        ADD_FAILURE() << "a scrambled title was read";
+    } catch (const enginecommon::EngineError& e) {
+        EXPECT_EQ(e.code(), ERR_BAD_STATE);
+        EXPECT_NE(std::string(e.what()).find("scrambled"), std::string::npos) << e.what();
+    }
+}
+
+TEST(DiscCopyTest, CopiesEveryFileByteForByte) {
+    TestSupport::TempDir dir;
+    const std::string folder = DiscFixtures::dvdFolder();
+    const std::string image = DiscFixtures::dvdImage();
+    ASSERT_FALSE(folder.empty());
+    ASSERT_FALSE(image.empty());
+    struct Case {
+        std::string source;
+        std::string sourceFolder;  // where the copied files come from
+        std::string below;         // where they land below the destination
+    };
+    const Case cases[] = {{folder, folder + "/VIDEO_TS", "VIDEO_TS"},
+                          {folder + "/VIDEO_TS/VIDEO_TS.IFO", folder + "/VIDEO_TS", "VIDEO_TS"},
+                          {image, fs::path(image).parent_path().string(), ""}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        const std::string destination = dir.file("copy" + std::to_string(n++));
+        int64_t lastDone = 0, total = 0;
+        enginedvd::DiscCopyControl control;
+        control.progress = [&](int64_t done, int64_t all) {
+            EXPECT_GE(done, lastDone);
+            lastDone = done;
+            total = all;
+        };
+        const std::vector<std::string> written =
+            enginedvd::copyDisc(c.source, destination, control);
+        EXPECT_EQ(total, enginedvd::discCopySize(c.source));
+        EXPECT_EQ(lastDone, total);
+        int files = 0;
+        for (const auto& entry : fs::directory_iterator(c.sourceFolder)) {
+            if (c.below.empty() && entry.path().extension() != ".iso") {
+                continue;
+            }
+            ++files;
+            const fs::path copy = fs::path(destination) / c.below / entry.path().filename();
+            EXPECT_TRUE(sameBytes(entry.path(), copy)) << copy;
+        }
+        EXPECT_EQ(static_cast<int>(written.size()), files);
+        EXPECT_GT(files, 0);
+    }
+}
+
+TEST(DiscCopyTest, RefusesAndLeavesNothingBehind) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("scrambled")));
+    DiscFixtures::markScrambled(dir.file("scrambled/VIDEO_TS/VTS_01_1.VOB"));
+    dir.mkdir("taken");
+    struct Case {
+        std::string source, destination;
+        int code;
+    };
+    const Case cases[] = {{dir.file("scrambled"), dir.file("out1"), ERR_BAD_STATE},
+                          {DiscFixtures::dvdFolder(), dir.file("taken"), ERR_DUPLICATED}};
+    for (const Case& c : cases) {
+        try {
+            enginedvd::copyDisc(c.source, c.destination, {});
+            ADD_FAILURE() << c.source << " was copied";
+        } catch (const enginecommon::EngineError& e) {
+            EXPECT_EQ(e.code(), c.code) << e.what();
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.file("out1")));
+
+    enginedvd::DiscCopyControl stopping;
+    int calls = 0;
+    stopping.progress = [&](int64_t, int64_t) { ++calls; };
+    stopping.stopped = [&] { return calls > 0; };
+    EXPECT_THROW(enginedvd::copyDisc(DiscFixtures::dvdFolder(), dir.file("out2"), stopping),
+                 enginecommon::EngineError);
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        EXPECT_EQ(entry.path().filename().string().find("out2"), std::string::npos) << entry.path();
+    }
+}
+
+}  // namespace

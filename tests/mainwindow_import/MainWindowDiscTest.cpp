@@ -1,0 +1,265 @@
+// DVDs through the real main window (the "ultimate" product) on the disc
+// authored at test time: a folder and an image loaded from the File menu's
+// dialogs become a root with its titles and chapters; the stream boxes
+// follow a selected title; discs that cannot be loaded are refused with
+// their message while the window goes on; a title converts through the
+// dispatch with the chosen sound track; a disc copies whole.
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "ConversionDialog.h"
+#include "DVDItem.h"
+#include "DiscFixtures.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "mymainwindow.h"
+
+using ImportFixtures::answerFileDialog;
+
+namespace {
+
+QStringList entriesOf(const QComboBox* box) {
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i) {
+        entries.append(box->itemText(i));
+    }
+    return entries;
+}
+
+}  // namespace
+
+class MainWindowDiscTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void folderAndImageBecomeTitlesAndChapters();
+    void streamBoxesFollowTheSelectedTitle();
+    void discsThatCannotBeLoadedAreRefused();
+    void damagedTitleSetAsksAndLoadsTheRest();
+    void titleConvertsWithTheChosenSound();
+    void fullDiscCopyOfAFolder();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    QComboBox* box(const char* name) const {
+        return m_window->findChild<QComboBox*>(QLatin1String(name));
+    }
+    DVDItem* root(int row) const { return dynamic_cast<DVDItem*>(view()->GetTask(row)); }
+    // Loads a folder through File > Load from folder.
+    void loadFolder(const QString& folder) {
+        answerFileDialog(folder, [this] { m_window->LoadDiscFolder(); });
+    }
+    void loadFile(const QString& file) {
+        answerFileDialog(file, [this] { m_window->LoadDiscFiles(); });
+    }
+    // Makes folder the output box's current entry.
+    void setOutputFolder(const QString& folder) {
+        QDir().mkpath(folder);
+        ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
+    }
+    // What the window's message boxes said, joined.
+    QString boxTexts() const {
+        QStringList texts;
+        for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
+            texts.append(seen.text);
+        }
+        return texts.join(QStringLiteral(" | "));
+    }
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+    QString m_disc;
+    QString m_image;
+};
+
+void MainWindowDiscTest::initTestCase() {
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_disc = QString::fromStdString(DiscFixtures::dvdFolder());
+    m_image = QString::fromStdString(DiscFixtures::dvdImage());
+    QVERIFY2(!m_disc.isEmpty() && !m_image.isEmpty(), "the test disc could not be authored");
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void MainWindowDiscTest::cleanup() {
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+}
+
+void MainWindowDiscTest::cleanupTestCase() {
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void MainWindowDiscTest::folderAndImageBecomeTitlesAndChapters() {
+    loadFolder(m_disc);
+    loadFile(m_image);
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 2);
+    const QString videoFolder = QDir::toNativeSeparators(m_disc + QStringLiteral("/VIDEO_TS"));
+    const QString paths[] = {videoFolder, QDir::toNativeSeparators(m_image)};
+    for (int row = 0; row < 2; ++row) {
+        DVDItem* disc = root(row);
+        QVERIFY(disc != nullptr);
+        QCOMPARE(disc->GetKind(), int(TaskItem::KIND_DVD_DISC));
+        QCOMPARE(disc->GetTaskName(), paths[row]);
+        QCOMPARE(m_window->itemSourcePaths().value(disc), paths[row]);
+        QVERIFY(!disc->IsCheckable());
+        // Title 3 lasts 1.5 s and is not listed.
+        QCOMPARE(disc->ChildCount(), 2);
+        TaskItem* title = disc->Child(0);
+        QCOMPARE(title->GetTaskName(), QStringLiteral("Title01"));
+        QCOMPARE(title->GetDurationText(), QStringLiteral("00:00:09"));
+        QVERIFY(title->IsChecked());
+        QVERIFY(!disc->Child(1)->IsChecked());
+        QCOMPARE(title->ChildCount(), 3);
+        QCOMPARE(title->Child(1)->GetTaskName(), QStringLiteral("Chapter1_2"));
+        // 2 s and 28 frames: where the encoder's second GOP began.
+        QCOMPARE(title->Child(1)->GetTrimStart(), 2934);
+        // A disc loaded from an image is not copied whole.
+        QCOMPARE(disc->IsFullDiscCopy(), row == 0);
+    }
+    // The last disc's first checked title is selected.
+    QCOMPARE(m_window->selectedItem(), root(1)->Child(0));
+}
+
+void MainWindowDiscTest::streamBoxesFollowTheSelectedTitle() {
+    loadFolder(m_disc);
+    auto* title = static_cast<DVDItem*>(root(0)->Child(0));
+    QCOMPARE(m_window->selectedItem(), title);
+    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"English ac3 2ch", "French ac3 1ch"}));
+    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[1]English", "[2]French"}));
+    QVERIFY(box("audioComboBox")->isEnabled());
+    box("audioComboBox")->setCurrentIndex(1);
+    box("subtitleComboBox")->setCurrentIndex(2);
+    QCOMPARE(title->GetCurrentAudio(), 1);
+    QCOMPARE(title->GetCurrentSubtitle(), 1);
+    // The root shows disabled boxes; the title's choice comes back.
+    view()->SelectTask(root(0));
+    QVERIFY(!box("audioComboBox")->isEnabled());
+    view()->SelectTask(title);
+    QCOMPARE(box("audioComboBox")->currentIndex(), 1);
+    QCOMPARE(box("subtitleComboBox")->currentText(), QStringLiteral("[2]French"));
+}
+
+void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
+    m_folder->mkdir("empty/VIDEO_TS");
+    m_folder->mkdir("plain");
+    QVERIFY(DiscFixtures::copyDvdFolder(path("scrambled").toStdString()));
+    QVERIFY(DiscFixtures::markScrambled(path("scrambled/VIDEO_TS/VTS_01_1.VOB").toStdString()) > 0);
+    const QString noVideo = QString::fromStdString(DiscFixtures::imageWithoutVideo());
+    struct Case {
+        const char* name;
+        QString path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty VIDEO_TS", path("empty"), "Source disc can not be loaded"},
+        {"folder without a disc", path("plain"), "Source disc can not be loaded"},
+        {"image without VIDEO_TS", noVideo, "Source disc can not be loaded"},
+        {"scrambled disc", path("scrambled"), "Failed to load! The Disc or file is protected!"},
+    };
+    for (const Case& c : cases) {
+        m_boxes->clear();
+        m_window->importBDDVDTask(c.path);
+        QVERIFY2(boxTexts().contains(QLatin1String(c.says)), qPrintable(c.name + boxTexts()));
+        QCOMPARE(view()->GetTaskCount(), 0);
+        QVERIFY(m_window->loadProgress() == nullptr);
+    }
+    // The window goes on: a readable disc loads after them.
+    m_window->importBDDVDTask(m_disc);
+    QCOMPARE(view()->GetTaskCount(), 1);
+}
+
+void MainWindowDiscTest::damagedTitleSetAsksAndLoadsTheRest() {
+    QVERIFY(DiscFixtures::copyDvdFolder(path("damaged").toStdString()));
+    for (const char* file : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+        QVERIFY(DiscFixtures::truncateFile(
+            path(QStringLiteral("damaged/VIDEO_TS/") + file).toStdString(), 64));
+    }
+    // Cancel at the bad-sector question: nothing is loaded.
+    m_boxes->queue(QMessageBox::Cancel);
+    m_window->importBDDVDTask(path("damaged"));
+    QVERIFY(boxTexts().contains(QStringLiteral("Bad sectors!")));
+    QVERIFY(boxTexts().contains(QStringLiteral("Source disc can not be loaded")));
+    QCOMPARE(view()->GetTaskCount(), 0);
+    // Yes: the disc loads without the damaged title set; its one other title
+    // lasts 1.5 s and is too short to be listed.
+    m_boxes->clear();
+    m_boxes->queue(QMessageBox::Yes);
+    m_window->importBDDVDTask(path("damaged"));
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QCOMPARE(root(0)->ChildCount(), 0);
+}
+
+void MainWindowDiscTest::titleConvertsWithTheChosenSound() {
+    loadFolder(m_disc);
+    auto* first = root(0)->Child(0);
+    auto* second = static_cast<DVDItem*>(root(0)->Child(1));
+    first->SetChecked(false);
+    for (int i = 0; i < first->ChildCount(); ++i) {
+        first->Child(i)->SetChecked(false);
+    }
+    second->SetChecked(true);
+    view()->SelectTask(second);
+    box("audioComboBox")->setCurrentIndex(1);
+    setOutputFolder(path("out"));
+    m_window->callConverterProcess();
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    QVERIFY(conversion != nullptr);
+    QCOMPARE(conversion->taskCount(), 1);
+    const QString seix = QString::fromUtf8(conversion->timelineFilePath(0));
+    QFile timeline(seix);
+    QVERIFY(timeline.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(timeline.readAll());
+    QVERIFY2(text.contains(QStringLiteral("movieid=2")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("astreamid=129")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("DVDImporter")), qPrintable(text));
+    m_window->callConverterDialog();
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(path("out/Title02.mp4")), 60000);
+    conversion->close();
+}
+
+void MainWindowDiscTest::fullDiscCopyOfAFolder() {
+    loadFolder(m_disc);
+    setOutputFolder(path("copies"));
+    auto* copy = m_window->findChild<QToolButton*>(QStringLiteral("btnCopyAndBurn"));
+    view()->SelectTask(root(0)->Child(0));
+    QVERIFY(copy->isEnabled());
+    m_window->doFullDiscCopyOnly();
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    QCOMPARE(conversion->taskCount(), 1);
+    // Named after the folder holding VIDEO_TS, every file byte for byte.
+    const QString copied = path("copies/disc/VIDEO_TS");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copied + QStringLiteral("/VTS_01_1.VOB")), 60000);
+    for (const QFileInfo& file :
+         QDir(m_disc + QStringLiteral("/VIDEO_TS")).entryInfoList(QDir::Files)) {
+        QFile a(file.absoluteFilePath());
+        QFile b(copied + QLatin1Char('/') + file.fileName());
+        QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(file.fileName()));
+    }
+    conversion->close();
+}
+
+IMPORT_TEST(MainWindowDiscTest)
+#include "MainWindowDiscTest.moc"

@@ -1,0 +1,227 @@
+#include "DiscFixtures.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <vector>
+
+namespace DiscFixtures {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The spumux description of one subpicture stream showing image.
+std::string spumuxXml(const std::string& image) {
+    return "<subpictures format=\"NTSC\"><stream><spu start=\"00:00:00.50\" "
+           "end=\"00:00:08.50\" image=\"" +
+           image + "\"/></stream></subpictures>\n";
+}
+
+const char* const kDvdauthorXml =
+    "<dvdauthor dest=\"disc\">\n"
+    " <vmgm/>\n"
+    " <titleset><titles>\n"
+    "  <video format=\"ntsc\" aspect=\"4:3\"/>\n"
+    "  <audio lang=\"en\"/><audio lang=\"fr\"/>\n"
+    "  <subpicture lang=\"en\"/><subpicture lang=\"fr\"/>\n"
+    "  <pgc><vob file=\"title1.mpg\" chapters=\"0,3,6\"/></pgc>\n"
+    "  <pgc><vob file=\"title2.mpg\"/></pgc>\n"
+    " </titles></titleset>\n"
+    " <titleset><titles>\n"
+    "  <video format=\"ntsc\" aspect=\"4:3\"/>\n"
+    "  <audio lang=\"de\"/>\n"
+    "  <pgc><vob file=\"title3.mpg\"/></pgc>\n"
+    " </titles></titleset>\n"
+    "</dvdauthor>\n";
+
+std::string quoted(const std::string& path) {
+    return "'" + path + "'";
+}
+
+const char* const kBackground = "-f lavfi -i color=c=0x203050:s=352x240:r=30000/1001 ";
+const char* const kVideoCodec =
+    "-c:v mpeg2video -b:v 800k -maxrate 2000k -bufsize 1835k -g 15 -bf 2 -aspect 4:3 "
+    "-pix_fmt yuv420p ";
+
+std::string twoToneClip(double seconds, const std::string& out) {
+    return std::string("ffmpeg -nostdin -v error -y ") + kBackground +
+           "-f lavfi -i sine=frequency=440:sample_rate=48000 "
+           "-f lavfi -i sine=frequency=1000:sample_rate=48000 -t " +
+           std::to_string(seconds) + " -map 0:v -map 1:a -map 2:a " + kVideoCodec +
+           "-c:a ac3 -b:a 128k -ac:a:0 2 -ac:a:1 1 -f dvd " + quoted(out);
+}
+
+std::string germanClip(const std::string& out) {
+    return std::string("ffmpeg -nostdin -v error -y ") + kBackground +
+           "-f lavfi -i sine=frequency=660:sample_rate=48000 -t " + std::to_string(kTitle3Length) +
+           " " + kVideoCodec + "-c:a ac3 -b:a 128k -ac 1 -f dvd " + quoted(out);
+}
+
+const std::string& recipe() {
+    static const std::string text =
+        twoToneClip(kTitle1Length, "plain1.mpg") + twoToneClip(kTitle2Length, "title2.mpg") +
+        germanClip("title3.mpg") + kDvdauthorXml + spumuxXml("en.png") + spumuxXml("fr.png");
+    return text;
+}
+
+fs::path mediaFolder() {
+    const fs::path folder = fs::current_path() / "disc_media";
+    fs::create_directories(folder);
+    return folder;
+}
+
+void write(const fs::path& path, const std::string& content) {
+    std::ofstream(path) << content;
+}
+
+// The image of one subpicture: a white box on a transparent 720x480 picture.
+std::string boxImage(const fs::path& work, const char* name, const Box& box) {
+    // The box in the 720x480 picture of the standard.
+    const int x = box.x * 720 / kVideoWidth;
+    const int y = box.y * 480 / kVideoHeight;
+    const int w = box.w * 720 / kVideoWidth;
+    const int h = box.h * 480 / kVideoHeight;
+    const std::string path = (work / name).string();
+    run("convert -size 720x480 xc:none -fill white -draw 'rectangle " + std::to_string(x) + "," +
+        std::to_string(y) + " " + std::to_string(x + w - 1) + "," + std::to_string(y + h - 1) +
+        "' +dither PNG8:" + quoted(path));
+    return path;
+}
+
+bool author(const fs::path& work) {
+    const std::string in = "cd " + quoted(work.string()) + " && ";
+    boxImage(work, "en.png", kEnglishBox);
+    boxImage(work, "fr.png", kFrenchBox);
+    write(work / "spu0.xml", spumuxXml("en.png"));
+    write(work / "spu1.xml", spumuxXml("fr.png"));
+    write(work / "dvd.xml", kDvdauthorXml);
+    return run(in + twoToneClip(kTitle1Length, "plain1.mpg")) &&
+           run(in + twoToneClip(kTitle2Length, "title2.mpg")) &&
+           run(in + germanClip("title3.mpg")) &&
+           run(in + "spumux -m dvd -s 0 spu0.xml < plain1.mpg > sub1.mpg") &&
+           run(in + "spumux -m dvd -s 1 spu1.xml < sub1.mpg > title1.mpg") &&
+           run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
+}
+
+// The path of a product made once per recipe: make(partial folder) fills
+// a private folder that is then renamed into place.
+std::string madeOnce(const std::string& name, const std::function<bool(const fs::path&)>& make) {
+    const fs::path folder = mediaFolder();
+    const fs::path done =
+        folder / (name + "-" + std::to_string(std::hash<std::string>()(recipe()) % 1000000007));
+    std::error_code error;
+    if (fs::exists(done, error)) {
+        return done.string();
+    }
+    const fs::path partial = folder / ("partial-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(partial, error);
+    fs::create_directories(partial);
+    if (!make(partial)) {
+        std::fprintf(stderr, "The test disc \"%s\" could not be made in %s\n", name.c_str(),
+                     partial.c_str());
+        return "";
+    }
+    fs::rename(partial, done, error);  // another process may have been first
+    if (error) {
+        fs::remove_all(partial, error);
+    }
+    return fs::exists(done) ? done.string() : "";
+}
+
+}  // namespace
+
+bool run(const std::string& commandLine) {
+    const std::string quiet = "(" + commandLine + ") > /dev/null 2> /dev/null";
+    return std::system(quiet.c_str()) == 0;
+}
+
+bool toolsAvailable() {
+    for (const char* tool : {"ffmpeg", "spumux", "dvdauthor", "genisoimage", "convert"}) {
+        if (!run(std::string("command -v ") + tool)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string dvdFolder() {
+    const std::string work = madeOnce("authoring", author);
+    return work.empty() ? "" : work + "/disc";
+}
+
+std::string dvdImage() {
+    const std::string folder = dvdFolder();
+    if (folder.empty()) {
+        return "";
+    }
+    const std::string image = madeOnce("image", [&](const fs::path& work) {
+        return run("genisoimage -quiet -dvd-video -V TARVO_DVD -o " +
+                   quoted((work / "disc.iso").string()) + " " + quoted(folder));
+    });
+    return image.empty() ? "" : image + "/disc.iso";
+}
+
+std::string imageWithoutVideo() {
+    const std::string image = madeOnce("novideo", [](const fs::path& work) {
+        fs::create_directories(work / "content");
+        write(work / "content" / "readme.txt", "not a DVD\n");
+        return run("genisoimage -quiet -udf -V NOT_A_DVD -o " +
+                   quoted((work / "novideo.iso").string()) + " " +
+                   quoted((work / "content").string()));
+    });
+    return image.empty() ? "" : image + "/novideo.iso";
+}
+
+bool copyDvdFolder(const std::string& into) {
+    const std::string folder = dvdFolder();
+    std::error_code error;
+    if (folder.empty()) {
+        return false;
+    }
+    fs::create_directories(into, error);
+    fs::copy(folder, into, fs::copy_options::recursive | fs::copy_options::overwrite_existing,
+             error);
+    return !error;
+}
+
+bool truncateFile(const std::string& path, long bytes) {
+    std::error_code error;
+    fs::resize_file(path, static_cast<uintmax_t>(bytes), error);
+    return !error;
+}
+
+int markScrambled(const std::string& vobPath) {
+    std::fstream file(vobPath, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<unsigned char> sector(2048);
+    int marked = 0;
+    for (std::streamoff at = 0;; at += 2048) {
+        file.seekg(at);
+        if (!file.read(reinterpret_cast<char*>(sector.data()), 2048)) {
+            break;
+        }
+        if (sector[0] != 0 || sector[1] != 0 || sector[2] != 1 || sector[3] != 0xBA) {
+            continue;
+        }
+        size_t p = 14 + (sector[13] & 7);
+        while (p + 7 <= 2048 && sector[p] == 0 && sector[p + 1] == 0 && sector[p + 2] == 1) {
+            const unsigned id = sector[p + 3];
+            const size_t length = (size_t(sector[p + 4]) << 8) | sector[p + 5];
+            if (id == 0xBD || (id >= 0xC0 && id <= 0xEF)) {
+                if ((sector[p + 6] & 0xC0) == 0x80) {
+                    sector[p + 6] |= 0x10;
+                    file.seekp(at + std::streamoff(p + 6));
+                    file.write(reinterpret_cast<const char*>(&sector[p + 6]), 1);
+                    ++marked;
+                }
+                break;
+            }
+            p += 6 + length;
+        }
+    }
+    return marked;
+}
+
+}  // namespace DiscFixtures

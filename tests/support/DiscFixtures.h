@@ -1,0 +1,62 @@
+// A small DVD made at test time with the tools a DVD is authored with
+// (ffmpeg clips, spumux subpictures, dvdauthor, genisoimage), shared by every
+// test process of a run: made once in "disc_media/" under the working folder,
+// named after a hash of its recipe, so that a changed recipe makes a new one.
+//
+// The disc (NTSC, 352x240 MPEG-2 at 29.97 fps on a plain background):
+// - title set 1, title 1: 9 s, chapters starting at 0, 3 and 6 s (the
+//   encoder's GOP boundaries); audio 1 AC-3 stereo "en" with a 440 Hz tone,
+//   audio 2 AC-3 mono "fr" with a 1000 Hz tone; subpicture 1 "en" (a white
+//   box on the left) and subpicture 2 "fr" (a white box on the right), both
+//   shown from 0.5 s to 8.5 s;
+// - title set 1, title 2: 3 s, one chapter, the same two audio tracks;
+// - title set 2, title 3: 1.5 s, one chapter, AC-3 mono "de" at 660 Hz.
+#pragma once
+
+#include <string>
+
+namespace DiscFixtures {
+
+constexpr double kTitle1Length = 9.0;
+constexpr double kTitle2Length = 3.0;
+constexpr double kTitle3Length = 1.5;
+constexpr int kToneEnglish = 440;
+constexpr int kToneFrench = 1000;
+constexpr int kToneGerman = 660;
+constexpr int kVideoWidth = 352;
+constexpr int kVideoHeight = 240;
+constexpr double kSubtitleFrom = 0.5;
+constexpr double kSubtitleTo = 8.5;
+// The boxes of the two subpictures in the video's own pixels (the
+// subpictures are drawn on the 720x480 picture of the standard).
+struct Box {
+    int x, y, w, h;
+};
+constexpr Box kEnglishBox{40, 160, 96, 40};
+constexpr Box kFrenchBox{220, 160, 96, 40};
+
+// Whether every authoring tool is installed.
+bool toolsAvailable();
+
+// The folder holding VIDEO_TS; "" (with the tools' output on stderr) when it
+// cannot be made.
+std::string dvdFolder();
+// The disc as a DVD-Video image with a UDF file system, volume "TARVO_DVD";
+// "" when it cannot be made.
+std::string dvdImage();
+// A UDF image holding a text file and no VIDEO_TS folder.
+std::string imageWithoutVideo();
+
+// Copies the disc folder (the folder holding VIDEO_TS) to into; true on
+// success.
+bool copyDvdFolder(const std::string& into);
+// Cuts a file to bytes.
+bool truncateFile(const std::string& path, long bytes);
+// Sets the scrambling bits of every media packet of a VOB file, as a
+// scrambled disc carries them; the number of packets marked.
+int markScrambled(const std::string& vobPath);
+
+// Runs a shell command line quietly; true when it ended with status 0.
+bool run(const std::string& commandLine);
+
+}  // namespace DiscFixtures
