@@ -59,6 +59,8 @@ class SingleProfileTask;
 class SplitDialogClass;
 class TaskItem;
 class VideoEditorDialog;
+class BDItem;
+class StreamSelection;
 class DVDItem;
 class QTimer;
 class VideoItem;
@@ -213,6 +215,8 @@ public:
     const QList<TaskItem*>& taskItems() const { return m_taskItems; }
     const QMap<TaskItem*, QString>& itemSourcePaths() const { return m_itemSourcePaths; }
     TaskItem* selectedItem() const { return m_pSelectedItem; }
+    // Blu-ray file-mode roots to the title-mode roots of their discs.
+    const QMap<TaskItem*, TaskItem*>& bdRootPairs() const { return m_bdRootPairs; }
 
     // ---- Watched sources ----
     // Each registration operation returns false, doing nothing, for a null
@@ -278,6 +282,10 @@ public:
     // DVD importer's locator of its title with the chosen audio track and
     // subpicture, its chapter as the trim.
     bool AddConverterDVDTask(DVDItem* item, bool merge);
+    // The jobs of one Blu-ray title, chapter or stream file: a title or
+    // chapter through its timeline file (rewritten for the profile's
+    // tracks), a stream file by its path with the chosen streams.
+    bool AddConverterBDTask(BDItem* item, bool merge);
 
     // ---- Discs (DVD and Blu-ray) ----
     // The DVD importer of the next disc, made on first use; null when the AV
@@ -301,6 +309,9 @@ public:
     // The preview source of a DVD title or chapter: the one open for it, or
     // a new one (the disc items' previous one freed).
     bool CreateAVSourceByDVDItem(TaskItem* item);
+    // The same for a Blu-ray title, chapter or stream file (the Blu-ray
+    // items' previous one freed).
+    bool CreateAVSourceByBDItem(TaskItem* item);
     // The top-level DVD and Blu-ray tasks with a checked item below them.
     QList<TaskItem*> getFullDiscCopySelectedTaskItemList();
     // The merge box, the settings button and the preview and edit controls
@@ -309,6 +320,8 @@ public:
     // Refills the audio and subtitle boxes from the selected DVD title or
     // chapter (nothing for other tasks).
     void updateUIInfoForDVD();
+    // The same for a selected Blu-ray task (the boxes disabled for a root).
+    void updateUIInfoForBD();
     QProgressDialog* loadProgress() const { return m_pLoadProgress; }
     const QMap<TaskItem*, AVBased::IAVSource*>& discItemSources() const { return m_discSources; }
 
@@ -634,6 +647,12 @@ private:
     static QString videoEntryText(int position, const AVBased::StreamInfo& stream);
     static QString subtitleEntryText(int position, const AVBased::StreamInfo& stream);
     void setDropDownWidth(QComboBox* box);
+    // Refill the audio (subtitle) box with the streams of selection, their
+    // signals blocked; the saved choice (kept within the entries) is made
+    // current and returned.
+    int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved);
+    int fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
+                        int saved);
     void changeAudioForMKVItem(VideoItem* item);
     void changeVideoForMKVItem(VideoItem* item);
     void changeSubtitleForMKVItem(VideoItem* item);
@@ -641,6 +660,14 @@ private:
     void changeSubtitleForDVDItem(DVDItem* item);
     // The DVD branch of enableSAAImmediately.
     void switchDVDTracks(DVDItem* item);
+    void changeAudioForBDItem(BDItem* item);
+    void changeSubtitleForBDItem(BDItem* item);
+    // Switches the open source of a Blu-ray task to its chosen streams.
+    void switchBDTracks(BDItem* item);
+    // The preview's importer of a Blu-ray task: its stream file, or its
+    // timeline file rewritten with the chosen streams (the item's callback
+    // registered with it); the item's earlier importer and source go.
+    bool createBDImporter(BDItem* item);
     // enableSAAImmediately when item is the selected task and the preview
     // has it open.
     void applyToOpenSource(TaskItem* item);

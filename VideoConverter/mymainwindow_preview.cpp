@@ -12,6 +12,7 @@
 #include "AVBased/avmanager.h"
 #include "AVBased/fontcache.h"
 #include "AVBased/player.h"
+#include "BDItem.h"
 #include "PreviewFrame.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
@@ -180,7 +181,10 @@ bool MyMainWindow::CreateImportByTaskItem(TaskItem* task) {
         m_pPreviewImporter = video != nullptr ? video->GetSharedImporter() : nullptr;
         return m_pPreviewImporter != nullptr;
     }
-    // Disc tasks bring their importers with their own kinds.
+    if (auto* bd = dynamic_cast<BDItem*>(task)) {
+        return bd->IsBDKind() && createBDImporter(bd);
+    }
+    // DVD tasks bring their importers with their own kinds.
     return false;
 }
 
@@ -188,6 +192,9 @@ bool MyMainWindow::CreateAVSourceByTaskItem(TaskItem* task) {
     qDebug("%s", Q_FUNC_INFO);
     if (task != nullptr && task->IsVideoFileKind()) {
         return CreateAVSourceByVideoItem(task);
+    }
+    if (task != nullptr && task->IsBDKind()) {
+        return CreateAVSourceByBDItem(task);
     }
     return false;
 }

@@ -11,6 +11,7 @@
 #include <QSignalBlocker>
 
 #include "AVBased/avsource.h"
+#include "BDItem.h"
 #include "DVDItem.h"
 #include "PreviewFrame.h"
 #include "QCMultiStream.h"
@@ -129,22 +130,7 @@ void MyMainWindow::updateUIInfoForMKV() {
     // The boxes are refilled with their signals blocked: the change handlers
     // would otherwise store (and switch the open source to) every passing
     // index of the refill. The saved choice is applied once at the end.
-    {
-        QComboBox* box = ui->audioComboBox;
-        const QSignalBlocker blocker(box);
-        box->clear();
-        for (int i = 0; i < selection.GetAudioStreamCount(); ++i) {
-            if (const AVBased::StreamInfo* stream =
-                    VideoItem::StreamAt(movie, selection.GetAudioStreamIndex(i))) {
-                box->addItem(audioEntryText(*stream));
-            }
-        }
-        box->setEnabled(box->count() > 0);
-        const int current = box->count() > 0 ? clampChoice(savedAudio, box->count()) : -1;
-        box->setCurrentIndex(current);
-        item->SetCurrentAudio(current);
-        setDropDownWidth(box);
-    }
+    item->SetCurrentAudio(fillAudioBox(movie, selection, savedAudio));
     {
         QComboBox* box = ui->videoComboBox;
         const QSignalBlocker blocker(box);
@@ -161,24 +147,45 @@ void MyMainWindow::updateUIInfoForMKV() {
         item->SetCurrentVideo(current);
         setDropDownWidth(box);
     }
-    {
-        QComboBox* box = ui->subtitleComboBox;
-        const QSignalBlocker blocker(box);
-        box->clear();
-        box->addItem(tr("None", "无"));
-        for (int i = 0; i < selection.GetSubtitleStreamCount(); ++i) {
-            if (const AVBased::StreamInfo* stream =
-                    VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
-                box->addItem(subtitleEntryText(i, *stream));
-            }
-        }
-        box->setEnabled(true);
-        const int current = clampSubtitle(savedSubtitle, box->count() - 1);
-        item->SetCurrentSubtitle(current);
-        box->setCurrentIndex(current + 1);
-        setDropDownWidth(box);
-    }
+    item->SetCurrentSubtitle(fillSubtitleBox(movie, selection, savedSubtitle));
     updateCbxForcedsubtilteState();
+}
+
+int MyMainWindow::fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
+                               int saved) {
+    QComboBox* box = ui->audioComboBox;
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (int i = 0; i < selection.GetAudioStreamCount(); ++i) {
+        if (const AVBased::StreamInfo* stream =
+                VideoItem::StreamAt(movie, selection.GetAudioStreamIndex(i))) {
+            box->addItem(audioEntryText(*stream));
+        }
+    }
+    box->setEnabled(box->count() > 0);
+    const int current = box->count() > 0 ? clampChoice(saved, box->count()) : -1;
+    box->setCurrentIndex(current);
+    setDropDownWidth(box);
+    return current;
+}
+
+int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
+                                  int saved) {
+    QComboBox* box = ui->subtitleComboBox;
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItem(tr("None", "无"));
+    for (int i = 0; i < selection.GetSubtitleStreamCount(); ++i) {
+        if (const AVBased::StreamInfo* stream =
+                VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
+            box->addItem(subtitleEntryText(i, *stream));
+        }
+    }
+    box->setEnabled(true);
+    const int current = clampSubtitle(saved, box->count() - 1);
+    box->setCurrentIndex(current + 1);
+    setDropDownWidth(box);
+    return current;
 }
 
 void MyMainWindow::setDropDownWidth(QComboBox* box) {
@@ -218,6 +225,10 @@ void MyMainWindow::updateCbxForcedsubtilteState() {
 // ---- The user's choice -----------------------------------------------------
 
 void MyMainWindow::on_audioComboBox_currentIndexChanged(int) {
+    if (auto* bd = dynamic_cast<BDItem*>(m_pSelectedItem)) {
+        changeAudioForBDItem(bd);
+        return;
+    }
     if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
         changeAudioForDVDItem(dvd);
         return;
@@ -236,6 +247,9 @@ void MyMainWindow::on_videoComboBox_currentIndexChanged(int) {
 }
 
 void MyMainWindow::on_subtitleComboBox_currentIndexChanged(int) {
+    if (auto* bd = dynamic_cast<BDItem*>(m_pSelectedItem)) {
+        changeSubtitleForBDItem(bd);
+    }
     if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
         changeSubtitleForDVDItem(dvd);
     }
@@ -291,6 +305,10 @@ void MyMainWindow::applyToOpenSource(TaskItem* item) {
 }
 
 void MyMainWindow::enableSAAImmediately(TaskItem* item) {
+    if (auto* bd = dynamic_cast<BDItem*>(item)) {
+        switchBDTracks(bd);
+        return;
+    }
     if (auto* dvd = dynamic_cast<DVDItem*>(item)) {
         switchDVDTracks(dvd);
         return;
