@@ -79,6 +79,7 @@ class IDeviceProfile;
 class IImageConverter;
 class IPlayer;
 class IProfile;
+struct MovieInfo;
 struct SEItemFormat;
 struct SEItemInfo;
 struct StreamInfo;

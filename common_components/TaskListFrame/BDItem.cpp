@@ -198,8 +198,8 @@ bool BDItem::initDiscItem(int kind) {
         m_pProgress->setValue(m_pProgress->maximum() - 1);
     }
     SetChecked(false);
-    SetTaskName(QDir::toNativeSeparators(
-        QFileInfo(QStringLiteral("%1/STREAM/").arg(m_strDiscPath)).absoluteFilePath()));
+    SetTaskName(QDir::toNativeSeparators(QDir::cleanPath(
+        QFileInfo(QStringLiteral("%1/STREAM/").arg(m_strDiscPath)).absoluteFilePath())));
     SetTaskDstName(QStringLiteral(" "));
     SetTaskFullPath(m_strDiscPath);
     SetPreviewable(false);

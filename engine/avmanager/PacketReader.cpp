@@ -100,7 +100,16 @@ void PacketReader::dropQueued() {
 bool PacketReader::seek(int64_t target) {
     std::lock_guard<std::mutex> lock(mutex_);
     dropQueued();
-    int result = av_seek_frame(input_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
+    int result = -1;
+    const int64_t first = input_->start_time != AV_NOPTS_VALUE ? input_->start_time : 0;
+    if (target <= first && !(input_->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
+        // The beginning is the first byte: a search by time can land past
+        // the first key frame (transport streams), losing its pictures.
+        result = av_seek_frame(input_.get(), -1, 0, AVSEEK_FLAG_BYTE);
+    }
+    if (result < 0) {
+        result = av_seek_frame(input_.get(), -1, target, AVSEEK_FLAG_BACKWARD);
+    }
     if (result < 0) {
         result = avformat_seek_file(input_.get(), -1, INT64_MIN, target, INT64_MAX, 0);
     }

@@ -53,6 +53,7 @@ AVIOInterruptCB interruptOf(const RunControl* control) {
 Reader::Reader(const std::string& path, const RunControl* control, int discTitle) : path_(path) {
     const AVIOInterruptCB interrupt = interruptOf(control);
     if (discTitle > 0) {
+        dvdTitle_ = true;
         try {
             enginedvd::TitleSelection selection;
             selection.title = discTitle;
@@ -279,7 +280,7 @@ void Reader::seek(double seconds) {
     }
     pending_.clear();
     const int video = keptVideo();
-    if (video < 0) {
+    if (video < 0 || dvdTitle_) {
         seekTo(seconds);
         return;
     }

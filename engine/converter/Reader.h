@@ -96,6 +96,9 @@ private:
     std::string path_;
     enginecommon::InputFormatPtr ctx_;
     std::unique_ptr<enginebluray::ClipChain> chain_;
+    // A DVD title's program stream is sought as the demuxer seeks it: its
+    // packets carry no key-frame marks to step back to.
+    bool dvdTitle_ = false;
     std::vector<int> kept_;                        // as keepOnly was told; empty: every stream
     std::deque<enginecommon::PacketPtr> pending_;  // read while seeking
     int readErrors_ = 0;

@@ -66,14 +66,14 @@ public:
 
 private:
     ::IStrings* list(const std::vector<std::string>& texts) {
-        auto* strings = new CStringsImpl();
+        auto* strings = new TarvoBased::CStringsImpl();
         for (const std::string& t : texts) {
             strings->AddText(t.c_str());
         }
         return strings;
     }
     AVBased::BDChapter record(const Record& r) {
-        auto* paths = static_cast<CStringsImpl*>(list(r.clips));
+        auto* paths = static_cast<TarvoBased::CStringsImpl*>(list(r.clips));
         kept_.emplace_back(paths);
         AVBased::BDChapter c;
         c.clipCount = r.claimedClips > 0 ? r.claimedClips : static_cast<uint32_t>(r.clips.size());
@@ -84,12 +84,12 @@ private:
         return c;
     }
     struct ReleaseStrings {
-        void operator()(CStringsImpl* s) const { s->Release(); }
+        void operator()(TarvoBased::CStringsImpl* s) const { s->Release(); }
     };
     AVBased::BDDiscInfo info_;
     std::map<std::string, std::vector<AVBased::BDChapter>> chapterRecords_;
     std::map<std::string, AVBased::BDChapter> titleRecords_;
-    std::vector<std::unique_ptr<CStringsImpl, ReleaseStrings>> kept_;
+    std::vector<std::unique_ptr<TarvoBased::CStringsImpl, ReleaseStrings>> kept_;
 };
 
 // A timeline that records what the task inserts and saves a marker file.

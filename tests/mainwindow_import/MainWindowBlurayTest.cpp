@@ -299,9 +299,9 @@ void MainWindowBlurayTest::fullDiscCopyOfAFolder() {
     QString copied;
     QTRY_VERIFY_WITH_TIMEOUT(
         [&] {
-            QDirIterator it(path("copies"), {QStringLiteral("index.bdmv")}, QDir::Files,
+            QDirIterator it(path("copies"), {QStringLiteral("BDMV")}, QDir::Dirs,
                             QDirIterator::Subdirectories);
-            copied = it.hasNext() ? QFileInfo(it.next()).absolutePath() : QString();
+            copied = it.hasNext() ? it.next() : QString();
             return !copied.isEmpty() && !copied.contains(QStringLiteral("partial"));
         }(),
         60000);

@@ -36,8 +36,8 @@ std::string titleTimeline(AVBased::IAVManager* manager, const std::string& disc,
         int endMs;
     } clips[] = {{"00001", 4000}, {"00002", 3000}};
     for (const auto& c : clips) {
-        const std::string url = disc + "/BDMV/STREAM/" + c.id + ".m2ts?movieid=0&vstreamid=" +
-                                std::to_string(fx::kVideoPid) +
+        const std::string url = disc + "/BDMV/STREAM/" + c.id +
+                                ".m2ts?movieid=0&vstreamid=" + std::to_string(fx::kVideoPid) +
                                 "&astreamid=" + std::to_string(fx::kFrenchPid);
         AVBased::SEItemInfo info;
         info.url = url.c_str();
@@ -75,6 +75,7 @@ TEST(PlayerBluray, TitlePlaysAcrossItsClipsToItsEndWithItsTrack) {
         EXPECT_GT(pictures[i].timeMs, pictures[i - 1].timeMs) << "at " << i;
         EXPECT_LE(pictures[i].timeMs - pictures[i - 1].timeMs, 120) << "at " << i;
     }
+    EXPECT_LE(pictures.front().timeMs, 40);
     EXPECT_GE(pictures.back().timeMs, 6900);
     EXPECT_NEAR(frequencyOf(watcher.samples(), 48000), fx::kToneFrench, 60);
 }
