@@ -313,6 +313,9 @@ public:
     // The same for a Blu-ray title, chapter or stream file (the Blu-ray
     // items' previous one freed).
     bool CreateAVSourceByBDItem(TaskItem* item);
+    // True when item has no source open for the title whose source the
+    // preview holds; else its source becomes the preview source again.
+    bool IsNeedCreateAVSourceByDVDItem(DVDItem* item);
     // The top-level DVD and Blu-ray tasks with a checked item below them.
     QList<TaskItem*> getFullDiscCopySelectedTaskItemList();
     // The merge box, the settings button and the preview and edit controls

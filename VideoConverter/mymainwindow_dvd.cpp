@@ -224,3 +224,12 @@ bool MyMainWindow::CreateAVSourceByDVDItem(TaskItem* item) {
     m_discSources.insert(item, m_pPreviewSource);
     return true;
 }
+
+bool MyMainWindow::IsNeedCreateAVSourceByDVDItem(DVDItem* item) {
+    if (m_pPreviewSource == nullptr || item->getTitleSetIndex() != m_previewTitleSet ||
+        item->getTitleIndex() != m_previewTitle || item->GetAVSource() == nullptr) {
+        return true;
+    }
+    m_pPreviewSource = item->GetAVSource();
+    return false;
+}

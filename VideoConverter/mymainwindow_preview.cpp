@@ -13,6 +13,7 @@
 #include "AVBased/fontcache.h"
 #include "AVBased/player.h"
 #include "BDItem.h"
+#include "DVDItem.h"
 #include "PreviewFrame.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
@@ -184,7 +185,11 @@ bool MyMainWindow::CreateImportByTaskItem(TaskItem* task) {
     if (auto* bd = dynamic_cast<BDItem*>(task)) {
         return bd->IsBDKind() && createBDImporter(bd);
     }
-    // DVD tasks bring their importers with their own kinds.
+    if (task->IsDVDKind()) {
+        auto* dvd = dynamic_cast<DVDItem*>(task);
+        m_pPreviewImporter = dvd != nullptr ? dvd->getImporter() : nullptr;
+        return m_pPreviewImporter != nullptr;
+    }
     return false;
 }
 
@@ -196,11 +201,17 @@ bool MyMainWindow::CreateAVSourceByTaskItem(TaskItem* task) {
     if (task != nullptr && task->IsBDKind()) {
         return CreateAVSourceByBDItem(task);
     }
+    if (task != nullptr && task->IsDVDKind()) {
+        return CreateAVSourceByDVDItem(task);
+    }
     return false;
 }
 
 bool MyMainWindow::IsNeedCreateAVSourceByTaskItem(TaskItem* task) {
     qDebug("%s", Q_FUNC_INFO);
+    if (auto* dvd = dynamic_cast<DVDItem*>(task)) {
+        return IsNeedCreateAVSourceByDVDItem(dvd);
+    }
     auto* video = dynamic_cast<VideoItem*>(task);
     if (video == nullptr || !video->IsVideoFileKind()) {
         return false;
@@ -233,7 +244,13 @@ void MyMainWindow::SavePlayTaskItemInfo(TaskItem* task) {
 void MyMainWindow::ReleaseAVSource() {
     qDebug("%s", Q_FUNC_INFO);
     if (m_pPreviewSource != nullptr) {
-        m_videoTasks.FreeOpenSources();
+        // The preview holds either a disc item's source or a media file's.
+        const QList<TaskItem*> discItems = m_discSources.keys(m_pPreviewSource);
+        if (discItems.isEmpty()) {
+            m_videoTasks.FreeOpenSources();
+        } else {
+            freeDiscSources(discItems);
+        }
         m_pPreviewSource = nullptr;
     }
     m_previewKey[0] = -1;

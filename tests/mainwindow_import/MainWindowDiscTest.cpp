@@ -3,7 +3,8 @@
 // dialogs become a root with its titles and chapters; the stream boxes
 // follow a selected title; discs that cannot be loaded are refused with
 // their message while the window goes on; a title converts through the
-// dispatch with the chosen sound track; a disc copies whole.
+// dispatch with the chosen sound track; a disc copies whole; a title plays
+// in the preview pane with its chosen subpicture.
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -12,9 +13,12 @@
 #include <QtTest>
 #include <memory>
 
+#include "AVBased/player.h"
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
+#include "PlayerView.h"
+#include "PreviewFrame.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "TaskItemTreeView.h"
@@ -33,6 +37,31 @@ QStringList entriesOf(const QComboBox* box) {
     return entries;
 }
 
+// The colour the pane shows at a point of the picture given in the video's
+// own pixels.
+QColor shownAt(PreviewFrame* pane, int x, int y) {
+    const QImage picture = pane->GetView()->GetFrameImage();
+    if (picture.isNull()) {
+        return QColor();
+    }
+    return picture.pixelColor(x * picture.width() / DiscFixtures::kVideoWidth,
+                              y * picture.height() / DiscFixtures::kVideoHeight);
+}
+
+bool whitish(const QColor& c) {
+    return c.isValid() && c.red() > 200 && c.green() > 200 && c.blue() > 200;
+}
+
+// The disc's plain background (0x203050), give or take the encoder.
+bool background(const QColor& c) {
+    return c.isValid() && qAbs(c.red() - 0x20) < 24 && qAbs(c.green() - 0x30) < 24 &&
+           qAbs(c.blue() - 0x50) < 24;
+}
+
+QPoint centreOf(const DiscFixtures::Box& box) {
+    return QPoint(box.x + box.w / 2, box.y + box.h / 2);
+}
+
 }  // namespace
 
 class MainWindowDiscTest : public QObject {
@@ -48,6 +77,7 @@ private slots:
     void damagedTitleSetAsksAndLoadsTheRest();
     void titleConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
+    void titlePlaysInThePreviewPane();
 
 private:
     QString path(const QString& relative) const {
@@ -263,3 +293,39 @@ void MainWindowDiscTest::fullDiscCopyOfAFolder() {
 
 IMPORT_TEST(MainWindowDiscTest)
 #include "MainWindowDiscTest.moc"
+
+void MainWindowDiscTest::titlePlaysInThePreviewPane() {
+    loadFolder(m_disc);
+    auto* pane = m_window->findChild<PreviewFrame*>(QStringLiteral("playerFrame"));
+    QVERIFY(pane != nullptr);
+    if (pane->GetPlayer() == nullptr) {
+        QSKIP("the player library is not beside the program");
+    }
+    auto* title = static_cast<DVDItem*>(root(0)->Child(0));
+    view()->SelectTask(title);
+    box("subtitleComboBox")->setCurrentIndex(1);  // [1]English, the left box
+    auto* play = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
+    QTRY_VERIFY(play->isEnabled());
+    play->click();
+    QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
+    QVERIFY(title->GetAVSource() != nullptr);
+    QCOMPARE(m_window->discItemSources().value(title), title->GetAVSource());
+    const QPoint english = centreOf(DiscFixtures::kEnglishBox);
+    const QPoint french = centreOf(DiscFixtures::kFrenchBox);
+    QTRY_VERIFY_WITH_TIMEOUT(whitish(shownAt(pane, english.x(), english.y())), 10000);
+    QVERIFY(background(shownAt(pane, french.x(), french.y())));
+
+    // Another title of the disc: its own source replaces the first title's.
+    auto* second = static_cast<DVDItem*>(root(0)->Child(1));
+    view()->SelectTask(second);
+    QTRY_VERIFY(play->isEnabled());
+    play->click();
+    QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
+    QVERIFY(second->GetAVSource() != nullptr);
+    QVERIFY(title->GetAVSource() == nullptr);
+    QCOMPARE(m_window->discItemSources().size(), 1);
+    // Clearing the list closes the player before the source goes.
+    m_window->on_clearButton_clicked();
+    QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_NO_SOURCE));
+    QVERIFY(m_window->discItemSources().isEmpty());
+}
