@@ -246,13 +246,14 @@ bool Playback::previousFrame() {
             return true;
         }
         if (target == 0 || state_.quit) {
-            state_.positionMs = from;
-            state_.clock.set(static_cast<double>(from), false);
-            wakeAll(lock);
-            return false;
+            break;
         }
         back = std::max(back * 4, kStepBackMs);
     }
+    // Nothing before it: the picture shown stays.
+    state_.positionMs = from;
+    state_.clock.set(static_cast<double>(from), false);
+    wakeAll(lock);
     return false;
 }
 

@@ -52,7 +52,9 @@ cat >"$work/session.sh" <<'SESSION'
 "$1" &
 pid=$!
 shown=""
-for _ in $(seq 300); do
+# A loaded machine can take a minute to bring the window up.
+deadline=$((SECONDS + 150))
+while [ "$SECONDS" -lt "$deadline" ]; do
   if xwininfo -root -tree 2>/dev/null | grep -q '"Tarvo Video Converter"'; then
     shown=yes
     break
