@@ -34,22 +34,27 @@ std::multimap<const BDItem*, AVBased::IBDLoader*>& loaders() {
     return pairs;
 }
 
+// Lists position p of a stream of type in selection.
+void addToSelection(StreamSelection& selection, int type, int p) {
+    switch (type) {
+        case AVBased::STREAM_TYPE_AUDIO:
+            selection.AddAudioStreamIndex(p);
+            break;
+        case AVBased::STREAM_TYPE_VIDEO:
+            selection.AddVideoStreamIndex(p);
+            break;
+        case AVBased::STREAM_TYPE_SUBTITLE:
+            selection.AddSubtitleStreamIndex(p);
+            break;
+        default:
+            break;
+    }
+}
+
 StreamSelection selectionOf(const AVBased::MovieInfo& movie) {
     StreamSelection selection;
     for (uint32_t p = 0; p < movie.streamCount; ++p) {
-        switch (movie.streams[p].type) {
-            case AVBased::STREAM_TYPE_AUDIO:
-                selection.AddAudioStreamIndex(static_cast<int>(p));
-                break;
-            case AVBased::STREAM_TYPE_VIDEO:
-                selection.AddVideoStreamIndex(static_cast<int>(p));
-                break;
-            case AVBased::STREAM_TYPE_SUBTITLE:
-                selection.AddSubtitleStreamIndex(static_cast<int>(p));
-                break;
-            default:
-                break;
-        }
+        addToSelection(selection, movie.streams[p].type, static_cast<int>(p));
     }
     return selection;
 }
@@ -493,21 +498,8 @@ void BDItem::mergeMovieStreams(const AVBased::MovieInfo* movie) {
     delete[] own.streams;
     own.streams = grown;
     own.streamCount = before + static_cast<uint32_t>(added.size());
-    StreamSelection& selection = m_selections[0];
     for (uint32_t p = before; p < own.streamCount; ++p) {
-        switch (own.streams[p].type) {
-            case AVBased::STREAM_TYPE_AUDIO:
-                selection.AddAudioStreamIndex(static_cast<int>(p));
-                break;
-            case AVBased::STREAM_TYPE_VIDEO:
-                selection.AddVideoStreamIndex(static_cast<int>(p));
-                break;
-            case AVBased::STREAM_TYPE_SUBTITLE:
-                selection.AddSubtitleStreamIndex(static_cast<int>(p));
-                break;
-            default:
-                break;
-        }
+        addToSelection(m_selections[0], own.streams[p].type, static_cast<int>(p));
     }
 }
 
