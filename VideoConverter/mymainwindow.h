@@ -27,6 +27,8 @@
 // GUI thread only.
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -440,6 +442,25 @@ public slots:
     void ReadProfileSizeInfoForCrop();
     void on_outputComboBox_currentIndexChanged(int index);
 
+    // ---- Video editor (mymainwindow_editor.cpp, mymainwindow_applyall.cpp) ----
+    // Edit: the selected task's source on the editor's player and every
+    // setting of the task in the editor, which is shown.
+    void on_editButton_clicked();
+    // The editor's OK: every setting back into the edited task; Cancel:
+    // nothing written. Both close the editor's player.
+    void EditDialogOK();
+    void EditDialogCancel();
+    // Both previews' height from the left one's width and the source shape.
+    void updateEditorFormSize();
+    // Tells the editor whether the current profile has video.
+    void CheckProfileForEditor();
+    // The editor's groups of settings into every task of the list.
+    void VideoEditorTextWatermarkApplyToAll();
+    void VideoEditorImgWatermarkApplyToAll();
+    void VideoEditorEffectApplyToAll();
+    void VideoEditorCropApplyToAll();
+    void VideoEditorAudioApplyToAll();
+
     // ---- Options ----
     // Opens the options dialog modally, pausing a playing preview.
     void on_optionButton_clicked();
@@ -567,6 +588,15 @@ private:
     void initMultiStreamDialog();
     void initConveterDialog();
     void initEditorDialog();
+    void connectEditorDialog();
+    // The editor's values of one group into task.
+    void SetVideoEditorEffectInfo(TaskItem* task);
+    void SetVideoEditorAudioInfo(TaskItem* task);
+    void SetVideoEditorImgWatermarkInfo(TaskItem* task);
+    void SetVideoEditorTextWatermarkInfo(TaskItem* task);
+    // copy for every top-level task and every checked task below one
+    // (videoOnly: only those with video).
+    void applyToAllTasks(const std::function<void(TaskItem*)>& copy, bool videoOnly);
     void initOptionDialog();
     void initSignalSlot();
     void initAboutDialog();
@@ -650,10 +680,16 @@ private:
     static QString audioEntryText(const AVBased::StreamInfo& stream);
     static QString videoEntryText(int position, const AVBased::StreamInfo& stream);
     static QString subtitleEntryText(int position, const AVBased::StreamInfo& stream);
+    // Whether the current profile's output can carry the subtitle stream
+    // (mymainwindow_subtitlefit.cpp); an entry of the subtitle box it cannot
+    // carry is shown disabled with the reason as its tool tip.
+    bool outputTakesSubtitle(const AVBased::StreamInfo& stream) const;
+    void markSubtitleOutOfReach(QComboBox* box, int entry) const;
     void setDropDownWidth(QComboBox* box);
     // Refill the audio (subtitle) box with the streams of selection, their
     // signals blocked; the saved choice (kept within the entries) is made
-    // current and returned.
+    // current and returned. A subtitle the output cannot carry is shown
+    // disabled and is never the current one (none is, instead).
     int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved);
     int fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
                         int saved);

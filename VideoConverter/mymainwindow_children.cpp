@@ -117,6 +117,7 @@ void MyMainWindow::initEditorDialog() {
     connect(this, &MyWidget::resizeSignal, m_pEditorDialog, &VideoEditorDialog::forceRepaint);
     connect(this, &MyMainWindow::sentSizeAndRatioToEditorDialog, m_pEditorDialog,
             &VideoEditorDialog::resetCurrentSizeAndRatioInfo);
+    connectEditorDialog();
     m_pEditorDialog->ResetCropRatioLock();
 }
 

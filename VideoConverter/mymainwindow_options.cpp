@@ -44,6 +44,9 @@ void MyMainWindow::bindMultiStreamManager() {
     if (m_pMultiStreamManager != nullptr) {
         m_pMultiStreamManager->SetProfile(m_pProfile);
     }
+    // The subtitles the output can carry follow the profile too.
+    updateUIInfoForMKV();
+    updateUIInfoForBD();
 }
 
 void MyMainWindow::sendGPUEnabledOption() {

@@ -3,8 +3,10 @@
 #include <QDate>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include "AVBased/converter.h"
 #include "CAppSettings.h"
 #include "mymainwindow.h"
 #include "sysutils_env.h"
@@ -82,6 +84,13 @@ void MyMainWindow::readSettings() {
         }
     }
     addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
+    // Unfinished outputs that a killed or crashed run left in the output
+    // folder; conversions that are running (another user's) keep theirs.
+    const int stale = RemoveStaleConversionOutputs(QFile::encodeName(m_strOutputDir).constData());
+    if (stale > 0) {
+        qDebug("%s: %d unfinished outputs of ended runs removed from %s", Q_FUNC_INFO, stale,
+               qUtf8Printable(m_strOutputDir));
+    }
 
     m_strSnapSavePath =
         store->value(QStringLiteral("snapSavePath"), QString()).toString().trimmed();

@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "AVBased/avsource.h"
 #include "BDItem.h"
@@ -65,6 +66,9 @@ void MyMainWindow::connectStreamControls() {
     for (QComboBox* box : {ui->audioComboBox, ui->videoComboBox, ui->subtitleComboBox}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     }
+    // Entries drawn by the style sheet's item rules: a subtitle the output
+    // cannot carry shows greyed (mymainwindow_subtitlefit.cpp).
+    ui->subtitleComboBox->setItemDelegate(new QStyledItemDelegate(ui->subtitleComboBox));
     // currentIndexChanged(int): the overload the slots are named after.
     connect(ui->audioComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &MyMainWindow::on_audioComboBox_currentIndexChanged);
@@ -147,7 +151,11 @@ void MyMainWindow::updateUIInfoForMKV() {
         item->SetCurrentVideo(current);
         setDropDownWidth(box);
     }
-    item->SetCurrentSubtitle(fillSubtitleBox(movie, selection, savedSubtitle));
+    const int subtitle = fillSubtitleBox(movie, selection, savedSubtitle);
+    item->SetCurrentSubtitle(subtitle);
+    if (subtitle != savedSubtitle) {
+        applyToOpenSource(item);
+    }
     updateCbxForcedsubtilteState();
 }
 
@@ -179,10 +187,17 @@ int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamS
         if (const AVBased::StreamInfo* stream =
                 VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
             box->addItem(subtitleEntryText(i, *stream));
+            if (!outputTakesSubtitle(*stream)) {
+                markSubtitleOutOfReach(box, box->count() - 1);
+            }
         }
     }
     box->setEnabled(true);
-    const int current = clampSubtitle(saved, box->count() - 1);
+    int current = clampSubtitle(saved, box->count() - 1);
+    if (current >= 0 &&
+        !(box->model()->flags(box->model()->index(current + 1, 0)) & Qt::ItemIsEnabled)) {
+        current = -1;  // the output could not carry it: none is what comes out
+    }
     box->setCurrentIndex(current + 1);
     setDropDownWidth(box);
     return current;

@@ -45,7 +45,11 @@ void MyMainWindow::updateUIInfoForBD() {
     const AVBased::MovieInfo* movie = item->getCurMovieInfo();
     const StreamSelection selection = item->GetCurStreamSelection();
     item->SetCurrentAudio(fillAudioBox(movie, selection, savedAudio));
-    item->SetCurrentSubtitle(fillSubtitleBox(movie, selection, savedSubtitle));
+    const int subtitle = fillSubtitleBox(movie, selection, savedSubtitle);
+    item->SetCurrentSubtitle(subtitle);
+    if (subtitle != savedSubtitle) {
+        applyToOpenSource(item);
+    }
     updateCbxForcedsubtilteState();
 }
 

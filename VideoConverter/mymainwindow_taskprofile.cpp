@@ -264,6 +264,7 @@ QObject* MyMainWindow::AutoDeviceProfileForEditor() {
 }
 
 void MyMainWindow::ReadProfileSizeInfoForCrop() {
+    CheckProfileForEditor();
     AVBased::IProfileFormat* format = m_pProfile != nullptr ? m_pProfile->GetFormat() : nullptr;
     if (format == nullptr) {
         return;

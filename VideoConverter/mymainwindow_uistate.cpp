@@ -75,7 +75,7 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
             setEnabled(action, enable);
         }
     } else if (task->IsVideoFileKind()) {
-        // The edit button stays as it is until the editor is built.
+        ui->editButton->setEnabled(enable);
         ui->splitButton->setEnabled(enable);
         ui->propertiesButton->setEnabled(enable);
         ui->propertiesButton->setVisible(enable);

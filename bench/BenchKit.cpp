@@ -76,15 +76,15 @@ std::string ffmpegCommand(const std::string& input, const std::string& args,
            quote(output);
 }
 
-bool makeSource(const std::string& path, int width, int height, int fps, int seconds) {
+bool makeSource(const std::string& path, int width, int height, int fps, int seconds, bool beeps) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return shell(
-        "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=" + size +
-        ":rate=" + std::to_string(fps) + ":duration=" + std::to_string(seconds) +
-        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) +
-        " -ac 2 -c:v libx264 -preset veryfast -b:v 8000k -pix_fmt yuv420p -c:a aac "
-        "-b:a 192k " +
-        quote(path));
+    return shell("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=" + size +
+                 ":rate=" + std::to_string(fps) + ":duration=" + std::to_string(seconds) +
+                 " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
+                 std::to_string(seconds) + (beeps ? ":beep_factor=4" : "") +
+                 " -ac 2 -c:v libx264 -preset veryfast -b:v 8000k -pix_fmt yuv420p -c:a aac "
+                 "-b:a 192k " +
+                 quote(path));
 }
 
 std::string loadAverage() {

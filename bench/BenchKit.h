@@ -54,8 +54,10 @@ std::string ffmpegCommand(const std::string& input, const std::string& args,
                           const std::string& output);
 
 // A testsrc2 + sine source, width x height at fps for seconds, H.264
-// (veryfast, 8 Mbit/s) and stereo AAC at 48 kHz in MP4.
-bool makeSource(const std::string& path, int width, int height, int fps, int seconds);
+// (veryfast, 8 Mbit/s) and stereo AAC at 48 kHz in MP4. With beeps the tone
+// gets a fourfold overtone for the first 40 ms of every whole second.
+bool makeSource(const std::string& path, int width, int height, int fps, int seconds,
+                bool beeps = false);
 
 // "/proc/loadavg" without its line end.
 std::string loadAverage();

@@ -1,7 +1,6 @@
 #include "DiscTitles.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -60,24 +59,7 @@ std::vector<Clip> clipsOf(const AVBased::BDChapter& record) {
     return clips;
 }
 
-bool isDirectory(const std::string& path) {
-    struct stat st {};
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
-
-bool isBluray(const std::string& path) {
-    if (isDirectory(path)) {
-        const std::string name = path.substr(path.find_last_of('/') + 1);
-        return name == "BDMV" || name == "BDAV" || isDirectory(path + "/BDMV") ||
-               isDirectory(path + "/BDAV");
-    }
-    const CreateBDLoaderFunc create = loaderFactory();
-    Loader held;
-    held.loader = create != nullptr ? create() : nullptr;
-    return held.loader != nullptr && held.loader->OpenDisc(path.c_str());
-}
 
 bool readTitles(const std::string& disc, std::vector<Title>* titles, std::string* error) {
     const CreateBDLoaderFunc create = loaderFactory();

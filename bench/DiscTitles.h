@@ -32,10 +32,6 @@ struct Title {
     std::vector<Stream> streams;  // of its first clip
 };
 
-// Whether path is a Blu-ray disc: a BDMV or BDAV folder, a folder holding
-// one, or an image the loader opens.
-bool isBluray(const std::string& path);
-
 // The titles of the disc (a folder or an image); false with the reason in
 // *error when the loader is missing or cannot open the disc.
 bool readTitles(const std::string& disc, std::vector<Title>* titles, std::string* error);

@@ -20,21 +20,18 @@
 // prints its final state, its output file(s) and the reason of a failure.
 //
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
-//
-// converts title N (from 1, in the disc's order) of each disc, or its
-// chapters A to B, as the program does. A Blu-ray disc (a BDMV folder, the
-// folder holding it, or an image the Blu-ray loader opens) has its title's
-// clips written as its timeline, which is the source of a stream copy and an
-// item of the task's timeline otherwise; a DVD (a VIDEO_TS folder, an IFO
-// file or an image) goes through the DVD importer. The time the conversions
-// took is printed.
-//
 //   convert_bench --list <disc>...
 //
-// prints each title of each disc: for a Blu-ray disc its number, play list,
-// duration, chapter count and start times and the streams of its first clip
-// (id, kind, codec, channels, language) as the loader sees them; for a DVD
-// its titles and streams as the DVD importer sees them; one line each.
+// take DVDs (a VIDEO_TS folder, an IFO file or an image) and Blu-ray discs
+// (a BDMV folder, the folder holding it, or an image). The first converts
+// title N (from 1, in the importer's or the loader's order) of each disc, or
+// its chapters A to B, as the program does: a DVD title through the DVD
+// importer's locator; a Blu-ray title's clips written as its timeline, which
+// is the source of a stream copy and an item of the task's timeline
+// otherwise. The time each conversion took is printed. The second prints,
+// one line each, every title of each disc (number, [play list,] duration,
+// chapter count and start times) and its streams (kind, id, codec, channels,
+// language) as the importer or the loader sees them.
 #include <unistd.h>
 
 #include <algorithm>
@@ -228,10 +225,6 @@ std::string discTimeline(const std::string& disc, const DiscChoice& choice, cons
 int listDiscs(const std::vector<std::string>& discs) {
     int failures = 0;
     for (const std::string& disc : discs) {
-        if (!DiscTitles::isBluray(disc)) {
-            failures += DiscTasks::listDisc(disc);
-            continue;
-        }
         std::vector<DiscTitles::Title> titles;
         std::string error;
         if (!DiscTitles::readTitles(disc, &titles, &error)) {
@@ -242,6 +235,14 @@ int listDiscs(const std::vector<std::string>& discs) {
         DiscTitles::printTitles(disc, titles);
     }
     return failures == 0 ? 0 : 1;
+}
+
+// Whether a disc input is a Blu-ray disc the loader reads (else it is taken
+// for a DVD).
+bool isBluray(const std::string& disc) {
+    std::vector<DiscTitles::Title> titles;
+    std::string error;
+    return DiscTitles::readTitles(disc, &titles, &error);
 }
 
 int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
@@ -264,7 +265,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     std::vector<int> ids;
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (disc.title > 0 && !DiscTitles::isBluray(inputs[i])) {
+        if (disc.title > 0 && !isBluray(inputs[i])) {
             DiscTasks::DiscTask task;
             std::string error;
             if (!DiscTasks::discTask(inputs[i], disc.title, disc.firstChapter, disc.lastChapter,
@@ -390,13 +391,6 @@ int main(int argc, char** argv) {
             o.taskThreads = std::max(1, std::atoi(argv[++i]));
         } else if (key == "--nice" && hasValue) {
             o.nice = std::atoi(argv[++i]);
-        } else if (key == "--title" && hasValue) {
-            disc.title = std::atoi(argv[++i]);
-        } else if (key == "--chapters" && hasValue &&
-                   std::sscanf(argv[i + 1], "%d-%d", &disc.firstChapter, &disc.lastChapter) == 2) {
-            ++i;
-        } else if (key == "--list") {
-            list = true;
         } else if (!key.empty() && key[0] != '-') {
             inputs.push_back(key);
         } else {
@@ -409,7 +403,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: convert_bench --list <disc>...\n");
             return 2;
         }
-        return listDiscs(inputs);
+        int failures = 0;
+        for (const std::string& input : inputs) {
+            failures += isBluray(input) ? listDiscs({input}) : DiscTasks::listDisc(input);
+        }
+        return failures == 0 ? 0 : 1;
     }
     if (profileId != 0 || !out.empty() || disc.title != 0) {
         if (profileId == 0 || out.empty() || inputs.empty() ||

@@ -6,13 +6,19 @@
 // video callback draws every picture through an offscreen video driver
 // (CreateVideoDriver for window 0) into a 960x540 display rectangle, as the
 // preview's callback does. Printed:
-// 1. frames presented / frames due (1.0: no picture dropped), and how far
-//    the pictures come from their time on the clock;
+// 1. frames presented / frames due (1.0: no picture dropped), how far the
+//    pictures come from their time on the clock, and the drift between
+//    picture and sound: the clip beeps at every whole second; for each beep,
+//    when the picture of that second was handed to the video callback
+//    against when the beep's first sample was handed to the audio callback
+//    (with no audio device, when it falls due: what would be heard);
 // 2. processor seconds per second of media, against "ffmpeg -i clip -f null
 //    -" decoding the same clip (each side in a child process), and their
 //    ratio;
 // 3. the time from Seek to the callback with the sought picture, median
-//    (and extremes) over random seeks while paused.
+//    (and extremes) over random seeks while paused, against the command
+//    line's accurate seek to the same times ("ffmpeg -ss t -i clip
+//    -frames:v 1 -f null -", its start included).
 // --clip plays FILE (made with these settings, --seconds long) instead of a
 // new clip. The child makes a QCoreApplication, as the program has one: where an
 // audio device exists the sound goes there and sets the clock. Figures
@@ -25,10 +31,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <random>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "AVBased.h"
@@ -64,7 +72,97 @@ struct Drawing {
     Clock::time_point start;
     int firstTimeMs = -1;
     std::vector<double> lateMs;
+    std::vector<std::pair<int, Clock::time_point>> pictures;  // time (ms), when shown
 };
+
+// What the audio callback does: listens for the clip's beeps (the tone gets
+// a fourfold overtone for 40 ms at every whole second) and notes when the
+// first sample of each was handed out: the block's time plus the sample's
+// place in it. Blocks come in order from the start; which second a beep
+// marks is told by the sound received before it.
+struct Hearing {
+    std::mutex mutex;
+    long samples = 0;       // sample frames received so far
+    long sinceBeep = -1;    // sample frames since the last beep began (-1: none yet)
+    int previous = 0;       // the last sample of the first channel
+    double receivedMs = 0;  // media time the blocks so far cover
+    std::vector<std::pair<int, Clock::time_point>> beeps;  // second, when handed out
+};
+
+void hearSound(void* user, int16_t* data, int byteCount, int rate, int channels, int) {
+    auto* h = static_cast<Hearing*>(user);
+    const Clock::time_point called = Clock::now();
+    std::lock_guard<std::mutex> lock(h->mutex);
+    // The steady tone (1/8 of full scale, 440 Hz) changes by at most ~260
+    // from one sample to the next at 44.1 kHz; with the overtone by ~1300.
+    constexpr int kBeepStep = 700;
+    const long frames = byteCount / (2L * channels);
+    for (long i = 0; i < frames; ++i) {
+        const int sample = data[i * channels];
+        const bool quiet = h->sinceBeep < 0 || h->sinceBeep > rate / 2;
+        if (quiet && std::abs(sample - h->previous) > kBeepStep) {
+            const int second = static_cast<int>(std::lround(double(h->samples + i) / rate));
+            h->beeps.emplace_back(
+                second, called + std::chrono::microseconds(static_cast<long long>(i * 1e6 / rate)));
+            h->sinceBeep = 0;
+        } else if (h->sinceBeep >= 0) {
+            ++h->sinceBeep;
+        }
+        h->previous = sample;
+    }
+    h->samples += frames;
+    h->receivedMs = 1000.0 * h->samples / rate;
+}
+
+// For every beep: when the picture of that whole second was shown minus
+// when the beep was handed out (positive: the picture comes after its
+// sound). A picture dropped there is stood in for by the next one shown,
+// less its distance. The first picture is left out: it is shown at once and
+// stays while the clock waits for the reader to get ahead, and the sound
+// starts with the clock.
+std::vector<double> pictureAgainstSound(const Drawing& d, const Hearing& h) {
+    std::vector<double> drift;
+    for (const auto& beep : h.beeps) {
+        const int at = beep.first * 1000;
+        if (at <= d.firstTimeMs) {
+            continue;
+        }
+        for (const auto& picture : d.pictures) {
+            if (picture.first >= at && picture.first < at + 100) {
+                const Clock::time_point shown =
+                    picture.second - std::chrono::milliseconds(picture.first - at);
+                drift.push_back(
+                    std::chrono::duration<double, std::milli>(shown - beep.second).count());
+                break;
+            }
+        }
+    }
+    return drift;
+}
+
+// The median of values, how far 95 % of them lie from centre, and the
+// farthest; centre is their median, or 0 for how far from 0.
+struct Spread {
+    double middle = 0;
+    double within95 = 0;
+    double farthest = 0;
+};
+
+Spread spreadOf(std::vector<double> values, bool aroundMedian = true) {
+    Spread s;
+    if (values.empty()) {
+        return s;
+    }
+    s.middle = median(values);
+    const double centre = aroundMedian ? s.middle : 0.0;
+    for (double& v : values) {
+        v = std::fabs(v - centre);
+    }
+    std::sort(values.begin(), values.end());
+    s.within95 = values[values.size() * 95 / 100];
+    s.farthest = values.back();
+    return s;
+}
 
 int drawPicture(void* user, AVBased::IRawVideoFrame* frame) {
     auto* d = static_cast<Drawing*>(user);
@@ -96,6 +194,7 @@ int drawPicture(void* user, AVBased::IRawVideoFrame* frame) {
     }
     d->lateMs.push_back(std::chrono::duration<double, std::milli>(called - d->start).count() -
                         (d->lastTimeMs - d->firstTimeMs));
+    d->pictures.emplace_back(d->lastTimeMs, called);
     d->shown.notify_all();
     return ok;
 }
@@ -107,6 +206,7 @@ struct Session {
     AVBased::IPlayer* player = nullptr;
     AVBased::IVideoDriver* driver = nullptr;
     Drawing drawing;
+    Hearing hearing;
 
     bool open(const std::string& clip) {
         manager = CreateAVManager("/tmp", 0);
@@ -124,6 +224,7 @@ struct Session {
         drawing.display.bottom = 540;
         driver->SetDisplayRect(&drawing.display);
         player->SetVideoCallback(&drawPicture, &drawing);
+        player->SetAudioCallback(&hearSound, &hearing);
         player->SetAVSource(source);
         if (!player->Open(2, 44100, 3, 0, 3)) {
             std::fprintf(stderr, "Open failed: %s\n", GetTarvoException()->GetMessage());
@@ -174,6 +275,9 @@ bool playToTheEnd(const std::string& clip, const Options& o) {
         }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    // Stop the callbacks before reading what they noted.
+    s.player->SetVideoCallback(nullptr, nullptr);
+    s.player->SetAudioCallback(nullptr, nullptr);
     const long due = static_cast<long>(o.seconds) * o.fps;
     std::printf(
         "played %d s of media in %.2f s; frames presented/due: %ld/%ld = %.3f "
@@ -182,18 +286,21 @@ bool playToTheEnd(const std::string& clip, const Options& o) {
         s.drawing.failed);
     // Against the first picture: how far each picture came from its time
     // (without an audio device the sound's callback keeps that very clock).
-    std::vector<double> spread = s.drawing.lateMs;
-    const double middle = median(spread);
-    for (double& late : spread) {
-        late = std::fabs(late - middle);
-    }
-    std::sort(spread.begin(), spread.end());
-    if (!spread.empty()) {
-        std::printf(
-            "pictures against the clock: median %.1f ms late; 95%% within %.1f ms of it, "
-            "all within %.1f ms\n",
-            middle, spread[spread.size() * 95 / 100], spread.back());
-    }
+    // The clock stays at the first picture while the reader gets ahead, so
+    // the median is that wait; the spread around it is how steady the rest
+    // came.
+    const Spread late = spreadOf(s.drawing.lateMs);
+    std::printf(
+        "pictures against the clock: median %.1f ms late; 95%% within %.1f ms of it, "
+        "all within %.1f ms\n",
+        late.middle, late.within95, late.farthest);
+    const std::vector<double> drift = pictureAgainstSound(s.drawing, s.hearing);
+    const Spread av = spreadOf(drift, false);
+    std::printf(
+        "sound handed out: %.0f ms of media; A/V drift (the picture of each whole second "
+        "after its beep) over %zu beeps: median %.1f ms; 95%% within %.1f ms, all within "
+        "%.1f ms\n",
+        s.hearing.receivedMs, drift.size(), av.middle, av.within95, av.farthest);
     std::fflush(stdout);
     return true;
 }
@@ -207,8 +314,10 @@ bool seekRounds(const std::string& clip, const Options& o) {
     std::mt19937 random(20240611);
     std::uniform_int_distribution<int> times(0, o.seconds * 1000 - 1000);
     std::vector<double> latencies;
+    std::vector<uint32_t> targets;
     for (int i = 0; i < o.seeks; ++i) {
         const uint32_t target = static_cast<uint32_t>(times(random));
+        targets.push_back(target);
         std::unique_lock<std::mutex> lock(s.drawing.mutex);
         const long before = s.drawing.presented;
         lock.unlock();
@@ -233,11 +342,25 @@ bool seekRounds(const std::string& clip, const Options& o) {
             std::fprintf(stderr, "Seek(%u) showed the picture of %d ms\n", target, shown);
         }
     }
+    // The same seeks by the command line: an accurate seek that decodes one
+    // picture (the process's start and the file's opening included).
+    std::vector<double> reference;
+    for (uint32_t target : targets) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", target / 1000.0);
+        const Measure m =
+            runCommand("ffmpeg -nostdin -hide_banner -v error -ss " + std::string(at) + " -i " +
+                       quote(clip) + " -frames:v 1 -an -f null -");
+        if (m.ok) {
+            reference.push_back(m.seconds * 1000.0);
+        }
+    }
     std::printf(
         "seek to picture over %d random seeks: median %.1f ms (fastest %.1f, slowest "
-        "%.1f)\n",
+        "%.1f); \"ffmpeg -ss t -i clip -frames:v 1\" median %.1f ms; ratio %.2f\n",
         o.seeks, median(latencies), *std::min_element(latencies.begin(), latencies.end()),
-        *std::max_element(latencies.begin(), latencies.end()));
+        *std::max_element(latencies.begin(), latencies.end()), median(reference),
+        reference.empty() ? 0.0 : median(latencies) / median(reference));
     std::fflush(stdout);
     return true;
 }
@@ -274,7 +397,7 @@ int main(int argc, char** argv) {
     const std::string clip = o.clip.empty() ? folder + "/clip.mp4" : o.clip;
     std::printf("player_bench: %dx%d %d fps H.264/AAC, %d s; %u cores; load %s\n", o.width,
                 o.height, o.fps, o.seconds, coreCount(), loadAverage().c_str());
-    if (o.clip.empty() && !makeSource(clip, o.width, o.height, o.fps, o.seconds)) {
+    if (o.clip.empty() && !makeSource(clip, o.width, o.height, o.fps, o.seconds, true)) {
         std::fprintf(stderr, "cannot make the clip\n");
         removeFolder(folder);
         return 1;

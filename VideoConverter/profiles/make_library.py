@@ -117,14 +117,23 @@ def default_index(values, value):
     return items.index(("%g" % value))
 
 
-def device(id, name, comment, kind, max_size, sizes_list, top_kbps, *, vcodec="h264",
-           vcodecs="h264", acodecs="aac", fps_list=FPS_DEVICE, icon="phone", label=None,
+def device(id, name, comment, kind, max_size, sizes_list, top_kbps, *, plays, vcodec="h264",
+           vcodecs=None, acodecs="aac", fps_list=FPS_DEVICE, icon="phone", label=None,
            ext=".mp4", abr=128000, sr=44100, ch=2, ch_list=CH_STEREO, abr_list=ABR_STD,
            sr_list=SR_STD, size=(-1, -1), **kw):
-    return video(id, name, comment, ext, vcodec, vcodecs, acodecs, kind=kind, size=size, fps=-1,
-                 vbr=-1, abr=abr, sr=sr, ch=ch, size_list=sizes_list, fps_list=fps_list,
-                 vbr_list=device_vbr(top_kbps), abr_list=abr_list, sr_list=sr_list,
-                 ch_list=ch_list, icon=icon, label=label or kind, **kw)
+    """A device profile. plays: (profile, level) of the H.264 (or, for an
+    HEVC profile, the HEVC) videos the device plays, e.g. ("baseline", "3.0");
+    the video is made with them and its bit rate, also the peak of a video
+    made at a quality, stays at most top_kbps. Every size of sizes_list at
+    every rate of fps_list must lie within that level."""
+    p = video(id, name, comment, ext, vcodec, vcodecs or vcodec, acodecs, kind=kind, size=size,
+              fps=-1, vbr=-1, abr=abr, sr=sr, ch=ch, size_list=sizes_list, fps_list=fps_list,
+              vbr_list=device_vbr(top_kbps), abr_list=abr_list, sr_list=sr_list,
+              ch_list=ch_list, icon=icon, label=label or kind, **kw)
+    family = "hevc" if vcodec == "hevc" else "h264"
+    p.options.update({family + "_profile": plays[0], family + "_level": plays[1],
+                      "max_video_bitrate": str(top_kbps)})
+    return p
 
 
 def remux(id, name, comment, ext, *, stream_kind=0, label, lossless=1, icon="copy"):
@@ -213,94 +222,117 @@ category(102, "Common Audio", "note", "AUDIO", [
 ])
 
 APPLE_SIZES = sizes("1920*1080", "1280*720", "960*540", "640*360")
+ABR_IPOD = "64000,96000,128000,160000"
+# H.264 levels by what they hold at most (frame size and macroblocks a
+# second): 3.0 640x480 at 30; 3.1 1280x720 at 30; 4.0 and 4.1 1920x1080 at
+# 30; 4.2 1920x1080 at 60. HEVC 5.1: 3840x2160 at 60.
 category(103, "Apple Devices", "phone", "APPLE", [
+    # iPod classic and nano: the low-complexity Baseline profile, level 3.0,
+    # 640x480 at 30 frames, 2.5 Mbit/s, AAC up to 160 kbit/s.
     device(10001201, "iPod", "iPod classic and nano video, 640x480", "iPod", None,
-           "640*480,480*320,320*240", 2500, size=(640, 480), fps_list=FPS_DEVICE30,
-           icon="player"),
+           "640*480,480*320,320*240", 2500, plays=("baseline", "3.0"), size=(640, 480),
+           fps_list=FPS_DEVICE30, abr_list=ABR_IPOD, icon="player"),
     device(10001202, "iPhone", "iPhone, H.264 up to 1080p", "iPhone", None, APPLE_SIZES, 10000,
-           label="iPhone"),
+           plays=("high", "4.2"), label="iPhone"),
     device(10001203, "iPad", "iPad, H.264 up to 1080p", "iPad", None, APPLE_SIZES, 10000,
-           icon="tablet", label="iPad"),
+           plays=("high", "4.2"), icon="tablet", label="iPad"),
+    # Apple TV (3rd generation): High profile level 4.0, 1080p at 30 frames.
     device(10001204, "Apple TV", "Apple TV, H.264 up to 1080p with AAC or AC-3 5.1", "Apple TV",
-           None, APPLE_SIZES, 15000, acodecs="aac,ac3", ch_list="2,6", sr=48000,
-           icon="tv", label="ATV"),
+           None, APPLE_SIZES, 15000, plays=("high", "4.0"), fps_list=FPS_DEVICE30,
+           acodecs="aac,ac3", ch_list="2,6", sr=48000, icon="tv", label="ATV"),
     device(10001205, "Apple TV 4K (HEVC)", "Apple TV 4K, HEVC up to 2160p", "Apple TV", None,
-           sizes("3840*2160", "1920*1080", "1280*720"), 20000, vcodec="hevc", vcodecs="hevc,h264",
-           acodecs="aac,ac3", ch_list="2,6", sr=48000, icon="tv", label="ATV 4K"),
+           sizes("3840*2160", "1920*1080", "1280*720"), 20000, plays=("main", "5.1"),
+           vcodec="hevc", acodecs="aac,ac3", ch_list="2,6", sr=48000, icon="tv", label="ATV 4K"),
 ])
 
 category(104, "Android Phones", "phone", "PHONE", [
     device(10001301, "Samsung Galaxy Phone", "Samsung Galaxy S and A series, up to 1080p",
-           "Android Phone", None, APPLE_SIZES, 10000, label="Galaxy"),
+           "Android Phone", None, APPLE_SIZES, 10000, plays=("high", "4.2"), label="Galaxy"),
     device(10001302, "Google Pixel", "Google Pixel phones, up to 1080p", "Android Phone", None,
-           APPLE_SIZES, 10000, label="Pixel"),
+           APPLE_SIZES, 10000, plays=("high", "4.2"), label="Pixel"),
+    # Any Android phone decodes the Baseline profile; 720p at 30 is level 3.1.
     device(10001303, "Android Phone (HD)", "Any Android phone, 720p", "Android Phone", None,
-           sizes("1280*720", "854*480", "640*360"), 4000, label="Android"),
+           sizes("1280*720", "854*480", "640*360"), 4000, plays=("baseline", "3.1"),
+           fps_list=FPS_DEVICE30, label="Android"),
     device(10001304, "Android Phone (Small)", "Older or small Android phones, 480p",
            "Android Phone", None, sizes("854*480", "640*360", "480*320"), 1500,
-           fps_list=FPS_DEVICE30, label="Android"),
+           plays=("baseline", "3.1"), fps_list=FPS_DEVICE30, label="Android"),
 ])
 
 category(105, "Tablets", "tablet", "TABLET", [
     device(10001401, "Samsung Galaxy Tab", "Samsung Galaxy Tab, up to 1080p", "Tablet", None,
-           APPLE_SIZES, 10000, icon="tablet", label="Tab"),
+           APPLE_SIZES, 10000, plays=("high", "4.2"), icon="tablet", label="Tab"),
     device(10001402, "Amazon Fire Tablet", "Amazon Fire HD tablets, up to 1080p", "Tablet", None,
-           APPLE_SIZES, 8000, icon="tablet", label="Fire"),
+           APPLE_SIZES, 8000, plays=("high", "4.1"), fps_list=FPS_DEVICE30, icon="tablet",
+           label="Fire"),
     device(10001403, "Android Tablet", "Any Android tablet, 720p", "Tablet", None,
-           sizes("1280*720", "854*480"), 5000, icon="tablet", label="Tablet"),
+           sizes("1280*720", "854*480"), 5000, plays=("main", "3.1"), fps_list=FPS_DEVICE30,
+           icon="tablet", label="Tablet"),
 ])
 
 category(106, "TV", "tv", "TV", [
     device(10001451, "Smart TV (1080p)", "Full HD smart TVs, H.264 with AAC or AC-3", "TV", None,
-           sizes("1920*1080", "1280*720"), 15000, acodecs="aac,ac3", ch_list="2,6", sr=48000,
-           icon="tv", label="HD TV"),
+           sizes("1920*1080", "1280*720"), 15000, plays=("high", "4.2"), acodecs="aac,ac3",
+           ch_list="2,6", sr=48000, icon="tv", label="HD TV"),
     device(10001452, "4K Ultra HD TV", "4K TVs, HEVC up to 2160p", "TV", None,
-           sizes("3840*2160", "1920*1080"), 20000, vcodec="hevc", vcodecs="hevc,h264",
+           sizes("3840*2160", "1920*1080"), 20000, plays=("main", "5.1"), vcodec="hevc",
            acodecs="aac,ac3", ch_list="2,6", sr=48000, icon="tv", label="4K TV"),
     device(10001453, "Samsung TV", "Samsung smart TVs, MKV with H.264", "TV", None,
-           sizes("1920*1080", "1280*720"), 15000, ext=".mkv", acodecs="aac,ac3", ch_list="2,6",
-           sr=48000, icon="tv", label="Samsung"),
+           sizes("1920*1080", "1280*720"), 15000, plays=("high", "4.2"), ext=".mkv",
+           acodecs="aac,ac3", ch_list="2,6", sr=48000, icon="tv", label="Samsung"),
     device(10001454, "LG TV", "LG smart TVs, MP4 with H.264", "TV", None,
-           sizes("1920*1080", "1280*720"), 15000, acodecs="aac,ac3", ch_list="2,6", sr=48000,
-           icon="tv", label="LG"),
+           sizes("1920*1080", "1280*720"), 15000, plays=("high", "4.2"), acodecs="aac,ac3",
+           ch_list="2,6", sr=48000, icon="tv", label="LG"),
     device(10001455, "Sony Bravia TV", "Sony Bravia TVs, MP4 with H.264", "TV", None,
-           sizes("1920*1080", "1280*720"), 15000, acodecs="aac,ac3", ch_list="2,6", sr=48000,
-           icon="tv", label="Sony"),
+           sizes("1920*1080", "1280*720"), 15000, plays=("high", "4.2"), acodecs="aac,ac3",
+           ch_list="2,6", sr=48000, icon="tv", label="Sony"),
 ])
 
 # Consoles whose memory cards or USB storage use FAT32 hold at most 4 GB per
 # file: 10001514, 10001515, 10001517 and 10001518.
 category(107, "Game Consoles", "console", "GAME", [
     device(10001514, "PS3", "PlayStation 3, H.264 up to 1080p (4 GB per file)", "Game Console",
-           None, sizes("1920*1080", "1280*720"), 15000, icon="console", label="PS3"),
+           None, sizes("1920*1080", "1280*720"), 15000, plays=("high", "4.2"), icon="console",
+           label="PS3"),
+    # PSP: the Main profile at level 3.0.
     device(10001515, "PSP", "PlayStation Portable, 480x272 (4 GB per file)", "Game Console", None,
-           sizes("480*272", "320*240"), 768, fps_list=FPS_DEVICE30, icon="handheld", label="PSP"),
+           sizes("480*272", "320*240"), 768, plays=("main", "3.0"), fps_list=FPS_DEVICE30,
+           icon="handheld", label="PSP"),
     device(10001516, "PS4", "PlayStation 4, H.264 up to 1080p", "Game Console", None,
-           sizes("1920*1080", "1280*720"), 15000, icon="console", label="PS4"),
+           sizes("1920*1080", "1280*720"), 15000, plays=("high", "4.2"), icon="console",
+           label="PS4"),
+    # Xbox 360: High profile up to level 4.1, 1080p at 30, 10 Mbit/s.
     device(10001517, "Xbox 360", "Xbox 360, H.264 up to 1080p (4 GB per file)", "Game Console",
-           None, sizes("1920*1080", "1280*720"), 10000, icon="console", label="X360"),
+           None, sizes("1920*1080", "1280*720"), 10000, plays=("high", "4.1"),
+           fps_list=FPS_DEVICE30, icon="console", label="X360"),
     device(10001518, "PS Vita", "PlayStation Vita, 960x544 (4 GB per file)", "Game Console",
-           None, sizes("960*544", "480*272"), 2500, fps_list=FPS_DEVICE30, icon="handheld",
-           label="Vita"),
+           None, sizes("960*544", "480*272"), 2500, plays=("high", "3.1"), fps_list=FPS_DEVICE30,
+           icon="handheld", label="Vita"),
     device(10001519, "Xbox One", "Xbox One and Series, H.264 up to 1080p", "Game Console", None,
-           sizes("1920*1080", "1280*720"), 15000, acodecs="aac,ac3", ch_list="2,6", sr=48000,
-           icon="console", label="XB1"),
+           sizes("1920*1080", "1280*720"), 15000, plays=("high", "4.2"), acodecs="aac,ac3",
+           ch_list="2,6", sr=48000, icon="console", label="XB1"),
     device(10001520, "Nintendo Switch", "Nintendo Switch, H.264 720p", "Game Console", None,
-           sizes("1280*720", "854*480"), 5000, icon="handheld", label="Switch"),
+           sizes("1280*720", "854*480"), 5000, plays=("high", "4.1"), icon="handheld",
+           label="Switch"),
 ])
 
 category(108, "Web Sharing", "web", "WEB", [
     device(10001601, "YouTube 1080p", "Upload to YouTube, Full HD", "Web", None,
-           sizes("1920*1080", "1280*720", "854*480"), 12000, fps_list=FPS_DEVICE, sr=48000,
-           icon="web", label="YouTube"),
+           sizes("1920*1080", "1280*720", "854*480"), 12000, plays=("high", "4.2"),
+           fps_list=FPS_DEVICE, sr=48000, icon="web", label="YouTube"),
     device(10001602, "YouTube 720p", "Upload to YouTube, HD", "Web", None,
-           sizes("1280*720", "854*480"), 6000, sr=48000, icon="web", label="YT 720"),
+           sizes("1280*720", "854*480"), 6000, plays=("high", "4.0"), sr=48000, icon="web",
+           label="YT 720"),
     device(10001603, "Vimeo", "Upload to Vimeo, up to 1080p", "Web", None,
-           sizes("1920*1080", "1280*720"), 10000, sr=48000, icon="web", label="Vimeo"),
+           sizes("1920*1080", "1280*720"), 10000, plays=("high", "4.2"), sr=48000, icon="web",
+           label="Vimeo"),
     device(10001604, "Facebook", "Upload to Facebook, 720p", "Web", None,
-           sizes("1280*720", "854*480"), 4000, icon="web", label="Facebook"),
+           sizes("1280*720", "854*480"), 4000, plays=("high", "4.0"), icon="web",
+           label="Facebook"),
+    # Twitter takes at most 40 frames a second.
     device(10001605, "Twitter", "Post on Twitter, 720p, at most 140 s", "Web", None,
-           sizes("1280*720", "640*360"), 5000, icon="web", label="Twitter"),
+           sizes("1280*720", "640*360"), 5000, plays=("high", "4.0"), fps_list=FPS_DEVICE30,
+           icon="web", label="Twitter"),
 ])
 
 category(109, "3D Video", "glasses", "3D", [

@@ -1,34 +1,201 @@
-// VideoEditorDialog: the video editor of one task (trim, crop, effects,
-// watermarks, audio, subtitles). So far it is the window the main window
-// creates at start-up, hands the AV manager and connects; its pages and
-// processors are not built yet.
+// VideoEditorDialog: the video editor of one task. Two previews side by side
+// (the source with the crop frame, the output as it will be converted), the
+// trim bar and the playback row under them, and the pages Trim, Crop, Text
+// Watermark, Image/Video Watermark, Effect, Audio Editor and Subtitle. The
+// main window creates it once, loads a task's settings through the setters,
+// shows it, and on OK reads every value back into the task.
 //
-// Owned by the main window (Qt parent), deleted by its Release. GUI thread.
+// The code is split by concern: this file's .cpp (construction, opening
+// and closing, keys, tabs, the main reset), crop/ (crop controls), trim/
+// (playback and trim), effects/ (effects, flips, 3D), audio/ (audio and
+// subtitles), preview/ (the per-frame pipeline).
+//
+// Threads: everything runs in the GUI thread except the player's two
+// callbacks. The video callback runs the whole preview pipeline in the
+// player's thread: it reads the edit settings from a snapshot the GUI
+// thread keeps under a lock (copied once per frame), the effects under the
+// effects lock, the volume from an atomic mirror of the volume slider; it
+// never touches a widget.
+//
+// Ownership: the main window owns the dialog (Qt parent). The dialog owns
+// the form, the effects processor and its lock, the image converter, the
+// crop/pan object and the subtitle painter; the player belongs to the
+// original preview (PlayerView). The AV manager is borrowed.
 #pragma once
 
 #include <QString>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 
+#include "AVBased/player.h"
+#include "AVBased/videodriver.h"
+#include "EditSettingsSnapshot.h"
 #include "MyWidget.h"
 
+class CEffectsProc;
+class MyVideoEditorDialogClass;
+class PlayerEditorOutputFrame;
+class PlayerView;
+class QTimer;
 class TaskItem;
 namespace AVBased {
 class IAVManager;
+class IAVSource;
+class IImageConverter;
+class IRawVideoFrame;
+class IRawVideoFrameCropPan;
+class ISubtitlePainter;
+}  // namespace AVBased
+namespace TarvoBased {
+class CXMutex;
 }
+
+// Which trim point a trim-feature query stores.
+enum EM_TRIM_TYPE { TRIM_TYPE_NONE = 0, TRIM_TYPE_START = 1, TRIM_TYPE_END = 2 };
 
 class VideoEditorDialog : public MyWidget {
     Q_OBJECT
 public:
+    // The trim points as the main window stores them.
+    struct Trim {
+        uint32_t startMs = 0;
+        int64_t endMs = -1;  // -1: to the end
+        int startFeature = 0;
+        int endFeature = 0;
+    };
+    struct EffectValues {
+        int brightness = 0;
+        int contrast = 0;
+        int saturation = 0;
+        int effectId = 0;
+        bool deinterlace = false;
+        bool mirror = false;
+        bool vertical = false;
+        bool turnLeft = false;
+        bool turnRight = false;
+        int depth3D = 80;
+        int type3D = 0;
+    };
+    struct AudioValues {
+        bool enabled = false;
+        bool replace = true;
+        bool remove = false;
+        QString file;
+        bool loop = true;
+        bool fade = false;
+        int fadeIn = 0;
+        int fadeOut = 0;
+        double volume = 1.0;
+    };
+    // The watermarks as the task holds them; kept and handed back as they
+    // came until the watermark pages exist.
+    struct ImageWatermark {
+        bool enabled = false;
+        QString path;
+        int16_t left = 0;
+        int16_t top = 0;
+        uint16_t width = 64;
+        uint16_t height = 64;
+    };
+    struct TextWatermark {
+        bool enabled = false;
+        QString text;
+        int16_t left = 0;
+        int16_t top = 0;
+        int fontSize = 32;
+        int alpha = 255;
+        int red = 0;
+        int green = 255;
+        int blue = 0;
+        QString fontFamily;
+        int italic = 0;
+        int bold = 0;
+        int underline = 0;
+        int strikeout = 0;
+    };
+
+    // The preview volume slider's range, percent.
+    static constexpr int kVolumeMaximum = 400;
+
     explicit VideoEditorDialog(QWidget* parent);
     ~VideoEditorDialog() override;
 
-    // Keeps manager (not owned).
-    void SetAVManager(AVBased::IAVManager* manager) { m_pAVManager = manager; }
+    // Keeps manager (not owned) and makes the effects processor, its lock
+    // and the subtitle painter.
+    void SetAVManager(AVBased::IAVManager* manager);
     AVBased::IAVManager* GetAVManager() const { return m_pAVManager; }
-    void ResetCropRatioLock();
-    // Closes the editor when its task is item or lies below it.
-    void removeItem(TaskItem* item, bool withChildren);
     // Applies the skin's "edit.css".
     void updateSkin();
+
+    AVBased::IPlayer* GetPlayer() const;
+    PlayerView* GetPlayerView() const { return m_pOriginalPreview; }
+    PlayerEditorOutputFrame* GetOutputFrame() const { return m_pOutputPreview; }
+    // Both previews get this fixed height.
+    void SetPreviewHeight(int height);
+    // With false only the Trim page stays usable.
+    void SetEditEnabled(bool enabled);
+    bool IsEditEnabled() const { return m_bEditEnabled; }
+    void SetVideoSize(unsigned width, unsigned height);
+    void SetStartTime(double seconds) { m_dStartOffset = seconds; }
+    void SetDuration(double seconds) { m_dDuration = seconds; }
+    double GetStartTime() const { return m_dStartOffset; }
+    double GetDuration() const { return m_dDuration; }
+
+    // Trim points in milliseconds of the source; an end of 0xFFFFFFFF runs to
+    // the end.
+    void SetTrim(uint32_t startMs, uint32_t endMs, int startFeature, int endFeature);
+    Trim GetTrim() const;
+
+    // Crop in source pixels and the output mode (fit true: Fit).
+    void SetCrop(float left, float top, float right, float bottom, bool fit);
+    void GetCrop(float& left, float& top, float& right, float& bottom, bool& fit) const;
+    // The crop as fractions of the current task's picture.
+    void GetCropRatio(double& top, double& left, double& bottom, double& right, bool& fit) const;
+    // The crop rectangle in source pixels (the crop frame's).
+    void GetCropRect(float& left, float& top, float& right, float& bottom) const;
+    void SetCropRect(float left, float top, float right, float bottom);
+    float GetMinimumCropWidth() const { return m_fMinCropWidth; }
+    float GetMinimumCropHeight() const { return m_fMinCropHeight; }
+    double GetOutputAspect() const { return m_dOutputAspect; }
+    void ResetCropRatioLock();
+
+    void SetEffect(int brightness, int contrast, int saturation, int effectId, bool deinterlace,
+                   bool mirror, bool vertical, bool turnLeft, bool turnRight, int depth3D,
+                   int type3D);
+    EffectValues GetEffect() const;
+    int GetFlipRotateState() const { return m_nFlipRotateState; }
+
+    void SetAudioEdit(bool enabled, bool replace, bool remove, const QString& file, bool loop,
+                      bool fade, int fadeIn, int fadeOut, double volume);
+    AudioValues GetAudioEdit() const;
+    // With ask and audio editing on: turns it off and answers false.
+    bool UncheckAudioEditor(bool ask);
+
+    void SetSubtitle(bool enabled, const QString& file);
+    void GetSubtitle(bool& enabled, QString& file) const;
+
+    void SetImgWatermark(const ImageWatermark& watermark) { m_imageWatermark = watermark; }
+    ImageWatermark GetImgWatermark() const { return m_imageWatermark; }
+    void SetTextWaterMark(const TextWatermark& watermark) { m_textWatermark = watermark; }
+    TextWatermark GetTextWaterMark() const { return m_textWatermark; }
+
+    // The task being edited; the main window sets it after loading.
+    void SetCurrentTask(TaskItem* task) { m_pCurrentTask = task; }
+    TaskItem* GetCurrentTask() const { return m_pCurrentTask; }
+
+    // Per-opening reset; plays one second later when shown.
+    void InitEditor();
+    // Stops and closes the player; the editor is ready for the next task.
+    void ClosePlayer();
+    // Sets source on the player and opens it.
+    bool OpenPlayer(AVBased::IAVSource* source);
+    // Closes the editor when its task is item or, withChildren, lies below it.
+    void removeItem(TaskItem* item, bool withChildren);
+
+    // The form (tests and the main window's sizing read it).
+    MyVideoEditorDialogClass* form() const { return ui; }
 
 signals:
     void textWatermarkApplyToAll();
@@ -38,12 +205,213 @@ signals:
     void audioApplyToAll();
     void resizePrivewSignal();
     void callProfileSettingDialog();
+    void cropControlEditFinishedSignal();
 
 public slots:
-    void ForBiddenFunctionForAudioProfile(bool audioOnly, bool noEdit);
+    void reject() override;
     void forceRepaint();
-    void resetCurrentSizeAndRatioInfo(int width, int height, QString ratio);
+    void ForBiddenTrim();
+    void ForBiddenAudioEditor();
+    void ForBiddenFunctionForAudioProfile(bool video, bool settings);
+    void ParseEffectToBool();
+    void ParseBoolToEffect(bool mirror, bool vertical, bool turnLeft, bool turnRight);
+    void ParseBoolToEffect(bool mirror, bool vertical, bool turnLeft);
+    void ParseBoolToEffect(bool mirror, bool vertical);
+    void ParseBoolToEffect(bool mirror);
+    void ParseCropWidthAndHeightMinimum(int width, int height);
+    void ParsePlayerCurrentTrimFeatureValue(int32_t& first, int32_t& second);
+    void UpdateCurrentItemTrimFeatureValue(EM_TRIM_TYPE type);
+    void UpdatePlayTime();
+    void UpdateTrimTime();
+    void UpdatePlayOrPauseButtonUI(AVBased::PlayerState state);
+    void resetCurrentSizeAndRatioInfo(int width, int height, QString label);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private slots:
+    // Playback and trim.
+    void on_playButton_clicked();
+    void on_pauseButton_clicked();
+    void on_stopButton_clicked();
+    void on_btnNextFrame_clicked();
+    void on_btnPreFrame_clicked();
+    void on_trimStartButton_clicked();
+    void on_trimEndButton_clicked();
+    void on_trimStartSetButton_clicked();
+    void on_trimEndSetButton_clicked();
+    void on_trimStartLineEdit_returnPressed();
+    void on_trimStartLineEdit_editingFinished();
+    void on_trimEndLineEdit_returnPressed();
+    void on_trimEndLineEdit_editingFinished();
+    void on_trimStartLineEdit_cursorPositionChanged(int, int);
+    void on_trimEndLineEdit_cursorPositionChanged(int, int);
+    void on_trimResetButton_clicked();
+    void on_trimBar_valueChanged(int value);
+    void on_trimBar_sliderMoved(int value);
+    void on_trimBar_sliderReleased();
+    void UpdateEditor();
+    void AutoPlayOrPause();
+
+    // Crop.
+    void on_cropByMouseControl();
+    void on_cropLeftLineEdit_textEdited(const QString& text);
+    void on_cropTopLineEdit_textEdited(const QString& text);
+    void on_cropWidthLineEdit_textEdited(const QString& text);
+    void on_cropHeightLineEdit_textEdited(const QString& text);
+    void on_SimplespinBoxLeft_valueChanged(int value);
+    void on_SimplespinBoxTop_valueChanged(int value);
+    void on_SimplesCropSizeWidth_valueChanged(int value);
+    void on_SimplesCropSizeHeight_valueChanged(int value);
+    void on_cropSlider_sliderPressed();
+    void on_cropSlider_sliderReleased();
+    void on_cropSlider_valueChanged(int value);
+    void on_cropSlider_sliderMoved(int value);
+    void on_LockButton_clicked();
+    void on_RatioComboBox_currentIndexChanged(int index);
+    void on_OutputModecomboBox_currentIndexChanged(int index);
+    void on_SimplescBOutputMode_currentIndexChanged(int index);
+    void on_cropResetButton_clicked();
+    void on_SimplesCropReset_clicked();
+    void on_CropaplytoallButton_clicked();
+    void on_SimplesCropaplytoall_clicked();
+    void on_SimplesChangeMode_clicked();
+    void on_ExportChangeMode_clicked();
+    void on_LinkProfileSettingButton_clicked();
+
+    // Effects, flips and 3D.
+    void on_effectComboBox_activated(int index);
+    void on_effectBrightnessSlider_valueChanged(int value);
+    void on_effectBrightnessSpinBox_valueChanged(int value);
+    void on_effectContrastSlider_valueChanged(int value);
+    void on_effectContrastSpinBox_valueChanged(int value);
+    void on_effectSaturationSlider_valueChanged(int value);
+    void on_effectSaturationSpinBox_valueChanged(int value);
+    void on_effectDeinteraceCheckBox_stateChanged(int state);
+    void on_mirrowButton_clicked();
+    void on_verReverseButton_clicked();
+    void on_turnLeftButton_clicked();
+    void on_turnRightButton_clicked();
+    void on_effectResetButton_clicked();
+    void on_effectApplyToAllButton_clicked();
+    void on_cmb3DType_currentIndexChanged(int type);
+    void on_slder3DDepth_valueChanged(int value);
+    void on_spB3DDepth_valueChanged(int value);
+    void on_Link3DPageButton_clicked();
+
+    // Audio and subtitles.
+    void on_AudioEditorGroupBox_clicked(bool checked);
+    void on_rbtAudioReplace_clicked(bool checked);
+    void on_rbtAudioRemove_clicked(bool checked);
+    void on_gBAudioFade_clicked(bool checked);
+    void on_audioReplaceBrowseButton_clicked();
+    void on_AudioResetButton_clicked();
+    void on_AudioApplytoAllButton_clicked();
+    void on_effectVolumeSlider_valueChanged(int value);
+    void on_cbSubTitle_clicked(bool checked);
+    void on_btnBrowseSubtitleFiles_clicked();
+
+    // The dialog.
+    void on_tabWidget_currentChanged(int index);
+    void on_mainResetButton_clicked();
 
 private:
+    // The player's callbacks (player's threads).
+    static int ProcessPreviewFrame(void* user, AVBased::IRawVideoFrame* frame);
+    static void ProcessPreviewSound(void* user, int16_t* samples, int byteCount, int sampleRate,
+                                    int channels, int reserved);
+    int processFrame(AVBased::IRawVideoFrame* frame);
+    void DrawCropFrame(AVBased::IVideoDriver* driver, const EditSnapshot& settings);
+
+    void retranslate();
+    void connectCropSliders();
+    // Copies what the frame step reads into the snapshot.
+    void refreshSnapshot();
+
+    // Crop.
+    void UpdateCropUI(bool fromMouse = false);
+    void applyLeftOrTop(bool left, int value);
+    void applyWidthOrHeight(bool width, int value);
+    void showRatioText(bool fitRatio);
+    void resetCrop();
+    void setLockTexts();
+
+    // Playback and trim.
+    void reSeekToStartPoint(bool rewind);
+    void handleSeek();
+    void showPlay();
+    void showPause();
+    void setTrimFromEntry(bool start);
+    bool trimFeature(int32_t& first, int32_t& second);
+    AVBased::IPlayerAdvanced* advancedPlayer() const { return m_pPlayerAdvanced; }
+
+    // Effects.
+    void pressFlipRotate(int button);
+    void setEffectValue(int which, int value);
+
+    // Audio and subtitles.
+    void updateAudioControls();
+    void loadSubtitleFile(const QString& path);
+    void resetAudio();
+
+    MyVideoEditorDialogClass* ui = nullptr;
+    PlayerView* m_pOriginalPreview = nullptr;
+    PlayerEditorOutputFrame* m_pOutputPreview = nullptr;
+    AVBased::IPlayerAdvanced* m_pPlayerAdvanced = nullptr;
     AVBased::IAVManager* m_pAVManager = nullptr;
+    TaskItem* m_pCurrentTask = nullptr;
+
+    AVBased::ColorRGBA m_cropFrameColor;
+    AVBased::ColorRGBA m_backgroundColor;
+    unsigned m_nSourceWidth = 0;
+    unsigned m_nSourceHeight = 0;
+    double m_dStartOffset = 0.0;
+    double m_dDuration = 0.0;
+
+    // Playback and trim.
+    QTimer* m_pPlayTimeTimer = nullptr;
+    QTimer* m_pEditorTimer = nullptr;
+    int m_nTrimStartFeature = 0;
+    int m_nTrimEndFeature = 0;
+    bool m_bTrimLabelsDue = true;
+    bool m_bClickSeekPending = false;
+    bool m_bDragging = false;
+    bool m_bRewindOnPlay = true;
+    int m_nTrimBarPosition = 0;
+    int m_nLastSeekPosition = 0;
+    uint64_t m_nPlayedSeconds = 0;
+    bool m_bEditEnabled = true;
+
+    // Crop.
+    float m_cropAtOpen[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float m_fMinCropWidth = 32.0f;
+    float m_fMinCropHeight = 32.0f;
+    double m_dOutputAspect = 0.0;
+    QString m_strOutputRatio;
+
+    // Effects: the processor, the lock its setter groups and the frame step
+    // take, the flip/rotate state and its four flags.
+    std::unique_ptr<CEffectsProc> m_pEffectsProc;
+    std::unique_ptr<TarvoBased::CXMutex> m_pEffectsLock;
+    int m_nFlipRotateState = 0;
+    bool m_bMirror = false;
+    bool m_bVerticalFlip = false;
+    bool m_bRotateDir1 = false;
+    bool m_bRotateDir2 = false;
+
+    ImageWatermark m_imageWatermark;
+    TextWatermark m_textWatermark;
+
+    // The frame step's tools (player's thread after construction).
+    AVBased::IImageConverter* m_pImageConverter = nullptr;
+    AVBased::IRawVideoFrameCropPan* m_pCropPan = nullptr;
+    AVBased::ISubtitlePainter* m_pSubtitlePainter = nullptr;
+    // Guards the painter: files are loaded in the GUI thread.
+    std::mutex m_subtitleLock;
+
+    EditSettingsSnapshot m_snapshot;
+    std::atomic<int> m_nVolumePercent{100};
 };

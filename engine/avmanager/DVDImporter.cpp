@@ -6,7 +6,7 @@
 #include "BaseException.h"
 #include "DVDTitleSource.h"
 #include "DiscReader.h"
-#include "DiscScan.h"
+#include "DvdScan.h"
 #include "EngineBoundary.h"
 #include "ScrambleCheck.h"
 

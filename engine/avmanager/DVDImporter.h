@@ -18,7 +18,7 @@
 
 #include "AVBased/dvd.h"
 #include "DVDRecords.h"
-#include "DiscFacts.h"
+#include "DvdFacts.h"
 #include "ManagedImporter.h"
 
 namespace stelvor {

@@ -10,7 +10,7 @@
 
 #include "AVBased/avbase_types.h"
 #include "AVBased/dvd.h"
-#include "DiscFacts.h"
+#include "DvdFacts.h"
 
 namespace stelvor {
 

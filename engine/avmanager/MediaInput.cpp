@@ -11,6 +11,7 @@
 #include "DiscFileInput.h"
 #include "EngineError.h"
 #include "FFmpegError.h"
+#include "FileUrl.h"
 
 namespace stelvor {
 namespace {
@@ -54,8 +55,9 @@ void checkReadableFile(const std::string& path) {
     AVIOContext* io = nullptr;
     const AVInputFormat* format = nullptr;
     int score = -1;
-    if (avio_open(&io, path.c_str(), AVIO_FLAG_READ) >= 0) {
-        score = av_probe_input_buffer2(io, &format, path.c_str(), nullptr, 0, 0);
+    const std::string url = enginecommon::FileUrl(path);
+    if (avio_open(&io, url.c_str(), AVIO_FLAG_READ) >= 0) {
+        score = av_probe_input_buffer2(io, &format, url.c_str(), nullptr, 0, 0);
         avio_closep(&io);
     }
     const std::string reason = ffmpegErrorText(error);
@@ -86,7 +88,8 @@ enginecommon::InputFormatPtr openMediaInput(const std::string& path) {
     if (!input) {
         checkReadableFile(path);
         AVFormatContext* raw = nullptr;
-        const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        const int opened =
+            avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
         if (opened < 0) {
             throwOpenFailure(path, opened);
         }

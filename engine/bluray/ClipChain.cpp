@@ -9,6 +9,7 @@
 
 #include "DiscFileInput.h"
 #include "EngineError.h"
+#include "FileUrl.h"
 #include "TarvoErrors.h"
 
 extern "C" {
@@ -84,7 +85,8 @@ enginecommon::InputFormatPtr openDiscFile(const std::string& path,
             raw->interrupt_callback = *interrupt;
         }
         // On failure avformat_open_input frees the context itself.
-        const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        const int opened =
+            avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
         if (opened < 0) {
             throw EngineError(ERR_BAD_FORMAT, "The clip file \"" + path +
                                                   "\" cannot be read: " + errorText(opened));

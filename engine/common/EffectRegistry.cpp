@@ -7,6 +7,7 @@
 
 #include "AVBased/avproc.h"
 #include "EngineError.h"
+#include "FileUrl.h"
 #include "NumberText.h"
 #include "TarvoErrors.h"
 
@@ -25,9 +26,17 @@ const EffectParameterRule kVertical = {AVPROC_PROP_VERTICAL, 0.0, 1.0, 0.0, true
 // "1" turns left (counter-clockwise), "2" right (clockwise).
 const EffectParameterRule kRotateDirection = {AVPROC_PROP_ROTATE_DIRECTION, 1.0, 2.0, 2.0, true};
 const EffectParameterRule k2d3dDepth = {AVPROC_PROP_2D_3D_DEPTH, 0.0, 100.0, 20.0, true};
-const EffectParameterRule k2d3dType = {AVPROC_PROP_2D_3D_TYPE, 1.0, 2.0, 1.0, true};
+const EffectParameterRule k2d3dType = {AVPROC_PROP_2D_3D_TYPE, 1.0, 4.0, 1.0, true};
 const EffectParameterRule kRender3dDepth = {AVPROC_PROP_RENDER_3D_DEPTH, 0.0, 100.0, 20.0, true};
-const EffectParameterRule kRender3dMode = {AVPROC_PROP_RENDER_3D_MODE, 0.0, 255.0, 3.0, true};
+const EffectParameterRule kRender3dMode = {AVPROC_PROP_RENDER_3D_MODE, 0.0, 4.0, 0.0, true};
+const EffectParameterRule kRender3dSwitch = {AVPROC_PROP_RENDER_3D_SWITCH, 0.0, 1.0, 0.0, true};
+const EffectParameterRule kRender3dFull = {AVPROC_PROP_RENDER_3D_FULL, 0.0, 1.0, 0.0, true};
+
+// The 3D renderings: anaglyphs, side by side, top and bottom.
+enum StereoKind { kStereoNone = 0, kRedBlue = 1, kRedGreen = 2, kSideBySide = 3, kTopBottom = 4 };
+// Parallax between the two views per unit of depth, as a share of the
+// picture's height: depth 100 separates the views by 5 % of the height.
+constexpr double kParallaxPerDepth = 0.0005;
 
 const std::vector<EffectRule>& rules() {
     static const std::vector<EffectRule> table = {
@@ -40,8 +49,11 @@ const std::vector<EffectRule>& rules() {
         {AVPROC_AGED_FILM, true, false, {}},
         {AVPROC_REVERSE, true, false, {kMirror, kVertical}},
         {AVPROC_ROTATE90, true, true, {kRotateDirection}},
-        {AVPROC_3D_RENDER, false, false, {kRender3dDepth, kRender3dMode}},
-        {AVPROC_2D_TO_3D, false, false, {k2d3dDepth, k2d3dType}},
+        {AVPROC_3D_RENDER,
+         true,
+         false,
+         {kRender3dDepth, kRender3dMode, kRender3dSwitch, kRender3dFull}},
+        {AVPROC_2D_TO_3D, true, false, {k2d3dDepth, k2d3dType}},
     };
     return table;
 }
@@ -94,6 +106,29 @@ std::string reverseFilter(const std::string& name, const EffectParameters& param
         return "hflip,vflip";
     }
     return mirror ? "hflip" : vertical ? "vflip" : "null";
+}
+
+// The right eye's view is the picture moved right by the parallax (the
+// scene lies behind the screen), its left edge black; the left eye's is the
+// picture itself. Both go side by side into stereo3d, which arranges them
+// as asked. The parallax is an even number of pixels taken from the height,
+// which neither the padding nor the cut changes.
+std::string stereoFilter(double depth, int kind, bool swapEyes, bool fullViews) {
+    if (kind == kStereoNone) {
+        return "null";
+    }
+    const std::string parallax = "2*trunc(ih*" + NumberText(depth * kParallaxPerDepth / 2.0) + ")";
+    // Halved views keep the picture's size, each view squeezed, with
+    // square pixels (a 3D display stretches them back).
+    const char* arrangement = kind == kRedBlue    ? "arbg"
+                              : kind == kRedGreen ? "argg"
+                              : kind == kSideBySide
+                                  ? (fullViews ? "sbsl" : "sbsl,scale=w=iw/2:h=ih,setsar=1")
+                                  : (fullViews ? "abl" : "abl,scale=w=iw:h=ih/2,setsar=1");
+    return "split=2[stereoleft][stereoright];[stereoright]pad=w=iw+" + parallax +
+           ":h=ih:x=" + parallax + ":y=0,crop=w=iw-" + parallax +
+           ":h=ih:x=0:y=0[stereomoved];[stereoleft][stereomoved]hstack=inputs=2,stereo3d=in=" +
+           (swapEyes ? "sbsr" : "sbsl") + ":out=" + arrangement;
 }
 
 }  // namespace
@@ -153,6 +188,10 @@ double EffectValue(const std::string& name, const EffectParameters& parameters,
     return parameterRule->fallback;
 }
 
+bool IsStereoEffect(const std::string& name) {
+    return name == AVPROC_2D_TO_3D || name == AVPROC_3D_RENDER;
+}
+
 std::string NotRenderableReason(const std::string& name) {
     const EffectRule* rule = FindEffect(name);
     if (rule == nullptr) {
@@ -206,6 +245,18 @@ std::string EffectFilter(const std::string& name, const EffectParameters& parame
                    ? "transpose=cclock"
                    : "transpose=clock";
     }
+    if (name == AVPROC_2D_TO_3D) {
+        return stereoFilter(EffectValue(name, parameters, AVPROC_PROP_2D_3D_DEPTH),
+                            static_cast<int>(EffectValue(name, parameters, AVPROC_PROP_2D_3D_TYPE)),
+                            false, false);
+    }
+    if (name == AVPROC_3D_RENDER) {
+        return stereoFilter(
+            EffectValue(name, parameters, AVPROC_PROP_RENDER_3D_DEPTH),
+            static_cast<int>(EffectValue(name, parameters, AVPROC_PROP_RENDER_3D_MODE)),
+            EffectValue(name, parameters, AVPROC_PROP_RENDER_3D_SWITCH) != 0.0,
+            EffectValue(name, parameters, AVPROC_PROP_RENDER_3D_FULL) != 0.0);
+    }
     throw EngineError(ERR_BAD_STATE, "The effect \"" + name + "\" has no filter");
 }
 
@@ -232,7 +283,7 @@ std::string SubtitleFilter(const std::string& path) {
     }
     // First the option value: quoted, a quote inside ending the quotes.
     std::string quoted = "'";
-    for (char c : path) {
+    for (char c : FileUrl(path)) {
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     }
     quoted += "'";

@@ -8,15 +8,16 @@
 // text parameters. The registry knows every name the edit timeline
 // accepts, the parameters each takes (range, whether whole numbers, the
 // value when absent) and the libavfilter description that renders it.
-// Effects the engine cannot render yet (the 3D effects) and overlays
-// (picture, video and text watermarks) are accepted and kept by the
-// timeline, but have no description: the renderer must refuse such a task
-// with NotRenderableReason rather than drop the edit.
+// Overlays (picture, video and text watermarks) are accepted and kept by
+// the timeline, but have no description yet: the renderer must refuse such
+// a task with OverlayNotRenderableReason rather than drop the edit.
 //
 // Descriptions are video filter chains for libavfilter
 // (avfilter_graph_parse_ptr): one input, one output, the picture's pixel
 // format free to change inside (libavfilter converts where a filter needs
-// it). Numbers are written independent of the process locale.
+// it). Numbers are written independent of the process locale. The 3D
+// renderings (AVPROC_2D_TO_3D, AVPROC_3D_RENDER) branch inside with the
+// pad labels "stereo...": one chain holds at most one of them.
 //
 // Thread-safe (the tables are constant). Failures throw EngineError.
 #pragma once
@@ -64,6 +65,9 @@ void CheckEffect(const std::string& name, const EffectParameters& parameters);
 // Throws as CheckEffect.
 double EffectValue(const std::string& name, const EffectParameters& parameters,
                    const std::string& parameter);
+
+// Whether name is one of the 3D renderings.
+bool IsStereoEffect(const std::string& name);
 
 // Why the effect cannot be rendered, or "" when it can (unknown names
 // answer a reason too).

@@ -75,7 +75,10 @@ struct AudioSettings {
 };
 
 struct SubtitleSettings {
-    std::string encoder;  // Encode mode: text subtitle encoder ("mov_text", "srt", "ass")
+    // Encode mode: the subtitle encoder ("mov_text", "srt", "ass"); "": the
+    // container's own text format (SubtitleRoute.h), and a stream the
+    // container can take neither as it is nor so fails the task.
+    std::string encoder;
     // Encode mode: a stream the container can hold as it is is copied instead.
     bool copyWhenHeld = false;
 };
@@ -97,8 +100,8 @@ struct ExtraTrack {
 // source with its own edits, placed after the stretches before it.
 struct Segment {
     std::string inputPath;
-    enginebluray::ClipList inputClips;  // as ConvertJob::inputClips
     int inputTitle = 0;                 // as ConvertJob::inputTitle
+    enginebluray::ClipList inputClips;  // as ConvertJob::inputClips
     StreamChoice videoStream;
     StreamChoice audioStream;
     std::vector<StreamChoice> audioJoined;  // as ConvertJob::audioJoined
@@ -123,12 +126,12 @@ struct Segment {
 
 struct ConvertJob {
     std::string inputPath;
-    // Non-empty: the source is these Blu-ray clips played one after another
-    // as one (engine/bluray's ClipChain.h); inputPath is the first clip's.
-    enginebluray::ClipList inputClips;
     // > 0: inputPath is a DVD (folder, IFO or image) and this title of it
     // (the disc's title number) is the source.
     int inputTitle = 0;
+    // Non-empty: the source is these Blu-ray clips played one after another
+    // as one (engine/bluray's ClipChain.h); inputPath is the first clip's.
+    enginebluray::ClipList inputClips;
     // The final output path. Written under a temporary name beside it first.
     std::string outputPath;
     // "": guessed from outputPath's extension.

@@ -1,6 +1,7 @@
 #include "Encoder.h"
 
 #include <algorithm>
+#include <cstring>
 
 extern "C" {
 #include <libavutil/opt.h>
@@ -42,6 +43,17 @@ std::vector<AVPixelFormat> Encoder::pixelFormats(const std::string& wanted) cons
         }
     }
     if (wanted.empty()) {
+        // Like the ffmpeg command line: the JPEG encoder opens with limited
+        // range pictures only at a compliance below normal, so it is given
+        // its full-range ("yuvj") formats.
+        if (codec_->id == AV_CODEC_ID_MJPEG) {
+            formats.erase(std::remove_if(formats.begin(), formats.end(),
+                                         [](AVPixelFormat f) {
+                                             return std::strncmp(av_pix_fmt_desc_get(f)->name,
+                                                                 "yuvj", 4) != 0;
+                                         }),
+                          formats.end());
+        }
         return formats;
     }
     const AVPixelFormat format = av_get_pix_fmt(wanted.c_str());
@@ -197,6 +209,10 @@ void Encoder::encodeVideo(enginecommon::FramePtr frame, const PacketSink& sink) 
         lastVideoPts_ = frame->pts;
     }
     frame->time_base = ctx_->time_base;
+    // Encoders with a fixed quantiser scale (AV_CODEC_FLAG_QSCALE) take it
+    // from each frame, as the ffmpeg command line hands it over for -q:v; a
+    // frame without one is encoded at the smallest quantiser.
+    frame->quality = ctx_->global_quality;
     // The decoder's picture types must not force key frames here.
     frame->pict_type = forceKey_ ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     forceKey_ = false;

@@ -60,7 +60,7 @@ void MergeRun::openStretches() {
     for (std::size_t i = 0; i < job_.segments.size(); ++i) {
         const Segment& seg = job_.segments[i];
         Stretch s;
-        s.reader = Reader::open(seg.inputPath, seg.inputClips, seg.inputTitle, &task_.control);
+        s.reader = Reader::open(seg.inputPath, seg.inputClips, &task_.control, seg.inputTitle);
         std::vector<int> described;
         if (video_) {
             s.video = s.reader->resolve(seg.videoStream, AVMEDIA_TYPE_VIDEO);

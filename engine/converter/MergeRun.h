@@ -76,7 +76,7 @@ private:
     void videoStretch(std::size_t index);
     void audioStage();
     void audioStretch(std::size_t index);
-    double audioPass(const std::string& path, const enginebluray::ClipList& clips, int discTitle,
+    double audioPass(const std::string& path, int discTitle, const enginebluray::ClipList& clips,
                      const StreamChoice& choice, const std::vector<StreamChoice>& joined,
                      double start, double itemOffset, int64_t target, bool* ended,
                      FilterGraph& graph, std::size_t index, double length);

@@ -63,6 +63,11 @@ void MergeRun::videoStretch(std::size_t index) {
     const double shift = s.groupOffset + phase;
     VideoFilterSpec spec;
     spec.pre = seg.videoFilters;
+    if (!job_.video.extraFilters.empty()) {
+        // A 3D profile's rendering, before the stretches are fitted into
+        // the first one's picture, so each is rendered once.
+        spec.pre += (spec.pre.empty() ? "" : ",") + job_.video.extraFilters;
+    }
     {
         std::lock_guard<std::mutex> lock(shapeMutex_);
         spec.width = width_;
@@ -206,7 +211,7 @@ void MergeRun::audioStretch(std::size_t index) {
         double offset = 0;
         while (offset < s.length) {
             bool ended = false;
-            const double reached = audioPass(seg.audioPath, {}, 0, StreamChoice::best(), {}, 0.0,
+            const double reached = audioPass(seg.audioPath, 0, {}, StreamChoice::best(), {}, 0.0,
                                              offset, target, &ended, graph, index, s.length);
             if (!seg.audioLoop || !ended || reached <= offset) {
                 break;
@@ -215,7 +220,7 @@ void MergeRun::audioStretch(std::size_t index) {
         }
     } else if (!s.audio.empty()) {
         bool ended = false;
-        audioPass(seg.inputPath, seg.inputClips, seg.inputTitle, seg.audioStream, seg.audioJoined,
+        audioPass(seg.inputPath, seg.inputTitle, seg.inputClips, seg.audioStream, seg.audioJoined,
                   std::max(0.0, seg.startTime), 0.0, target, &ended, graph, index, s.length);
     }
     graph.push(nullptr,
@@ -230,12 +235,12 @@ void MergeRun::audioStretch(std::size_t index) {
 // cut at the stretch's length; several tracks (choice and joined) are first
 // made one sound. *ended: the source's data ran out (rather than the
 // stretch). Answers where on the stretch's time line its sound ended.
-double MergeRun::audioPass(const std::string& path, const enginebluray::ClipList& clips,
-                           int discTitle, const StreamChoice& choice,
+double MergeRun::audioPass(const std::string& path, int discTitle,
+                           const enginebluray::ClipList& clips, const StreamChoice& choice,
                            const std::vector<StreamChoice>& joined, double start, double itemOffset,
                            int64_t target, bool* ended, FilterGraph& graph, std::size_t index,
                            double length) {
-    const std::unique_ptr<Reader> opened = Reader::open(path, clips, discTitle, &task_.control);
+    const std::unique_ptr<Reader> opened = Reader::open(path, clips, &task_.control, discTitle);
     Reader& reader = *opened;
     const std::vector<int> streams = reader.resolveJoined(choice, joined, AVMEDIA_TYPE_AUDIO);
     if (streams.empty()) {

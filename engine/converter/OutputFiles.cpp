@@ -1,14 +1,19 @@
 #include "OutputFiles.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include "ConvertFailure.h"
+#include "EngineLog.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -17,6 +22,12 @@ extern "C" {
 namespace kovrane {
 
 namespace {
+
+const std::string kTemporarySuffix = ".part";
+constexpr std::size_t kRandomLetters = 6;  // mkostemps' "XXXXXX"
+// A temporary file exists for an instant before its writer locks it; one
+// written to this recently is never taken for a stale one.
+constexpr std::time_t kCreationGraceSeconds = 10;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -60,23 +71,37 @@ void syncFolder(const std::string& folder) {
 }  // namespace
 
 TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(finalPath) {
-    const std::string suffix = ".part";
-    std::string pattern = folderOf(finalPath) + "/." + nameOf(finalPath) + ".XXXXXX" + suffix;
+    const std::string folder = folderOf(finalPath);
+    removeStaleTemporaries(folder);
+    std::string pattern = folder + "/." + nameOf(finalPath) + "." +
+                          std::string(kRandomLetters, 'X') + kTemporarySuffix;
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = ::mkostemps(buffer.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    const int fd = ::mkostemps(buffer.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
     if (fd < 0) {
         throw outputError(AVERROR(errno), "creating", finalPath);
     }
+    // Held until the file is renamed or removed, and by the system until the
+    // process ends. A file system without locks leaves the file unlocked,
+    // and removeStaleTemporaries() then never takes it for stale either.
+    (void)::flock(fd, LOCK_EX);
     // mkostemps makes the file private; the output gets the permissions any
     // new file of the user gets.
     (void)::fchmod(fd, 0666 & ~creationMask());
-    ::close(fd);
+    lockFd_ = fd;
     path_ = buffer.data();
 }
 
 TemporaryOutput::~TemporaryOutput() {
     discard();
+    unlock();
+}
+
+void TemporaryOutput::unlock() {
+    if (lockFd_ >= 0) {
+        ::close(lockFd_);
+        lockFd_ = -1;
+    }
 }
 
 void TemporaryOutput::commit(bool replace) {
@@ -93,9 +118,20 @@ void TemporaryOutput::commit(bool replace) {
             throw StageError(FailureKind::OutputError,
                              "The output \"" + finalPath_ + "\" already exists");
         }
-        throw outputError(AVERROR(e), "renaming the finished output to", finalPath_);
+        StageError error = outputError(AVERROR(e), "renaming the finished output to", finalPath_);
+        if (::unlink(path_.c_str()) != 0) {
+            // The folder no longer lets its files change (made read-only,
+            // say): the complete output stays where it is, and the user must
+            // learn where.
+            throw StageError(error.kind(), std::string(error.what()) +
+                                               "; the finished output stays as \"" + path_ + "\"");
+        }
+        path_.clear();
+        unlock();
+        throw error;
     }
     committed_ = true;
+    unlock();
     syncFolder(folderOf(finalPath_));
 }
 
@@ -104,6 +140,64 @@ void TemporaryOutput::discard() {
         ::unlink(path_.c_str());
         path_.clear();
     }
+}
+
+bool isTemporaryName(const std::string& name) {
+    const std::size_t suffix = kTemporarySuffix.size();
+    // "." + at least one character + "." + the random letters + ".part"
+    if (name.size() < 3 + kRandomLetters + suffix || name[0] != '.' ||
+        name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0) {
+        return false;
+    }
+    const std::size_t dot = name.size() - suffix - kRandomLetters - 1;
+    if (name[dot] != '.') {
+        return false;
+    }
+    for (std::size_t i = dot + 1; i < dot + 1 + kRandomLetters; ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        if (c > 127 || !std::isalnum(c)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int removeStaleTemporaries(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir) {
+        return 0;
+    }
+    const int dirFd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    int removed = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isTemporaryName(name)) {
+            continue;
+        }
+        const int fd =
+            ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened {
+        }, named{};
+        // Unlocked means no process holds it open for writing any more; it
+        // is removed only while this lock keeps a new writer away, and only
+        // when the name still leads to the file that was locked.
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
+            now - opened.st_mtime >= kCreationGraceSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
+            ::unlinkat(dirFd, name.c_str(), 0) == 0) {
+            ++removed;
+            logLine(kLogInfo, "Removed the unfinished output \"" + folder + "/" + name +
+                                  "\" of a conversion that ended without cleaning up");
+        }
+        ::close(fd);
+    }
+    ::closedir(dir);
+    return removed;
 }
 
 std::string partPath(const std::string& finalPath, int n) {

@@ -1,6 +1,11 @@
 // Output files of a task: each is written under a hidden temporary name in the
 // destination folder and takes its final name only through commit(), so a
 // failed or cancelled task never leaves a half file under the final name.
+//
+// A temporary file is held with an exclusive flock() from its creation to
+// its end: the lock tells a file being written from one whose writer died
+// (killed, crashed, the machine went down), which is removed the next time
+// a temporary file is made in that folder.
 #pragma once
 
 #include <string>
@@ -9,8 +14,10 @@ namespace kovrane {
 
 class TemporaryOutput {
 public:
-    // Creates an empty file ".<name>.<random>.part" beside finalPath. Throws
-    // outputError() (a full disk is DiskFull) when the folder is not writable.
+    // Removes the stale temporary files of the folder (removeStaleTemporaries),
+    // then creates an empty file ".<name>.<random>.part" beside finalPath and
+    // locks it. Throws outputError() (a full disk is DiskFull) when the folder
+    // is not writable.
     explicit TemporaryOutput(const std::string& finalPath);
     // Removes the temporary file unless it was committed.
     ~TemporaryOutput();
@@ -22,18 +29,33 @@ public:
 
     // Moves the file to its final name and syncs the folder. replace=false
     // refuses to replace an existing file. Throws outputError() /
-    // StageError(OutputError) on failure; the temporary file then stays until
-    // this object ends.
+    // StageError(OutputError) on failure, naming the final path and, when the
+    // finished file cannot be removed either (a folder that became
+    // read-only), the temporary name it stays under.
     void commit(bool replace);
     // Changes the name commit() gives the file.
     void setFinalPath(const std::string& finalPath) { finalPath_ = finalPath; }
     void discard();
 
 private:
+    void unlock();
+
     std::string finalPath_;
     std::string path_;
+    int lockFd_ = -1;  // open on the file, holding its flock
     bool committed_ = false;
 };
+
+// Whether name (no folder) is a temporary file name of ours:
+// ".<name>.<six letters or digits>.part".
+bool isTemporaryName(const std::string& name);
+
+// Removes from folder every temporary file of ours whose writer is gone: no
+// process holds its lock, and it has not been written to for a few seconds
+// (a file is created an instant before it is locked). Files of other names,
+// of running writers and those this process may not remove are left alone.
+// Answers how many were removed.
+int removeStaleTemporaries(const std::string& folder);
 
 // "<folder>/<stem>_Part<n>.<ext>" for finalPath "<folder>/<stem>.<ext>".
 std::string partPath(const std::string& finalPath, int n);

@@ -5,6 +5,7 @@
 
 #include "AvHandles.h"
 #include "ConvertFailure.h"
+#include "FileUrl.h"
 #include "StreamTime.h"
 
 namespace kovrane {
@@ -27,6 +28,50 @@ double fileDuration(AVFormatContext* ctx) {
     return longest;
 }
 
+// The lengths of a file that declares none (raw elementary streams such as
+// .ac3, .aac, .mp2, .dts, .h264 carry no duration): measured from its
+// packets, per stream from the first timestamp to the end of the last
+// packet, or the sum of the packets' durations where they carry no
+// timestamps.
+struct Measured {
+    double longest = 0;
+    std::vector<double> streams;
+};
+
+Measured measurePackets(AVFormatContext* ctx, const std::string& path) {
+    const int err = avformat_find_stream_info(ctx, nullptr);
+    if (err < 0) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
+    }
+    const unsigned count = ctx->nb_streams;
+    std::vector<int64_t> first(count, AV_NOPTS_VALUE), end(count, AV_NOPTS_VALUE), sum(count, 0);
+    enginecommon::PacketPtr packet = enginecommon::makePacket();
+    while (av_read_frame(ctx, packet.get()) >= 0) {
+        const unsigned i = static_cast<unsigned>(packet->stream_index);
+        if (i < count) {
+            const int64_t duration = std::max<int64_t>(packet->duration, 0);
+            const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            sum[i] += duration;
+            if (time != AV_NOPTS_VALUE) {
+                first[i] = first[i] == AV_NOPTS_VALUE ? time : std::min(first[i], time);
+                end[i] =
+                    end[i] == AV_NOPTS_VALUE ? time + duration : std::max(end[i], time + duration);
+            }
+        }
+        av_packet_unref(packet.get());
+    }
+    Measured m;
+    for (unsigned i = 0; i < count; ++i) {
+        const AVRational tb = ctx->streams[i]->time_base;
+        const int64_t ticks =
+            first[i] != AV_NOPTS_VALUE ? std::max(end[i] - first[i], sum[i]) : sum[i];
+        m.streams.push_back(ticks * av_q2d(tb));
+        m.longest = std::max(m.longest, m.streams.back());
+    }
+    return m;
+}
+
 }  // namespace
 
 double durationTolerance(double seconds) {
@@ -42,7 +87,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     std::vector<bool> streamKnown(expected.streams.size(), true);
     for (const std::string& path : paths) {
         AVFormatContext* raw = nullptr;
-        int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
         if (err < 0) {
             throw StageError(
                 FailureKind::VerifyFailed,
@@ -73,13 +118,22 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                      actual + " instead of " + expected.streams[i]);
             }
         }
-        total += fileDuration(ctx.get());
-        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            const AVStream* st = ctx->streams[i];
-            if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
-                streamTotals[i] += st->duration * av_q2d(st->time_base);
-            } else {
-                streamKnown[i] = false;
+        const double declared = fileDuration(ctx.get());
+        if (declared > 0) {
+            total += declared;
+            for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+                const AVStream* st = ctx->streams[i];
+                if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
+                    streamTotals[i] += st->duration * av_q2d(st->time_base);
+                } else {
+                    streamKnown[i] = false;
+                }
+            }
+        } else {
+            const Measured measured = measurePackets(ctx.get(), path);
+            total += measured.longest;
+            for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+                streamTotals[i] += measured.streams[i];
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "DiscFileInput.h"
 #include "EngineError.h"
 #include "EngineLog.h"
+#include "FileUrl.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
 #include "TitleInput.h"
@@ -33,6 +34,16 @@ double toSeconds(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
 }
 
+// An MPEG program stream (a DVD title, a VOB or MPG file) stamps only some
+// pictures; a copied picture without a presentation time is refused by most
+// containers, so the demuxer works the missing ones out from the decoding
+// times that follow.
+void fillMissingTimes(AVFormatContext* ctx) {
+    if (ctx->iformat != nullptr && std::string(ctx->iformat->name) == "mpeg") {
+        ctx->flags |= AVFMT_FLAG_GENPTS;
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -53,7 +64,6 @@ AVIOInterruptCB interruptOf(const RunControl* control) {
 Reader::Reader(const std::string& path, const RunControl* control, int discTitle) : path_(path) {
     const AVIOInterruptCB interrupt = interruptOf(control);
     if (discTitle > 0) {
-        dvdTitle_ = true;
         try {
             enginedvd::TitleSelection selection;
             selection.title = discTitle;
@@ -61,6 +71,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         } catch (const enginecommon::EngineError& e) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
+        fillMissingTimes(ctx_.get());
         return;
     }
     try {
@@ -76,7 +87,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         }
         raw->interrupt_callback = interrupt;
         // On failure avformat_open_input frees the context itself.
-        const int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
+        const int err =
+            avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
         if (err < 0) {
             throw StageError(FailureKind::SourceUnreadable,
                              "Cannot open the source \"" + path + "\": " + avErrorText(err));
@@ -88,6 +100,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         throw StageError(FailureKind::SourceUnreadable,
                          "Cannot read the streams of \"" + path + "\": " + avErrorText(err));
     }
+    fillMissingTimes(ctx_.get());
 }
 
 Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
@@ -107,7 +120,7 @@ Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
 }
 
 std::unique_ptr<Reader> Reader::open(const std::string& path, const enginebluray::ClipList& clips,
-                                     int discTitle, const RunControl* control) {
+                                     const RunControl* control, int discTitle) {
     return clips.empty() ? std::make_unique<Reader>(path, control, discTitle)
                          : std::make_unique<Reader>(clips, control);
 }
@@ -220,9 +233,13 @@ double Reader::startOffset() const {
                : context()->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
+bool Reader::durationEstimated() const {
+    return context()->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+}
+
 double Reader::declaredEnd(int index) const {
     const AVStream* st = context()->streams[index];
-    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE) {
+    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE || durationEstimated()) {
         return 0;
     }
     // A stream starting after the file's first timestamp ends later.
@@ -236,6 +253,14 @@ double Reader::declaredDuration(const std::vector<int>& indexes) const {
     double longest = 0;
     for (int index : indexes) {
         longest = std::max(longest, declaredEnd(index));
+    }
+    if (longest <= 0 && durationEstimated()) {
+        for (int index : indexes) {
+            const AVStream* st = context()->streams[index];
+            if (st->duration > 0) {
+                longest = std::max(longest, toSeconds(st->duration, st->time_base));
+            }
+        }
     }
     if (longest <= 0 && context()->duration > 0) {
         longest = context()->duration / static_cast<double>(AV_TIME_BASE);
@@ -280,7 +305,7 @@ void Reader::seek(double seconds) {
     }
     pending_.clear();
     const int video = keptVideo();
-    if (video < 0 || dvdTitle_) {
+    if (video < 0) {
         seekTo(seconds);
         return;
     }
@@ -304,6 +329,35 @@ void Reader::seek(double seconds) {
                             stamp * av_q2d(tb) <= limit;
             }
             read.push_back(std::move(packet));
+        }
+        if (keyBefore && back > 0) {
+            // Stepped back: the reading starts at the last key picture at or
+            // before the point, not at the first one after the step.
+            std::size_t start = 0;
+            for (std::size_t i = 0; i < read.size(); ++i) {
+                if (read[i]->stream_index == video) {
+                    start = i;
+                }
+            }
+            while (read.size() < kSeekLookahead) {
+                enginecommon::PacketPtr packet = enginecommon::makePacket();
+                if (!readNext(packet.get())) {
+                    break;
+                }
+                const bool picture = packet->stream_index == video;
+                const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+                const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+                const bool past = picture && order != AV_NOPTS_VALUE && order * av_q2d(tb) > limit;
+                if (picture && !past && (packet->flags & AV_PKT_FLAG_KEY) &&
+                    stamp != AV_NOPTS_VALUE && stamp * av_q2d(tb) <= limit) {
+                    start = read.size();
+                }
+                read.push_back(std::move(packet));
+                if (past) {
+                    break;
+                }
+            }
+            read.erase(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(start));
         }
         if (keyBefore || !found || from <= 0 || back == kSeekSteps[kSeekStepCount - 1]) {
             pending_ = std::move(read);

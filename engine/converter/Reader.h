@@ -33,11 +33,11 @@ public:
     // Throws StageError(SourceUnreadable) with the reason a clip cannot be
     // opened, also when a later clip turns out unreadable while reading.
     Reader(const enginebluray::ClipList& clips, const RunControl* control);
-    // The reader of a source: its clips when it has any, else its path (and
-    // DVD title, as above).
+    // The reader of a source: its clips when it has any, else its path (a
+    // DVD title of it when discTitle > 0).
     static std::unique_ptr<Reader> open(const std::string& path,
-                                        const enginebluray::ClipList& clips, int discTitle,
-                                        const RunControl* control);
+                                        const enginebluray::ClipList& clips,
+                                        const RunControl* control, int discTitle = 0);
 
     AVFormatContext* context() const { return chain_ ? chain_->context() : ctx_.get(); }
     AVStream* stream(int index) const { return context()->streams[index]; }
@@ -65,11 +65,16 @@ public:
     double startOffset() const;
 
     // The duration the source declares for the listed streams (the longest of
-    // them), else the container's; 0 when unknown.
+    // them), else the container's; 0 when unknown. For a source that
+    // declares none (raw elementary streams) FFmpeg's estimate from the bit
+    // rate, see durationEstimated().
     double declaredDuration(const std::vector<int>& indexes) const;
     // Where the stream's declared duration ends, in job time; 0 when the
-    // source does not say.
+    // source does not say (or only an estimate exists).
     double declaredEnd(int index) const;
+    // Whether the lengths above are only guessed from the file size and bit
+    // rate: good for progress, no measure of whether data is missing.
+    bool durationEstimated() const;
 
     // Positions reading at the last key frame at or before `seconds` (job
     // time). A demuxer that seeks by bytes and timestamps (MPEG transport
@@ -96,9 +101,6 @@ private:
     std::string path_;
     enginecommon::InputFormatPtr ctx_;
     std::unique_ptr<enginebluray::ClipChain> chain_;
-    // A DVD title's program stream is sought as the demuxer seeks it: its
-    // packets carry no key-frame marks to step back to.
-    bool dvdTitle_ = false;
     std::vector<int> kept_;                        // as keepOnly was told; empty: every stream
     std::deque<enginecommon::PacketPtr> pending_;  // read while seeking
     int readErrors_ = 0;

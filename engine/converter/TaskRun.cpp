@@ -9,6 +9,7 @@
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
 #include "StreamTime.h"
+#include "SubtitleRoute.h"
 
 namespace kovrane {
 
@@ -49,7 +50,7 @@ void TaskRun::setup() {
         throw StageError(FailureKind::OutputError,
                          "The output \"" + job_.outputPath + "\" already exists");
     }
-    reader_ = Reader::open(job_.inputPath, job_.inputClips, job_.inputTitle, &task_.control);
+    reader_ = Reader::open(job_.inputPath, job_.inputClips, &task_.control, job_.inputTitle);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
     fixTiming();
@@ -151,6 +152,13 @@ void TaskRun::chooseBurnedSubtitles() {
                                  "\" are text and are not drawn into the pictures");
         return;
     }
+    // Drawn subtitles are not also a stream of the output (a range would
+    // often hold none of their packets: a picture shown since before it).
+    chosen_.erase(std::remove_if(chosen_.begin(), chosen_.end(),
+                                 [index](const Chosen& c) {
+                                     return c.type == AVMEDIA_TYPE_SUBTITLE && c.input == index;
+                                 }),
+                  chosen_.end());
     burnInput_ = index;
 }
 
@@ -188,14 +196,17 @@ void TaskRun::fixTiming() {
     if (job_.length > 0) {
         timing.rangeEnd = timing.rangeStart + job_.length;
     }
-    if (declared_ > 0 && timing.rangeStart >= declared_) {
+    // A length guessed from the bit rate (raw elementary streams) serves the
+    // progress only: nothing is measured against it.
+    const bool declared = declared_ > 0 && !reader_->durationEstimated();
+    if (declared && timing.rangeStart >= declared_) {
         throw StageError(FailureKind::BadJob,
                          "The range starts at " + secondsText(timing.rangeStart) +
                              " s, after the end of the source (" + secondsText(declared_) + " s)");
     }
     // Without a declared duration a short source cannot be told from a cut
     // one: its length goes unchecked and progress runs against the range.
-    expectedEnd_ = declared_ > 0 ? std::min(timing.rangeEnd, declared_) : 0;
+    expectedEnd_ = declared ? std::min(timing.rangeEnd, declared_) : 0;
     reader_->seek(burnInput_ >= 0 ? std::max(0.0, timing.rangeStart - kSubtitleLeadSeconds)
                                   : timing.rangeStart);
     const Chosen* video = firstVideo();
@@ -203,9 +214,11 @@ void TaskRun::fixTiming() {
         primeAnchor();
     }
     timing.expectedDuration = expectedEnd_ > 0 ? expectedEnd_ - timing.rangeStart : 0;
+    const double guessedEnd = std::min(timing.rangeEnd, declared_);
     progress_.duration =
-        timing.expectedDuration > 0
-            ? timing.expectedDuration
+        timing.expectedDuration > 0 ? timing.expectedDuration
+        : guessedEnd > timing.rangeStart
+            ? guessedEnd - timing.rangeStart
             : (std::isfinite(timing.rangeEnd) ? timing.rangeEnd - timing.rangeStart : 0.0);
 }
 
@@ -291,8 +304,25 @@ void TaskRun::buildStages() {
         if (c.type == AVMEDIA_TYPE_VIDEO && anchorOutput < 0) {
             anchorOutput = static_cast<int>(types.size());
         }
-        const bool held = c.type == AVMEDIA_TYPE_SUBTITLE && c.subtitle->copyWhenHeld &&
-                          Writer::canHold(format_, reader_->stream(c.input)->codecpar->codec_id);
+        std::string subtitleEncoder;
+        bool held = false;
+        if (c.type == AVMEDIA_TYPE_SUBTITLE && c.mode == StreamMode::Encode) {
+            subtitleEncoder = c.subtitle->encoder;
+            const AVStream* st = reader_->stream(c.input);
+            const enginecommon::SubtitleRoute way =
+                enginecommon::SubtitleRouteInto(format_, st->codecpar->codec_id);
+            held = c.subtitle->copyWhenHeld && way.kind == enginecommon::SubtitleRoute::Copy;
+            if (!held && subtitleEncoder.empty()) {
+                if (way.kind != enginecommon::SubtitleRoute::Convert) {
+                    throw StageError(FailureKind::BadJob,
+                                     std::string("The container \"") + format_->name +
+                                         "\" cannot hold the subtitles of stream #" +
+                                         std::to_string(c.input) + " (" +
+                                         avcodec_get_name(st->codecpar->codec_id) + ")");
+                }
+                subtitleEncoder = way.encoder;
+            }
+        }
         if (c.mode == StreamMode::Copy || held) {
             addCopy(c.input);
         } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
@@ -302,7 +332,7 @@ void TaskRun::buildStages() {
             Route& route = routes_[c.input];
             route.kind = Route::Subtitle;
             route.subtitles = std::make_shared<SubtitleTranscoder>(
-                st, c.subtitle->encoder, Writer::wantsGlobalHeader(format_));
+                st, subtitleEncoder, Writer::wantsGlobalHeader(format_));
             route.outputIndex = task_.outputs.add(AVMEDIA_TYPE_SUBTITLE, st);
             task_.outputs.setReady(route.outputIndex, route.subtitles->encoder());
             types.push_back(AVMEDIA_TYPE_SUBTITLE);
@@ -380,18 +410,69 @@ void TaskRun::waitStages() {
     updateTimes(task_.control, progress_);
 }
 
+bool TaskRun::isStillPicture(int input) const {
+    const AVStream* st = reader_->stream(input);
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO) {
+        return false;
+    }
+    if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) {
+        return true;
+    }
+    // One picture read cleanly to the end of the data, from a container
+    // that claims no more: a file cut after its first picture fails to read
+    // the next one, or its index lists more.
+    return routes_[input].packets == 1 && st->nb_frames <= 1 && sourceEnded_ &&
+           reader_->readErrors() == 0 && reader_->corruptPackets() == 0;
+}
+
 void TaskRun::conclude() {
-    const double tolerance = durationTolerance(task_.timing.expectedDuration);
-    if (sourceEnded_ && expectedEnd_ > 0 && reach_ < expectedEnd_ - tolerance) {
-        throw sourceTruncated(job_.inputPath, reach_, expectedEnd_);
+    const TaskTiming& timing = task_.timing;
+    double expectedEnd = expectedEnd_;
+    std::vector<double> streamDurations = streamDurations_;
+    // A still picture has no length of its own: the length it declares is
+    // how long it is meant to show, not data that could be missing. The
+    // data stop where the other streams stop.
+    bool stillOnly = true;
+    bool still = false;
+    double othersEnd = 0;
+    for (std::size_t input = 0; input < routes_.size(); ++input) {
+        const Route& route = routes_[input];
+        if (route.kind == Route::None) {
+            continue;
+        }
+        if (isStillPicture(static_cast<int>(input))) {
+            streamDurations[route.outputIndex] = 0;
+            still = true;
+        } else if (route.kind != Route::Subtitle) {
+            stillOnly = false;
+            othersEnd = std::max(othersEnd, reader_->declaredEnd(static_cast<int>(input)));
+        }
+    }
+    if (stillOnly) {
+        expectedEnd = 0;
+    } else if (still && othersEnd > 0) {
+        expectedEnd = std::min(expectedEnd, othersEnd);
+    }
+    double expectedDuration = expectedEnd > 0 ? expectedEnd - timing.rangeStart : 0;
+    const double tolerance = durationTolerance(expectedDuration);
+    if (sourceEnded_ && expectedEnd > 0 && reach_ < expectedEnd - tolerance) {
+        throw sourceTruncated(job_.inputPath, reach_, expectedEnd);
+    }
+    // A source that declares no length (raw elementary streams) lasts as
+    // far as its data went, or to the end of the range.
+    if (expectedDuration <= 0 && !stillOnly) {
+        const double end = sourceEnded_ ? std::min(reach_, timing.rangeEnd) : timing.rangeEnd;
+        if (std::isfinite(end)) {
+            expectedDuration = std::max(0.0, end - timing.rangeStart);
+        }
     }
     VerifyExpectation expected;
     for (int i = 0; i < task_.outputs.size(); ++i) {
         expected.streams.push_back(av_get_media_type_string(task_.outputs.type(i)));
     }
-    expected.duration = task_.timing.expectedDuration;
-    expected.streamDurations = streamDurations_;
-    expected.tolerance = tolerance;
+    expected.duration = expectedDuration;
+    expected.streamDurations = streamDurations;
+    expected.tolerance = durationTolerance(expectedDuration);
     target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");

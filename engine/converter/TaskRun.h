@@ -51,6 +51,7 @@ private:
         bool started = false;  // a key frame was seen (anchors)
         bool done = false;     // past the end of the range
         bool burn = false;     // subtitles drawn into the video's pictures
+        long packets = 0;      // read from the source
     };
 
     // One chosen source stream and what becomes of it, in output order.
@@ -76,6 +77,8 @@ private:
     void forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
                  double orderTime);
     bool pastEverything() const;
+    // Whether the input stream turned out to be a single picture.
+    bool isStillPicture(int input) const;
     void writerStage();
     void stageEnded();
 

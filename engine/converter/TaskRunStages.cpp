@@ -47,6 +47,7 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
     if (route.kind == Route::None || route.done) {
         return true;
     }
+    ++route.packets;
     const AVStream* st = reader_->stream(packet->stream_index);
     const AVRational tb = st->time_base;
     const TaskTiming& timing = task_.timing;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "ConvertFailure.h"
+#include "FileUrl.h"
 
 namespace kovrane {
 
@@ -49,7 +50,9 @@ bool Writer::canHold(const AVOutputFormat* format, AVCodecID id) {
 Writer::Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format)
     : path_(path), finalPath_(finalPath) {
     AVFormatContext* raw = nullptr;
-    const int err = avformat_alloc_output_context2(&raw, format, nullptr, path.c_str());
+    // The muxer keeps the name: MP4's index move reopens the file by it.
+    const int err =
+        avformat_alloc_output_context2(&raw, format, nullptr, enginecommon::FileUrl(path).c_str());
     if (err < 0 || !raw) {
         throw StageError(FailureKind::OutputError,
                          "Cannot set up the muxer for \"" + finalPath + "\": " + avErrorText(err));
@@ -79,7 +82,7 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
         }
     }
     if (!(ctx_->oformat->flags & AVFMT_NOFILE)) {
-        const int err = avio_open(&ctx_->pb, path_.c_str(), AVIO_FLAG_WRITE);
+        const int err = avio_open(&ctx_->pb, ctx_->url, AVIO_FLAG_WRITE);
         if (err < 0) {
             throw outputError(err, "creating", finalPath_);
         }

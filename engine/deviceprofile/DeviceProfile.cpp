@@ -2,11 +2,14 @@
 
 #include <climits>
 
+#include "AVBased/profile.h"
 #include "AudioBitrateTable.h"
 #include "ChoiceValues.h"
+#include "CodecNames.h"
 #include "EncoderLimits.h"
 #include "ProfileError.h"
 #include "ProfileFitting.h"
+#include "SubtitleRoute.h"
 
 namespace garnatel {
 
@@ -62,6 +65,28 @@ const char* CDeviceProfile::GetAudioBitrates(const char* codec, unsigned int sam
         }
         lastBitrates_ = allowedAudioBitrates(codec, sampleRate, channels, bitrates);
         return lastBitrates_.c_str();
+    });
+}
+
+bool CDeviceProfile::TakesSubtitle(AVBased::IProfile* profile, const char* codec) {
+    return PRESVIK_BOUNDARY(false, [&] {
+        if (profile == nullptr || codec == nullptr) {
+            PRESVIK_FAIL(ERR_BAD_POINTER, "Bad pointer");
+        }
+        AVBased::IProfileFormat* format = profile->GetFormat();
+        if (format == nullptr || profile->GetVideo() == nullptr ||
+            format->GetStreamKind() == AVBased::PROFILE_STREAMS_AUDIO_ONLY) {
+            return false;
+        }
+        const std::string extension = format->GetExtension() ? format->GetExtension() : "";
+        if (extension == ".*") {
+            return true;
+        }
+        const AVOutputFormat* container =
+            av_guess_format(nullptr, ("output" + extension).c_str(), nullptr);
+        const auto id = static_cast<AVCodecID>(enginecommon::CodecIdForName(codec));
+        return enginecommon::SubtitleRouteInto(container, id).kind !=
+               enginecommon::SubtitleRoute::None;
     });
 }
 

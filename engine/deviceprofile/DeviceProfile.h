@@ -15,6 +15,7 @@ public:
     bool FitProfile(const AVBased::TaskMediaInfo* source, AVBased::IProfile* profile) override;
     const char* GetAudioBitrates(const char* codec, unsigned int sampleRate, int channels,
                                  const char* bitrates) override;
+    bool TakesSubtitle(AVBased::IProfile* profile, const char* codec) override;
     void Release() override;
 
 private:

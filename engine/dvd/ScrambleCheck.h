@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "DiscFacts.h"
+#include "DvdFacts.h"
 #include "DiscReader.h"
 
 namespace enginedvd {

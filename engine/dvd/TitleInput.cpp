@@ -5,7 +5,7 @@
 #include <set>
 
 #include "DiscReader.h"
-#include "DiscScan.h"
+#include "DvdScan.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 #include "TitleStream.h"

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "AvHandles.h"
-#include "DiscFacts.h"
+#include "DvdFacts.h"
 
 namespace enginedvd {
 

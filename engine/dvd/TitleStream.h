@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DiscFacts.h"
+#include "DvdFacts.h"
 #include "DvdHandles.h"
 
 namespace enginedvd {

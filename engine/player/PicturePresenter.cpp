@@ -36,15 +36,32 @@ PicturePtr PicturePresenter::next(std::unique_lock<std::mutex>& lock) {
         s.changed.wait(lock);
         return nullptr;
     }
-    if (s.presentNext || s.clockHeld) {
-        // The first picture after a seek shows at once; a held clock starts
-        // from it.
+    if (s.presentNext || (s.clockHeld && !s.warmingUp)) {
+        // The first picture after Play or a seek shows at once; a held clock
+        // starts from it once the reader is ahead.
         PicturePtr picture = s.pictures.front();
         s.pictures.pop_front();
         s.presentNext = false;
-        s.releaseClock(static_cast<double>(picture->timeMs));
+        if (s.clockHeld) {
+            s.warmingUp = true;
+            s.warmingFromMs = static_cast<double>(picture->timeMs);
+            s.warmingSince = std::chrono::steady_clock::now();
+        } else {
+            s.releaseClock(static_cast<double>(picture->timeMs));
+        }
         s.makeCurrent(picture);
         return picture;
+    }
+    if (s.warmingUp) {
+        const double waited = std::chrono::duration<double, std::milli>(
+                                  std::chrono::steady_clock::now() - s.warmingSince)
+                                  .count();
+        if (s.pictureRoom() && !s.videoEnded && waited < PlaybackState::kWarmUpMs) {
+            s.changed.wait_for(
+                lock, std::chrono::duration<double, std::milli>(PlaybackState::kWarmUpMs - waited));
+            return nullptr;
+        }
+        s.releaseClock(s.warmingFromMs);
     }
     const double now = s.clock.now();
     const PicturePtr& head = s.pictures.front();

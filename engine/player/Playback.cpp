@@ -136,8 +136,11 @@ void Playback::pauseLocked() {
     state_.playing = false;
     state_.clock.pause();
     if (state_.clockHeld) {
+        // The picture the clock waited for is shown when paused, unless it
+        // already was (warming up).
+        state_.presentNext = !state_.warmingUp;
         state_.clockHeld = false;
-        state_.presentNext = true;
+        state_.warmingUp = false;
     }
 }
 

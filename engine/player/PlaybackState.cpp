@@ -27,6 +27,7 @@ void PlaybackState::newGeneration() {
     presentNext = false;
     refresh = false;
     clockHeld = false;
+    warmingUp = false;
     soundEndMs = -std::numeric_limits<double>::infinity();
 }
 
@@ -37,6 +38,7 @@ void PlaybackState::makeCurrent(const PicturePtr& picture) {
 
 void PlaybackState::releaseClock(double timeMs) {
     clockHeld = false;
+    warmingUp = false;
     clock.set(timeMs, playing);
 }
 

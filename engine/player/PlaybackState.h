@@ -11,6 +11,7 @@
 // stops or restarts to seek.
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,9 @@ public:
     // Sound that ends this far before the clock is not played any more (what
     // a step or the first picture after a seek left behind).
     static constexpr double kStaleSoundMs = 100.0;
+    // The longest the clock stays at the first picture after Play or a seek
+    // while the reader gets ahead.
+    static constexpr double kWarmUpMs = 250.0;
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -42,6 +46,13 @@ public:
     // At Play, and after a seek while playing, the clock waits for the next
     // picture (or, without pictures, the next sound block).
     bool clockHeld = false;
+    // That picture is shown at once; the clock then stays at it (warming up)
+    // until the reader is ahead (its queue full, or no picture left to
+    // read) or kWarmUpMs have passed, so that the pictures after it do not
+    // come late while the decoder's threads get going.
+    bool warmingUp = false;
+    double warmingFromMs = 0.0;
+    std::chrono::steady_clock::time_point warmingSince;
 
     // The reading gate: a seek closes it and waits until no read is under
     // way; readers start a read only while it is open.

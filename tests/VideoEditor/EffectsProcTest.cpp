@@ -301,15 +301,23 @@ TEST_F(EffectsProcTest, ThreeDUsesTheConversionsProcessorWithItsType) {
     effects_->Set3DType(2);
     effects_->Set3DDepth(60);
     AVBased::IRawVideoFrame* frame = picture.frame();
-    // This engine renders no 3D yet: the step is left out, once asked.
-    EXPECT_FALSE(effects_->ProcFrame(frame));
-    EXPECT_EQ(frame, picture.frame());
-    EXPECT_EQ(log(), (Log{"refused 2D_3D_TransForm"}));
-    effects_->SetBrightness(5);
+    ASSERT_TRUE(effects_->ProcFrame(frame));
+    EXPECT_NE(frame, picture.frame());
+    EXPECT_EQ(log(), (Log{"create 2D_3D_TransForm", "set 2D_3D_TransForm 2d_3d_depth=60",
+                          "set 2D_3D_TransForm 2d_3d_type=2", "process 2D_3D_TransForm"}));
+    // The picture the conversion's timeline renders for the same effect.
+    ProcPtr stereo = reference("2D_3D_TransForm", {{"2d_3d_depth", "60"}, {"2d_3d_type", "2"}});
+    AVBased::IRawVideoFrame* expected = stereo->Process(&option_, 0, picture.frame());
+    ASSERT_TRUE(expected != nullptr);
+    EXPECT_EQ(bytesOf(frame), bytesOf(expected));
+    EXPECT_NE(bytesOf(frame), bytesOf(picture.frame()));
+
+    // Off again: nothing runs.
+    log().clear();
+    effects_->Set3DEnabled(false);
     frame = picture.frame();
-    EXPECT_TRUE(effects_->ProcFrame(frame));
-    EXPECT_EQ(log().size(), 6u);
-    EXPECT_EQ(log().back(), "process brightness_contrast");
+    EXPECT_FALSE(effects_->ProcFrame(frame));
+    EXPECT_TRUE(log().empty());
 }
 
 TEST(GetEffectName, IdsAndNames) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -74,7 +75,8 @@ TEST(AppStart, RunLogMovesIntoThePerUserFolder) {
 }
 
 // SIGTERM ends the program as quitting does; a start removes the
-// temporaries a killed run left behind (its folder without a held lock).
+// temporaries a killed run left behind (its folder without a held lock, and
+// the unfinished outputs in the output folder).
 TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
     ensureApp();
     AppSandbox sandbox;
@@ -89,11 +91,30 @@ TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
         QFile file(foreign);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
+    // An unfinished output a killed conversion left in the output folder
+    // (nobody holds it, written a minute ago), and a file of the user's
+    // that only looks alike.
+    const QString outputs = sandbox.path(QStringLiteral("home/out"));
+    ASSERT_TRUE(QDir().mkpath(outputs));
+    {
+        QSettings store(sandbox.settingsFile(), QSettings::IniFormat);
+        store.setValue(QStringLiteral("Settings/OutputDir"), outputs);
+    }
+    const QString unfinished = outputs + QStringLiteral("/.clip.mp4.a1B2c3.part");
+    const QString lookAlike = outputs + QStringLiteral("/.clip.mp4.a1B2c.part");
+    for (const QString& name : {unfinished, lookAlike}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime));
+    }
 
     auto app = sandbox.start();
     ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(QFile::exists(foreign));
+    EXPECT_FALSE(QFile::exists(unfinished));
+    EXPECT_TRUE(QFile::exists(lookAlike));
     ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
     ASSERT_TRUE(app->waitForFinished(kExitTimeoutMs));
     EXPECT_EQ(QProcess::NormalExit, app->exitStatus());

@@ -93,8 +93,7 @@ TEST(AVManagerObjects, KindsNotAvailableYetAnswerNullWithAReason) {
     }
     EXPECT_EQ(manager->CreateImporter("NoSuchImporter"), nullptr);
     EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find("Unknown"), std::string::npos);
-    for (const char* name :
-         {AVBased::AVPROC_VIDEO_COMPOSITE, AVBased::AVPROC_2D_TO_3D, "sparkles"}) {
+    for (const char* name : {AVBased::AVPROC_VIDEO_COMPOSITE, "sparkles"}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(manager->CreateAVProc(name), nullptr);
         EXPECT_EQ(GetTarvoException()->GetCode(), ERR_NOT_FOUND);

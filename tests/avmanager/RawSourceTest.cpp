@@ -115,6 +115,22 @@ TEST(RawSource, FileNamesWithLocatorCharactersOpenPlainAndEscaped) {
     EXPECT_EQ(readAudio(source.get(), 0.1).sampleRate, 44100);
 }
 
+// A relative name holding ":" opens as the file it is, for the importer and
+// for its source, never as "<protocol>:<rest>".
+TEST(RawSource, RelativeNameWithAColonIsAFile) {
+    TestSupport::TempDir folder;
+    std::filesystem::copy_file(TestMedia::path(Fixture::Mkv), folder.file("take:2.mkv"));
+    auto manager = EngineHandles::makeManager();
+    TestSupport::WorkingFolder here(folder.path());
+    for (const std::string name : {"take:2.mkv", "take:2.mkv?astreamid=2"}) {
+        ImporterPtr importer = importerOf(manager.get(), name);
+        ASSERT_NE(importer, nullptr) << name << ": " << GetTarvoException()->GetMessage();
+        SourcePtr source(importer->CreateRawSource(0, 0, 0));
+        ASSERT_NE(source, nullptr) << name << ": " << GetTarvoException()->GetMessage();
+        EXPECT_GT(readAudio(source.get(), 0.1).sampleRate, 0) << name;
+    }
+}
+
 TEST(RawSource, ExplicitIdsAndTrackSwitches) {
     auto manager = EngineHandles::makeManager();
     ImporterPtr importer = importerOf(manager.get(), TestMedia::path(Fixture::Mkv));

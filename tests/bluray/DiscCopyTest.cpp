@@ -6,7 +6,7 @@
 #include <map>
 
 #include "BlurayFixtures.h"
-#include "BlurayCopy.h"
+#include "DiscCopy.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"

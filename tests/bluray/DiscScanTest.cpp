@@ -9,7 +9,7 @@
 
 #include "AVBased/avbase_types.h"
 #include "BlurayFixtures.h"
-#include "BlurayScan.h"
+#include "DiscScan.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"

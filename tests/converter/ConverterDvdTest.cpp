@@ -1,8 +1,8 @@
 // DVD titles through the converter as the program hands them over: a title
 // or a run of its chapters as an item of an edit timeline (the DVD
 // importer's locator), with the chosen sound track and, when chosen, a
-// subpicture drawn into the pictures; a remux task of a title; whole-disc
-// copies.
+// subpicture drawn into the pictures; a remux task of a title; the chosen
+// subpicture copied where the profile writes subtitles; whole-disc copies.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 constexpr int kMp4H264 = 10001001;
 constexpr int kCopySameFormat = 10001702;
 constexpr int kFullDiscCopy = 10001701;
+constexpr int kMkvLosslessCopy = 10001703;
 // The test disc's chapters 2 and 3 of title 1 (GOP boundaries).
 constexpr int kChapter2StartMs = 2936;
 constexpr int kTitle1EndMs = 9000;
@@ -70,7 +71,9 @@ int convertItem(const std::string& url, int startMs, int endMs, const std::strin
                                             AVBased::IMPORTER_SIMPLE_EDIT);
     EXPECT_GE(id, 0) << GetTarvoException()->GetMessage();
     EXPECT_TRUE(runToEnd(*batch.converter));
-    return batch.converter->GetTaskInfo(id)->state.load();
+    const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
+    EXPECT_NE(info->state.load(), AVBased::CONVERT_TASK_ERROR) << info->failureReason;
+    return info->state.load();
 }
 
 // Whether the box (in the disc's video pixels) is white in a picture of a
@@ -161,6 +164,42 @@ TEST(ConverterDvd, RemuxTaskOfATitleRange) {
     EXPECT_EQ(facts.first("audio")->codec, "ac3");
     EXPECT_NEAR(facts.duration, 3.0, 0.6);
     EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, DiscFixtures::kToneFrench, 0.5, 1.5), 0.05);
+}
+
+TEST(ConverterDvd, ChosenSubpictureIsCopiedWhereTheProfileWritesSubtitles) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    TestSupport::TempDir dir;
+    Batch batch;
+    ProfilePtr profile = installedProfile(kMkvLosslessCopy);
+    ASSERT_TRUE(profile && batch.converter);
+    const std::string output = dir.file("title.mkv");
+    const std::string url = locator(folder, 0x80, 0x21);
+    const int id = batch.converter->AddTask(url.c_str(), output.c_str(), profile.get(), 0,
+                                            AVBased::IMPORTER_DVD);
+    ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+    ASSERT_TRUE(runToEnd(*batch.converter));
+    const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
+    ASSERT_EQ(info->state.load(), AVBased::CONVERT_TASK_FINISHED) << info->failureReason;
+    const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+    int subtitles = 0;
+    for (const MediaProbe::StreamFacts& s : facts.streams) {
+        subtitles += s.type == "subtitle" ? 1 : 0;
+    }
+    ASSERT_EQ(subtitles, 1);
+    EXPECT_EQ(facts.first("subtitle")->codec, "dvd_subtitle");
+    // The copied subpicture is the French one: drawn by ffmpeg over the
+    // copied pictures (its 720x480 canvas brought to the video's size), it
+    // fills the right-hand box only.
+    const std::string drawn = dir.file("drawn.mp4");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-i \"" + output +
+        "\" -filter_complex \"[0:s:0]scale=" + std::to_string(DiscFixtures::kVideoWidth) + ":" +
+        std::to_string(DiscFixtures::kVideoHeight) +
+        "[s];[0:v:0][s]overlay\" -an -c:v libx264 -pix_fmt yuv420p \"" + drawn + "\""));
+    const MediaSamples::Picture picture = MediaSamples::pictureAt(drawn, 2.0);
+    EXPECT_FALSE(boxIsWhite(picture, DiscFixtures::kEnglishBox));
+    EXPECT_TRUE(boxIsWhite(picture, DiscFixtures::kFrenchBox));
 }
 
 TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {

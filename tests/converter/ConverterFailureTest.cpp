@@ -3,6 +3,10 @@
 // but complete source converts with its damage counted.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
+
 #include "ConverterKit.h"
 #include "MediaProbe.h"
 #include "TestClips.h"
@@ -100,4 +104,23 @@ TEST(ConverterFailure, CodecWithoutAnEncoderFailsClearlyNeverReplaced) {
             << o.log;
         EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
     }
+}
+
+// The program's call for its output folder at start-up: unfinished outputs
+// left by a conversion that was killed go, files of other names stay.
+TEST(ConverterFailure, StaleUnfinishedOutputsOfAFolderAreRemovedOnRequest) {
+    TestSupport::TempDir out;
+    const std::string stale = out.write(".movie.mp4.Qx7Lm2.part", "half a movie");
+    const std::string other = out.write("movie.mp4.Qx7Lm2.part", "someone else's");
+    struct timespec old[2];
+    clock_gettime(CLOCK_REALTIME, &old[0]);
+    old[0].tv_sec -= 60;
+    old[1] = old[0];
+    for (const std::string& path : {stale, other}) {
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    }
+    EXPECT_EQ(RemoveStaleConversionOutputs(out.path().c_str()), 1);
+    EXPECT_EQ(MediaProbe::listFolder(out.path()),
+              std::vector<std::string>{"movie.mp4.Qx7Lm2.part"});
+    EXPECT_EQ(RemoveStaleConversionOutputs(nullptr), 0);
 }

@@ -22,6 +22,8 @@ namespace {
 constexpr int kMp4H264 = 10001001;
 constexpr int kCopySameFormat = 10001702;
 constexpr int kMultiTrackMkv = 10001901;
+constexpr int kM4aAudio = 10001102;
+constexpr int kAc3Audio = 10001106;
 
 // Runs one task to its end; the record's final state.
 int convertOne(AVBased::IProfile& profile, const std::string& source, const std::string& output,
@@ -249,6 +251,33 @@ TEST(ConverterRemux, RangeToTheEndWithMinusOne) {
     ASSERT_EQ(convertOne(*profile, TestClips::longClip(), output, 5000, -1),
               AVBased::CONVERT_TASK_FINISHED);
     EXPECT_NEAR(MediaProbe::probe(output).duration, 3.0, 0.1);
+}
+
+// Raw elementary streams carry no duration: an AC-3 output, a copy of a raw
+// AAC file and a raw AAC source converted are measured by their data and
+// finish.
+TEST(ConverterRawStreams, Ac3OutputsAndRawAacSourcesFinish) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    const std::string raw = out.file("source.aac");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + TestClips::clip() + " -vn -c:a copy " + raw));
+    struct Case {
+        int profile;
+        std::string source, output, codec;
+    };
+    for (const Case& c : {Case{kAc3Audio, TestClips::clip(), "sound.ac3", "ac3"},
+                          Case{kCopySameFormat, raw, "copy.aac", "aac"},
+                          Case{kM4aAudio, raw, "sound.m4a", "aac"}}) {
+        ProfilePtr profile = installedProfile(c.profile);
+        ASSERT_TRUE(profile) << c.profile;
+        const std::string output = out.file(c.output);
+        ASSERT_EQ(convertOne(*profile, c.source, output), AVBased::CONVERT_TASK_FINISHED)
+            << c.output;
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        ASSERT_EQ(facts.streams.size(), 1u) << c.output;
+        EXPECT_EQ(facts.streams[0].codec, c.codec) << c.output;
+        EXPECT_NEAR(facts.duration, 3.0, 0.1) << c.output;
+    }
 }
 
 TEST(ConverterSplit, SizeLimitGivesPartsEachUnderIt) {

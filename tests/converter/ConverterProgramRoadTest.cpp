@@ -10,6 +10,7 @@
 
 #include "AVBased.h"
 #include "ConverterKit.h"
+#include "avbase_url.h"
 #include "EngineHandles.h"
 #include "MediaProbe.h"
 #include "MediaSamples.h"
@@ -29,7 +30,149 @@ bool addEffect(AVBased::ISimpleEditTimeLine* t, int index, const char* name,
     return effect != nullptr && t->AddItemEffect(index, effect);
 }
 
+// A timeline of one item as the conversion window hands a media-file task
+// over: the item added through the "SimpleEditImporter", saved, converted by
+// an installed profile (MP4 H.264 unless told) into output. The task's final
+// state.
+int convertItem(const AVBased::SEItemInfo& item, const std::string& output,
+                const TestSupport::TempDir& dir, int profileId = 10001001) {
+    ProfilePtr profile = installedProfile(profileId);
+    EngineHandles::ManagerPtr manager(CreateAVManager(binFolder().c_str(), 0));
+    if (!profile || !manager) {
+        return -1;
+    }
+    EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
+    auto* timeline = importer ? static_cast<AVBased::ISimpleEditTimeLine*>(
+                                    importer->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE))
+                              : nullptr;
+    const std::string seix = dir.file("task.seix");
+    if (!timeline || !importer->Reset(0) ||
+        !timeline->SetStreamMode(AVBased::ISimpleEditTimeLine::STREAM_MODE_AUDIO_VIDEO) ||
+        !timeline->SetFrameRate(0) || timeline->InsertItem2(-1, &item) != 0 ||
+        !timeline->SaveToFile(seix.c_str())) {
+        ADD_FAILURE() << GetTarvoException()->GetMessage();
+        return -1;
+    }
+    ConverterPtr converter(CreateAVConverter(manager.get()));
+    const int id = converter ? converter->AddTask(seix.c_str(), output.c_str(), profile.get(), 0,
+                                                  AVBased::IMPORTER_SIMPLE_EDIT)
+                             : -1;
+    if (id < 0 || !runToEnd(*converter)) {
+        return -1;
+    }
+    return converter->GetTaskInfo(id)->state.load();
+}
+
 }  // namespace
+
+// The sound track chosen for a task reaches the output: the second track
+// of a two-track file, named in the locator as the dispatch writes it, is
+// the one heard.
+TEST(ConverterProgramRoad, ChosenSecondSoundTrackIsTheOneHeard) {
+    ASSERT_FALSE(MediaSamples::twoTrackClip().empty());
+    TestSupport::TempDir dir;
+    // Matroska streams are known by their index: video 0, the sound
+    // tracks 1 (440 Hz) and 2 (880 Hz).
+    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(MediaSamples::twoTrackClip());
+    url.SetMovieId(0);
+    url.SetAudioStreamId(2);
+    url.SetVideoStreamId(0);
+    url.SetSubtitleStreamId(AVBased::CSourceURL::NONE);
+    const std::string locator = url.GetURL();
+    AVBased::SEItemInfo item;
+    item.url = locator.c_str();
+    const std::string output = dir.file("second.mp4");
+    ASSERT_EQ(convertItem(item, output, dir), AVBased::CONVERT_TASK_FINISHED) << locator;
+    const double chosen = MediaSamples::toneLevel(output, 0, -1, 880, 0.5, 2.5);
+    const double other = MediaSamples::toneLevel(output, 0, -1, 440, 0.5, 2.5);
+    EXPECT_GT(chosen, 0.05) << locator;
+    EXPECT_LT(other, chosen / 10) << locator;
+}
+
+// A subtitle stream chosen for a task (the dispatch names it in the locator)
+// goes out with the picture as the container takes it: copied into
+// Matroska, as timed text into MP4; none chosen, none goes out; a container
+// without subtitles fails the task with the reason.
+TEST(ConverterProgramRoad, ChosenSubtitleReachesTheOutputAsItsContainerTakesIt) {
+    ASSERT_FALSE(TestClips::subtitledClip().empty());
+    struct Case {
+        int profile;
+        const char* output;
+        int subtitle;       // the locator's subtitle id; -2 none
+        const char* codec;  // of the output's subtitles; "" none; "fail" refused
+    };
+    for (const Case& c :
+         {Case{10001003, "chosen.mkv", 2, "subrip"}, Case{10001001, "chosen.mp4", 2, "mov_text"},
+          Case{10001003, "none.mkv", AVBased::CSourceURL::NONE, ""},
+          Case{10001004, "chosen.avi", 2, "fail"}}) {
+        TestSupport::TempDir dir;
+        // Matroska streams are known by their index: picture 0, sound 1,
+        // subtitles 2.
+        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(TestClips::subtitledClip());
+        url.SetMovieId(0);
+        url.SetAudioStreamId(1);
+        url.SetVideoStreamId(0);
+        url.SetSubtitleStreamId(c.subtitle);
+        const std::string locator = url.GetURL();
+        AVBased::SEItemInfo item;
+        item.url = locator.c_str();
+        const std::string output = dir.file(c.output);
+        AppLog log;
+        const int state = convertItem(item, output, dir, c.profile);
+        if (std::string(c.codec) == "fail") {
+            EXPECT_EQ(state, AVBased::CONVERT_TASK_ERROR) << c.output;
+            EXPECT_TRUE(log.contains("cannot hold the subtitles")) << log.text();
+            EXPECT_FALSE(MediaProbe::probe(output).readable) << c.output;
+            continue;
+        }
+        ASSERT_EQ(state, AVBased::CONVERT_TASK_FINISHED) << c.output << "\n" << log.text();
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        const MediaProbe::StreamFacts* subtitles = facts.first("subtitle");
+        if (std::string(c.codec).empty()) {
+            EXPECT_EQ(subtitles, nullptr) << c.output;
+            continue;
+        }
+        ASSERT_NE(subtitles, nullptr) << c.output;
+        EXPECT_EQ(subtitles->codec, c.codec);
+        const std::string srt = dir.file("back.srt");
+        ASSERT_TRUE(MediaProbe::ffmpeg("-i " + output + " -map 0:s:0 " + srt));
+        const std::string text = TestSupport::readFile(srt);
+        EXPECT_NE(text.find("Hello"), std::string::npos) << text;
+        EXPECT_NE(text.find("World"), std::string::npos) << text;
+    }
+}
+
+// Crop margins of a task, each of its own side and all different: the
+// output's corners show the source's pixels just inside those margins.
+TEST(ConverterProgramRoad, UnevenCropMarginsEachCutTheirOwnSide) {
+    ASSERT_FALSE(MediaSamples::gradientClip().empty());
+    TestSupport::TempDir dir;
+    const int left = 16, top = 24, right = 64, bottom = 56;
+    AVBased::SEItemInfo item;
+    const std::string url = MediaSamples::gradientClip();
+    item.url = url.c_str();
+    // The record carries left and top as offsets, right and bottom as
+    // margins (frame size less the crop rectangle's far edge).
+    item.cropLeft = left;
+    item.cropTop = top;
+    item.cropRight = right;
+    item.cropBottom = bottom;
+    const std::string output = dir.file("crop.mp4");
+    ASSERT_EQ(convertItem(item, output, dir), AVBased::CONVERT_TASK_FINISHED);
+    const MediaSamples::Picture p = MediaSamples::pictureAt(output, 1.0);
+    ASSERT_FALSE(p.empty());
+    ASSERT_EQ(p.width, 320 - left - right);
+    ASSERT_EQ(p.height, 240 - top - bottom);
+    // Where a pixel of the output came from, read from its colour.
+    const auto sourceX = [](const MediaSamples::Rgb& c) { return c.r * 320.0 / 255.0; };
+    const auto sourceY = [](const MediaSamples::Rgb& c) { return c.g * 240.0 / 255.0; };
+    const MediaSamples::Rgb topLeft = p.mean(0, 0, 4, 4);
+    const MediaSamples::Rgb bottomRight = p.mean(p.width - 4, p.height - 4, 4, 4);
+    EXPECT_NEAR(sourceX(topLeft), left + 2, 4);
+    EXPECT_NEAR(sourceY(topLeft), top + 2, 4);
+    EXPECT_NEAR(sourceX(bottomRight), 320 - right - 2, 4);
+    EXPECT_NEAR(sourceY(bottomRight), 240 - bottom - 2, 4);
+}
 
 TEST(ConverterProgramRoad, TimelineWrittenAfterAddingAndARemuxTaskInOneBatch) {
     ASSERT_FALSE(TestClips::clip().empty());

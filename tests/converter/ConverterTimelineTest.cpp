@@ -450,7 +450,7 @@ TEST(ConverterTimelineSubtitles, BurnedInLineShowsOnlyInItsWindow) {
     EXPECT_LT(textAt(1.2), 5);
 }
 
-TEST(ConverterTimelineRefusal, OverlaysAndThreeDAreRefusedWithTheReason) {
+TEST(ConverterTimelineRefusal, OverlaysAndTwoThreeDEffectsAreRefusedWithTheReason) {
     ASSERT_FALSE(MediaSamples::markedClip().empty());
     TestSupport::TempDir dir;
     const std::string picture = dir.write("logo.png", "not looked at");
@@ -475,12 +475,14 @@ TEST(ConverterTimelineRefusal, OverlaysAndThreeDAreRefusedWithTheReason) {
              i.overlays.push_back(overlay);
          },
          "watermarks cannot be rendered"},
-        {"2D to 3D",
+        {"two 3D effects",
          [](enginetimeline::Item& i) {
              i.effects.push_back(
                  effect(AVBased::AVPROC_2D_TO_3D, {{"2d_3d_depth", "50"}, {"2d_3d_type", "1"}}));
+             i.effects.push_back(
+                 effect(AVBased::AVPROC_2D_TO_3D, {{"2d_3d_depth", "50"}, {"2d_3d_type", "3"}}));
          },
-         "\"2D_3D_TransForm\" cannot be rendered"},
+         "one 3D effect at most"},
     };
     for (const Case& c : cases) {
         enginetimeline::Timeline timeline;

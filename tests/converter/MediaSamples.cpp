@@ -181,6 +181,15 @@ const std::string& edgeClip() {
     return path;
 }
 
+const std::string& gradientClip() {
+    static const std::string path =
+        made("gradient.mp4",
+             "-f lavfi -i \"color=c=black:s=320x240:r=25:d=2,format=rgb24,"
+             "geq=r='X*255/W':g='Y*255/H':b=128\" -c:v libx264 -preset ultrafast -crf 4 "
+             "-pix_fmt yuv420p");
+    return path;
+}
+
 const std::string& stripedClip() {
     static const std::string path =
         made("striped.mp4",

@@ -46,6 +46,10 @@ const std::string& slowClip();
 const std::string& markedClip();
 // 2 s, 320x240, 25 fps: the left half grey 96, the right half grey 160.
 const std::string& edgeClip();
+// 2 s, 320x240, 25 fps, H.264 at a high quality: red rises from 0 at the
+// left to 255 at the right edge (x * 255 / 320), green from the top to the
+// bottom (y * 255 / 240), blue 128: every pixel tells where it came from.
+const std::string& gradientClip();
 // 2 s, 320x240, 25 fps: rows alternately black and white, as the two fields
 // of an interlaced picture of a moving scene look.
 const std::string& stripedClip();

@@ -8,7 +8,7 @@
 
 #include "DiscFixtures.h"
 #include "DiscReader.h"
-#include "DiscScan.h"
+#include "DvdScan.h"
 #include "EngineError.h"
 #include "LsdvdReport.h"
 #include "TarvoErrors.h"

@@ -7,10 +7,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "DiscCopy.h"
+#include "DvdCopy.h"
 #include "DiscFixtures.h"
 #include "DiscReader.h"
-#include "DiscScan.h"
+#include "DvdScan.h"
 #include "EngineError.h"
 #include "ScrambleCheck.h"
 #include "TarvoErrors.h"

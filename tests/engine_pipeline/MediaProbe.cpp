@@ -93,7 +93,8 @@ FileFacts probe(const std::string& path, bool countFrames) {
         std::string("ffprobe -v error ") + (countFrames ? "-count_frames " : "") +
         "-show_entries "
         "format=format_name,duration:stream=codec_type,codec_name,width,height,r_frame_rate,"
-        "duration,nb_read_frames,sample_rate,channels,start_time,bit_rate -of flat " +
+        "duration,nb_read_frames,sample_rate,channels,start_time,profile,level,pix_fmt,bit_rate "
+        "-of flat " +
         quote(path) + " 2>/dev/null");
     const auto values = parseFlat(out);
     if (values.empty()) {
@@ -120,6 +121,9 @@ FileFacts probe(const std::string& path, bool countFrames) {
         s.sampleRate = static_cast<int>(number(values, prefix + "sample_rate"));
         s.channels = static_cast<int>(number(values, prefix + "channels"));
         s.startTime = number(values, prefix + "start_time");
+        s.profile = values.count(prefix + "profile") ? values.at(prefix + "profile") : "";
+        s.level = static_cast<int>(number(values, prefix + "level"));
+        s.pixelFormat = values.count(prefix + "pix_fmt") ? values.at(prefix + "pix_fmt") : "";
         s.bitRate = static_cast<long>(number(values, prefix + "bit_rate"));
         facts.streams.push_back(s);
     }

@@ -31,7 +31,10 @@ struct StreamFacts {
     int sampleRate = 0;
     int channels = 0;
     double startTime = 0;
-    long bitRate = 0;  // bits per second as the container states it; 0 unknown
+    std::string profile;      // the codec's profile, e.g. "High", "Constrained Baseline"
+    int level = 0;            // as the stream declares it (H.264: 31 for 3.1)
+    std::string pixelFormat;  // e.g. "yuv420p"
+    long bitRate = 0;         // bits per second as the container states it; 0 unknown
 };
 
 struct FileFacts {

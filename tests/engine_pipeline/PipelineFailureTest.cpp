@@ -107,6 +107,24 @@ INSTANTIATE_TEST_SUITE_P(
                       TruncatedCase{"MkvRemux", &TestClips::truncatedMkv, StreamMode::Copy}),
     [](const ::testing::TestParamInfo<TruncatedCase>& info) { return info.param.name; });
 
+// A source of one picture has no length of its own to fall short of: the
+// length it declares is how long the picture is meant to show, and the
+// data stop where the picture does.
+TEST(PipelineStillPicture, OnePictureWebmIsNoTruncatedSource) {
+    ASSERT_FALSE(TestClips::stillWebm().empty());
+    for (StreamMode mode : {StreamMode::Encode, StreamMode::Copy}) {
+        TestSupport::TempDir out;
+        ConvertJob job = quickJob(TestClips::stillWebm(), out.file("still.mkv"));
+        job.videoMode = mode;
+        Pipeline pipeline(job);
+        EXPECT_TRUE(pipeline.run()) << pipeline.failureReason();
+        const auto facts = MediaProbe::probe(out.file("still.mkv"), true);
+        ASSERT_EQ(facts.streams.size(), 1u);
+        EXPECT_EQ(facts.streams[0].width, 8);
+        EXPECT_EQ(facts.streams[0].frames, 1);
+    }
+}
+
 TEST(PipelineOutputErrors, FullDiskAndFileSizeCapsAreTheirOwnKinds) {
     struct Case {
         int error;
@@ -264,6 +282,25 @@ TEST(PipelineBadJobs, ExistingOutputIsKeptWhenNotReplacing) {
     EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"keep.mp4"});
 }
 
+// The final rename comes only after the output passed its check: an output
+// that fails it never replaces the file already under the final name and
+// leaves no temporary file behind.
+TEST(PipelineOutputCheck, FailedOutputNeverReplacesTheFileAtTheFinalName) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    const std::string existing = out.write("result.crc", "precious");
+    ConvertJob job = quickJob(TestClips::clip(), existing);
+    job.containerFormat = "framecrc";  // a text of checksums: nothing reads it back
+    Pipeline pipeline(job);
+    EXPECT_FALSE(pipeline.run());
+    EXPECT_EQ(pipeline.failureKind(), FailureKind::VerifyFailed) << pipeline.failureReason();
+    EXPECT_NE(pipeline.failureReason().find("cannot be read back"), std::string::npos)
+        << pipeline.failureReason();
+    EXPECT_TRUE(TestSupport::readFile(existing) == "precious")
+        << "the file at the final name was replaced";
+    EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"result.crc"});
+}
+
 // The last check before a task calls itself finished: streams and lengths of
 // what was written.
 TEST(PipelineOutputCheck, RefusesMissingStreamsAndWrongLengths) {
@@ -309,3 +346,58 @@ TEST(PipelineOutputCheck, RefusesMissingStreamsAndWrongLengths) {
         EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
     }
 }
+
+struct RawCase {
+    const char* name;
+    const char* extension;
+    const char* args;  // ffmpeg output options making the raw stream
+    const char* type;
+};
+
+void PrintTo(const RawCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PipelineRawOutputCheck : public ::testing::TestWithParam<RawCase> {};
+
+// Raw elementary streams carry no duration: their length is measured, so
+// a whole file passes and one cut short does not.
+TEST_P(PipelineRawOutputCheck, MeasuresTheLengthOfTheData) {
+    const RawCase& c = GetParam();
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file(std::string("whole.") + c.extension);
+    const std::string shorter = dir.file(std::string("short.") + c.extension);
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + TestClips::clip() + " " + c.args + " " + whole));
+    ASSERT_TRUE(
+        MediaProbe::ffmpeg("-i " + TestClips::clip() + " -t 1.5 " + c.args + " " + shorter));
+    VerifyExpectation expected;
+    expected.streams = {c.type};
+    expected.duration = 3.0;
+    expected.tolerance = durationTolerance(3.0);
+    expected.streamDurations = {3.0};
+    double measured = 0;
+    try {
+        measured = verifyOutputs({whole}, expected);
+    } catch (const StageError& error) {
+        ADD_FAILURE() << error.what();
+    }
+    EXPECT_NEAR(measured, 3.0, 0.1);
+    try {
+        verifyOutputs({shorter}, expected);
+        ADD_FAILURE() << "a file of 1.5 s passed for 3 s";
+    } catch (const StageError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
+        EXPECT_NE(std::string(error.what()).find("lasts 1."), std::string::npos) << error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PipelineRawOutputCheck,
+    ::testing::Values(RawCase{"Ac3", "ac3", "-vn -c:a ac3", "audio"},
+                      RawCase{"Aac", "aac", "-vn -c:a aac", "audio"},
+                      RawCase{"Mp2", "mp2", "-vn -c:a mp2", "audio"},
+                      RawCase{"Dts", "dts", "-vn -c:a dca -strict -2", "audio"},
+                      RawCase{"H264", "h264", "-an -c:v libx264 -preset ultrafast", "video"},
+                      RawCase{"Mpeg2", "m2v", "-an -c:v mpeg2video", "video"}),
+    [](const ::testing::TestParamInfo<RawCase>& info) { return info.param.name; });

@@ -267,6 +267,26 @@ TEST(PipelineSizeSplitOnePart, KeepsThePlainName) {
     expectOnlyFiles(out.path(), {"small.mp4"});
 }
 
+// Relative names holding ":" are files, never "<protocol>:<rest>": the
+// source, the output (MP4's index move reopens it by name) and its
+// read-back all open.
+TEST(PipelinePaths, RelativeNamesWithAColonAreFiles) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(MediaProbe::run("cp '" + TestClips::clip() + "' '" + dir.file("take:1.mp4") + "'"));
+    TestSupport::WorkingFolder here(dir.path());
+    for (const char* output : {"out:1.mp4", "sub:dir/out.mkv"}) {
+        if (std::string(output).find('/') != std::string::npos) {
+            dir.mkdir("sub:dir");
+        }
+        Pipeline pipeline(h264AacJob("take:1.mp4", output));
+        ASSERT_TRUE(pipeline.run()) << output << ": " << pipeline.failureReason();
+        const FileFacts facts = MediaProbe::probe(dir.file(output));
+        EXPECT_EQ(facts.streams.size(), 2u) << output;
+        EXPECT_NEAR(facts.duration, 3.0, 0.1) << output;
+    }
+}
+
 // Chosen streams: audio only, by container id, into a container named by
 // format; the output holds just that.
 TEST(PipelineStreamChoice, AudioOnlyByContainerId) {

@@ -1,5 +1,8 @@
 #include "TestClips.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -104,6 +107,42 @@ const std::string& subtitledClip() {
             return std::string();
         }
         return p;
+    }();
+    return path;
+}
+
+const std::string& stillWebm() {
+    static const std::string path = [] {
+        const std::string made = folder().file("one-frame.webm");
+        const std::string p = folder().file("still.webm");
+        if (!MediaProbe::ffmpeg("-f lavfi -i color=c=red:s=8x8:r=25 -frames:v 1 -c:v libvpx " +
+                                made)) {
+            return std::string();
+        }
+        std::string data = readAll(made);
+        // The track's DefaultDuration (id 23 E3 83) becomes a Void element
+        // (EC) of the same size.
+        const std::size_t frameDuration = data.find("\x23\xE3\x83");
+        if (frameDuration == std::string::npos ||
+            (static_cast<unsigned char>(data[frameDuration + 3]) & 0x80) == 0) {
+            return std::string();
+        }
+        const std::size_t total = 4 + (static_cast<unsigned char>(data[frameDuration + 3]) & 0x7f);
+        data[frameDuration] = static_cast<char>(0xEC);
+        data[frameDuration + 1] = static_cast<char>(0x80 | (total - 2));
+        std::fill(data.begin() + frameDuration + 2, data.begin() + frameDuration + total, '\0');
+        // The segment's Duration (id 44 89, an 8-byte float in ms): 1000.
+        const std::size_t duration = data.find("\x44\x89\x88");
+        if (duration == std::string::npos) {
+            return std::string();
+        }
+        const double ms = 1000.0;
+        uint64_t bits = 0;
+        std::memcpy(&bits, &ms, sizeof bits);
+        for (int i = 0; i < 8; ++i) {
+            data[duration + 3 + i] = static_cast<char>(bits >> (56 - 8 * i));
+        }
+        return writeAll(p, data) ? p : std::string();
     }();
     return path;
 }

@@ -22,4 +22,9 @@ const std::string& truncatedMkv();
 // The 3 s clip in Matroska with a SubRip subtitle stream of two lines.
 const std::string& subtitledClip();
 
+// A WebM of one 8x8 VP8 picture that declares a duration of 1.0 s: its one
+// block carries no duration and the track no default frame duration, as
+// still-picture WebM files of other muxers are written.
+const std::string& stillWebm();
+
 }  // namespace TestClips

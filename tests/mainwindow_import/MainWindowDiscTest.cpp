@@ -324,6 +324,14 @@ void MainWindowDiscTest::titlePlaysInThePreviewPane() {
     QVERIFY(second->GetAVSource() != nullptr);
     QVERIFY(title->GetAVSource() == nullptr);
     QCOMPARE(m_window->discItemSources().size(), 1);
+    // A chapter plays from its start in its title's source.
+    DVDItem* chapter = static_cast<DVDItem*>(title->Child(1));
+    view()->SelectTask(chapter);
+    QTRY_VERIFY(play->isEnabled());
+    play->click();
+    QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
+    QVERIFY(chapter->GetAVSource() != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(pane->GetPlayer()->GetPosition() >= 2900, 10000);
     // Clearing the list closes the player before the source goes.
     m_window->on_clearButton_clicked();
     QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_NO_SOURCE));

@@ -186,6 +186,61 @@ void MainWindowStreamsTest::aChoiceIsStoredInTheTask() {
     QCOMPARE(item->GetCurrentVideo(), 0);
 }
 
+// A subtitle the chosen profile's output cannot carry (AVI holds none, an
+// audio file no picture) is shown disabled, saying why, and a choice of it
+// falls back to none; a profile that carries it offers it again.
+void MainWindowStreamsTest::subtitlesTheOutputCannotCarryAreNotOffered() {
+    importFiles(QStringList{m_files.twoAudioMkv}, 1);
+    selectRow(0);
+    auto* item = dynamic_cast<VideoItem*>(m_window->selectedItem());
+    QVERIFY(item != nullptr);
+    auto* subtitleBox = m_window->findChild<QComboBox*>(QStringLiteral("subtitleComboBox"));
+    auto* panel = m_window->findChild<ProfileListFrame*>();
+    const auto extensionIs = [](const char* extension) {
+        return [extension](AVBased::IProfile* p) {
+            return QString::fromUtf8(p->GetFormat()->GetExtension()) == QLatin1String(extension);
+        };
+    };
+    const auto entryEnabled = [subtitleBox](int entry) {
+        return bool(subtitleBox->model()->flags(subtitleBox->model()->index(entry, 0)) &
+                    Qt::ItemIsEnabled);
+    };
+    LnkData* mkv = findLink(extensionIs(".mkv"));
+    LnkData* avi = findLink(extensionIs(".avi"));
+    LnkData* mp3 = findLink(extensionIs(".mp3"));
+    QVERIFY(mkv != nullptr && avi != nullptr && mp3 != nullptr);
+    const int before = profileIdOf(m_window->currentProfile());
+
+    emit panel->selectLnkData(*mkv);
+    subtitleBox->setCurrentIndex(1);
+    QCOMPARE(item->GetCurrentSubtitle(), 0);
+    for (LnkData* cannot : {avi, mp3}) {
+        emit panel->selectLnkData(*cannot);
+        QCOMPARE(subtitleBox->count(), 3);
+        QVERIFY(entryEnabled(0));
+        for (int entry : {1, 2}) {
+            QVERIFY(!entryEnabled(entry));
+            QVERIFY(subtitleBox->itemData(entry, Qt::ToolTipRole)
+                        .toString()
+                        .contains(QStringLiteral("cannot hold this subtitle")));
+        }
+        QCOMPARE(subtitleBox->currentIndex(), 0);
+        QCOMPARE(item->GetCurrentSubtitle(), -1);
+    }
+    emit panel->selectLnkData(*mkv);
+    QVERIFY(entryEnabled(1) && entryEnabled(2));
+    QVERIFY(subtitleBox->itemData(1, Qt::ToolTipRole).toString().isEmpty());
+    subtitleBox->setCurrentIndex(2);
+    QCOMPARE(item->GetCurrentSubtitle(), 1);
+
+    for (LnkData& link : panel->nodeManager()->links()) {
+        if (link.ID == before) {
+            emit panel->selectLnkData(link);
+            break;
+        }
+    }
+}
+
 void MainWindowStreamsTest::eachTaskKeepsItsChoice() {
     importFiles(QStringList{m_files.twoAudioMkv, m_files.videoOnlyMkv}, 2);
     auto* audioBox = m_window->findChild<QComboBox*>(QStringLiteral("audioComboBox"));

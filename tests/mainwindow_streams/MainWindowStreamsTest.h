@@ -24,6 +24,7 @@ private slots:
 
     void streamBoxesShowTheMkvsStreams();
     void aChoiceIsStoredInTheTask();
+    void subtitlesTheOutputCannotCarryAreNotOffered();
     void eachTaskKeepsItsChoice();
     void theOpenSourceSwitchesAtOnce();
     void streamSettingsApplyToAllTasks();

@@ -132,7 +132,13 @@ TEST(PlayerPlayback, SoundComesInTheAskedFormat) {
         PlayerPtr player = openPlayer(opened->source.get(), c.channels, c.rate);
         Watcher watcher(player.get());
         ASSERT_TRUE(player->Play());
-        std::this_thread::sleep_for(600ms);
+        // Half a second of sound (the clock starts once the reader is
+        // ahead; a loaded machine may take a while).
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (watcher.samples().size() < static_cast<size_t>(c.rate / 2) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(20ms);
+        }
         player->Pause();
         const auto sounds = watcher.sounds();
         ASSERT_FALSE(sounds.empty());
@@ -154,7 +160,10 @@ TEST(PlayerPlayback, PauseFreezesThePositionAndUsesNoProcessor) {
     PlayerPtr player = openPlayer(opened->source.get());
     Watcher watcher(player.get());
     ASSERT_TRUE(player->Play());
-    std::this_thread::sleep_for(700ms);
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (player->GetPosition() <= 400u && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(20ms);
+    }
     ASSERT_TRUE(player->Pause());
     const uint32_t paused = player->GetPosition();
     EXPECT_GT(paused, 400u);

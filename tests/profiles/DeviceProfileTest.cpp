@@ -333,3 +333,37 @@ TEST(DeviceProfile, EveryAllowedAudioBitrateOpensItsEncoder) {
         }
     }
 }
+
+// Whether a profile's output carries a subtitle stream, by its container:
+// held as it is, converted into a text format it holds, or not at all.
+TEST(DeviceProfile, TellsWhichSubtitlesAnOutputCarries) {
+    TestSupport::TempDir dir;
+    DevicePtr device = newDevice();
+    const auto profileFor = [&](const std::string& extension, int streamKind) {
+        const std::string path = dir.write(
+            "p.xml", "<Profile Version=\"1\"><Info ID=\"1\" Name=\"s\"/><Format Extension=\"" +
+                         extension + "\" StreamKind=\"" + std::to_string(streamKind) +
+                         "\" ProfileType=\"0\"/><Audio Codec=\"aac\"/><Video Codec=\"h264\"/>"
+                         "</Profile>");
+        return loadProfile(path);
+    };
+    struct Case {
+        const char* extension;
+        int streamKind;
+        const char* codec;
+        bool carried;
+    };
+    for (const Case& c : {Case{".mkv", 0, "subrip", true}, Case{".mkv", 0, "pgssub", true},
+                          Case{".mp4", 0, "subrip", true},  // as MP4's timed text
+                          Case{".mp4", 0, "ass", true}, Case{".mp4", 0, "pgssub", false},
+                          Case{".webm", 0, "subrip", true}, Case{".avi", 0, "subrip", false},
+                          Case{".flv", 0, "subrip", false}, Case{".mkv", 1, "subrip", false},
+                          Case{".*", 0, "pgssub", true}, Case{".mkv", 0, "nosuchcodec", false}}) {
+        ProfilePtr p = profileFor(c.extension, c.streamKind);
+        ASSERT_TRUE(p) << c.extension;
+        EXPECT_EQ(device->TakesSubtitle(p.get(), c.codec), c.carried)
+            << c.extension << " kind " << c.streamKind << " " << c.codec;
+    }
+    EXPECT_FALSE(device->TakesSubtitle(nullptr, "subrip"));
+    EXPECT_EQ(lastErrorCode(), ERR_BAD_POINTER);
+}

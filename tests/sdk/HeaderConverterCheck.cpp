@@ -9,3 +9,5 @@ static_assert(isReleasedInterface<AVBased::IAVConverter>(), "");
 static_assert(std::is_same<decltype(&CreateAVConverter),
                            AVBased::IAVConverter* (*)(AVBased::IAVManager*)>::value,
               "CreateAVConverter(manager)");
+static_assert(std::is_same<decltype(&RemoveStaleConversionOutputs), int (*)(const char*)>::value,
+              "RemoveStaleConversionOutputs(folder)");

@@ -132,11 +132,13 @@ TEST(SourceUrl, QueryPiecesOfOtherShapesAreIgnored) {
 TEST(SourceUrl, CopyAndForcedBits) {
     CSourceURL forced("p?subtitleid=1073741827");
     EXPECT_EQ(forced.GetFirstSubtitleStreamId(), 1073741827);
+    ASSERT_NE(forced.GetStreamEntry(0, 3), nullptr);
     EXPECT_FALSE(forced.GetStreamEntry(0, 3)->copy);
     EXPECT_STREQ(forced.GetURL(), "p?subtitleid=1073741827");
 
     CSourceURL both("p?subtitleid=1610612739");
     EXPECT_EQ(both.GetFirstSubtitleStreamId(), 1073741827);
+    ASSERT_NE(both.GetStreamEntry(0, 3), nullptr);
     EXPECT_TRUE(both.GetStreamEntry(0, 3)->copy);
     EXPECT_STREQ(both.GetURL(), "p?subtitleid=1610612739");
 
@@ -145,6 +147,7 @@ TEST(SourceUrl, CopyAndForcedBits) {
     added.AddStream(0x1100 | AVBased::STREAM_ID_COPY_BIT, 2, false);
     CSourceURL reread(added.GetURL());
     EXPECT_EQ(reread.GetFirstAudioStreamId(), 0x1100);
+    ASSERT_NE(reread.GetStreamEntry(0, 2), nullptr);
     EXPECT_TRUE(reread.GetStreamEntry(0, 2)->copy);
 }
 
@@ -161,6 +164,7 @@ TEST(SourceUrl, RepeatedItems) {
     EXPECT_EQ(url.GetStream(-1, &type), CSourceURL::NONE);
     EXPECT_EQ(url.GetFirstAudioStreamId(), 3);
     EXPECT_EQ(url.GetFirstVideoStreamId(), CSourceURL::NONE);
+    ASSERT_NE(url.GetStreamEntry(1, 0), nullptr);
     EXPECT_EQ(url.GetStreamEntry(1, 0)->id, 5);
     EXPECT_EQ(url.GetStreamEntry(2, 0), nullptr);
     EXPECT_EQ(url.GetStreamEntry(0, 1), nullptr);
@@ -196,6 +200,8 @@ TEST(SourceUrl, RoundTripKeepsEverything) {
     for (int i = 0; i < 4; ++i) {
         AVBased::SourceStreamEntry* a = url.GetStreamEntry(i, 0);
         AVBased::SourceStreamEntry* b = back.GetStreamEntry(i, 0);
+        ASSERT_NE(a, nullptr) << i;
+        ASSERT_NE(b, nullptr) << i;
         EXPECT_EQ(a->id, b->id) << i;
         EXPECT_EQ(a->type, b->type) << i;
         EXPECT_EQ(a->copy, b->copy) << i;

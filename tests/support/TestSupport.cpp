@@ -53,6 +53,15 @@ std::string TempDir::mkdir(const std::string& name) const {
     return full;
 }
 
+WorkingFolder::WorkingFolder(const std::string& folder) : previous_(fs::current_path().string()) {
+    fs::current_path(folder);
+}
+
+WorkingFolder::~WorkingFolder() {
+    std::error_code ec;
+    fs::current_path(previous_, ec);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

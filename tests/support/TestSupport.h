@@ -29,6 +29,19 @@ private:
     std::string path_;
 };
 
+// Makes folder the process's working folder for the life of the object, for
+// tests of relative paths; the previous one comes back at the end.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& folder);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::string previous_;
+};
+
 // Reads a whole file; "" when it cannot be read.
 std::string readFile(const std::string& path);
 

@@ -73,18 +73,18 @@ TEST(EffectRegistry, KnowsEveryEffectTheTimelineNames) {
                                                  AVBased::AVPROC_INVERT,
                                                  AVBased::AVPROC_AGED_FILM,
                                                  AVBased::AVPROC_REVERSE,
-                                                 AVBased::AVPROC_ROTATE90};
+                                                 AVBased::AVPROC_ROTATE90,
+                                                 AVBased::AVPROC_2D_TO_3D,
+                                                 AVBased::AVPROC_3D_RENDER};
     for (const std::string& name : renderable) {
         ASSERT_NE(FindEffect(name), nullptr) << name;
         EXPECT_EQ(NotRenderableReason(name), "") << name;
         const std::string filter = EffectFilter(name, {});
         EXPECT_TRUE(graphBuilds(filter)) << name << ": " << filter;
     }
-    for (const std::string name : {AVBased::AVPROC_2D_TO_3D, AVBased::AVPROC_3D_RENDER}) {
-        ASSERT_NE(FindEffect(name), nullptr) << name;
-        EXPECT_NE(NotRenderableReason(name).find("cannot be rendered"), std::string::npos);
-        EXPECT_EQ(codeOf([&] { EffectFilter(name, {}); }), ERR_BAD_STATE) << name;
-    }
+    EXPECT_TRUE(IsStereoEffect(AVBased::AVPROC_2D_TO_3D));
+    EXPECT_TRUE(IsStereoEffect(AVBased::AVPROC_3D_RENDER));
+    EXPECT_FALSE(IsStereoEffect(AVBased::AVPROC_REVERSE));
     EXPECT_EQ(FindEffect("Reverse"), nullptr);
     EXPECT_EQ(FindEffect(AVBased::AVPROC_VIDEO_COMPOSITE), nullptr);
     EXPECT_FALSE(OverlayNotRenderableReason().empty());
@@ -115,7 +115,18 @@ TEST(EffectRegistry, ParametersAreCheckedByTheirRules) {
         {"gray", {}, 0},
         {"gray", {{"amount", "1"}}, ERR_BAD_PARAM},
         {"2D_3D_TransForm", {{"2d_3d_depth", "100"}, {"2d_3d_type", "2"}}, 0},
-        {"2D_3D_TransForm", {{"2d_3d_type", "3"}}, ERR_BAD_PARAM},
+        {"2D_3D_TransForm", {{"2d_3d_type", "4"}}, 0},
+        {"2D_3D_TransForm", {{"2d_3d_type", "5"}}, ERR_BAD_PARAM},
+        {"2D_3D_TransForm", {{"2d_3d_type", "0"}}, ERR_BAD_PARAM},
+        {"2D_3D_TransForm", {{"2d_3d_depth", "101"}}, ERR_BAD_PARAM},
+        {"EffectName3DRenderEffect",
+         {{"render_3d_mode", "4"},
+          {"render_3d_depth", "50"},
+          {"render_3d_swtich", "1"},
+          {"render_3d_full", "1"}},
+         0},
+        {"EffectName3DRenderEffect", {{"render_3d_mode", "5"}}, ERR_BAD_PARAM},
+        {"EffectName3DRenderEffect", {{"render_3d_full", "2"}}, ERR_BAD_PARAM},
         {"sparkles", {}, ERR_NOT_FOUND},
     };
     for (const Case& c : cases) {
@@ -178,6 +189,12 @@ TEST(EffectRegistry, SubtitlesAreFoundWhateverTheirFileIsCalled) {
         EXPECT_TRUE(graphBuilds(SubtitleFilter(path))) << SubtitleFilter(path);
     }
     EXPECT_FALSE(graphBuilds(SubtitleFilter(dir.file("missing.srt"))));
+    {
+        // A relative name with ":" is a file, not "<protocol>:<rest>".
+        dir.write("sub:1.srt", srt);
+        TestSupport::WorkingFolder here(dir.path());
+        EXPECT_TRUE(graphBuilds(SubtitleFilter("sub:1.srt"))) << SubtitleFilter("sub:1.srt");
+    }
 
     // The line is burned into a black picture shown inside its time.
     std::unique_ptr<VideoFrame> black = VideoFrame::allocate(AVBased::PIXEL_FORMAT_RGB32, 320, 240);
@@ -196,4 +213,203 @@ TEST(EffectRegistry, SubtitlesAreFoundWhateverTheirFileIsCalled) {
         }
     }
     EXPECT_GT(bright, 100);
+}
+
+namespace {
+
+// A 320 x 240 picture of two greys: 40 left of column 160, 200 from it on.
+std::unique_ptr<VideoFrame> twoGreys() {
+    std::unique_ptr<VideoFrame> picture =
+        VideoFrame::allocate(AVBased::PIXEL_FORMAT_RGB32, 320, 240);
+    const VideoFrame::Plane& plane = picture->planes()[0];
+    for (int y = 0; y < plane.lines; ++y) {
+        uint8_t* row = plane.data + y * plane.pitch;
+        for (int x = 0; x < 320; ++x) {
+            const uint8_t grey = x < 160 ? 40 : 200;
+            row[x * 4] = row[x * 4 + 1] = row[x * 4 + 2] = grey;
+            row[x * 4 + 3] = 255;
+        }
+    }
+    return picture;
+}
+
+// The first column from `from` to `to` (exclusive) whose channel (0 blue,
+// 1 green, 2 red of the 32-bit picture) is above the middle grey in row y;
+// -1 when none is.
+int edgeOf(const VideoFrame& picture, int channel, int y, int from, int to) {
+    const VideoFrame::Plane& plane = picture.planes()[0];
+    const uint8_t* row = plane.data + y * plane.pitch;
+    for (int x = from; x < to; ++x) {
+        if (row[x * 4 + channel] > 120) {
+            return x - from;
+        }
+    }
+    return -1;
+}
+
+int widthOf(const VideoFrame& picture) {
+    return picture.planes()[0].lineBytes / 4;
+}
+
+}  // namespace
+
+// Each 3D rendering shows two views of the picture, the right eye's moved
+// right by the parallax of the depth (2 * trunc(height * depth / 4000)
+// pixels: 6 for depth 50 at 240 lines), arranged as asked.
+TEST(EffectRegistry, StereoRenderingsArrangeTwoViewsApartByTheDepth) {
+    struct Case {
+        const char* name;
+        EffectParameters parameters;
+        int width;
+        // Edges of the left and the right eye's view: channel, row, and the
+        // columns of the view in the output; the edge expected in each view.
+        int leftChannel, leftRow, leftFrom, leftTo;
+        int rightChannel, rightRow, rightFrom, rightTo;
+        int leftEdge, rightEdge;
+    };
+    const std::string twoD = AVBased::AVPROC_2D_TO_3D;
+    const std::string render = AVBased::AVPROC_3D_RENDER;
+    const std::vector<Case> cases = {
+        // Anaglyphs: the left eye in red, the right eye in blue or green.
+        {"red/blue",
+         {{"2d_3d_type", "1"}, {"2d_3d_depth", "50"}},
+         320,
+         2,
+         100,
+         0,
+         320,
+         0,
+         100,
+         0,
+         320,
+         160,
+         166},
+        {"red/green",
+         {{"2d_3d_type", "2"}, {"2d_3d_depth", "50"}},
+         320,
+         2,
+         100,
+         0,
+         320,
+         1,
+         100,
+         0,
+         320,
+         160,
+         166},
+        {"red/blue deeper",
+         {{"2d_3d_type", "1"}, {"2d_3d_depth", "100"}},
+         320,
+         2,
+         100,
+         0,
+         320,
+         0,
+         100,
+         0,
+         320,
+         160,
+         172},
+        {"no depth",
+         {{"2d_3d_type", "1"}, {"2d_3d_depth", "0"}},
+         320,
+         2,
+         100,
+         0,
+         320,
+         0,
+         100,
+         0,
+         320,
+         160,
+         160},
+        // Side by side, each view squeezed to half the width.
+        {"side by side",
+         {{"2d_3d_type", "3"}, {"2d_3d_depth", "50"}},
+         320,
+         1,
+         100,
+         0,
+         160,
+         1,
+         100,
+         160,
+         320,
+         80,
+         83},
+        // Top and bottom, each view squeezed to half the height.
+        {"top and bottom",
+         {{"2d_3d_type", "4"}, {"2d_3d_depth", "50"}},
+         320,
+         1,
+         60,
+         0,
+         320,
+         1,
+         180,
+         0,
+         320,
+         160,
+         166},
+        // The profile's renderer: whole views side by side, and the eyes
+        // swapped (the moved view first).
+        {"full side by side",
+         {{"render_3d_mode", "3"}, {"render_3d_depth", "50"}, {"render_3d_full", "1"}},
+         640,
+         1,
+         100,
+         0,
+         320,
+         1,
+         100,
+         320,
+         640,
+         160,
+         166},
+        {"swapped",
+         {{"render_3d_mode", "3"},
+          {"render_3d_depth", "50"},
+          {"render_3d_full", "1"},
+          {"render_3d_swtich", "1"}},
+         640,
+         1,
+         100,
+         0,
+         320,
+         1,
+         100,
+         320,
+         640,
+         166,
+         160},
+        {"full top and bottom",
+         {{"render_3d_mode", "4"}, {"render_3d_depth", "50"}, {"render_3d_full", "1"}},
+         320,
+         1,
+         100,
+         0,
+         320,
+         1,
+         340,
+         0,
+         320,
+         160,
+         166},
+    };
+    std::unique_ptr<VideoFrame> source = twoGreys();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string effect =
+            c.parameters.front().first.rfind("render", 0) == 0 ? render : twoD;
+        PictureFilter filter;
+        std::unique_ptr<VideoFrame> out =
+            filter.run(EffectFilter(effect, c.parameters), source.get());
+        ASSERT_TRUE(out);
+        EXPECT_EQ(widthOf(*out), c.width);
+        EXPECT_NEAR(edgeOf(*out, c.leftChannel, c.leftRow, c.leftFrom, c.leftTo), c.leftEdge, 1);
+        EXPECT_NEAR(edgeOf(*out, c.rightChannel, c.rightRow, c.rightFrom, c.rightTo), c.rightEdge,
+                    1);
+    }
+    // Mode 0 of a profile renders nothing.
+    EXPECT_EQ(EffectFilter(render, {{"render_3d_mode", "0"}}), "null");
 }

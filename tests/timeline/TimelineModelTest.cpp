@@ -47,12 +47,11 @@ TEST(TimelineModel, SettingsOutOfBoundsAreNamed) {
     }
 }
 
-TEST(TimelineModel, OverlaysAndThreeDimensionalEffectsAreNotRenderableYet) {
+TEST(TimelineModel, OverlaysAreNotRenderableYet) {
     Timeline timeline = TimelineSamples::everySetting();
-    // The sample's first item has a 2D-to-3D effect before its overlays.
-    EXPECT_NE(notRenderableReason(timeline).find("Item 0: The effect \"2D_3D_TransForm\""),
-              std::string::npos);
-    timeline.items[0].effects.pop_back();
+    // The sample's first item has a 2D-to-3D effect, which renders, before
+    // its overlays, which do not yet.
+    EXPECT_EQ(timeline.items[0].effects.back().name, "2D_3D_TransForm");
     EXPECT_EQ(notRenderableReason(timeline),
               "Item 0: " + enginecommon::OverlayNotRenderableReason());
     timeline.items[0].overlays.clear();

@@ -32,12 +32,21 @@ constexpr const char* AVPROC_PROP_MIRROR = "mirror";      // "1" flips left to r
 constexpr const char* AVPROC_PROP_VERTICAL = "vertical";  // "1" flips top to bottom
 constexpr const char* AVPROC_ROTATE90 = "EffectNameRotate90X";
 constexpr const char* AVPROC_PROP_ROTATE_DIRECTION = "Rotate90XDerection";  // "1" left, "2" right
+// The 3D renderings of a 2D picture. The render effect takes a 3D output
+// profile's options as they stand (profile.h): mode 0 none, 1 red/blue
+// anaglyph, 2 red/green anaglyph, 3 side by side, 4 top and bottom; depth
+// 0..100; "render_3d_swtich" "1" swaps the eyes; "render_3d_full" "1" keeps
+// both views whole (twice the width or height) instead of halving them.
 constexpr const char* AVPROC_3D_RENDER = "EffectName3DRenderEffect";
 constexpr const char* AVPROC_PROP_RENDER_3D_DEPTH = "render_3d_depth";
 constexpr const char* AVPROC_PROP_RENDER_3D_MODE = "render_3d_mode";
+constexpr const char* AVPROC_PROP_RENDER_3D_SWITCH = "render_3d_swtich";
+constexpr const char* AVPROC_PROP_RENDER_3D_FULL = "render_3d_full";
+// The edit timeline's 2D-to-3D effect: the same renderings by type (1
+// red/blue, 2 red/green, 3 side by side, 4 top and bottom, halved views).
 constexpr const char* AVPROC_2D_TO_3D = "2D_3D_TransForm";
-constexpr const char* AVPROC_PROP_2D_3D_DEPTH = "2d_3d_depth";  // 20..100
-constexpr const char* AVPROC_PROP_2D_3D_TYPE = "2d_3d_type";    // "1" red/blue, "2" red/green
+constexpr const char* AVPROC_PROP_2D_3D_DEPTH = "2d_3d_depth";  // 0..100, the editor's 20..100
+constexpr const char* AVPROC_PROP_2D_3D_TYPE = "2d_3d_type";    // "1" .. "4"
 constexpr const char* AVPROC_VIDEO_COMPOSITE = "VideoComposite";
 
 // GetInterface names of processing objects and their layers.

@@ -36,6 +36,12 @@ public:
     // the device profile and valid until its next call. Null on failure.
     virtual const char* GetAudioBitrates(const char* codec, unsigned int sampleRate, int channels,
                                          const char* bitrates) = 0;
+    // Whether the output of profile can carry a subtitle stream of codec (the
+    // codec name of the stream's record), as it is or converted into a text
+    // format its container holds, as the converter carries it. False for a
+    // profile without pictures and for an unknown codec; a profile keeping
+    // the source's format (extension ".*") carries its source's subtitles.
+    virtual bool TakesSubtitle(IProfile* profile, const char* codec) = 0;
     virtual void Release() = 0;
 };
 

@@ -39,6 +39,15 @@ constexpr const char* PROFILE_OPTION_3D_FULL = "render_3d_full";      // 0 half,
 constexpr const char* PROFILE_OPTION_LOSSLESS = "lossless";
 constexpr const char* PROFILE_OPTION_KEEP_ASPECT = "use_org_video_aspect";  // 1: fit, pad
 constexpr const char* PROFILE_OPTION_PER_FILE_SIZE = "ExportPerFileSize";   // bytes per file
+// What the device of a device profile plays: the H.264 and HEVC profile
+// ("baseline", "main", "high"; "main", "main10") and level ("3.0", "4.1",
+// "5.1") its videos are made with, and the highest video bit rate it takes
+// (kbit/s), also the peak of a video made at a quality instead of a rate.
+constexpr const char* PROFILE_OPTION_H264_PROFILE = "h264_profile";
+constexpr const char* PROFILE_OPTION_H264_LEVEL = "h264_level";
+constexpr const char* PROFILE_OPTION_HEVC_PROFILE = "hevc_profile";
+constexpr const char* PROFILE_OPTION_HEVC_LEVEL = "hevc_level";
+constexpr const char* PROFILE_OPTION_MAX_VIDEO_BITRATE = "max_video_bitrate";
 
 // Value codes shared by sizes, frame rates and bitrates.
 constexpr int PROFILE_VALUE_ORIGINAL = 0;  // keep the source's

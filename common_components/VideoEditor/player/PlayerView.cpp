@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "AVBased/player.h"
+#include "CCropRect.h"
 #include "MyPlayerCtrWidget.h"
 
 namespace {
@@ -85,6 +86,8 @@ void PlayerView::SetPlayItemWidthAndHeight(double width, double height) {
     if ((width == 0 || height == 0) && m_nDisplayMode != DISPLAY_PICTURE) {
         m_nDisplayMode = DISPLAY_PICTURE;
     }
+    // The picture's place follows its new shape (and the crop frame with it).
+    refreshRects(false);
 }
 
 bool PlayerView::setBackgroundImage(const QString& path) {
@@ -141,6 +144,7 @@ void PlayerView::refreshRects(bool tellDriver) {
     if (tellDriver && m_pVideoDriver != nullptr) {
         m_pVideoDriver->SetDisplayRect(&widget);
     }
+    refreshCropView();
 }
 
 bool PlayerView::Play() {

@@ -22,12 +22,14 @@
 #include <QImage>
 #include <QPixmap>
 #include <QString>
+#include <memory>
 #include <mutex>
 
 #include "AVBased/videodriver.h"
 #include "avbase_qtvideodriver.h"
 #include "sysutils_sync.h"
 
+class CCropRect;
 class MyPlayerCtrWidget;
 namespace AVBased {
 class IPlayer;
@@ -88,6 +90,21 @@ public:
     // The stored picture (a copy; null before the first one).
     QImage GetFrameImage() const;
 
+    // Crop mode (the editor's original preview): the crop frame over the
+    // picture follows the mouse and emits cropChanged. GUI thread.
+    void SetCropEnabled(bool enabled);
+    bool IsCropEnabled() const { return m_bCropEnabled; }
+    // Makes the crop frame once, over the whole picture, editable.
+    void initPlayerCrop();
+    // Null before initPlayerCrop.
+    CCropRect* GetCropRect() const { return m_pCropRect.get(); }
+    // The crop in reference's coordinates (widget coordinates without one);
+    // false, out untouched, before initPlayerCrop.
+    bool GetCropRectIn(AVBased::RectF& out, const AVBased::RectF* reference) const;
+    void SetCropRectIn(const AVBased::RectF& crop, const AVBased::RectF* reference);
+    // The crop frame as the editor drew it; kept for nothing.
+    void NotifyCropRect(const AVBased::RectF&) {}
+
 signals:
     void cropChanged();
     void changePlayState();
@@ -109,6 +126,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     void setBackgroundImageProperty(const QString& path) { setBackgroundImage(path); }
@@ -118,6 +138,8 @@ private:
     void refreshRects(bool tellDriver);
     void placeControlBar();
     void paintStoredFrame(QPainter& painter, bool refreshWhenStale);
+    // In crop mode the crop frame follows the display rectangle.
+    void refreshCropView();
 
     MyPlayerCtrWidget* m_pCtrWidget = nullptr;
     AVBased::IPlayer* m_pPlayer = nullptr;
@@ -132,4 +154,9 @@ private:
     int m_nDisplayMode = DISPLAY_BLACK;
     QImage m_frameImage;
     mutable TarvoBased::CXMutex m_frameImageLock;
+
+    std::unique_ptr<CCropRect> m_pCropRect;
+    AVBased::RectF m_cropViewRect;
+    bool m_bCropEnabled = false;
+    bool m_bCropCreated = false;
 };

@@ -14,8 +14,8 @@
 #include "ChapterRecords.h"
 #include "ClipMovies.h"
 #include "Disc.h"
-#include "BlurayFacts.h"
-#include "BlurayScan.h"
+#include "DiscFacts.h"
+#include "DiscScan.h"
 
 namespace vessari {
 
@@ -24,7 +24,7 @@ public:
     BDLoader() = default;
 
     bool SetProgressCallback(AVBased::BDLoadProgressCallback callback, void* context) override;
-    // Opens the disc and reads its titles (BlurayScan.h); what was left out of
+    // Opens the disc and reads its titles (DiscScan.h); what was left out of
     // it goes to the log. A protected disc opens: GetDiscInfo says so, and
     // nothing of its clips is read.
     bool OpenDisc(const char* path) override;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "AVBased/bdloader.h"
-#include "BlurayFacts.h"
+#include "DiscFacts.h"
 #include "StringImpl.h"
 
 namespace vessari {

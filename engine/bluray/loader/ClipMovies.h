@@ -8,7 +8,7 @@
 #include <string>
 
 #include "AVBased/avbase_types.h"
-#include "BlurayFacts.h"
+#include "DiscFacts.h"
 
 namespace vessari {
 

@@ -6,9 +6,9 @@
 #include <pthread.h>
 #include <sched.h>
 
-#include "BlurayCopy.h"
 #include "ConvertFailure.h"
 #include "DiscCopy.h"
+#include "DvdCopy.h"
 #include "EngineLog.h"
 #include "Pipeline.h"
 #include "SourceLocator.h"
@@ -276,8 +276,7 @@ void ConvertTask::runDiscCopy() {
     try {
         files = request_.kind == TaskSourceKind::BlurayCopy
                     ? enginebluray::copyDisc(request_.source, request_.destination, control)
-                    : enginedvd::copyDisc(request_.source, request_.destination,
-                                          {control.progress, control.stopped, control.paused});
+                    : enginedvd::copyDisc(request_.source, request_.destination, control);
     } catch (const std::exception& e) {
         bool cancelled = false;
         {

@@ -81,6 +81,7 @@ private:
     void run(int threads, const std::vector<int>& cores);
     // A disc copy instead of a pipeline: its progress counts megabytes as
     // the record's seconds of work.
+    // A whole DVD (DiscCopy) or Blu-ray disc (BlurayCopy) copied.
     void runDiscCopy();
     ConvertJob plan(int threads) const;
     void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);

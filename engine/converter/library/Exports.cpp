@@ -2,6 +2,7 @@
 #include "AVConverter.h"
 #include "BaseException.h"
 #include "EngineLog.h"
+#include "OutputFiles.h"
 
 TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manager) {
     return TARVO_BOUNDARY(static_cast<AVBased::IAVConverter*>(nullptr), [&] {
@@ -13,5 +14,12 @@ TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manag
         auto* converter = new kovrane::AVConverter(manager);
         GetTarvoException()->Clear();
         return static_cast<AVBased::IAVConverter*>(converter);
+    });
+}
+
+TARVO_EXPORT int RemoveStaleConversionOutputs(const char* folder) {
+    return TARVO_BOUNDARY(0, [&] {
+        GetTarvoException()->Clear();
+        return folder ? kovrane::removeStaleTemporaries(folder) : 0;
     });
 }

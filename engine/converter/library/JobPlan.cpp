@@ -1,8 +1,11 @@
 #include "JobPlan.h"
 
 #include "AVBased/avbase_types.h"
+#include "AVBased/avproc.h"
 #include "AVBased/profile.h"
 #include "ConvertFailure.h"
+#include "EffectRegistry.h"
+#include "EngineError.h"
 #include "ProfileSettings.h"
 
 namespace kovrane {
@@ -27,17 +30,24 @@ bool wantsSubtitles(const ProfileSnapshot& p) {
     return p.streamKind == AVBased::PROFILE_STREAMS_AUDIO_VIDEO_SUBTITLE;
 }
 
-SubtitleSettings subtitleSettings(const std::string& destination) {
+// A subtitle stream the task chose (the locator names it) goes out with the
+// picture whatever the profile's stream kind, except from a profile without
+// pictures.
+bool takesChosenSubtitles(const ProfileSnapshot& p) {
+    return p.streamKind != AVBased::PROFILE_STREAMS_AUDIO_ONLY;
+}
+
+// Copied where the container holds the stream, else converted into its
+// text format (the container decides, see SubtitleRoute.h).
+SubtitleSettings subtitleSettings() {
     SubtitleSettings s;
-    s.encoder = textSubtitleEncoder(destination);
     s.copyWhenHeld = true;
     return s;
 }
 
 // One output track: its settings for a re-encoded track come from the
 // track's own values where it has them, else from the profile's.
-ExtraTrack trackFromProfile(const TrackProfile& t, const ProfileSnapshot& p,
-                            const std::string& destination) {
+ExtraTrack trackFromProfile(const TrackProfile& t, const ProfileSnapshot& p) {
     ExtraTrack track;
     track.kind = kindOfType(t.type);
     track.stream = StreamChoice::libraryId(t.sourceId);
@@ -57,13 +67,14 @@ ExtraTrack trackFromProfile(const TrackProfile& t, const ProfileSnapshot& p,
         track.video =
             videoSettings(t.codec.empty() ? p.videoCodec : t.codec, t.width > 0 ? t.width : p.width,
                           t.height > 0 ? t.height : p.height, fps, bitrate, p.keepAspect);
+        applyDeviceLimits(track.video, p.device);
     } else if (track.kind == TrackKind::Audio) {
         track.audio = audioSettings(t.codec.empty() ? p.audioCodec : t.codec,
                                     t.bitRate > 0 ? t.bitRate : p.audioBitrate,
                                     t.sampleRate > 0 ? t.sampleRate : p.sampleRate,
                                     t.channels > 0 ? t.channels : p.channels);
     } else {
-        track.subtitle = subtitleSettings(destination);
+        track.subtitle = subtitleSettings();
     }
     return track;
 }
@@ -96,15 +107,19 @@ void placeTracks(ConvertJob& job, std::vector<ExtraTrack> tracks) {
 }
 
 // The tracks the locator names, each with the profile's settings of its kind.
-std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const ProfileSnapshot& p,
-                                          const std::string& destination) {
+std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const ProfileSnapshot& p) {
     const bool remux = isRemuxProfile(p);
     std::vector<ExtraTrack> tracks;
     const auto add = [&](TrackKind kind, bool wanted) {
+        const LocatedStream* first = source.first(kind);
+        if (kind == TrackKind::Subtitle && !wanted && takesChosenSubtitles(p) && first &&
+            first->id >= 0) {
+            wanted = true;  // only the streams the locator names
+        }
         if (!wanted) {
             return;
         }
-        const bool named = source.first(kind) != nullptr;
+        const bool named = first != nullptr;
         for (const LocatedStream& s : source.streams) {
             if (s.kind != kind || s.id < 0) {
                 continue;  // a none-entry: no stream of this kind
@@ -112,13 +127,16 @@ std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const Pro
             ExtraTrack t;
             t.kind = kind;
             t.stream = StreamChoice::libraryId(s.id);
-            t.mode = remux || s.copy ? StreamMode::Copy : StreamMode::Encode;
+            // A subtitle copy the container cannot hold is converted into
+            // its text format: no picture or sound is re-encoded for that.
+            t.mode = (remux || s.copy) && kind != TrackKind::Subtitle ? StreamMode::Copy
+                                                                      : StreamMode::Encode;
             tracks.push_back(t);
         }
         if (!named) {
             ExtraTrack t;  // the source's best stream of the kind, if any
             t.kind = kind;
-            t.mode = remux ? StreamMode::Copy : StreamMode::Encode;
+            t.mode = remux && kind != TrackKind::Subtitle ? StreamMode::Copy : StreamMode::Encode;
             tracks.push_back(t);
         }
     };
@@ -134,7 +152,7 @@ std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const Pro
         } else if (t.kind == TrackKind::Audio) {
             t.audio = profileAudio(p);
         } else {
-            t.subtitle = subtitleSettings(destination);
+            t.subtitle = subtitleSettings();
         }
     }
     return tracks;
@@ -191,11 +209,6 @@ void checkProfileSupported(const ProfileSnapshot& p) {
                          "The profile \"" + p.name +
                              "\" uses a Video-for-Windows codec, which does not exist here");
     }
-    if (p.type == AVBased::PROFILE_TYPE_3D) {
-        throw StageError(FailureKind::BadJob, "The profile \"" + p.name +
-                                                  "\" makes 3D video, which this converter "
-                                                  "cannot render yet");
-    }
     if (p.streamKind == AVBased::PROFILE_STREAMS_SUBTITLE_ONLY) {
         throw StageError(FailureKind::BadJob, "The profile \"" + p.name +
                                                   "\" writes subtitles only, which this "
@@ -204,8 +217,22 @@ void checkProfileSupported(const ProfileSnapshot& p) {
 }
 
 VideoSettings profileVideo(const ProfileSnapshot& p) {
-    return videoSettings(p.videoCodec, p.width, p.height, p.frameRate, p.videoBitrate,
-                         p.keepAspect);
+    VideoSettings v =
+        videoSettings(p.videoCodec, p.width, p.height, p.frameRate, p.videoBitrate, p.keepAspect);
+    applyDeviceLimits(v, p.device);
+    if (!p.stereo.empty()) {
+        // The 3D rendering of a 3D profile comes last, on the picture of
+        // the output's size: halved views keep that size.
+        try {
+            v.extraFilters = enginecommon::EffectFilter(AVBased::AVPROC_3D_RENDER, p.stereo);
+        } catch (const enginecommon::EngineError& e) {
+            throw StageError(FailureKind::BadJob, "The profile \"" + p.name + "\": " + e.what());
+        }
+        if (v.extraFilters == "null") {
+            v.extraFilters.clear();
+        }
+    }
+    return v;
 }
 
 AudioSettings profileAudio(const ProfileSnapshot& p) {
@@ -217,8 +244,8 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
     checkProfileSupported(profile);
     ConvertJob job;
     job.inputPath = source.path;
-    job.inputClips = source.clips;
     job.inputTitle = source.discTitle;
+    job.inputClips = source.clips;
     job.outputPath = destination;
     job.startTime = range.start;
     job.length = range.length;
@@ -229,11 +256,11 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
         for (const TrackProfile& t : profile.tracks) {
             if (t.type == AVBased::STREAM_TYPE_VIDEO || t.type == AVBased::STREAM_TYPE_AUDIO ||
                 t.type == AVBased::STREAM_TYPE_SUBTITLE) {
-                tracks.push_back(trackFromProfile(t, profile, destination));
+                tracks.push_back(trackFromProfile(t, profile));
             }
         }
     } else {
-        tracks = tracksFromLocator(source, profile, destination);
+        tracks = tracksFromLocator(source, profile);
     }
     std::vector<StreamChoice> joined;
     if (source.mergeTracks) {

@@ -22,7 +22,7 @@ struct TaskRange {
 bool isRemuxProfile(const ProfileSnapshot& profile);
 
 // Throws StageError(BadJob) when this engine cannot make what the profile
-// asks for (Video-for-Windows codecs, 3D output, subtitle-only output).
+// asks for (Video-for-Windows codecs, subtitle-only output).
 void checkProfileSupported(const ProfileSnapshot& profile);
 
 // The job converting source to destination by profile. threads: the codec
@@ -37,7 +37,9 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
                          const ProfileSnapshot& profile, const TaskRange& range, int threads);
 
 // The main video and audio settings of a re-encoding profile (only the
-// sides the profile has; encoders checked).
+// sides the profile has; encoders checked; the video held to the limits of
+// a device profile's device). A 3D profile's rendering is the video's last
+// filter (VideoSettings::extraFilters).
 VideoSettings profileVideo(const ProfileSnapshot& profile);
 AudioSettings profileAudio(const ProfileSnapshot& profile);
 

@@ -1,11 +1,12 @@
 #include "ProfileSettings.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 
 #include "CodecNames.h"
 #include "ConvertFailure.h"
+#include "NumberText.h"
 
 namespace kovrane {
 
@@ -84,6 +85,53 @@ VideoSettings videoSettings(const std::string& codec, int width, int height, dou
     return v;
 }
 
+void applyDeviceLimits(VideoSettings& v, const DeviceLimits& limits) {
+    const bool h264 = v.encoder == "libx264";
+    const bool hevc = v.encoder == "libx265";
+    const std::string& profile = h264 ? limits.h264Profile : hevc ? limits.hevcProfile : "";
+    const std::string& level = h264 ? limits.h264Level : hevc ? limits.hevcLevel : "";
+    const auto oneOf = [&profile](std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (profile == name) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (!profile.empty()) {
+        if (!(h264 ? oneOf({"baseline", "main", "high"}) : oneOf({"main", "main10"}))) {
+            throw StageError(FailureKind::BadJob, "The encoder \"" + v.encoder +
+                                                      "\" has no profile \"" + profile + "\"");
+        }
+        v.options.emplace_back("profile", profile);
+        v.pixelFormat = profile == "main10" ? "yuv420p10le" : "yuv420p";
+    }
+    if (!level.empty()) {
+        double number = 0;
+        if (!enginecommon::ParseNumber(level, &number) || number < 1 || number > 6.2) {
+            throw StageError(FailureKind::BadJob, "\"" + level + "\" is no video level");
+        }
+        if (h264) {
+            v.options.emplace_back("level", level);
+        } else {
+            v.options.emplace_back("x265-params", "level-idc=" + level);
+        }
+    }
+    if (limits.maxVideoKbps > 0) {
+        const int64_t cap = static_cast<int64_t>(limits.maxVideoKbps) * 1000;
+        if (v.bitRate > cap) {
+            v.bitRate = cap;
+        }
+        if (h264 || hevc) {
+            // The peak a quality-driven encoding may reach, over a second's
+            // buffer (every level's buffer holds its highest rate).
+            const std::string rate = std::to_string(limits.maxVideoKbps) + "k";
+            v.options.emplace_back("maxrate", rate);
+            v.options.emplace_back("bufsize", rate);
+        }
+    }
+}
+
 AudioSettings audioSettings(const std::string& codec, int bitRate, int sampleRate, int channels) {
     AudioSettings a;
     a.encoder = encoderFor(codec, "audio");
@@ -112,27 +160,6 @@ void frameRateFraction(double fps, int& numerator, int& denominator) {
     }
     numerator = static_cast<int>(std::round(fps * 1000));
     denominator = 1000;
-}
-
-std::string textSubtitleEncoder(const std::string& outputPath) {
-    const std::size_t dot = outputPath.rfind('.');
-    std::string ext = dot == std::string::npos ? "" : outputPath.substr(dot + 1);
-    for (char& c : ext) {
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    if (ext == "mp4" || ext == "m4v" || ext == "mov" || ext == "3gp" || ext == "3g2") {
-        return "mov_text";
-    }
-    if (ext == "mkv" || ext == "mka" || ext == "ass" || ext == "ssa") {
-        return "ass";
-    }
-    if (ext == "webm" || ext == "vtt") {
-        return "webvtt";
-    }
-    if (ext == "srt") {
-        return "srt";
-    }
-    return "";
 }
 
 }  // namespace kovrane

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ConvertJob.h"
+#include "ProfileSnapshot.h"
 
 namespace kovrane {
 
@@ -19,6 +20,13 @@ namespace kovrane {
 VideoSettings videoSettings(const std::string& codec, int width, int height, double frameRate,
                             int bitrate, bool keepAspect);
 
+// Holds video settings to what a device plays: the H.264 or HEVC encoder
+// gets the profile and level, a 4:2:0 picture (all those profiles take), a
+// bit rate no higher than the cap and, when it encodes at a quality, the
+// cap as its peak rate. Other encoders only get the cap. Throws
+// StageError(BadJob) for a profile or level the encoder does not know.
+void applyDeviceLimits(VideoSettings& video, const DeviceLimits& limits);
+
 // Audio settings. bitRate: bit/s, 0 for the encoder's default; sampleRate
 // and channels 0 keep the source's. Throws as videoSettings.
 AudioSettings audioSettings(const std::string& codec, int bitRate, int sampleRate, int channels);
@@ -27,9 +35,5 @@ AudioSettings audioSettings(const std::string& codec, int bitRate, int sampleRat
 // rates (23.976, 29.97, 59.94, ...) become their exact 1001 fractions.
 // numerator 0 for a rate of 0 or less.
 void frameRateFraction(double framesPerSecond, int& numerator, int& denominator);
-
-// The text subtitle encoder of a container (guessed from the output path),
-// "" when it takes no text subtitles.
-std::string textSubtitleEncoder(const std::string& outputPath);
 
 }  // namespace kovrane

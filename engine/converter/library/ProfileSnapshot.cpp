@@ -1,8 +1,10 @@
 #include "ProfileSnapshot.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "AVBased/avbase_types.h"
+#include "AVBased/avproc.h"
 #include "AVBased/profile.h"
 #include "BaseException.h"
 
@@ -48,6 +50,22 @@ ProfileSnapshot snapshotProfile(AVBased::IProfile& profile) {
         s.keepAspect = options->GetInt(AVBased::PROFILE_OPTION_KEEP_ASPECT) == 1;
         const double bytes = options->GetDouble(AVBased::PROFILE_OPTION_PER_FILE_SIZE);
         s.maxBytesPerFile = bytes > 0 ? static_cast<int64_t>(std::llround(bytes)) : 0;
+        s.device.h264Profile = text(options->GetString(AVBased::PROFILE_OPTION_H264_PROFILE));
+        s.device.h264Level = text(options->GetString(AVBased::PROFILE_OPTION_H264_LEVEL));
+        s.device.hevcProfile = text(options->GetString(AVBased::PROFILE_OPTION_HEVC_PROFILE));
+        s.device.hevcLevel = text(options->GetString(AVBased::PROFILE_OPTION_HEVC_LEVEL));
+        s.device.maxVideoKbps =
+            std::max(0, options->GetInt(AVBased::PROFILE_OPTION_MAX_VIDEO_BITRATE));
+        if (s.type == AVBased::PROFILE_TYPE_3D) {
+            for (const char* key :
+                 {AVBased::AVPROC_PROP_RENDER_3D_MODE, AVBased::AVPROC_PROP_RENDER_3D_DEPTH,
+                  AVBased::AVPROC_PROP_RENDER_3D_SWITCH, AVBased::AVPROC_PROP_RENDER_3D_FULL}) {
+                const std::string value = text(options->GetString(key));
+                if (!value.empty()) {
+                    s.stereo.emplace_back(key, value);
+                }
+            }
+        }
     }
     auto* tracks = static_cast<AVBased::IMultiTrackProfile*>(
         profile.GetInterface(AVBased::PROFILE_INTERFACE_MULTI_TRACK));

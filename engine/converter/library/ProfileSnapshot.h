@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace AVBased {
@@ -13,6 +14,20 @@ class IProfile;
 }
 
 namespace kovrane {
+
+// What a device profile's device plays (its options); empty: no limit.
+struct DeviceLimits {
+    std::string h264Profile;  // "baseline", "main", "high"
+    std::string h264Level;    // "3.0", "4.1", ...
+    std::string hevcProfile;  // "main", "main10"
+    std::string hevcLevel;
+    int maxVideoKbps = 0;  // 0: no cap
+
+    bool any() const {
+        return !h264Profile.empty() || !h264Level.empty() || !hevcProfile.empty() ||
+               !hevcLevel.empty() || maxVideoKbps > 0;
+    }
+};
 
 // One output track of a multi-track profile.
 struct TrackProfile {
@@ -49,6 +64,11 @@ struct ProfileSnapshot {
     int audioBitrate = 0;  // bit/s; 0: the encoder's default
     int sampleRate = 0;    // 0: the source's
     int channels = 0;      // 0: the source's
+
+    DeviceLimits device;  // options "h264_profile", ... "max_video_bitrate"
+    // A 3D profile's rendering (options "render_3d_*"): the
+    // AVPROC_3D_RENDER parameters; empty for any other profile.
+    std::vector<std::pair<std::string, std::string>> stereo;
 
     bool keepAspect = false;      // option "use_org_video_aspect": fit and pad
     int64_t maxBytesPerFile = 0;  // option "ExportPerFileSize"; 0: no split

@@ -18,12 +18,12 @@ struct LocatedStream {
 
 struct LocatedSource {
     std::string path;
-    // Non-empty: the source is these Blu-ray clips one after another (as
-    // ConvertJob::inputClips); path and streams are the first clip's.
-    enginebluray::ClipList clips;
     int movieId = -1;  // the locator's movie, -1 when it names none
     // > 0: path is a DVD and this title of it is the source.
     int discTitle = 0;
+    // Non-empty: the source is these Blu-ray clips one after another (as
+    // ConvertJob::inputClips); path and streams are the first clip's.
+    enginebluray::ClipList clips;
     // The streams the locator names, in its order; empty when it names none.
     std::vector<LocatedStream> streams;
     // Option "merge" = "1": the chosen sound tracks become one track.

@@ -123,12 +123,6 @@ void refuseUnknownImporters(const std::vector<enginetimeline::Segment>& segments
     }
 }
 
-// The source of a stretch: a DVD title for the DVD importer's locators.
-LocatedSource locateSegment(const enginetimeline::Segment& seg) {
-    return seg.importerName == AVBased::IMPORTER_DVD ? locateDiscTitle(seg.url)
-                                                     : locateSource(seg.url);
-}
-
 // The sound streams a locator that merges its tracks joins to its first.
 std::vector<StreamChoice> joinedSound(const LocatedSource& source) {
     std::vector<StreamChoice> joined;
@@ -239,21 +233,37 @@ bool isTitleTimeline(const Timeline& timeline) {
     return true;
 }
 
+// The source of a stretch: a DVD title for the DVD importer's locators, a
+// chain for a Blu-ray title's clips.
 LocatedSource locateStretch(const Stretch& stretch) {
-    LocatedSource source = locateSegment(stretch.segment);
+    if (stretch.segment.importerName == AVBased::IMPORTER_DVD) {
+        return locateDiscTitle(stretch.segment.url);
+    }
+    LocatedSource source = locateSource(stretch.segment.url);
     source.clips = stretch.clips;
     return source;
 }
 
 }  // namespace
 
-std::string itemPictureFilters(const Item& item, double sourceStart) {
+std::string itemPictureFilters(const Item& item, double sourceStart, bool stereoByProfile) {
     std::string chain;
     try {
         append(chain, enginecommon::CropFilter(item.crop.left, item.crop.top, item.crop.right,
                                                item.crop.bottom));
         append(chain, enginecommon::DeinterlaceFilter(item.deinterlace));
+        bool stereo = false;
         for (const enginetimeline::Effect& effect : item.effects) {
+            if (enginecommon::IsStereoEffect(effect.name)) {
+                if (stereoByProfile) {
+                    // The 3D profile renders the picture in 3D itself.
+                    continue;
+                }
+                if (stereo) {
+                    throw StageError(FailureKind::BadJob, "An item takes one 3D effect at most");
+                }
+                stereo = true;
+            }
             append(chain, enginecommon::EffectFilter(effect.name, effect.parameters));
         }
     } catch (const enginecommon::EngineError& e) {
@@ -327,7 +337,7 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         const Stretch& stretch = segments.front().front();
         const TaskRange r = itemRange(stretch.segment, range);
         ConvertJob job = planSourceJob(locateStretch(stretch), destination, p, r, threads);
-        job.video.preFilters = itemPictureFilters(first, r.start);
+        job.video.preFilters = itemPictureFilters(first, r.start, !p.stereo.empty());
         try {
             job.audio.extraFilters = enginecommon::VolumeFilter(first.volume);
         } catch (const enginecommon::EngineError& e) {
@@ -369,14 +379,15 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         } catch (const enginecommon::EngineError& e) {
             throw timelineError(e);
         }
-        const std::string pictures = itemPictureFilters(item, item.trimStartMs / 1000.0);
+        const std::string pictures =
+            itemPictureFilters(item, item.trimStartMs / 1000.0, !p.stereo.empty());
         for (const Stretch& stretch : segments[i]) {
             const enginetimeline::Segment& seg = stretch.segment;
             const LocatedSource source = locateStretch(stretch);
             Segment s;
             s.inputPath = source.path;
-            s.inputClips = source.clips;
             s.inputTitle = source.discTitle;
+            s.inputClips = source.clips;
             s.videoStream = streamChoice(source.first(TrackKind::Video));
             s.audioStream = streamChoice(source.first(TrackKind::Audio));
             s.audioJoined = joinedSound(source);

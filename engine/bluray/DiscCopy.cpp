@@ -1,4 +1,4 @@
-#include "BlurayCopy.h"
+#include "DiscCopy.h"
 
 #include <algorithm>
 #include <filesystem>

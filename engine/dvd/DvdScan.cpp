@@ -1,4 +1,4 @@
-#include "DiscScan.h"
+#include "DvdScan.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,16 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "VerifiedCopy.h"
+
 namespace enginedvd {
 
-struct DiscCopyControl {
-    // Told the bytes copied so far and the bytes to copy, now and then.
-    std::function<void(int64_t done, int64_t total)> progress;
-    // Asked between blocks; true stops the copy (nothing is left behind).
-    std::function<bool()> stopped;
-    // Asked between blocks; while true, the copy waits.
-    std::function<bool()> paused;
-};
+// The copy's progress, stop and pause questions, as for every verified copy.
+using DiscCopyControl = enginecommon::CopyControl;
 
 // Copies the disc at source (as locateDisc takes it) into destination, a
 // folder that must not exist yet: a folder source gives destination/VIDEO_TS

@@ -1,4 +1,4 @@
-#include "DiscFacts.h"
+#include "DvdFacts.h"
 
 #include "EngineError.h"
 #include "TarvoErrors.h"

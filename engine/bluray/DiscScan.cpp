@@ -1,4 +1,4 @@
-#include "BlurayScan.h"
+#include "DiscScan.h"
 
 #include <algorithm>
 #include <cctype>

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "BlurayFacts.h"
+#include "DiscFacts.h"
 
 namespace enginebluray {
 

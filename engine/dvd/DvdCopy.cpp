@@ -1,4 +1,4 @@
-#include "DiscCopy.h"
+#include "DvdCopy.h"
 
 #include <fcntl.h>
 #include <stdio.h>
@@ -15,7 +15,7 @@
 
 #include "DiscLocation.h"
 #include "DiscReader.h"
-#include "DiscScan.h"
+#include "DvdScan.h"
 #include "DvdHandles.h"
 #include "EngineError.h"
 #include "ScrambleCheck.h"

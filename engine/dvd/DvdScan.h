@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "DiscFacts.h"
+#include "DvdFacts.h"
 #include "DiscReader.h"
 #include "EngineError.h"
 

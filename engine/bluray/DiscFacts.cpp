@@ -1,4 +1,4 @@
-#include "BlurayFacts.h"
+#include "DiscFacts.h"
 
 #include <algorithm>
 

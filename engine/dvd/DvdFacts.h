@@ -1,6 +1,6 @@
 // What a DVD holds, as its information files (IFO) describe it: title sets,
 // titles with their chapters, cells, angles and streams. Plain values, made
-// by scanDisc (DiscScan.h); times in seconds, sector numbers in 2048-byte
+// by scanDisc (DvdScan.h); times in seconds, sector numbers in 2048-byte
 // blocks of a title set's title VOB files.
 #pragma once
 

@@ -1,0 +1,40 @@
+// What the editor's preview pipeline reads of the edit settings, kept by the
+// GUI thread and read by the player's thread: the GUI thread writes each
+// change whole under the lock, the frame step copies everything once per
+// frame, so a frame never sees half of a change.
+#pragma once
+
+#include <mutex>
+
+#include "AVBased/videodriver.h"
+#include "CropGeometry.h"
+
+struct EditSnapshot {
+    double sourceWidth = 0.0;
+    double sourceHeight = 0.0;
+    CropGeometry::Box crop;     // source pixels
+    bool stretch = false;       // output mode Stretch (else Fit)
+    double outputAspect = 0.0;  // output height / width; 0: no video out
+    bool subtitles = false;     // burn the loaded subtitle file in
+    bool cropFrame = true;      // draw the crop frame on the left preview
+    AVBased::ColorRGBA background;
+    AVBased::ColorRGBA cropColor;
+};
+
+class EditSettingsSnapshot {
+public:
+    EditSnapshot get() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_values;
+    }
+    // Runs change on the values under the lock.
+    template <class Change>
+    void update(Change change) {
+        std::lock_guard<std::mutex> lock(m_lock);
+        change(m_values);
+    }
+
+private:
+    mutable std::mutex m_lock;
+    EditSnapshot m_values;
+};

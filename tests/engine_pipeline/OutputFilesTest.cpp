@@ -1,0 +1,155 @@
+// Temporary output files: the unfinished files of conversions that ended
+// without cleaning up are removed the next time their folder is written to,
+// never those of running conversions or files of other names; a finished
+// output that cannot take its name is reported with the path it stays under.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ConvertFailure.h"
+#include "MediaProbe.h"
+#include "OutputFiles.h"
+#include "Pipeline.h"
+#include "TestClips.h"
+#include "TestSupport.h"
+
+using namespace kovrane;
+
+namespace {
+
+// Makes a temporary output for finalPath in a child process that is then
+// killed, as a conversion ends when its program is killed; its path.
+std::string temporaryOfAKilledWriter(const std::string& finalPath) {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) {
+        return "";
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        auto* left = new TemporaryOutput(finalPath);
+        const std::string& path = left->path();
+        (void)!::write(pipeFds[1], path.data(), path.size());
+        ::close(pipeFds[1]);
+        ::raise(SIGKILL);
+    }
+    ::close(pipeFds[1]);
+    std::string path;
+    char buffer[512];
+    ssize_t n;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
+        path.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return path;
+}
+
+// Sets the file's times a minute back, as a file left by an earlier run.
+void makeOld(const std::string& path) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::string nameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+bool exists(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+TEST(OutputFiles, TemporaryNamesAreRecognisedExactly) {
+    for (const char* name : {".clip.mp4.Ab3xYz.part", ".a.000000.part", ".x.y.z.QQQQQQ.part"}) {
+        EXPECT_TRUE(isTemporaryName(name)) << name;
+    }
+    for (const char* name :
+         {"clip.mp4.Ab3xYz.part", "..Ab3xYz.part", ".clip.mp4.Ab3xY.part", ".clip.mp4.Ab3xYzz.part",
+          ".clip.mp4.Ab-xYz.part", ".clip.mp4.Ab3xYz.parts", ".clip.mp4.Ab3xYz", ".part"}) {
+        EXPECT_FALSE(isTemporaryName(name)) << name;
+    }
+}
+
+TEST(OutputFiles, StaleTemporariesGoWhenTheFolderIsWrittenTo) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    const std::string stale = temporaryOfAKilledWriter(out.file("first.mp4"));
+    ASSERT_FALSE(stale.empty());
+    ASSERT_TRUE(exists(stale));
+    // A conversion still writing, and files that only look alike.
+    TemporaryOutput running(out.file("second.mp4"));
+    const std::string notOurs[] = {out.write("clip.mp4.Ab3xYz.part", "x"),
+                                   out.write(".notes.txt.part", "x"),
+                                   out.write(".clip.mp4.Ab3xY.part", "x")};
+    // A stale file written to a moment ago may still be its writer's
+    // instant between creating and locking it: it waits for a later turn.
+    const std::string recent = temporaryOfAKilledWriter(out.file("third.mp4"));
+    for (const std::string& path : {stale, running.path(), notOurs[0], notOurs[1], notOurs[2]}) {
+        makeOld(path);
+    }
+
+    ConvertJob job;
+    job.inputPath = TestClips::clip();
+    job.outputPath = out.file("next.mkv");
+    job.videoMode = job.audioMode = StreamMode::Copy;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+
+    EXPECT_FALSE(exists(stale));
+    EXPECT_TRUE(exists(recent));
+    EXPECT_TRUE(exists(running.path()));
+    for (const std::string& path : notOurs) {
+        EXPECT_TRUE(exists(path)) << path;
+    }
+    EXPECT_TRUE(exists(out.file("next.mkv")));
+
+    // Once old enough, the recent one goes too.
+    makeOld(recent);
+    EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
+    EXPECT_FALSE(exists(recent));
+    EXPECT_TRUE(exists(running.path()));
+}
+
+// A complete output whose folder turned read-only before the rename: the
+// failure names the final path and the temporary name the file stays under.
+TEST(OutputFiles, FinishedOutputThatCannotTakeItsNameIsReportedWithItsPath) {
+    TestSupport::TempDir out;
+    const std::string folder = out.mkdir("videos");
+    TestSupport::giveToUnprivileged(folder);
+    const std::string finalPath = folder + "/movie.mp4";
+    const TestSupport::Unprivileged outcome = TestSupport::runUnprivileged([&] {
+        TemporaryOutput file(finalPath);
+        const int fd = ::open(file.path().c_str(), O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && ::write(fd, "complete", 8) == 8;
+        ::close(fd);
+        if (!written || ::chmod(folder.c_str(), 0555) != 0) {
+            return false;
+        }
+        try {
+            file.commit(true);
+            return false;
+        } catch (const StageError& error) {
+            const std::string reason = error.what();
+            return error.kind() == FailureKind::OutputError &&
+                   reason.find(finalPath) != std::string::npos &&
+                   reason.find(nameOf(file.path())) != std::string::npos &&
+                   TestSupport::readFile(file.path()) == "complete" && !exists(finalPath);
+        }
+    });
+    if (outcome == TestSupport::Unprivileged::Unavailable) {
+        GTEST_SKIP() << "no unprivileged user to run as";
+    }
+    EXPECT_EQ(outcome, TestSupport::Unprivileged::Passed);
+}
