@@ -13,6 +13,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "AVBased/profile.h"
 #include "BDItem.h"
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
@@ -21,6 +22,8 @@
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "mymainwindow.h"
+#include "profileListFrame.h"
+#include "profile_node_manager.h"
 
 using ImportFixtures::answerFileDialog;
 
@@ -51,6 +54,15 @@ double durationOf(const QString& path) {
     return ok ? seconds : -1;
 }
 
+// Whether the box's entry can be chosen.
+bool entryEnabled(const QComboBox* box, int entry) {
+    return bool(box->model()->flags(box->model()->index(entry, 0)) & Qt::ItemIsEnabled);
+}
+
+int profileIdOf(AVBased::IProfile* profile) {
+    return profile != nullptr && profile->GetInfo() != nullptr ? profile->GetInfo()->GetID() : 0;
+}
+
 }  // namespace
 
 class MainWindowBlurayTest : public QObject {
@@ -78,6 +90,27 @@ private:
         return m_window->findChild<QComboBox*>(QLatin1String(name));
     }
     BDItem* root(int row) const { return dynamic_cast<BDItem*>(view()->GetTask(row)); }
+    // Makes the first profile whose output has extension (".mkv"), or the
+    // profile of that id, the current one; false when there is none.
+    bool chooseProfile(const char* extension, int id = 0) {
+        auto* panel = m_window->findChild<ProfileListFrame*>();
+        ProfileNodeManager* manager = panel->nodeManager();
+        for (LnkData& link : manager->links()) {
+            AVBased::IProfile* profile = manager->loadProfile(link);
+            if (profile == nullptr) {
+                continue;
+            }
+            const bool found = id != 0 ? link.ID == id
+                                       : QString::fromUtf8(profile->GetFormat()->GetExtension()) ==
+                                             QLatin1String(extension);
+            profile->Release();
+            if (found) {
+                emit panel->selectLnkData(link);
+                return true;
+            }
+        }
+        return false;
+    }
     void loadFolder(const QString& folder) {
         answerFileDialog(folder, [this] { m_window->LoadDiscFolder(); });
     }
@@ -198,7 +231,13 @@ void MainWindowBlurayTest::fileModeShowsTheOtherRoot() {
     QVERIFY(m_window->taskItems().isEmpty());
 }
 
+// The boxes list the title's streams; a choice is stored in the title and
+// comes back when it is selected again. A PGS subtitle is offered where the
+// output holds it (Matroska) and shown disabled, saying why, where it does
+// not (MP4): a choice of it falls back to none.
 void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
+    const int before = profileIdOf(m_window->currentProfile());
+    QVERIFY(chooseProfile(".mkv"));
     loadFolder(m_disc);
     auto* title = static_cast<BDItem*>(root(0)->Child(0));
     QCOMPARE(m_window->selectedItem(), title);
@@ -206,6 +245,7 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]eng 0x1200"}));
     QVERIFY(box("audioComboBox")->isEnabled());
     QVERIFY(!box("videoComboBox")->isVisible());
+    QVERIFY(entryEnabled(box("subtitleComboBox"), 1));
     box("audioComboBox")->setCurrentIndex(1);
     box("subtitleComboBox")->setCurrentIndex(1);
     QCOMPARE(title->getCurAudioStreamId(), BlurayFixtures::kFrenchPid);
@@ -216,6 +256,19 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     view()->SelectTask(title);
     QCOMPARE(box("audioComboBox")->currentIndex(), 1);
     QCOMPARE(box("subtitleComboBox")->currentIndex(), 1);
+
+    QVERIFY(chooseProfile(".mp4"));
+    QVERIFY(!entryEnabled(box("subtitleComboBox"), 1));
+    QVERIFY(box("subtitleComboBox")
+                ->itemData(1, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("cannot hold this subtitle")));
+    QCOMPARE(box("subtitleComboBox")->currentIndex(), 0);
+    QCOMPARE(title->GetCurrentSubtitle(), -1);
+    QCOMPARE(title->getCurAudioStreamId(), BlurayFixtures::kFrenchPid);
+    if (before != 0) {
+        QVERIFY(chooseProfile(nullptr, before));
+    }
 }
 
 void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
