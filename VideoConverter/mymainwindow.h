@@ -693,6 +693,13 @@ private:
     int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved);
     int fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
                         int saved);
+    // The audio (subtitle) box's entry stored as item's choice, switched on
+    // the open source when it changed: no audio entry reads as the first, the
+    // subtitle box's first entry is none. For media files and Blu-ray tasks.
+    template <class Item>
+    void storeAudioChoice(Item* item);
+    template <class Item>
+    void storeSubtitleChoice(Item* item);
     void changeAudioForMKVItem(VideoItem* item);
     void changeVideoForMKVItem(VideoItem* item);
     void changeSubtitleForMKVItem(VideoItem* item);
@@ -788,6 +795,13 @@ private:
     // Frees the preview sources of the disc items in items (those that have
     // one) and forgets them.
     void freeDiscSources(const QList<TaskItem*>& items);
+    // The first half of a disc item's preview source: true when one is
+    // already open for item (it becomes the preview source); else false,
+    // the sources open for the other items of its kind of disc freed.
+    bool reuseDiscSource(TaskItem* item);
+    // The second half: source (made for item) becomes the preview source and
+    // is kept for item; false when there is none.
+    bool keepDiscSource(TaskItem* item, AVBased::IAVSource* source);
     // The output folder of a disc's job or copy: the output box's folder, or
     // for "the same folder as the source" the folder that holds the disc.
     QString discOutputFolder(const QString& discPath) const;

@@ -226,25 +226,11 @@ bool MyMainWindow::CreateAVSourceByBDItem(TaskItem* item) {
     if (bd == nullptr || !bd->IsBDKind()) {
         return false;
     }
-    const auto open = m_discSources.constFind(item);
-    if (open != m_discSources.constEnd()) {
-        m_pPreviewSource = open.value();
+    if (reuseDiscSource(item)) {
         return true;
     }
-    QList<TaskItem*> others;
-    for (auto it = m_discSources.constBegin(); it != m_discSources.constEnd(); ++it) {
-        if (it.key()->IsBDKind()) {
-            others.append(it.key());
-        }
-    }
-    freeDiscSources(others);
     bd->createAVSource(bd);
-    m_pPreviewSource = bd->getAVSource();
-    if (m_pPreviewSource == nullptr) {
-        return false;
-    }
-    m_discSources.insert(item, m_pPreviewSource);
-    return true;
+    return keepDiscSource(item, bd->getAVSource());
 }
 
 bool MyMainWindow::createBDImporter(BDItem* item) {

@@ -83,6 +83,32 @@ void MyMainWindow::freeDiscSources(const QList<TaskItem*>& items) {
     }
 }
 
+bool MyMainWindow::reuseDiscSource(TaskItem* item) {
+    const auto open = m_discSources.constFind(item);
+    if (open != m_discSources.constEnd()) {
+        m_pPreviewSource = open.value();
+        return true;
+    }
+    QList<TaskItem*> others;
+    for (auto it = m_discSources.constBegin(); it != m_discSources.constEnd(); ++it) {
+        if (it.key()->IsDVDKind() == item->IsDVDKind() &&
+            it.key()->IsBDKind() == item->IsBDKind()) {
+            others.append(it.key());
+        }
+    }
+    freeDiscSources(others);
+    return false;
+}
+
+bool MyMainWindow::keepDiscSource(TaskItem* item, AVBased::IAVSource* source) {
+    m_pPreviewSource = source;
+    if (source == nullptr) {
+        return false;
+    }
+    m_discSources.insert(item, source);
+    return true;
+}
+
 QList<TaskItem*> MyMainWindow::getFullDiscCopySelectedTaskItemList() {
     QList<TaskItem*> discs;
     TaskItemTreeView* view = ui->TaskTreeView;

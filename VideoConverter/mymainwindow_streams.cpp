@@ -239,6 +239,25 @@ void MyMainWindow::updateCbxForcedsubtilteState() {
 
 // ---- The user's choice -----------------------------------------------------
 
+template <class Item>
+void MyMainWindow::storeAudioChoice(Item* item) {
+    const int index = qMax(0, ui->audioComboBox->currentIndex());
+    if (index != item->GetCurrentAudio()) {
+        item->SetCurrentAudio(index);
+        applyToOpenSource(item);
+    }
+}
+
+template <class Item>
+void MyMainWindow::storeSubtitleChoice(Item* item) {
+    const int entry = ui->subtitleComboBox->currentIndex();
+    const int index = entry < 0 ? -1 : entry - 1;
+    if (index != item->GetCurrentSubtitle()) {
+        item->SetCurrentSubtitle(index);
+        applyToOpenSource(item);
+    }
+}
+
 void MyMainWindow::on_audioComboBox_currentIndexChanged(int) {
     if (auto* bd = dynamic_cast<BDItem*>(m_pSelectedItem)) {
         changeAudioForBDItem(bd);
@@ -288,11 +307,7 @@ void MyMainWindow::on_cbxForcesubtitles_clicked(bool checked) {
 }
 
 void MyMainWindow::changeAudioForMKVItem(VideoItem* item) {
-    const int index = qMax(0, ui->audioComboBox->currentIndex());
-    if (index != item->GetCurrentAudio()) {
-        item->SetCurrentAudio(index);
-        applyToOpenSource(item);
-    }
+    storeAudioChoice(item);
 }
 
 void MyMainWindow::changeVideoForMKVItem(VideoItem* item) {
@@ -304,12 +319,15 @@ void MyMainWindow::changeVideoForMKVItem(VideoItem* item) {
 }
 
 void MyMainWindow::changeSubtitleForMKVItem(VideoItem* item) {
-    const int entry = ui->subtitleComboBox->currentIndex();
-    const int index = entry < 0 ? -1 : entry - 1;
-    if (index != item->GetCurrentSubtitle()) {
-        item->SetCurrentSubtitle(index);
-        applyToOpenSource(item);
-    }
+    storeSubtitleChoice(item);
+}
+
+void MyMainWindow::changeAudioForBDItem(BDItem* item) {
+    storeAudioChoice(item);
+}
+
+void MyMainWindow::changeSubtitleForBDItem(BDItem* item) {
+    storeSubtitleChoice(item);
 }
 
 void MyMainWindow::applyToOpenSource(TaskItem* item) {

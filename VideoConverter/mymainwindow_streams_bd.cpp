@@ -53,23 +53,6 @@ void MyMainWindow::updateUIInfoForBD() {
     updateCbxForcedsubtilteState();
 }
 
-void MyMainWindow::changeAudioForBDItem(BDItem* item) {
-    const int index = qMax(0, ui->audioComboBox->currentIndex());
-    if (index != item->GetCurrentAudio()) {
-        item->SetCurrentAudio(index);
-        applyToOpenSource(item);
-    }
-}
-
-void MyMainWindow::changeSubtitleForBDItem(BDItem* item) {
-    const int entry = ui->subtitleComboBox->currentIndex();
-    const int index = entry < 0 ? -1 : entry - 1;
-    if (index != item->GetCurrentSubtitle()) {
-        item->SetCurrentSubtitle(index);
-        applyToOpenSource(item);
-    }
-}
-
 void MyMainWindow::switchBDTracks(BDItem* item) {
     if (item->getAVSource() == nullptr) {
         return;
