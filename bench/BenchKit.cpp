@@ -76,15 +76,53 @@ std::string ffmpegCommand(const std::string& input, const std::string& args,
            quote(output);
 }
 
+namespace {
+
+// The lavfi picture source and filters, its encoding, the sine sound.
+bool makeSourceFrom(const std::string& path, const std::string& picture, int seconds,
+                    const std::string& videoCodec, bool beeps = false) {
+    return shell(
+        "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
+        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) +
+        (beeps ? ":beep_factor=4" : "") + " -ac 2 -c:v libx264 -preset veryfast " + videoCodec +
+        " -pix_fmt yuv420p -c:a aac -b:a 192k " + quote(path));
+}
+
+}  // namespace
+
 bool makeSource(const std::string& path, int width, int height, int fps, int seconds, bool beeps) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return shell("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i testsrc2=size=" + size +
-                 ":rate=" + std::to_string(fps) + ":duration=" + std::to_string(seconds) +
-                 " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" +
-                 std::to_string(seconds) + (beeps ? ":beep_factor=4" : "") +
-                 " -ac 2 -c:v libx264 -preset veryfast -b:v 8000k -pix_fmt yuv420p -c:a aac "
-                 "-b:a 192k " +
-                 quote(path));
+    return makeSourceFrom(path,
+                          "testsrc2=size=" + size + ":rate=" + std::to_string(fps) +
+                              ":duration=" + std::to_string(seconds),
+                          seconds, "-b:v 8000k", beeps);
+}
+
+bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds) {
+    // A tenth larger than the picture, panned a pixel a frame or so (crop
+    // holds the picture at the canvas's edge after ten seconds).
+    const std::string canvas =
+        std::to_string(width + width / 10) + "x" + std::to_string(height + height / 10);
+    return makeSourceFrom(path,
+                          "testsrc2=size=" + canvas + ":rate=" + std::to_string(fps) +
+                              ":duration=" + std::to_string(seconds) +
+                              ",crop=" + std::to_string(width) + ":" + std::to_string(height) +
+                              ":x=t*" + std::to_string(width / 100) + ":y=t*" +
+                              std::to_string(height / 100) + ",noise=alls=20:allf=t+u",
+                          seconds, "-b:v 12000k -maxrate 16000k -bufsize 16000k");
+}
+
+std::string commandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            text.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return text;
 }
 
 std::string loadAverage() {

@@ -58,6 +58,13 @@ std::string ffmpegCommand(const std::string& input, const std::string& args,
 // gets a fourfold overtone for the first 40 ms of every whole second.
 bool makeSource(const std::string& path, int width, int height, int fps, int seconds,
                 bool beeps = false);
+// The same made to encode like filmed video: the picture pans slowly over a
+// larger testsrc2 and carries grain that changes every frame (lavfi noise),
+// H.264 at about 12 Mbit/s.
+bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds);
+
+// What command printed on its standard output ("" when it could not run).
+std::string commandOutput(const std::string& command);
 
 // "/proc/loadavg" without its line end.
 std::string loadAverage();

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "AVBased/avimporter.h"
@@ -111,6 +112,21 @@ BatchRun runBatch(const std::vector<TaskSpec>& tasks,
 std::vector<int> runTasks(const std::vector<TaskSpec>& tasks, AVBased::IProfile& profile,
                           int threads, int atOnce) {
     return runBatch(tasks, profile, threads, atOnce, 20).states;
+}
+
+bool convertAll(const std::vector<TaskSpec>& tasks, int profileId, int threads, int atOnce) {
+    ProfilePtr profile = installedProfile(profileId);
+    if (!profile) {
+        std::fprintf(stderr, "cannot read the installed profile %d\n", profileId);
+        return false;
+    }
+    for (int state : runTasks(tasks, *profile, threads, atOnce)) {
+        if (state != AVBased::CONVERT_TASK_FINISHED) {
+            std::fprintf(stderr, "a task ended in state %d\n", state);
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace ConvertTasks

@@ -61,4 +61,8 @@ BatchRun runBatch(const std::vector<TaskSpec>& tasks, AVBased::IProfile& profile
 std::vector<int> runTasks(const std::vector<TaskSpec>& tasks, AVBased::IProfile& profile,
                           int threads, int atOnce);
 
+// The tasks run with the installed profile profileId; true when every one
+// finished (what went wrong is said on stderr).
+bool convertAll(const std::vector<TaskSpec>& tasks, int profileId, int threads, int atOnce);
+
 }  // namespace ConvertTasks

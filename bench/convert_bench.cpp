@@ -66,20 +66,7 @@ const char* const kStateNames[] = {"waiting",   "running", "paused",
 
 // The converter in a child process, like the command line.
 Measure runConverter(const std::vector<TaskSpec>& tasks, int threads, int atOnce) {
-    return inChild([&] {
-        ProfilePtr profile = installedProfile(kMp4H264Profile);
-        if (!profile) {
-            std::fprintf(stderr, "cannot read the installed profile %d\n", kMp4H264Profile);
-            return false;
-        }
-        for (int state : runTasks(tasks, *profile, threads, atOnce)) {
-            if (state != AVBased::CONVERT_TASK_FINISHED) {
-                std::fprintf(stderr, "a task ended in state %d\n", state);
-                return false;
-            }
-        }
-        return true;
-    });
+    return inChild([&] { return convertAll(tasks, kMp4H264Profile, threads, atOnce); });
 }
 
 // The command line at the installed MP4 H.264 profile's settings: H.264 at

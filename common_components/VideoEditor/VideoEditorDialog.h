@@ -266,10 +266,10 @@ private slots:
     void on_SimplespinBoxTop_valueChanged(int value);
     void on_SimplesCropSizeWidth_valueChanged(int value);
     void on_SimplesCropSizeHeight_valueChanged(int value);
-    void on_cropSlider_sliderPressed();
-    void on_cropSlider_sliderReleased();
-    void on_cropSlider_valueChanged(int value);
-    void on_cropSlider_sliderMoved(int value);
+    void cropSliderPressed();
+    void cropSliderReleased();
+    void cropSliderValueChanged(int value);
+    void cropSliderMoved(int value);
     void on_LockButton_clicked();
     void on_RatioComboBox_currentIndexChanged(int index);
     void on_OutputModecomboBox_currentIndexChanged(int index);

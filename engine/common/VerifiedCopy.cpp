@@ -1,6 +1,7 @@
 #include "VerifiedCopy.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -207,7 +208,10 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                 copier.copy(file.source, to.string());
             }
         }
-        if (::rename(partial.c_str(), destination.c_str()) != 0) {
+        // Never onto something that appeared meanwhile (a plain rename would
+        // replace an empty folder of that name).
+        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(),
+                        RENAME_NOREPLACE) != 0) {
             systemError("rename", partial.string(), errno);
         }
     } catch (...) {

@@ -47,6 +47,25 @@ std::unique_ptr<VideoFrame> VideoFrame::adopt(int pixelFormat, FramePtr picture)
     if (!picture || !sameLayout(picture->format, FFmpegPixelFormatFor(pixelFormat))) {
         return nullptr;
     }
+    // A filter may hand back a picture whose lines run upwards in memory (a
+    // negative line size: a vertical flip does that). The readers of raw
+    // frames walk lines downwards, so such a picture is copied upright.
+    bool upwards = false;
+    for (int av = 0; av < AV_NUM_DATA_POINTERS; ++av) {
+        upwards = upwards || (picture->data[av] != nullptr && picture->linesize[av] < 0);
+    }
+    if (upwards) {
+        FramePtr upright = makeFrame();
+        upright->format = picture->format;
+        upright->width = picture->width;
+        upright->height = picture->height;
+        if (av_frame_get_buffer(upright.get(), 0) < 0 ||
+            av_frame_copy(upright.get(), picture.get()) < 0 ||
+            av_frame_copy_props(upright.get(), picture.get()) < 0) {
+            throw std::bad_alloc();
+        }
+        picture = std::move(upright);
+    }
     int lineBytes[kMaxPlanes] = {};
     int lines[kMaxPlanes] = {};
     const int count = PlaneGeometry(pixelFormat, picture->width, picture->height, lineBytes, lines);

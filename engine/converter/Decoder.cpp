@@ -11,38 +11,90 @@ namespace kovrane {
 
 namespace {
 
-// Decoding threads for one 1080p H.264 picture stream.
-constexpr double kThreadsPer1080p = 3.0;
-constexpr int kMinThreads = 2;
+// A decoder gets this many times its share of the task's cores: frames come
+// out unevenly (key frames, bursts of costly pictures) and the encoder must
+// never wait on one.
+constexpr double kHeadroom = 3.0;
 
-// Decoding cost of a codec against H.264's.
-double codecWeight(AVCodecID id) {
-    switch (id) {
+// What decoding one picture costs against a 1080p H.264 one.
+double decodeCost(const AVCodecParameters* par) {
+    double weight = 1.0;
+    switch (par->codec_id) {
         case AV_CODEC_ID_HEVC:
         case AV_CODEC_ID_VP9:
-            return 2.0;
+            weight = 2.0;
+            break;
         case AV_CODEC_ID_AV1:
-            return 2.5;
+            weight = 2.5;
+            break;
         case AV_CODEC_ID_MPEG1VIDEO:
         case AV_CODEC_ID_MPEG2VIDEO:
         case AV_CODEC_ID_MPEG4:
-            return 0.5;
+            weight = 0.5;
+            break;
         default:
-            return 1.0;
+            break;
     }
+    return weight * par->width * par->height / (1920.0 * 1080.0);
+}
+
+// What encoding one 1080p picture costs against decoding a 1080p H.264 one.
+// libx264 at its default preset takes about eight times the decoder's work
+// (measured on 8 cores, grainy 1080p at 12 Mbit/s); encoders not listed count 4.
+double encoderWeight(const VideoSettings& output) {
+    const std::string& name = output.encoder;
+    if (name == "libx264" || name == "libx264rgb") {
+        static const std::pair<const char*, double> presets[] = {
+            {"ultrafast", 1.0}, {"superfast", 1.5}, {"veryfast", 2.5}, {"faster", 4.0},
+            {"fast", 5.0},      {"medium", 8.0},    {"slow", 12.0},    {"slower", 20.0},
+            {"veryslow", 40.0}, {"placebo", 80.0}};
+        for (const auto& option : output.options) {
+            if (option.first == "preset") {
+                for (const auto& preset : presets) {
+                    if (option.second == preset.first) {
+                        return preset.second;
+                    }
+                }
+            }
+        }
+        return 8.0;
+    }
+    static const std::pair<const char*, double> encoders[] = {
+        {"libx265", 40.0},    {"libaom-av1", 60.0}, {"librav1e", 30.0}, {"libsvtav1", 15.0},
+        {"libvpx-vp9", 20.0}, {"libvpx", 8.0},      {"mpeg4", 1.0},     {"libxvid", 1.5},
+        {"mpeg2video", 1.0},  {"mpeg1video", 1.0},  {"mjpeg", 1.0},     {"h263", 1.0},
+        {"h263p", 1.0},       {"msmpeg4", 1.0},     {"msmpeg4v2", 1.0}, {"wmv1", 1.0},
+        {"wmv2", 1.0},        {"flv", 1.0},         {"dvvideo", 1.0},   {"rawvideo", 0.1}};
+    for (const auto& e : encoders) {
+        if (name == e.first) {
+            return e.second;
+        }
+    }
+    return 4.0;
 }
 
 }  // namespace
 
-int Decoder::threadsFor(const AVCodecParameters* par, int budget) {
+int Decoder::threadsFor(const AVCodecParameters* par, int budget, const VideoSettings* output) {
     const int cores = budget > 0 ? budget : std::max(1u, std::thread::hardware_concurrency());
     if (par->codec_type != AVMEDIA_TYPE_VIDEO || par->width <= 0 || par->height <= 0) {
         return budget;
     }
-    const double pictures = double(par->width) * par->height / (1920.0 * 1080.0);
-    const int wanted =
-        static_cast<int>(std::ceil(kThreadsPer1080p * pictures * codecWeight(par->codec_id)));
-    return std::min(cores, std::max(kMinThreads, wanted));
+    const double decode = decodeCost(par);
+    double encode = decode * 4.0;
+    if (output) {
+        double width = output->width > 0 ? output->width : par->width;
+        double height = output->height > 0 ? output->height : par->height;
+        if (output->width > 0 && output->height <= 0) {
+            height = width * par->height / par->width;
+        } else if (output->height > 0 && output->width <= 0) {
+            width = height * par->width / par->height;
+        }
+        encode = encoderWeight(*output) * width * height / (1920.0 * 1080.0);
+    }
+    const double share = decode / (decode + encode);
+    const int wanted = static_cast<int>(std::ceil(kHeadroom * cores * share - 1e-9));
+    return std::min(cores, std::max(1, wanted));
 }
 
 Decoder::Decoder(const AVStream* stream, int threads, const std::string& label)

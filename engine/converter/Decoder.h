@@ -7,6 +7,7 @@
 #include <string>
 
 #include "AvHandles.h"
+#include "ConvertJob.h"
 
 namespace kovrane {
 
@@ -15,10 +16,14 @@ public:
     using FrameSink = std::function<void(enginecommon::FramePtr)>;
 
     // How many threads to decode a stream with, out of budget cores (0: all
-    // cores). A decoder on its own stage only has to stay ahead of the
-    // encoder: a few threads per 1080p-sized H.264 picture do that, and more
-    // would take cores from the encoder.
-    static int threadsFor(const AVCodecParameters* par, int budget);
+    // cores), when output is what its pictures are encoded into (null: not
+    // known). A decoder on its own stage only has to stay ahead of the
+    // encoder, which takes the other cores: it gets three times its share of
+    // the work (decoding a picture against encoding one), at least one thread.
+    // Each thread more costs processor time of its own and takes it from the
+    // encoder. Sound streams get budget.
+    static int threadsFor(const AVCodecParameters* par, int budget,
+                          const VideoSettings* output = nullptr);
 
     // threads: frame/slice threads for the codec; 0 lets it choose from the
     // core count. label names the stream in log lines. Throws
@@ -32,6 +37,9 @@ public:
     void decode(const AVPacket* packet, const FrameSink& sink);
 
     AVCodecContext* context() const { return ctx_.get(); }
+    // Frees the codec (and its threads) after the last frame was taken;
+    // damage() and label() stay.
+    void release() { ctx_.reset(); }
     AVRational timeBase() const { return timeBase_; }
     // The input stream's index (AVStream::index).
     int streamIndex() const { return streamIndex_; }

@@ -63,7 +63,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
     for (const AVStream* st : streams) {
         Source source;
         source.decoder = std::make_unique<Decoder>(
-            st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads) : 1,
+            st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads, setup.video) : 1,
             streams.size() > 1 ? streamLabel(st, {}) : label_);
         sources_.push_back(std::move(source));
         tracks.push_back(st->codecpar);
@@ -219,6 +219,9 @@ void EncodeChain::decodeStage() {
         mixer_->finish(toFilter_);
     }
     decoded_.producerDone();
+    for (Source& source : sources_) {
+        source.decoder->release();
+    }
 }
 
 void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
@@ -326,6 +329,7 @@ void EncodeChain::filterStage() {
     }
     filter_->push(nullptr, sink);
     encoder_.input().producerDone();
+    filter_.reset();
 }
 
 }  // namespace kovrane

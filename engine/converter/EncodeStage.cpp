@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+
 namespace kovrane {
 
 namespace {
@@ -36,6 +37,8 @@ void EncodeStage::start() {
     thread_ = std::thread([this] {
         task_.runStage("encoder", [this] { run(); });
         task_.muxQueue.producerDone();
+        // The writer finishes the files while the codec's threads end.
+        encoder_.release();
     });
 }
 

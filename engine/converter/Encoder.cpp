@@ -181,6 +181,12 @@ void Encoder::open(enginecommon::Dictionary& options, const CodecOptions& extra)
     opened_ = true;
 }
 
+void Encoder::release() {
+    fifo_.reset();
+    ctx_.reset();
+    opened_ = false;
+}
+
 void Encoder::encode(enginecommon::FramePtr frame, const PacketSink& sink) {
     if (ctx_->codec_type == AVMEDIA_TYPE_AUDIO) {
         encodeAudio(std::move(frame), sink);

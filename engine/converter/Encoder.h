@@ -39,6 +39,10 @@ public:
     void openAudio(const AVFrame& first, const AudioSettings& settings, int threads,
                    bool globalHeader);
     bool isOpen() const { return opened_; }
+    // Frees the codec and everything it holds (an encoder's threads and
+    // look-ahead frames) once the last packet has been taken. Only holes()
+    // may be asked afterwards.
+    void release();
 
     // Encodes frame (null: end of stream, drains the encoder) and hands each
     // packet to sink with time_base set to timeBase(). Throws

@@ -260,6 +260,9 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
         sourceFilter = avfilter_get_by_name("buffer");
         sinkFilter = avfilter_get_by_name("buffersink");
     } else {
+        // Sound filters run on the filter stage's own thread: a pool of
+        // workers would only be started and ended unused.
+        graph_->nb_threads = 1;
         args = "time_base=" + rational(frame.time_base) +
                ":sample_rate=" + std::to_string(frame.sample_rate) +
                ":sample_fmt=" + av_get_sample_fmt_name(static_cast<AVSampleFormat>(frame.format)) +

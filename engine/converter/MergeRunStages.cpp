@@ -47,7 +47,7 @@ void MergeRun::videoStretch(std::size_t index) {
     const double start = std::max(0.0, seg.startTime);
     reader.keepOnly({s.video});
     reader.seek(start);
-    Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget),
+    Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget, &job_.video),
                     itemLabel("video", index));
 
     // The stretch's edits see its group's time line. That line is moved by

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <vector>
 
 #include "FakePlayer.h"
 #include "MySliderWidget.h"
@@ -347,6 +348,67 @@ private slots:
         QCOMPARE(shown.pixelColor(inside.left() + 4, inside.top() + 4), QColor(255, 0, 0));
         QCOMPARE(shown.pixelColor(inside.right() - 4, inside.bottom() - 4), QColor(255, 255, 255));
         QCOMPARE(shown.pixelColor(1, shown.height() / 2), QColor(Qt::black));
+    }
+
+    // The shown task's subtitle file (what the conversion burns in) is
+    // painted on the pictures of its times only; a task without one, or
+    // with it switched off, shows the picture alone.
+    void taskSubtitleIsPaintedOnThePicturesOfItsTimes() {
+        QTemporaryDir folder;
+        QFile srt(folder.filePath(QStringLiteral("a.srt")));
+        QVERIFY(srt.open(QIODevice::WriteOnly));
+        srt.write("1\n00:00:01,000 --> 00:00:03,000\nHELLO WORLD\n\n");
+        srt.close();
+        Pane p(0, 100);
+        p.button("playButton")->click();
+        // A black 320 x 240 picture (opaque).
+        std::vector<unsigned char> black(320 * 240 * 4, 0);
+        for (size_t i = 3; i < black.size(); i += 4) {
+            black[i] = 0xFF;
+        }
+        AVBased::CRawVideoFrame frame(false, AVBased::PIXEL_FORMAT_RGB32, 320, 240, true);
+        frame.GetPlaneDesc(0)->data = black.data();
+        frame.GetPlaneDesc(0)->pitch = 320 * 4;
+        const auto lightShown = [&](int timeMs) {
+            frame.SetTimeStamp(timeMs);
+            if (p.player->present(&frame) != 1) {
+                return -1;
+            }
+            const QImage shown = p.pane.GetView()->GetFrameImage();
+            int light = 0;
+            for (int y = 0; y < shown.height(); ++y) {
+                for (int x = 0; x < shown.width(); ++x) {
+                    light += qGray(shown.pixel(x, y)) > 128 ? 1 : 0;
+                }
+            }
+            return light;
+        };
+        QCOMPARE(lightShown(2000), 0);
+        p.task.SetSubtitleEnabled(true);
+        p.task.SetSubtitleFile(srt.fileName());
+        p.pane.on_setPlayingItem(&p.task);
+        p.button("playButton")->click();
+        struct Case {
+            int timeMs;
+            bool text;
+        };
+        for (const Case& c :
+             {Case{2000, true}, Case{500, false}, Case{1000, true}, Case{3500, false}}) {
+            const int light = lightShown(c.timeMs);
+            QVERIFY2(c.text ? light > 50 : light == 0, qPrintable(QString::number(c.timeMs)));
+        }
+        // The source untouched: the subtitle is painted on a copy.
+        for (size_t i = 0; i < black.size(); ++i) {
+            QCOMPARE(int(black[i]), i % 4 == 3 ? 0xFF : 0);
+        }
+        p.task.SetSubtitleEnabled(false);
+        p.pane.on_setPlayingItem(&p.task);
+        p.button("playButton")->click();
+        QCOMPARE(lightShown(2000), 0);
+        // A file that cannot be read paints nothing (not the last file).
+        QVERIFY(p.pane.SetPreviewSubtitle(srt.fileName()));
+        QVERIFY(!p.pane.SetPreviewSubtitle(folder.filePath(QStringLiteral("missing.srt"))));
+        QCOMPARE(lightShown(2000), 0);
     }
 
     void volumePopupOpensAboveItsButtonAndHides() {

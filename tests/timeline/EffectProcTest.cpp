@@ -162,6 +162,11 @@ TEST(EffectProc, TurnsAndFlipsMoveTheMarkedCorner) {
         EXPECT_EQ(out->GetTimeStamp(), 1234);
         EXPECT_EQ(markedCorner(out), c.corner)
             << c.effect << " " << (c.parameters.empty() ? "" : c.parameters[0].second);
+        // Lines run downwards in memory, as every reader of raw frames (the
+        // video drivers, the crop, the image converter) walks them.
+        int lineBytes = 0, pitch = 0, lines = 0;
+        ASSERT_NE(out->GetPlane(0, &lineBytes, &pitch, &lines), nullptr);
+        EXPECT_GE(pitch, lineBytes) << c.effect;
         // The given frame is left as it was.
         EXPECT_EQ(markedCorner(frame.get()), "TL");
     }

@@ -156,11 +156,13 @@ void VideoEditorDialog::UpdateCropUI(bool fromMouse) {
     setIfDifferent(ui->SimplespinBoxLeft, left);
     setIfDifferent(ui->cropTopLineEdit, top);
     setIfDifferent(ui->SimplespinBoxTop, top);
-    if (ui->cropWidthLineEdit->text().toInt() > m_fMinCropWidth || fromMouse) {
+    // A field is left alone only while it holds less than the minimum (its
+    // user is still typing); one at the minimum follows the crop again.
+    if (ui->cropWidthLineEdit->text().toInt() >= m_fMinCropWidth || fromMouse) {
         setIfDifferent(ui->cropWidthLineEdit, width);
         setIfDifferent(ui->SimplesCropSizeWidth, width);
     }
-    if (ui->cropHeightLineEdit->text().toInt() > m_fMinCropHeight || fromMouse) {
+    if (ui->cropHeightLineEdit->text().toInt() >= m_fMinCropHeight || fromMouse) {
         setIfDifferent(ui->cropHeightLineEdit, height);
         setIfDifferent(ui->SimplesCropSizeHeight, height);
     }
@@ -338,25 +340,22 @@ void VideoEditorDialog::on_SimplesCropSizeHeight_valueChanged(int v) {
 void VideoEditorDialog::connectCropSliders() {
     for (QSlider* slider :
          {ui->cropLeftSlider, ui->cropTopSlider, ui->cropWidthSlider, ui->cropHeightSlider}) {
-        connect(slider, &QSlider::sliderPressed, this,
-                &VideoEditorDialog::on_cropSlider_sliderPressed);
-        connect(slider, &QSlider::sliderReleased, this,
-                &VideoEditorDialog::on_cropSlider_sliderReleased);
-        connect(slider, &QSlider::valueChanged, this,
-                &VideoEditorDialog::on_cropSlider_valueChanged);
-        connect(slider, &QSlider::sliderMoved, this, &VideoEditorDialog::on_cropSlider_sliderMoved);
+        connect(slider, &QSlider::sliderPressed, this, &VideoEditorDialog::cropSliderPressed);
+        connect(slider, &QSlider::sliderReleased, this, &VideoEditorDialog::cropSliderReleased);
+        connect(slider, &QSlider::valueChanged, this, &VideoEditorDialog::cropSliderValueChanged);
+        connect(slider, &QSlider::sliderMoved, this, &VideoEditorDialog::cropSliderMoved);
     }
 }
 
-void VideoEditorDialog::on_cropSlider_sliderPressed() {}
+void VideoEditorDialog::cropSliderPressed() {}
 
-void VideoEditorDialog::on_cropSlider_sliderReleased() {}
+void VideoEditorDialog::cropSliderReleased() {}
 
-void VideoEditorDialog::on_cropSlider_valueChanged(int value) {
-    on_cropSlider_sliderMoved(value);
+void VideoEditorDialog::cropSliderValueChanged(int value) {
+    cropSliderMoved(value);
 }
 
-void VideoEditorDialog::on_cropSlider_sliderMoved(int value) {
+void VideoEditorDialog::cropSliderMoved(int value) {
     qDebug() << "value = " << value;
     const QString name = sender() != nullptr ? sender()->objectName() : QString();
     const QString text = QString::number(value);

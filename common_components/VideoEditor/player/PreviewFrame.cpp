@@ -1,7 +1,8 @@
 // The preview pane: construction, the task pointers, play, pause and stop,
 // the controls, the 200 ms timer, the volume and the player's callbacks.
 // Seeking lies in PreviewFrame_seek.cpp, snapshots in
-// PreviewFrame_snapshot.cpp.
+// PreviewFrame_snapshot.cpp, drawing the pictures with the task's subtitle
+// in PreviewFrame_subtitle.cpp.
 #include "PreviewFrame.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 
 #include "AVBased/image.h"
 #include "AVBased/player.h"
+#include "AVBased/subtitle.h"
 #include "MyPlayerCtrWidget.h"
 #include "MySliderWidget.h"
 #include "PlayTimeText.h"
@@ -121,6 +123,9 @@ PreviewFrame::~PreviewFrame() {
         player->SetAudioCallback(nullptr, nullptr);
     }
     m_pFrameHolder.reset();
+    if (m_pSubtitlePainter != nullptr) {
+        m_pSubtitlePainter->Release();
+    }
     if (m_pDeinterlace != nullptr) {
         m_pDeinterlace->Release();
     }
@@ -141,16 +146,8 @@ PlayerView* PreviewFrame::GetView() const {
 
 int PreviewFrame::videoCallback(void* user, AVBased::IRawVideoFrame* frame) {
     auto* pane = static_cast<PreviewFrame*>(user);
-    AVBased::IVideoDriver* driver = pane->m_pView->GetVideoDriver();
-    if (driver == nullptr) {
-        return 0;
-    }
-    if (!driver->BeginFrame()) {
-        return 0;
-    }
-    const AVBased::RectF target = pane->m_pView->GetDisplayRect();
-    driver->DrawFrame(frame, 0, &target);
-    return driver->EndFrame() ? 1 : 0;
+    std::lock_guard<std::mutex> lock(pane->m_subtitleLock);
+    return pane->drawPicture(frame);
 }
 
 void PreviewFrame::audioCallback(void* user, int16_t* samples, int byteCount, int, int, int) {
@@ -269,6 +266,7 @@ void PreviewFrame::forceRepaint() {
 
 void PreviewFrame::on_setPlayingItem(TaskItem* item) {
     m_pCurPlayTask = item;
+    applyTaskSubtitle(item);
     m_pView->GetControlBar()->setPlayingItem(item);
     on_stopButton_clicked();
 }

@@ -20,7 +20,9 @@
 // view's driver into the view's display rectangle, both read from the view
 // under its locks) and the audio callback (which scales the samples by the
 // volume, an atomic value) in its own threads; the destructor closes the
-// player before anything they use goes.
+// player before anything they use goes. The subtitle file the shown task
+// burns into its output is painted on each picture by a subtitle painter
+// that the video callback uses and the GUI thread loads, under one lock.
 #pragma once
 
 #include <QFrame>
@@ -33,6 +35,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 class MySliderWidget;
 class PlayerView;
@@ -45,6 +48,7 @@ class IImageConverter;
 class IImageDeinterlace;
 class IPlayer;
 class IRawVideoFrame;
+class ISubtitlePainter;
 }  // namespace AVBased
 namespace Internal {
 class PlayerTracker;
@@ -97,6 +101,10 @@ public:
 
     // Volume in percent applied to the samples the player plays.
     int GetVolume() const { return m_nVolume.load(); }
+    // Paints the subtitle file (.srt, .ssa, .ass) on the pictures shown, as
+    // the conversion burns it in; an empty path paints none. False when the
+    // file cannot be read (none is painted then).
+    bool SetPreviewSubtitle(const QString& path);
     MySliderWidget* volumePopup() const { return m_pVolumePopup; }
 
     // Re-reads the controls from the player and pane state.
@@ -163,6 +171,11 @@ private:
     void autoGetAVSouce();
     // Seeks to the slider's chosen place; see the source for the rules.
     void handleSeek();
+    // The subtitle file task burns into its output, or none.
+    void applyTaskSubtitle(TaskItem* task);
+    // Draws frame, with the subtitle painted on it, through the view's
+    // driver; the subtitle lock is held.
+    int drawPicture(AVBased::IRawVideoFrame* frame);
     // Writes the pane state and marks the controls for the next refresh.
     void setPaneState(int state);
     void resetSliderAndLabel();
@@ -195,6 +208,9 @@ private:
     MySliderWidget* m_pVolumePopup = nullptr;
     QPixmap m_btnImage;
     QList<QThread*> m_threads;
+    std::mutex m_subtitleLock;  // the painter and whether a file is loaded
+    AVBased::ISubtitlePainter* m_pSubtitlePainter = nullptr;
+    bool m_bSubtitleLoaded = false;
 
     TaskItem* m_pCurPlayTask = nullptr;
     TaskItem* m_pSelectedTask = nullptr;

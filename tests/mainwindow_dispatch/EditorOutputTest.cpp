@@ -1,0 +1,423 @@
+// The video editor in the real main window, over the real player, AV
+// manager and converter: a task is edited (trim, crop, colour, a named
+// effect, flips and turns, 3D, volume), the editor's output preview is
+// caught while it plays, OK hands the edits to the task, the task is
+// converted, and the converted picture agrees with the preview (PSNR over
+// the picture, both scaled to one small size); a trimmed task lasts its
+// trimmed length. The clip is smooth colour gradients, so scaling and
+// compression leave the pictures comparable.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "AVBased/player.h"
+#include "ConversionDialog.h"
+#include "DispatchFixtures.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "MyVideoEditorDialogClass.h"
+#include "PlayerEditorOutputFrame.h"
+#include "PlayerView.h"
+#include "PreviewGeometry.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "VideoEditorDialog.h"
+#include "mymainwindow.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+constexpr double kSeconds = 4;
+// The pictures are compared at this size.
+const QSize kProbeSize(64, 48);
+
+// 4 s of red rising to the right, green rising downwards, blue even, and a
+// 440 Hz tone in stereo.
+bool makeGradientClip(const QString& path) {
+    return ImportFixtures::runFfmpeg(
+        {"-f",
+         "lavfi",
+         "-i",
+         QString("nullsrc=s=%1x%2:r=25:d=%3,geq=r='40+170*X/W':g='30+180*Y/H':b='110'")
+             .arg(kWidth)
+             .arg(kHeight)
+             .arg(kSeconds),
+         "-f",
+         "lavfi",
+         "-i",
+         QString("sine=frequency=440:duration=%1").arg(kSeconds),
+         "-ac",
+         "2",
+         "-c:v",
+         "libx264",
+         "-crf",
+         "12",
+         "-pix_fmt",
+         "yuv420p",
+         "-c:a",
+         "aac",
+         "-shortest",
+         path});
+}
+
+double psnr(const QImage& a, const QImage& b) {
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size() || x.isNull()) {
+        return 0;
+    }
+    double sum = 0;
+    for (int row = 0; row < x.height(); ++row) {
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row);
+            const QRgb q = y.pixel(col, row);
+            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
+            for (int v : d) {
+                sum += v * v;
+            }
+        }
+    }
+    const double mse = sum / (3.0 * x.width() * x.height());
+    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The picture part of image, a frame of output shape aspect (height /
+// width) showing an edited picture of width x height placed as Fit or
+// Stretch place it, scaled to the probe size. One pixel in from each side:
+// the edges are blended with the black around them.
+QImage probe(const QImage& image, double aspect, bool stretch, double width, double height) {
+    const PreviewGeometry::OutputLayout layout = PreviewGeometry::LayoutOutput(
+        image.width(), image.height(), aspect, stretch, width, height);
+    const AVBased::RectF& p = layout.target;
+    const QImage picture = image.copy(QRect(QPoint(int(p.left) + 1, int(p.top) + 1),
+                                            QPoint(int(p.right) - 2, int(p.bottom) - 2)));
+    return picture.scaled(kProbeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+struct Edit {
+    const char* name;
+    std::function<void(VideoEditorDialog&)> apply;
+};
+
+const std::vector<Edit>& edits() {
+    static const std::vector<Edit> all = {
+        {"unedited", [](VideoEditorDialog&) {}},
+        {"crop",
+         [](VideoEditorDialog& e) {
+             // The crop page's number boxes: 160 x 120 from (80, 40).
+             e.form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
+             // The left and top edges move alone, the size follows them.
+             e.form()->SimplespinBoxLeft->setValue(80);
+             e.form()->SimplespinBoxTop->setValue(40);
+             e.form()->SimplesCropSizeWidth->setValue(160);
+             e.form()->SimplesCropSizeHeight->setValue(120);
+         }},
+        {"crop, brightness and turn",
+         [](VideoEditorDialog& e) {
+             e.form()->SimplespinBoxLeft->setValue(81);
+             e.form()->SimplespinBoxTop->setValue(21);
+             e.form()->SimplesCropSizeWidth->setValue(203);
+             e.form()->SimplesCropSizeHeight->setValue(151);
+             e.form()->effectBrightnessSlider->setValue(30);
+             e.form()->turnRightButton->click();
+         }},
+        {"brightness",
+         [](VideoEditorDialog& e) { e.form()->effectBrightnessSlider->setValue(40); }},
+        {"contrast and saturation",
+         [](VideoEditorDialog& e) {
+             e.form()->effectContrastSlider->setValue(-50);
+             e.form()->effectSaturationSlider->setValue(60);
+         }},
+        {"gray",
+         [](VideoEditorDialog& e) {
+             e.form()->effectComboBox->setCurrentIndex(3);
+             emit e.form()->effectComboBox->activated(3);
+         }},
+        {"invert",
+         [](VideoEditorDialog& e) {
+             e.form()->effectComboBox->setCurrentIndex(5);
+             emit e.form()->effectComboBox->activated(5);
+         }},
+        {"mirror", [](VideoEditorDialog& e) { e.form()->mirrowButton->click(); }},
+        {"vertical flip", [](VideoEditorDialog& e) { e.form()->verReverseButton->click(); }},
+        {"turn left", [](VideoEditorDialog& e) { e.form()->turnLeftButton->click(); }},
+        {"red/blue 3D",
+         [](VideoEditorDialog& e) {
+             e.form()->cmb3DType->setCurrentIndex(1);
+             e.form()->slder3DDepth->setValue(60);
+         }},
+    };
+    return all;
+}
+
+}  // namespace
+
+class EditorOutputTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void previewEqualsOutput_data();
+    void previewEqualsOutput();
+    void trimmedTaskLastsItsTrimmedLength();
+    void previewVolumeIsTheOutputsVolume();
+    void cropAppliesToAllInProportion();
+    void cancelWritesNothingBack();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
+    QString startText() const {
+        return dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"))->text();
+    }
+    VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
+    // Imports a copy of the clip named name and opens the editor on it.
+    void openEditorOn(const QString& name);
+    // The picture part of the output preview while the editor plays.
+    void previewPicture(QImage& shown);
+    // The output preview once it differs from before (unless null), after
+    // a few more frames.
+    void editedPreviewPicture(const QImage& before, QImage& shown);
+    // Presses OK, converts into folder and confirms the finished batch.
+    void acceptAndConvert(const QString& folder);
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+    QString m_clip;
+};
+
+void EditorOutputTest::initTestCase() {
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_clip = path("gradient.mp4");
+    QVERIFY2(makeGradientClip(m_clip), "ffmpeg could not make the clip");
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(editor() != nullptr);
+}
+
+void EditorOutputTest::cleanupTestCase() {
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void EditorOutputTest::openEditorOn(const QString& name) {
+    m_window->on_clearButton_clicked();
+    const QString copy = path(QStringLiteral("src/%1.mp4").arg(name));
+    QVERIFY(ImportFixtures::copyTo(m_clip, copy));
+    m_window->importTaskList({copy});
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
+    view()->SelectRow(0);
+    m_window->shouldSelectItem();
+    m_window->on_editButton_clicked();
+    QTRY_VERIFY(editor()->isVisible());
+    QVERIFY(QTest::qWaitForWindowExposed(editor()));
+}
+
+void EditorOutputTest::previewPicture(QImage& shown) {
+    VideoEditorDialog* e = editor();
+    QTRY_COMPARE_WITH_TIMEOUT(e->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!e->GetOutputFrame()->GetFrameImage().isNull(), 10000);
+    shown = e->GetOutputFrame()->GetFrameImage();
+}
+
+void EditorOutputTest::editedPreviewPicture(const QImage& before, QImage& shown) {
+    previewPicture(shown);
+    if (!before.isNull()) {
+        // Pictures made before the edit may still be queued on a busy
+        // machine: wait for the first edited one.
+        // (Coding noise aside: every edit changes the picture far more.)
+        QTRY_VERIFY_WITH_TIMEOUT(psnr(editor()->GetOutputFrame()->GetFrameImage(), before) < 30,
+                                 20000);
+    }
+    // Frames drawn with every edit in place.
+    QTest::qWait(600);
+    shown = editor()->GetOutputFrame()->GetFrameImage();
+}
+
+void EditorOutputTest::acceptAndConvert(const QString& folder) {
+    editor()->form()->btnOK->click();
+    QTRY_VERIFY(!editor()->isVisible());
+    auto* output = m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"));
+    output->insertItem(0, folder);
+    output->setCurrentIndex(0);
+    m_window->on_converterButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    dialog()->on_startButton_clicked();
+    QTRY_VERIFY(!dialog()->isVisible());
+}
+
+void EditorOutputTest::previewEqualsOutput_data() {
+    QTest::addColumn<int>("index");
+    for (int i = 0; i < int(edits().size()); ++i) {
+        QTest::newRow(edits()[i].name) << i;
+    }
+}
+
+void EditorOutputTest::previewEqualsOutput() {
+    QFETCH(int, index);
+    const Edit& edit = edits()[index];
+    const QString name = QStringLiteral("case%1").arg(index);
+    openEditorOn(name);
+    QImage before;
+    if (index != 0) {
+        previewPicture(before);
+    }
+    edit.apply(*editor());
+    QImage preview;
+    editedPreviewPicture(before, preview);
+    QVERIFY(!preview.isNull());
+    const bool stretch = editor()->form()->OutputModecomboBox->currentIndex() == 1;
+    const double aspect = editor()->GetOutputAspect();
+    // The edited picture's shape: the crop's, turned with a quarter turn.
+    float l = 0, t = 0, r = 0, b = 0;
+    bool fit = true;
+    editor()->GetCrop(l, t, r, b, fit);
+    double w = r - l;
+    double h = b - t;
+    const VideoEditorDialog::EffectValues values = editor()->GetEffect();
+    if (values.turnLeft || values.turnRight) {
+        std::swap(w, h);
+    }
+
+    const QString out = path(QStringLiteral("out%1").arg(index));
+    acceptAndConvert(out);
+    const QString converted = out + QLatin1Char('/') + name + QStringLiteral(".mp4");
+    const QString still = path(QStringLiteral("still%1.png").arg(index));
+    QVERIFY(ImportFixtures::runFfmpeg({"-ss", "2", "-i", converted, "-frames:v", "1", still}));
+    const QImage output(still);
+    QVERIFY(!output.isNull());
+    const QImage shown = probe(preview, aspect, stretch, w, h);
+    const QImage made = probe(output, double(output.height()) / output.width(), stretch, w, h);
+    const double db = psnr(shown, made);
+    const QString keep = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (!keep.isEmpty()) {
+        // Both pictures, for a person to compare.
+        const QString kept = keep + QStringLiteral("/compare_case%1_").arg(index);
+        shown.save(kept + QStringLiteral("preview.png"));
+        made.save(kept + QStringLiteral("output.png"));
+        preview.save(kept + QStringLiteral("preview_whole.png"));
+        output.save(kept + QStringLiteral("output_whole.png"));
+    }
+    QVERIFY2(db >= 35, qPrintable(QStringLiteral("%1 dB, picture %2 x %3 from (%4, %5)")
+                                      .arg(db, 0, 'f', 1)
+                                      .arg(w)
+                                      .arg(h)
+                                      .arg(l)
+                                      .arg(t)));
+}
+
+void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
+    openEditorOn(QStringLiteral("trimmed"));
+    MyVideoEditorDialogClass* ui = editor()->form();
+    ui->trimEndLineEdit->setText(QStringLiteral("00:00:03:000"));
+    emit ui->trimEndLineEdit->returnPressed();
+    ui->trimStartLineEdit->setText(QStringLiteral("00:00:01:000"));
+    emit ui->trimStartLineEdit->returnPressed();
+    const QString out = path(QStringLiteral("trimmed"));
+    acceptAndConvert(out);
+    TaskItem* task = view()->GetTask(0);
+    QCOMPARE(task->GetTrimStart(), 1000);
+    QCOMPARE(task->GetTrimEnd(), 3000);
+    const double seconds = DispatchFixtures::mediaSeconds(out + QStringLiteral("/trimmed.mp4"));
+    QVERIFY2(std::fabs(seconds - 2.0) < 0.15, qPrintable(QString::number(seconds)));
+}
+
+// The volume slider under the previews scales the preview's sound and, after
+// OK, the converted sound by the same factor.
+void EditorOutputTest::previewVolumeIsTheOutputsVolume() {
+    openEditorOn(QStringLiteral("quieter"));
+    editor()->form()->effectVolumeSlider->setValue(50);
+    const QString out = path(QStringLiteral("quieter"));
+    acceptAndConvert(out);
+    QCOMPARE(view()->GetTask(0)->GetAudioVolume(), 0.5);
+    const double before = DispatchFixtures::soundLevel(m_clip, 0.5, 2);
+    const double after = DispatchFixtures::soundLevel(out + QStringLiteral("/quieter.mp4"), 0.5, 2);
+    QVERIFY(before > 0.05);
+    QVERIFY2(std::fabs(after / before - 0.5) < 0.05, qPrintable(QString::number(after / before)));
+}
+
+// Crop's "apply to all": the same proportions on every task with video,
+// whatever its size; a sound-only task keeps its own (none).
+void EditorOutputTest::cropAppliesToAllInProportion() {
+    const QString big = path(QStringLiteral("big.mp4"));
+    const QString sound = path(QStringLiteral("sound.m4a"));
+    QVERIFY(
+        ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc=size=640x480:rate=10:duration=1",
+                                   "-pix_fmt", "yuv420p", big}));
+    QVERIFY(ImportFixtures::runFfmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", sound}));
+    openEditorOn(QStringLiteral("small"));
+    m_window->importTaskList({big, sound});
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 3, 30000);
+    view()->GetTask(1)->SetChecked(false);  // top-level tasks take it checked or not
+    const CropRectF soundBefore = view()->GetTask(2)->GetCropRect();
+    MyVideoEditorDialogClass* ui = editor()->form();
+    ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
+    ui->SimplespinBoxLeft->setValue(80);
+    ui->SimplespinBoxTop->setValue(40);
+    ui->SimplesCropSizeWidth->setValue(160);
+    ui->SimplesCropSizeHeight->setValue(120);
+    ui->SimplesCropaplytoall->click();
+    const CropRectF bigCrop = view()->GetTask(1)->GetCropRect();
+    QCOMPARE(bigCrop.left, 160.0f);
+    QCOMPARE(bigCrop.top, 80.0f);
+    QCOMPARE(bigCrop.right, 480.0f);
+    QCOMPARE(bigCrop.bottom, 320.0f);
+    const CropRectF soundCrop = view()->GetTask(2)->GetCropRect();
+    QCOMPARE(soundCrop.left, soundBefore.left);
+    QCOMPARE(soundCrop.right, soundBefore.right);
+    QCOMPARE(soundCrop.bottom, soundBefore.bottom);
+    // The edited task is one of all: it has it even when the editor is
+    // cancelled.
+    editor()->form()->btnCancel->click();
+    QTRY_VERIFY(!editor()->isVisible());
+    const CropRectF own = view()->GetTask(0)->GetCropRect();
+    QCOMPARE(own.left, 80.0f);
+    QCOMPARE(own.right, 240.0f);
+}
+
+void EditorOutputTest::cancelWritesNothingBack() {
+    openEditorOn(QStringLiteral("cancelled"));
+    TaskItem* task = view()->GetTask(0);
+    const CropRectF before = task->GetCropRect();
+    MyVideoEditorDialogClass* ui = editor()->form();
+    ui->SimplesCropSizeWidth->setValue(200);
+    ui->effectBrightnessSlider->setValue(30);
+    ui->mirrowButton->click();
+    ui->effectVolumeSlider->setValue(250);
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!editor()->isVisible());
+    QCOMPARE(task->GetCropRect().right, before.right);
+    QCOMPARE(task->GetBrightness(), 0);
+    QVERIFY(!task->IsMirror());
+    QCOMPARE(task->GetAudioVolume(), 1.0);
+    QVERIFY(!task->IsPlaying());
+}
+
+IMPORT_TEST(EditorOutputTest)
+#include "EditorOutputTest.moc"
