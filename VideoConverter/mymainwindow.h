@@ -77,6 +77,7 @@ class IAVImporter;
 class IAVManager;
 class IAVSource;
 class IBDLoader;
+class IChangeTrack;
 class IDeviceProfile;
 class IImageConverter;
 class IPlayer;
@@ -289,6 +290,10 @@ public:
     // chapter through its timeline file (rewritten for the profile's
     // tracks), a stream file by its path with the chosen streams.
     bool AddConverterBDTask(BDItem* item, bool merge);
+    // The task's crop, as margins of its width x height picture (none
+    // without a picture, width < 0), and its trim features into record.
+    static void putTaskEdits(AVBased::SEItemInfo& record, const TaskItem* item, int width,
+                             int height);
 
     // ---- Discs (DVD and Blu-ray) ----
     // The DVD importer of the next disc, made on first use; null when the AV
@@ -711,6 +716,9 @@ private:
     void changeSubtitleForBDItem(BDItem* item);
     // Switches the open source of a Blu-ray task to its chosen streams.
     void switchBDTracks(BDItem* item);
+    // The stream switch of an open source; null for none (or no source).
+    // Called with the source's item's mutex held.
+    static AVBased::IChangeTrack* trackSwitchOf(AVBased::IAVSource* source);
     // The preview's importer of a Blu-ray task: its stream file, or its
     // timeline file rewritten with the chosen streams (the item's callback
     // registered with it); the item's earlier importer and source go.

@@ -67,15 +67,8 @@ bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
     if (item->GetCurrentVideo() >= 0 && video == nullptr) {
         return false;
     }
-    if (video != nullptr) {
-        const CropRectF crop = item->GetCropRect();
-        record.cropLeft = static_cast<int32_t>(crop.left);
-        record.cropTop = static_cast<int32_t>(crop.top);
-        record.cropRight = static_cast<int32_t>(video->width - crop.right);
-        record.cropBottom = static_cast<int32_t>(video->height - crop.bottom);
-    }
-    record.trimStartFeature = item->GetTrimStartFeature();
-    record.trimEndFeature = item->GetTrimEndFeature();
+    putTaskEdits(record, item, video != nullptr ? video->width : -1,
+                 video != nullptr ? video->height : -1);
 
     TaskProfileSource source = TaskProfileSource::FromTask(item);
     source.movie = item->getCurMovieInfo();

@@ -356,18 +356,19 @@ void MyMainWindow::enableSAAImmediately(TaskItem* item) {
     const int videoId = idOf(video->GetVideoStreamInfo());
     // The player reads the source on its own threads.
     TarvoBased::CXMutexLocker lock(video->GetMutex());
-    AVBased::IAVSource* source = video->GetAVSource();
-    if (source == nullptr) {
-        return;
-    }
-    auto* tracks = static_cast<AVBased::IChangeTrack*>(
-        source->GetInterface(AVBased::SOURCE_INTERFACE_CHANGE_TRACK));
+    AVBased::IChangeTrack* tracks = trackSwitchOf(video->GetAVSource());
     if (tracks == nullptr) {
         return;
     }
     tracks->SetSubtitleStreamID(subtitle);
     tracks->SetAudioStreamID(audio);
     tracks->SetVideoStreamID(videoId);
+}
+
+AVBased::IChangeTrack* MyMainWindow::trackSwitchOf(AVBased::IAVSource* source) {
+    return source != nullptr ? static_cast<AVBased::IChangeTrack*>(
+                                   source->GetInterface(AVBased::SOURCE_INTERFACE_CHANGE_TRACK))
+                             : nullptr;
 }
 
 // ---- Apply to all ------------------------------------------------------------

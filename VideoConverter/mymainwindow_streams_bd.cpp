@@ -60,12 +60,7 @@ void MyMainWindow::switchBDTracks(BDItem* item) {
     int subtitle = item->getCurSubtitleStreamId();
     const int audio = item->getCurAudioStreamId();
     TarvoBased::CXMutexLocker lock(item->GetMutex());
-    AVBased::IAVSource* source = item->getAVSource();
-    if (source == nullptr) {
-        return;
-    }
-    auto* tracks = static_cast<AVBased::IChangeTrack*>(
-        source->GetInterface(AVBased::SOURCE_INTERFACE_CHANGE_TRACK));
+    AVBased::IChangeTrack* tracks = trackSwitchOf(item->getAVSource());
     if (tracks == nullptr) {
         return;
     }
