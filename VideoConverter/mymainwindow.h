@@ -61,6 +61,8 @@ class SingleProfileTask;
 class SplitDialogClass;
 class TaskItem;
 class VideoEditorDialog;
+class BDItem;
+class StreamSelection;
 class DVDItem;
 class QTimer;
 class VideoItem;
@@ -75,10 +77,12 @@ class IAVImporter;
 class IAVManager;
 class IAVSource;
 class IBDLoader;
+class IChangeTrack;
 class IDeviceProfile;
 class IImageConverter;
 class IPlayer;
 class IProfile;
+struct MovieInfo;
 struct SEItemFormat;
 struct SEItemInfo;
 struct StreamInfo;
@@ -215,6 +219,8 @@ public:
     const QList<TaskItem*>& taskItems() const { return m_taskItems; }
     const QMap<TaskItem*, QString>& itemSourcePaths() const { return m_itemSourcePaths; }
     TaskItem* selectedItem() const { return m_pSelectedItem; }
+    // Blu-ray file-mode roots to the title-mode roots of their discs.
+    const QMap<TaskItem*, TaskItem*>& bdRootPairs() const { return m_bdRootPairs; }
 
     // ---- Watched sources ----
     // Each registration operation returns false, doing nothing, for a null
@@ -280,6 +286,14 @@ public:
     // DVD importer's locator of its title with the chosen audio track and
     // subpicture, its chapter as the trim.
     bool AddConverterDVDTask(DVDItem* item, bool merge);
+    // The jobs of one Blu-ray title, chapter or stream file: a title or
+    // chapter through its timeline file (rewritten for the profile's
+    // tracks), a stream file by its path with the chosen streams.
+    bool AddConverterBDTask(BDItem* item, bool merge);
+    // The task's crop, as margins of its width x height picture (none
+    // without a picture, width < 0), and its trim features into record.
+    static void putTaskEdits(AVBased::SEItemInfo& record, const TaskItem* item, int width,
+                             int height);
 
     // ---- Discs (DVD and Blu-ray) ----
     // The DVD importer of the next disc, made on first use; null when the AV
@@ -303,6 +317,9 @@ public:
     // The preview source of a DVD title or chapter: the one open for it, or
     // a new one (the disc items' previous one freed).
     bool CreateAVSourceByDVDItem(TaskItem* item);
+    // The same for a Blu-ray title, chapter or stream file (the Blu-ray
+    // items' previous one freed).
+    bool CreateAVSourceByBDItem(TaskItem* item);
     // True when item has no source open for the title whose source the
     // preview holds; else its source becomes the preview source again.
     bool IsNeedCreateAVSourceByDVDItem(DVDItem* item);
@@ -314,6 +331,8 @@ public:
     // Refills the audio and subtitle boxes from the selected DVD title or
     // chapter (nothing for other tasks).
     void updateUIInfoForDVD();
+    // The same for a selected Blu-ray task (the boxes disabled for a root).
+    void updateUIInfoForBD();
     QProgressDialog* loadProgress() const { return m_pLoadProgress; }
 
     // ---- Optical drives ----
@@ -707,6 +726,20 @@ private:
     bool outputTakesSubtitle(const AVBased::StreamInfo& stream) const;
     void markSubtitleOutOfReach(QComboBox* box, int entry) const;
     void setDropDownWidth(QComboBox* box);
+    // Refill the audio (subtitle) box with the streams of selection, their
+    // signals blocked; the saved choice (kept within the entries) is made
+    // current and returned. A subtitle the output cannot carry is shown
+    // disabled and is never the current one (none is, instead).
+    int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved);
+    int fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
+                        int saved);
+    // The audio (subtitle) box's entry stored as item's choice, switched on
+    // the open source when it changed: no audio entry reads as the first, the
+    // subtitle box's first entry is none. For media files and Blu-ray tasks.
+    template <class Item>
+    void storeAudioChoice(Item* item);
+    template <class Item>
+    void storeSubtitleChoice(Item* item);
     void changeAudioForMKVItem(VideoItem* item);
     void changeVideoForMKVItem(VideoItem* item);
     void changeSubtitleForMKVItem(VideoItem* item);
@@ -714,6 +747,17 @@ private:
     void changeSubtitleForDVDItem(DVDItem* item);
     // The DVD branch of enableSAAImmediately.
     void switchDVDTracks(DVDItem* item);
+    void changeAudioForBDItem(BDItem* item);
+    void changeSubtitleForBDItem(BDItem* item);
+    // Switches the open source of a Blu-ray task to its chosen streams.
+    void switchBDTracks(BDItem* item);
+    // The stream switch of an open source; null for none (or no source).
+    // Called with the source's item's mutex held.
+    static AVBased::IChangeTrack* trackSwitchOf(AVBased::IAVSource* source);
+    // The preview's importer of a Blu-ray task: its stream file, or its
+    // timeline file rewritten with the chosen streams (the item's callback
+    // registered with it); the item's earlier importer and source go.
+    bool createBDImporter(BDItem* item);
     // enableSAAImmediately when item is the selected task and the preview
     // has it open.
     void applyToOpenSource(TaskItem* item);
@@ -794,6 +838,13 @@ private:
     // Frees the preview sources of the disc items in items (those that have
     // one) and forgets them.
     void freeDiscSources(const QList<TaskItem*>& items);
+    // The first half of a disc item's preview source: true when one is
+    // already open for item (it becomes the preview source); else false,
+    // the sources open for the other items of its kind of disc freed.
+    bool reuseDiscSource(TaskItem* item);
+    // The second half: source (made for item) becomes the preview source and
+    // is kept for item; false when there is none.
+    bool keepDiscSource(TaskItem* item, AVBased::IAVSource* source);
     // The output folder of a disc's job or copy: the output box's folder, or
     // for "the same folder as the source" the folder that holds the disc.
     QString discOutputFolder(const QString& discPath) const;

@@ -15,6 +15,7 @@
 #include "AVBased/dvd.h"
 #include "TarvoRuntime.h"
 #include "CAppSettings.h"
+#include "BDItem.h"
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "MyMessageBox.h"
@@ -32,6 +33,8 @@ namespace {
 
 // How long the conversion window shows its copies before it starts them.
 constexpr int kCopyStartDelayMs = 1000;
+// How long a Blu-ray source still being opened is waited for before it goes.
+constexpr int kSourceReadyWaitMs = 50000;
 
 void setEnabledIf(QWidget* widget, bool enabled) {
     if (widget != nullptr) {
@@ -50,6 +53,16 @@ QString discCopyName(DVDItem* root) {
                                                     : QStringLiteral("DVD");
 }
 
+// The name a Blu-ray disc's copy is made under: its volume name, else the
+// name of the folder holding its BDMV folder.
+QString blurayCopyName(BDItem* root) {
+    if (!root->getDiscName().trimmed().isEmpty()) {
+        return root->getDiscName();
+    }
+    const QString name = QFileInfo(QFileInfo(root->getDiscPath()).absolutePath()).fileName();
+    return name.isEmpty() ? QStringLiteral("BLURAY") : name;
+}
+
 }  // namespace
 
 void MyMainWindow::freeDiscSources(const QList<TaskItem*>& items) {
@@ -63,9 +76,38 @@ void MyMainWindow::freeDiscSources(const QList<TaskItem*>& items) {
         }
         if (auto* dvd = dynamic_cast<DVDItem*>(item)) {
             dvd->free();
+        } else if (auto* bd = dynamic_cast<BDItem*>(item)) {
+            bd->waitSourceReady(kSourceReadyWaitMs);
+            bd->free();
         }
         m_discSources.erase(found);
     }
+}
+
+bool MyMainWindow::reuseDiscSource(TaskItem* item) {
+    const auto open = m_discSources.constFind(item);
+    if (open != m_discSources.constEnd()) {
+        m_pPreviewSource = open.value();
+        return true;
+    }
+    QList<TaskItem*> others;
+    for (auto it = m_discSources.constBegin(); it != m_discSources.constEnd(); ++it) {
+        if (it.key()->IsDVDKind() == item->IsDVDKind() &&
+            it.key()->IsBDKind() == item->IsBDKind()) {
+            others.append(it.key());
+        }
+    }
+    freeDiscSources(others);
+    return false;
+}
+
+bool MyMainWindow::keepDiscSource(TaskItem* item, AVBased::IAVSource* source) {
+    m_pPreviewSource = source;
+    if (source == nullptr) {
+        return false;
+    }
+    m_discSources.insert(item, source);
+    return true;
 }
 
 QList<TaskItem*> MyMainWindow::getFullDiscCopySelectedTaskItemList() {
@@ -172,16 +214,17 @@ void MyMainWindow::doFullDiscCopyOnly() {
     QStringList refused;
     int added = 0;
     for (TaskItem* task : discs) {
-        auto* root = dynamic_cast<DVDItem*>(task);
-        if (root == nullptr) {
-            continue;  // Blu-ray discs are copied once their tasks exist
+        auto* dvd = dynamic_cast<DVDItem*>(task);
+        auto* bd = dynamic_cast<BDItem*>(task);
+        if (dvd == nullptr && bd == nullptr) {
+            continue;
         }
-        const QString source = root->getDiscPath();
+        const QString source = dvd != nullptr ? dvd->getDiscPath() : bd->getDiscPath();
         if (handled.contains(source)) {
             continue;
         }
         handled.append(source);
-        if (!root->IsFullDiscCopy()) {
+        if (!task->IsFullDiscCopy()) {
             refused.append(QDir::toNativeSeparators(source));
             continue;
         }
@@ -194,14 +237,16 @@ void MyMainWindow::doFullDiscCopyOnly() {
                     "输出目录不可用，请选择其他文件夹。"));
             return;
         }
-        const QString name = removeIllegalFileNameChars(discCopyName(root));
+        const QString name =
+            removeIllegalFileNameChars(dvd != nullptr ? discCopyName(dvd) : blurayCopyName(bd));
         const QString wanted = QString::fromStdString(TarvoBased::append_path_delimiter(
                                    folder.toUtf8().toStdString())) +
                                name;
         const QString destination = QString::fromStdString(
             makePath(name.toUtf8().constData(), wanted.toUtf8().constData()));
-        if (m_pConversionDialog->AddTask(copyProfile, AVBased::CONVERT_SOURCE_DVD, source,
-                                         destination)) {
+        const char* kind =
+            dvd != nullptr ? AVBased::CONVERT_SOURCE_DVD : AVBased::CONVERT_SOURCE_BD;
+        if (m_pConversionDialog->AddTask(copyProfile, kind, source, destination)) {
             ++added;
         } else {
             qWarning("%s: %s is not copied: %s", Q_FUNC_INFO, qUtf8Printable(source),

@@ -20,6 +20,7 @@
 #include "BaseException.h"
 #include "CAppSettings.h"
 #include "ConversionDialog.h"
+#include "BDItem.h"
 #include "DVDItem.h"
 #include "MyMessageBox.h"
 #include "OptionDialog.h"
@@ -285,14 +286,16 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         m_bLastOfMerge = merge ? i + 1 == tasks.size() : true;
         auto* video = task->IsVideoFileKind() ? dynamic_cast<VideoItem*>(task) : nullptr;
         auto* dvd = task->IsDVDKind() ? dynamic_cast<DVDItem*>(task) : nullptr;
-        if (video == nullptr && dvd == nullptr) {
-            // Blu-ray titles have no job routine in this build.
+        auto* bd = task->IsBDKind() ? dynamic_cast<BDItem*>(task) : nullptr;
+        if (video == nullptr && dvd == nullptr && bd == nullptr) {
             continue;
         }
         const QString destination = task->GetTaskDstName();
         m_destinationMap.insert(destination, task);
-        if (video != nullptr ? AddConverterVideoTask(video, merge)
-                             : AddConverterDVDTask(dvd, merge)) {
+        const bool added = video != nullptr ? AddConverterVideoTask(video, merge)
+                           : dvd != nullptr ? AddConverterDVDTask(dvd, merge)
+                                            : AddConverterBDTask(bd, merge);
+        if (added) {
             addedAny = true;
         } else {
             m_destinationMap.remove(destination, task);

@@ -202,27 +202,13 @@ bool MyMainWindow::CreateAVSourceByDVDItem(TaskItem* item) {
     if (dvd == nullptr || !dvd->IsDVDKind()) {
         return false;
     }
-    const auto open = m_discSources.constFind(item);
-    if (open != m_discSources.constEnd()) {
-        m_pPreviewSource = open.value();
+    if (reuseDiscSource(item)) {
         return true;
     }
-    QList<TaskItem*> others;
-    for (auto it = m_discSources.constBegin(); it != m_discSources.constEnd(); ++it) {
-        if (it.key()->IsDVDKind()) {
-            others.append(it.key());
-        }
-    }
-    freeDiscSources(others);
     dvd->createAVRawSource(dvd);
-    m_pPreviewSource = dvd->GetAVSource();
     m_previewTitleSet = dvd->getTitleSetIndex();
     m_previewTitle = dvd->getTitleIndex();
-    if (m_pPreviewSource == nullptr) {
-        return false;
-    }
-    m_discSources.insert(item, m_pPreviewSource);
-    return true;
+    return keepDiscSource(item, dvd->GetAVSource());
 }
 
 bool MyMainWindow::IsNeedCreateAVSourceByDVDItem(DVDItem* item) {

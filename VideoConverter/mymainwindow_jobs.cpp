@@ -189,15 +189,8 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
     record.url = locator.constData();
     record.trimStart = item->GetTrimStart();
     record.trimEnd = item->GetTrimEnd();
-    if (video != nullptr) {
-        const CropRectF crop = item->GetCropRect();
-        record.cropLeft = static_cast<int32_t>(crop.left);
-        record.cropTop = static_cast<int32_t>(crop.top);
-        record.cropRight = static_cast<int32_t>(video->width - crop.right);
-        record.cropBottom = static_cast<int32_t>(video->height - crop.bottom);
-    }
-    record.trimStartFeature = item->GetTrimStartFeature();
-    record.trimEndFeature = item->GetTrimEndFeature();
+    putTaskEdits(record, item, video != nullptr ? video->width : -1,
+                 video != nullptr ? video->height : -1);
     const AVBased::SEItemFormat media = describeMedia(audio, video);
 
     // Output path: the output folder (or the source's), the destination
@@ -298,4 +291,17 @@ bool MyMainWindow::addSplitParts(TaskItem* item, const AVBased::SEItemInfo& reco
         }
     }
     return addedAny;
+}
+
+void MyMainWindow::putTaskEdits(AVBased::SEItemInfo& record, const TaskItem* item, int width,
+                                int height) {
+    if (width >= 0) {
+        const CropRectF crop = item->GetCropRect();
+        record.cropLeft = static_cast<int32_t>(crop.left);
+        record.cropTop = static_cast<int32_t>(crop.top);
+        record.cropRight = static_cast<int32_t>(width - crop.right);
+        record.cropBottom = static_cast<int32_t>(height - crop.bottom);
+    }
+    record.trimStartFeature = item->GetTrimStartFeature();
+    record.trimEndFeature = item->GetTrimEndFeature();
 }

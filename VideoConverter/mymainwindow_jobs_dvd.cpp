@@ -104,16 +104,9 @@ bool MyMainWindow::AddConverterDVDTask(DVDItem* item, bool merge) {
     record.importerName = AVBased::IMPORTER_DVD;
     record.trimStart = item->GetTrimStart();
     record.trimEnd = item->GetTrimEnd();
-    const CropRectF crop = item->GetCropRect();
     const AVBased::DVDTitleSet* set = item->getTitleSet();
-    const int width = set != nullptr ? static_cast<int>(set->video.width) : 0;
-    const int height = set != nullptr ? static_cast<int>(set->video.height) : 0;
-    record.cropLeft = static_cast<int32_t>(crop.left);
-    record.cropTop = static_cast<int32_t>(crop.top);
-    record.cropRight = static_cast<int32_t>(width - crop.right);
-    record.cropBottom = static_cast<int32_t>(height - crop.bottom);
-    record.trimStartFeature = item->GetTrimStartFeature();
-    record.trimEndFeature = item->GetTrimEndFeature();
+    putTaskEdits(record, item, set != nullptr ? static_cast<int>(set->video.width) : 0,
+                 set != nullptr ? static_cast<int>(set->video.height) : 0);
     const AVBased::SEItemFormat media = describeTitle(*item);
 
     TaskProfileSource source = TaskProfileSource::FromTask(item);

@@ -46,6 +46,7 @@ void MyMainWindow::bindMultiStreamManager() {
     }
     // The subtitles the output can carry follow the profile too.
     updateUIInfoForMKV();
+    updateUIInfoForBD();
 }
 
 void MyMainWindow::sendGPUEnabledOption() {

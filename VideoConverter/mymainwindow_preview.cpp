@@ -12,6 +12,7 @@
 #include "AVBased/avmanager.h"
 #include "AVBased/fontcache.h"
 #include "AVBased/player.h"
+#include "BDItem.h"
 #include "DVDItem.h"
 #include "PreviewFrame.h"
 #include "TaskItem.h"
@@ -181,6 +182,9 @@ bool MyMainWindow::CreateImportByTaskItem(TaskItem* task) {
         m_pPreviewImporter = video != nullptr ? video->GetSharedImporter() : nullptr;
         return m_pPreviewImporter != nullptr;
     }
+    if (auto* bd = dynamic_cast<BDItem*>(task)) {
+        return bd->IsBDKind() && createBDImporter(bd);
+    }
     if (task->IsDVDKind()) {
         auto* dvd = dynamic_cast<DVDItem*>(task);
         m_pPreviewImporter = dvd != nullptr ? dvd->getImporter() : nullptr;
@@ -193,6 +197,9 @@ bool MyMainWindow::CreateAVSourceByTaskItem(TaskItem* task) {
     qDebug("%s", Q_FUNC_INFO);
     if (task != nullptr && task->IsVideoFileKind()) {
         return CreateAVSourceByVideoItem(task);
+    }
+    if (task != nullptr && task->IsBDKind()) {
+        return CreateAVSourceByBDItem(task);
     }
     if (task != nullptr && task->IsDVDKind()) {
         return CreateAVSourceByDVDItem(task);

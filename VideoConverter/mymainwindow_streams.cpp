@@ -12,6 +12,7 @@
 #include <QStyledItemDelegate>
 
 #include "AVBased/avsource.h"
+#include "BDItem.h"
 #include "DVDItem.h"
 #include "PreviewFrame.h"
 #include "QCMultiStream.h"
@@ -133,22 +134,7 @@ void MyMainWindow::updateUIInfoForMKV() {
     // The boxes are refilled with their signals blocked: the change handlers
     // would otherwise store (and switch the open source to) every passing
     // index of the refill. The saved choice is applied once at the end.
-    {
-        QComboBox* box = ui->audioComboBox;
-        const QSignalBlocker blocker(box);
-        box->clear();
-        for (int i = 0; i < selection.GetAudioStreamCount(); ++i) {
-            if (const AVBased::StreamInfo* stream =
-                    VideoItem::StreamAt(movie, selection.GetAudioStreamIndex(i))) {
-                box->addItem(audioEntryText(*stream));
-            }
-        }
-        box->setEnabled(box->count() > 0);
-        const int current = box->count() > 0 ? clampChoice(savedAudio, box->count()) : -1;
-        box->setCurrentIndex(current);
-        item->SetCurrentAudio(current);
-        setDropDownWidth(box);
-    }
+    item->SetCurrentAudio(fillAudioBox(movie, selection, savedAudio));
     {
         QComboBox* box = ui->videoComboBox;
         const QSignalBlocker blocker(box);
@@ -165,34 +151,56 @@ void MyMainWindow::updateUIInfoForMKV() {
         item->SetCurrentVideo(current);
         setDropDownWidth(box);
     }
-    {
-        QComboBox* box = ui->subtitleComboBox;
-        const QSignalBlocker blocker(box);
-        box->clear();
-        box->addItem(tr("None", "无"));
-        for (int i = 0; i < selection.GetSubtitleStreamCount(); ++i) {
-            if (const AVBased::StreamInfo* stream =
-                    VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
-                box->addItem(subtitleEntryText(i, *stream));
-                if (!outputTakesSubtitle(*stream)) {
-                    markSubtitleOutOfReach(box, box->count() - 1);
-                }
-            }
-        }
-        box->setEnabled(true);
-        int current = clampSubtitle(savedSubtitle, box->count() - 1);
-        if (current >= 0 &&
-            !(box->model()->flags(box->model()->index(current + 1, 0)) & Qt::ItemIsEnabled)) {
-            current = -1;  // the output could not carry it: none is what comes out
-        }
-        item->SetCurrentSubtitle(current);
-        if (current != savedSubtitle) {
-            applyToOpenSource(item);
-        }
-        box->setCurrentIndex(current + 1);
-        setDropDownWidth(box);
+    const int subtitle = fillSubtitleBox(movie, selection, savedSubtitle);
+    item->SetCurrentSubtitle(subtitle);
+    if (subtitle != savedSubtitle) {
+        applyToOpenSource(item);
     }
     updateCbxForcedsubtilteState();
+}
+
+int MyMainWindow::fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
+                               int saved) {
+    QComboBox* box = ui->audioComboBox;
+    const QSignalBlocker blocker(box);
+    box->clear();
+    for (int i = 0; i < selection.GetAudioStreamCount(); ++i) {
+        if (const AVBased::StreamInfo* stream =
+                VideoItem::StreamAt(movie, selection.GetAudioStreamIndex(i))) {
+            box->addItem(audioEntryText(*stream));
+        }
+    }
+    box->setEnabled(box->count() > 0);
+    const int current = box->count() > 0 ? clampChoice(saved, box->count()) : -1;
+    box->setCurrentIndex(current);
+    setDropDownWidth(box);
+    return current;
+}
+
+int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
+                                  int saved) {
+    QComboBox* box = ui->subtitleComboBox;
+    const QSignalBlocker blocker(box);
+    box->clear();
+    box->addItem(tr("None", "无"));
+    for (int i = 0; i < selection.GetSubtitleStreamCount(); ++i) {
+        if (const AVBased::StreamInfo* stream =
+                VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
+            box->addItem(subtitleEntryText(i, *stream));
+            if (!outputTakesSubtitle(*stream)) {
+                markSubtitleOutOfReach(box, box->count() - 1);
+            }
+        }
+    }
+    box->setEnabled(true);
+    int current = clampSubtitle(saved, box->count() - 1);
+    if (current >= 0 &&
+        !(box->model()->flags(box->model()->index(current + 1, 0)) & Qt::ItemIsEnabled)) {
+        current = -1;  // the output could not carry it: none is what comes out
+    }
+    box->setCurrentIndex(current + 1);
+    setDropDownWidth(box);
+    return current;
 }
 
 void MyMainWindow::setDropDownWidth(QComboBox* box) {
@@ -231,7 +239,30 @@ void MyMainWindow::updateCbxForcedsubtilteState() {
 
 // ---- The user's choice -----------------------------------------------------
 
+template <class Item>
+void MyMainWindow::storeAudioChoice(Item* item) {
+    const int index = qMax(0, ui->audioComboBox->currentIndex());
+    if (index != item->GetCurrentAudio()) {
+        item->SetCurrentAudio(index);
+        applyToOpenSource(item);
+    }
+}
+
+template <class Item>
+void MyMainWindow::storeSubtitleChoice(Item* item) {
+    const int entry = ui->subtitleComboBox->currentIndex();
+    const int index = entry < 0 ? -1 : entry - 1;
+    if (index != item->GetCurrentSubtitle()) {
+        item->SetCurrentSubtitle(index);
+        applyToOpenSource(item);
+    }
+}
+
 void MyMainWindow::on_audioComboBox_currentIndexChanged(int) {
+    if (auto* bd = dynamic_cast<BDItem*>(m_pSelectedItem)) {
+        changeAudioForBDItem(bd);
+        return;
+    }
     if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
         changeAudioForDVDItem(dvd);
         return;
@@ -250,6 +281,9 @@ void MyMainWindow::on_videoComboBox_currentIndexChanged(int) {
 }
 
 void MyMainWindow::on_subtitleComboBox_currentIndexChanged(int) {
+    if (auto* bd = dynamic_cast<BDItem*>(m_pSelectedItem)) {
+        changeSubtitleForBDItem(bd);
+    }
     if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
         changeSubtitleForDVDItem(dvd);
     }
@@ -273,11 +307,7 @@ void MyMainWindow::on_cbxForcesubtitles_clicked(bool checked) {
 }
 
 void MyMainWindow::changeAudioForMKVItem(VideoItem* item) {
-    const int index = qMax(0, ui->audioComboBox->currentIndex());
-    if (index != item->GetCurrentAudio()) {
-        item->SetCurrentAudio(index);
-        applyToOpenSource(item);
-    }
+    storeAudioChoice(item);
 }
 
 void MyMainWindow::changeVideoForMKVItem(VideoItem* item) {
@@ -289,12 +319,15 @@ void MyMainWindow::changeVideoForMKVItem(VideoItem* item) {
 }
 
 void MyMainWindow::changeSubtitleForMKVItem(VideoItem* item) {
-    const int entry = ui->subtitleComboBox->currentIndex();
-    const int index = entry < 0 ? -1 : entry - 1;
-    if (index != item->GetCurrentSubtitle()) {
-        item->SetCurrentSubtitle(index);
-        applyToOpenSource(item);
-    }
+    storeSubtitleChoice(item);
+}
+
+void MyMainWindow::changeAudioForBDItem(BDItem* item) {
+    storeAudioChoice(item);
+}
+
+void MyMainWindow::changeSubtitleForBDItem(BDItem* item) {
+    storeSubtitleChoice(item);
 }
 
 void MyMainWindow::applyToOpenSource(TaskItem* item) {
@@ -305,6 +338,10 @@ void MyMainWindow::applyToOpenSource(TaskItem* item) {
 }
 
 void MyMainWindow::enableSAAImmediately(TaskItem* item) {
+    if (auto* bd = dynamic_cast<BDItem*>(item)) {
+        switchBDTracks(bd);
+        return;
+    }
     if (auto* dvd = dynamic_cast<DVDItem*>(item)) {
         switchDVDTracks(dvd);
         return;
@@ -319,18 +356,19 @@ void MyMainWindow::enableSAAImmediately(TaskItem* item) {
     const int videoId = idOf(video->GetVideoStreamInfo());
     // The player reads the source on its own threads.
     TarvoBased::CXMutexLocker lock(video->GetMutex());
-    AVBased::IAVSource* source = video->GetAVSource();
-    if (source == nullptr) {
-        return;
-    }
-    auto* tracks = static_cast<AVBased::IChangeTrack*>(
-        source->GetInterface(AVBased::SOURCE_INTERFACE_CHANGE_TRACK));
+    AVBased::IChangeTrack* tracks = trackSwitchOf(video->GetAVSource());
     if (tracks == nullptr) {
         return;
     }
     tracks->SetSubtitleStreamID(subtitle);
     tracks->SetAudioStreamID(audio);
     tracks->SetVideoStreamID(videoId);
+}
+
+AVBased::IChangeTrack* MyMainWindow::trackSwitchOf(AVBased::IAVSource* source) {
+    return source != nullptr ? static_cast<AVBased::IChangeTrack*>(
+                                   source->GetInterface(AVBased::SOURCE_INTERFACE_CHANGE_TRACK))
+                             : nullptr;
 }
 
 // ---- Apply to all ------------------------------------------------------------

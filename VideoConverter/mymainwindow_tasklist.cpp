@@ -63,6 +63,7 @@ TaskItem* MyMainWindow::shouldSelectItem() {
     if (item != nullptr && item != m_pSelectedItem) {
         m_pSelectedItem = item;
         SetEnabledAfterSelectedTask(true, item);
+        updateUIInfoForBD();
         updateUIInfoForDVD();
         updateUIInfoForMKV();
     }

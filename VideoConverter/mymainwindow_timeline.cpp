@@ -128,16 +128,13 @@ bool MyMainWindow::AddConversionItemWithTimeLine(TaskItem* task, AVBased::SEItem
             TaskOutputProfile::SetPerFileSize(profile, m_dAutoSplitSizeGB * kBytesPerGiB);
         }
         // The row's source length and start: a media file's whole length
-        // from 0; a DVD item's trimmed stretch of its title.
+        // from 0; a disc item's trimmed stretch of its title.
         double length = sourceDuration;
         double start = 0.0;
-        if (task->IsDVDKind()) {
+        if (task->IsDVDKind() || task->IsBDKind()) {
             start = std::floor(record.trimStart / 1000.0);
             length = record.trimEnd >= 0 ? (record.trimEnd - record.trimStart) / 1000.0
                                          : task->GetDuration() - record.trimStart / 1000.0;
-        } else if (!task->IsVideoFileKind()) {
-            // Blu-ray tasks have no timeline routine in this build.
-            return false;
         }
         const bool hasVideo = task->HasVideo();
         const bool removeAudio = hasVideo && task->IsAudioEditEnabled() && task->IsAudioRemove();

@@ -90,10 +90,19 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
              {renameAction, checkAllAction, uncheckAllAction, openFileLocationAction}) {
             setEnabled(action, enable);
         }
-    } else if (task->IsDVDKind()) {
+    } else if (task->IsDVDKind() || task->IsBDKind()) {
         // A disc copies whole unless it was loaded from an image the
         // configuration keeps from that.
-        const bool root = task->GetKind() == TaskItem::KIND_DVD_DISC;
+        const int kind = task->GetKind();
+        const bool root = kind == TaskItem::KIND_DVD_DISC ||
+                          kind == TaskItem::KIND_BD_FILE_MODE_DISC ||
+                          kind == TaskItem::KIND_BD_TITLE_MODE_DISC;
+        if (task->IsBDKind()) {
+            ui->fileModeButton->show();
+            ui->fileModeButton->setEnabled(enable);
+        } else {
+            ui->fileModeButton->hide();
+        }
         const bool copy = enable && task->IsFullDiscCopy();
         ui->btnCopyAndBurn->setEnabled(copy);
         setEnabled(fullDiscCopyAction, copy);

@@ -4,15 +4,14 @@
 
 #include <cstdio>
 #include <memory>
-#include <new>
 
+#include "CustomInput.h"
 #include "Disc.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 
 extern "C" {
 #include <libavutil/error.h>
-#include <libavutil/mem.h>
 }
 
 namespace enginebluray {
@@ -28,20 +27,13 @@ bool exists(const std::string& path) {
 }
 
 // What the input reads from: the image's disc object and the open file.
-class MemberOwner : public enginecommon::InputOwner {
+class MemberOwner : public enginecommon::CustomIoOwner {
 public:
     explicit MemberOwner(const std::string& image) : disc(image) {}
-    ~MemberOwner() override {
-        if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
 
     Disc disc;
     DiscFilePtr file;
     int64_t size = -1;
-    AVIOContext* io = nullptr;
 };
 
 int readPacket(void* opaque, uint8_t* buffer, int size) {
@@ -92,38 +84,16 @@ enginecommon::InputFormatPtr openImageMember(const std::string& path,
     if (owner->size <= 0 || owner->file->seek(owner->file.get(), 0, SEEK_SET) != 0) {
         throw EngineError(ERR_BAD_FORMAT, "\"" + path + "\" is empty or cannot be read");
     }
-    auto* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-    if (buffer == nullptr) {
-        throw std::bad_alloc();
-    }
-    owner->io =
-        avio_alloc_context(buffer, kIoBufferSize, 0, owner.get(), readPacket, nullptr, seekFile);
-    if (owner->io == nullptr) {
-        av_free(buffer);
-        throw std::bad_alloc();
-    }
-    AVFormatContext* raw = avformat_alloc_context();
-    if (raw == nullptr) {
-        throw std::bad_alloc();
-    }
-    raw->pb = owner->io;
-    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    raw->opaque = owner.get();
-    if (interrupt != nullptr) {
-        raw->interrupt_callback = *interrupt;
-    }
-    // From here the context owns the owner, also when the open fails.
-    MemberOwner* keep = owner.release();
-    const int opened = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);
-    if (opened < 0) {
-        // avformat_open_input freed the context but not the custom I/O.
-        delete keep;
+    int error = 0;
+    enginecommon::InputFormatPtr input = enginecommon::openCustomInput(
+        std::move(owner), {kIoBufferSize, readPacket, seekFile}, path, nullptr, interrupt, &error);
+    if (!input) {
         char text[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(opened, text, sizeof text);
+        av_strerror(error, text, sizeof text);
         throw EngineError(ERR_BAD_FORMAT,
                           "\"" + path + "\" holds no media that can be read (" + text + ")");
     }
-    return enginecommon::InputFormatPtr(raw);
+    return input;
 }
 
 }  // namespace enginebluray

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <set>
 
+#include "CustomInput.h"
 #include "DiscReader.h"
 #include "DvdScan.h"
 #include "EngineError.h"
@@ -22,19 +23,12 @@ constexpr int kIoBufferSize = 32 * kSectorSize;
 // (subtitles that start late in the title).
 constexpr int64_t kMaxReadAhead = 48 * 1024 * 1024;
 
-class TitleInputOwner final : public enginecommon::InputOwner {
+class TitleInputOwner final : public enginecommon::CustomIoOwner {
 public:
     TitleInputOwner(const DiscLocation& location) : reader(location) {}
-    ~TitleInputOwner() override {
-        if (io != nullptr) {
-            av_freep(&io->buffer);
-            avio_context_free(&io);
-        }
-    }
 
     DiscReader reader;
     std::unique_ptr<TitleStream> stream;
-    AVIOContext* io = nullptr;
     bool errorLogged = false;
 };
 
@@ -160,40 +154,18 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
         titleCells(*title, sel.firstChapter, sel.lastChapter, sel.angle);
     owner->stream =
         std::make_unique<TitleStream>(owner->reader.openTitleVobs(title->titleSet), cells);
-    uint8_t* buffer = static_cast<uint8_t*>(av_malloc(kIoBufferSize));
-    if (buffer == nullptr) {
-        throw std::bad_alloc();
-    }
-    owner->io =
-        avio_alloc_context(buffer, kIoBufferSize, 0, owner.get(), readPacket, nullptr, seekStream);
-    if (owner->io == nullptr) {
-        av_free(buffer);
-        throw std::bad_alloc();
-    }
-    AVFormatContext* raw = avformat_alloc_context();
-    if (raw == nullptr) {
-        throw std::bad_alloc();
-    }
-    raw->pb = owner->io;
-    raw->flags |= AVFMT_FLAG_CUSTOM_IO;
-    raw->opaque = owner.get();
-    if (interrupt != nullptr) {
-        raw->interrupt_callback = *interrupt;
-    }
     const std::string name = discPath + " (title " + std::to_string(sel.title) + ")";
-    // From here the context owns the owner, also when the open fails.
-    TitleInputOwner* keep = owner.release();
-    const int opened =
-        avformat_open_input(&raw, name.c_str(), av_find_input_format("mpeg"), nullptr);
-    if (opened < 0) {
-        // avformat_open_input freed the context but not the custom I/O.
-        delete keep;
+    // The input owns the owner from here on: its title stream lives as long.
+    const TitleStream& stream = *owner->stream;
+    int error = 0;
+    enginecommon::InputFormatPtr input =
+        enginecommon::openCustomInput(std::move(owner), {kIoBufferSize, readPacket, seekStream},
+                                      name, av_find_input_format("mpeg"), interrupt, &error);
+    if (!input) {
         throw enginecommon::EngineError(ERR_BAD_FORMAT,
                                         "Title " + std::to_string(sel.title) + " of \"" + discPath +
                                             "\" cannot be read as an MPEG program stream");
     }
-    enginecommon::InputFormatPtr input(raw);
-    const TitleStream& stream = *keep->stream;
     if (avformat_find_stream_info(input.get(), nullptr) < 0 || !stream.error().empty()) {
         if (!stream.error().empty()) {
             throw enginecommon::EngineError(ERR_BAD_STATE, stream.error());

@@ -1,0 +1,379 @@
+// Blu-ray discs through the real main window (the "ultimate" product) on
+// the disc written at test time: a folder and an image loaded from the File
+// menu's dialogs become a title-mode root with the titles and chapters the
+// loader offers and a file-mode root; the stream boxes follow a selected
+// title; discs that cannot be loaded are refused with their message; a
+// title of two clips converts with the chosen sound; a disc copies whole.
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QToolButton>
+#include <QtTest>
+#include <memory>
+
+#include "AVBased/profile.h"
+#include "BDItem.h"
+#include "BlurayFixtures.h"
+#include "ConversionDialog.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "mymainwindow.h"
+#include "profileListFrame.h"
+#include "profile_node_manager.h"
+
+using ImportFixtures::answerFileDialog;
+
+namespace {
+
+// The box's entries with runs of blanks made one.
+QStringList entriesOf(const QComboBox* box) {
+    QStringList entries;
+    for (int i = 0; i < box->count(); ++i) {
+        entries.append(box->itemText(i).simplified());
+    }
+    return entries;
+}
+
+// Seconds of the media file at path as ffprobe reads its container; -1 when
+// it cannot.
+double durationOf(const QString& path) {
+    QProcess probe;
+    probe.start(QStringLiteral("ffprobe"),
+                {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-show_entries"),
+                 QStringLiteral("format=duration"), QStringLiteral("-of"),
+                 QStringLiteral("default=nw=1:nk=1"), path});
+    if (!probe.waitForFinished(30000) || probe.exitCode() != 0) {
+        return -1;
+    }
+    bool ok = false;
+    const double seconds = probe.readAllStandardOutput().trimmed().toDouble(&ok);
+    return ok ? seconds : -1;
+}
+
+// Whether the box's entry can be chosen.
+bool entryEnabled(const QComboBox* box, int entry) {
+    return bool(box->model()->flags(box->model()->index(entry, 0)) & Qt::ItemIsEnabled);
+}
+
+int profileIdOf(AVBased::IProfile* profile) {
+    return profile != nullptr && profile->GetInfo() != nullptr ? profile->GetInfo()->GetID() : 0;
+}
+
+}  // namespace
+
+class MainWindowBlurayTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void folderAndImageBecomeTitlesAndChapters();
+    void fileModeShowsTheOtherRoot();
+    void streamBoxesFollowTheSelectedTitle();
+    void discsThatCannotBeLoadedAreRefused();
+    void titleOfTwoClipsConvertsWithTheChosenSound();
+    void fullDiscCopyOfAFolder();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    QComboBox* box(const char* name) const {
+        return m_window->findChild<QComboBox*>(QLatin1String(name));
+    }
+    BDItem* root(int row) const { return dynamic_cast<BDItem*>(view()->GetTask(row)); }
+    // Makes the first profile whose output has extension (".mkv"), or the
+    // profile of that id, the current one; false when there is none.
+    bool chooseProfile(const char* extension, int id = 0) {
+        auto* panel = m_window->findChild<ProfileListFrame*>();
+        ProfileNodeManager* manager = panel->nodeManager();
+        for (LnkData& link : manager->links()) {
+            AVBased::IProfile* profile = manager->loadProfile(link);
+            if (profile == nullptr) {
+                continue;
+            }
+            const bool found = id != 0 ? link.ID == id
+                                       : QString::fromUtf8(profile->GetFormat()->GetExtension()) ==
+                                             QLatin1String(extension);
+            profile->Release();
+            if (found) {
+                emit panel->selectLnkData(link);
+                return true;
+            }
+        }
+        return false;
+    }
+    void loadFolder(const QString& folder) {
+        answerFileDialog(folder, [this] { m_window->LoadDiscFolder(); });
+    }
+    void loadFile(const QString& file) {
+        answerFileDialog(file, [this] { m_window->LoadDiscFiles(); });
+    }
+    void setOutputFolder(const QString& folder) {
+        QDir().mkpath(folder);
+        ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
+    }
+    QString boxTexts() const {
+        QStringList texts;
+        for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
+            texts.append(seen.text);
+        }
+        return texts.join(QStringLiteral(" | "));
+    }
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+    QString m_disc;
+    QString m_image;
+};
+
+void MainWindowBlurayTest::initTestCase() {
+    if (!BlurayFixtures::toolsAvailable()) {
+        QSKIP("ffmpeg or genisoimage is missing");
+    }
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_disc = QString::fromStdString(BlurayFixtures::discFolder());
+    m_image = QString::fromStdString(BlurayFixtures::discImage());
+    QVERIFY2(!m_disc.isEmpty() && !m_image.isEmpty(), "the test disc could not be written");
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void MainWindowBlurayTest::cleanup() {
+    if (m_window) {
+        m_window->on_clearButton_clicked();
+        m_boxes->clear();
+    }
+}
+
+void MainWindowBlurayTest::cleanupTestCase() {
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void MainWindowBlurayTest::folderAndImageBecomeTitlesAndChapters() {
+    loadFolder(m_disc);
+    loadFile(m_image);
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 2);
+    QCOMPARE(m_window->bdRootPairs().size(), 2);
+    const QString paths[] = {QDir::toNativeSeparators(m_disc + QStringLiteral("/BDMV")),
+                             QDir::toNativeSeparators(m_image)};
+    for (int row = 0; row < 2; ++row) {
+        BDItem* disc = root(row);
+        QVERIFY(disc != nullptr);
+        QCOMPARE(disc->GetKind(), int(TaskItem::KIND_BD_TITLE_MODE_DISC));
+        QCOMPARE(m_window->itemSourcePaths().value(disc), paths[row]);
+        QVERIFY(!disc->IsCheckable());
+        // The duplicate play list and the short loop are not offered.
+        QCOMPARE(disc->ChildCount(), 2);
+        const struct {
+            const char* name;
+            double length;
+            int chapters;
+        } titles[] = {{"Title001(Main Title)", BlurayFixtures::kTitle1Length,
+                       BlurayFixtures::kTitle1Chapters},
+                      {"Title002", BlurayFixtures::kTitle2Length, BlurayFixtures::kTitle2Chapters}};
+        for (int t = 0; t < 2; ++t) {
+            auto* title = static_cast<BDItem*>(disc->Child(t));
+            QCOMPARE(title->GetTaskName(), QString::fromLatin1(titles[t].name));
+            QVERIFY(qAbs(title->GetDuration() - titles[t].length) < 0.1);
+            QCOMPARE(title->IsChecked(), t == 0);
+            QCOMPARE(title->ChildCount(), titles[t].chapters);
+        }
+        auto* first = static_cast<BDItem*>(disc->Child(0));
+        QCOMPARE(first->getClipCount(), 2);
+        QCOMPARE(first->GetDurationText(), QStringLiteral("00:00:07"));
+        // Chapter 3 starts with clip 2 and lasts 2 s.
+        auto* third = static_cast<BDItem*>(first->Child(2));
+        QCOMPARE(third->GetTaskName(), QStringLiteral("Chapter1_3"));
+        QVERIFY(qAbs(third->GetDuration() - 2.0) < 0.1);
+        QCOMPARE(third->getClipCount(), 1);
+        // A disc loaded from an image is not copied whole.
+        QCOMPARE(disc->IsFullDiscCopy(), row == 0);
+        // The file-mode root of the same disc waits beside it; every clip is
+        // shorter than 10 s, so it lists no stream file.
+        TaskItem* fileRoot = m_window->bdRootPairs().key(disc);
+        QVERIFY(fileRoot != nullptr);
+        QCOMPARE(fileRoot->GetKind(), int(TaskItem::KIND_BD_FILE_MODE_DISC));
+        QCOMPARE(fileRoot->ChildCount(), 0);
+    }
+    QCOMPARE(m_window->selectedItem(), root(1)->Child(0));
+}
+
+void MainWindowBlurayTest::fileModeShowsTheOtherRoot() {
+    loadFolder(m_disc);
+    TaskItem* titleRoot = root(0);
+    auto* mode = m_window->findChild<QToolButton*>(QStringLiteral("fileModeButton"));
+    QVERIFY(mode != nullptr);
+    mode->click();
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QCOMPARE(view()->GetTask(0)->GetKind(), int(TaskItem::KIND_BD_FILE_MODE_DISC));
+    mode->click();
+    QCOMPARE(view()->GetTask(0), titleRoot);
+    // Deleting the shown root deletes both roots of the disc.
+    view()->SelectTask(titleRoot);
+    m_window->on_deleteButton_clicked();
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY(m_window->bdRootPairs().isEmpty());
+    QVERIFY(m_window->taskItems().isEmpty());
+}
+
+// The boxes list the title's streams; a choice is stored in the title and
+// comes back when it is selected again. A PGS subtitle is offered where the
+// output holds it (Matroska) and shown disabled, saying why, where it does
+// not (MP4): a choice of it falls back to none.
+void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
+    const int before = profileIdOf(m_window->currentProfile());
+    QVERIFY(chooseProfile(".mkv"));
+    loadFolder(m_disc);
+    auto* title = static_cast<BDItem*>(root(0)->Child(0));
+    QCOMPARE(m_window->selectedItem(), title);
+    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"eng ac3 0x1100", "fra ac3 0x1101"}));
+    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]eng 0x1200"}));
+    QVERIFY(box("audioComboBox")->isEnabled());
+    QVERIFY(!box("videoComboBox")->isVisible());
+    QVERIFY(entryEnabled(box("subtitleComboBox"), 1));
+    box("audioComboBox")->setCurrentIndex(1);
+    box("subtitleComboBox")->setCurrentIndex(1);
+    QCOMPARE(title->getCurAudioStreamId(), BlurayFixtures::kFrenchPid);
+    QCOMPARE(title->getCurSubtitleStreamId(), BlurayFixtures::kSubtitlePid);
+    // The root shows disabled boxes; the title's choice comes back.
+    view()->SelectTask(root(0));
+    QVERIFY(!box("audioComboBox")->isEnabled());
+    view()->SelectTask(title);
+    QCOMPARE(box("audioComboBox")->currentIndex(), 1);
+    QCOMPARE(box("subtitleComboBox")->currentIndex(), 1);
+
+    QVERIFY(chooseProfile(".mp4"));
+    QVERIFY(!entryEnabled(box("subtitleComboBox"), 1));
+    QVERIFY(box("subtitleComboBox")
+                ->itemData(1, Qt::ToolTipRole)
+                .toString()
+                .contains(QStringLiteral("cannot hold this subtitle")));
+    QCOMPARE(box("subtitleComboBox")->currentIndex(), 0);
+    QCOMPARE(title->GetCurrentSubtitle(), -1);
+    QCOMPARE(title->getCurAudioStreamId(), BlurayFixtures::kFrenchPid);
+    if (before != 0) {
+        QVERIFY(chooseProfile(nullptr, before));
+    }
+}
+
+void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
+    struct Case {
+        const char* name;
+        QString path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"empty BDMV", QString::fromStdString(BlurayFixtures::emptyDisc()),
+         "Source disc can not be loaded"},
+        {"AACS disc", QString::fromStdString(BlurayFixtures::encryptedDisc("AACS")),
+         "Failed to load! The Disc or file is protected!"},
+        {"BD+ disc", QString::fromStdString(BlurayFixtures::encryptedDisc("BD+")),
+         "Failed to load! The Disc or file is protected!"},
+    };
+    for (const Case& c : cases) {
+        QVERIFY2(!c.path.isEmpty(), c.name);
+        m_boxes->clear();
+        m_window->importBDDVDTask(c.path);
+        QVERIFY2(boxTexts().contains(QLatin1String(c.says)), qPrintable(c.name + boxTexts()));
+        QCOMPARE(view()->GetTaskCount(), 0);
+        QVERIFY(m_window->loadProgress() == nullptr);
+        QVERIFY(m_window->bdRootPairs().isEmpty());
+    }
+    // A damaged play list or a missing clip costs its titles; the rest loads.
+    const struct {
+        QString path;
+        double length;
+    } partial[] = {
+        {QString::fromStdString(BlurayFixtures::damagedPlaylistDisc()),
+         BlurayFixtures::kTitle1Length},
+        {QString::fromStdString(BlurayFixtures::missingClipDisc()), BlurayFixtures::kTitle2Length}};
+    for (const auto& p : partial) {
+        m_boxes->clear();
+        m_window->importBDDVDTask(p.path);
+        QCOMPARE(boxTexts(), QString());
+        QCOMPARE(view()->GetTaskCount(), 1);
+        QCOMPARE(root(0)->ChildCount(), 1);
+        QVERIFY(qAbs(root(0)->Child(0)->GetDuration() - p.length) < 0.1);
+        m_window->on_clearButton_clicked();
+    }
+}
+
+void MainWindowBlurayTest::titleOfTwoClipsConvertsWithTheChosenSound() {
+    loadFolder(m_disc);
+    auto* title = static_cast<BDItem*>(root(0)->Child(0));
+    view()->SelectTask(title);
+    box("audioComboBox")->setCurrentIndex(1);
+    setOutputFolder(path("out"));
+    m_window->callConverterProcess();
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    QVERIFY(conversion != nullptr);
+    QCOMPARE(conversion->taskCount(), 1);
+    // The title's own timeline names, clip by clip, the French sound.
+    QFile timeline(title->GetTaskFullPath());
+    QVERIFY(timeline.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(timeline.readAll());
+    QCOMPARE(text.count(QStringLiteral("astreamid=%1").arg(BlurayFixtures::kFrenchPid)), 2);
+    QVERIFY2(text.contains(QStringLiteral("00002.m2ts")), qPrintable(text));
+    m_window->callConverterDialog();
+    const QString output = path("out/") + title->GetTaskDstName() + QStringLiteral(".mp4");
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(output), 120000);
+    conversion->close();
+    // One file of the two clips' length.
+    const double seconds = durationOf(output);
+    QVERIFY2(qAbs(seconds - BlurayFixtures::kTitle1Length) < 0.3,
+             qPrintable(QString::number(seconds)));
+}
+
+void MainWindowBlurayTest::fullDiscCopyOfAFolder() {
+    loadFolder(m_disc);
+    setOutputFolder(path("copies"));
+    auto* copy = m_window->findChild<QToolButton*>(QStringLiteral("btnCopyAndBurn"));
+    view()->SelectTask(root(0)->Child(0));
+    QVERIFY(copy->isEnabled());
+    m_window->doFullDiscCopyOnly();
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    QCOMPARE(conversion->taskCount(), 1);
+    // Every file of the disc, byte for byte, below the copy's folder.
+    QString copied;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            QDirIterator it(path("copies"), {QStringLiteral("BDMV")}, QDir::Dirs,
+                            QDirIterator::Subdirectories);
+            copied = it.hasNext() ? it.next() : QString();
+            return !copied.isEmpty() && !copied.contains(QStringLiteral("partial"));
+        }(),
+        60000);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copied + QStringLiteral("/STREAM/00003.m2ts")),
+                             60000);
+    const QString source = m_disc + QStringLiteral("/BDMV");
+    QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
+    int compared = 0;
+    while (files.hasNext()) {
+        const QString file = files.next();
+        QFile a(file);
+        QFile b(copied + file.mid(source.size()));
+        QVERIFY2(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly), qPrintable(file));
+        QVERIFY2(a.readAll() == b.readAll(), qPrintable(file));
+        ++compared;
+    }
+    QVERIFY(compared >= 8);
+    conversion->close();
+}
+
+IMPORT_TEST(MainWindowBlurayTest)
+#include "MainWindowBlurayTest.moc"
