@@ -315,6 +315,26 @@ public:
     // chapter (nothing for other tasks).
     void updateUIInfoForDVD();
     QProgressDialog* loadProgress() const { return m_pLoadProgress; }
+
+    // ---- Optical drives ----
+    // The drive entries (opticaldrives.h): every optical drive, or only
+    // those that hold a disc.
+    QStringList getCDROMPaths(bool withDiscOnly) const;
+    // Refills a drive menu and its group with one action per entry (a
+    // drive without a disc disabled, without data), or one disabled
+    // "NO-ROM" when there is none.
+    void dynamicCreateCdRomActions(QMenu* menu, QActionGroup* group, const QStringList& entries);
+    // Imports the disc of the drive an entry names, mounting it first when
+    // nothing mounted it.
+    void invokCDROM(const QString& entry);
+    // True when path lies on an optical drive that holds a disc.
+    bool isLoadFromCDROM(const QString path);
+    // True when a task's disc lies in an optical drive.
+    bool isItemFromCDROM(TaskItem* item);
+    // The drive submenus and the disc pop-up, for tests and screenshots.
+    QMenu* loadDiscMenu() const { return m_loadDiscMenu; }
+    QMenu* ejectDiscMenu() const { return m_ejectDiscMenu; }
+    QMenu* discPopupMenu() const { return m_discPopupMenu; }
     const QMap<TaskItem*, AVBased::IAVSource*>& discItemSources() const { return m_discSources; }
 
 signals:
@@ -354,10 +374,21 @@ public slots:
     void LoadDiscFolder();
     // The tick of the disc load's timer.
     void slt_updateProgress();
-    // The disc pop-up ("Load IFO/ISO", "Load from folder") at a global
-    // point, and just below the disc button.
+    // The disc pop-up (the drives, "Load IFO/ISO", "Load from folder") at a
+    // global point, and just below the disc button.
     void callDiscLoadMenu(QPoint globalPos);
     void on_btnCDROM_clicked();
+    // Rebuilds the "Load from disc" and "Eject discs" submenus.
+    void on_updateCDRomMenu();
+    // Imports the drive of a "Load from disc" action.
+    void choiceCDRomPath(QAction* action);
+    // Ejects the drive of an "Eject discs" action; a refused eject is told.
+    void ejectDiscs(QAction* action);
+    // True when a disc of the drive that holds path is already imported.
+    bool CheckCDRomHasImportered(QString path);
+    // The volume label of the optical drive that holds path; false when
+    // none does.
+    bool CheckWeatherLoadFromCDROM(QString path, QString& label);
     // Copies the discs with a checked item, each whole, into the output
     // folder through the conversion window.
     void doFullDiscCopyOnly();
@@ -617,6 +648,10 @@ private:
     void retranslateMenus();
     void retranslateActions();
     void createFullDiscCopyMenu();
+    // The drive submenus with their groups and the disc pop-up; then the
+    // submenus hung under their actions and rebuilt when the File menu opens.
+    void CreateCDRomMenu();
+    void bindingCDRomMenuUpdate();
     void CreateToolMenu();
     void CreateLanguageMenu();
     void CreateSkinMenu();
@@ -762,6 +797,9 @@ private:
     // The output folder of a disc's job or copy: the output box's folder, or
     // for "the same folder as the source" the folder that holds the disc.
     QString discOutputFolder(const QString& discPath) const;
+    // Takes out the tasks whose disc lies under a drive's root (before
+    // the drive is ejected).
+    void releaseTasksOfDrive(const QString& root);
 
     // ---- Preview helpers ----
     // Has the subtitle library build its font cache, pumping events and
@@ -932,6 +970,14 @@ private:
     QMenu* skinMenu = nullptr;
     QMenu* fullDiscCopyMenu = nullptr;
     QMenu* m_discPopupMenu = nullptr;
+    // The drive submenus; their groups send the chosen drive. The pop-up
+    // holds the drive actions (and a separator) last put into it, weakly:
+    // a rebuild of the submenus deletes them.
+    QMenu* m_loadDiscMenu = nullptr;
+    QActionGroup* m_loadDiscGroup = nullptr;
+    QMenu* m_ejectDiscMenu = nullptr;
+    QActionGroup* m_ejectDiscGroup = nullptr;
+    QList<QPointer<QAction>> m_driveActions;
     QMenu* m_pTaskMenu = nullptr;
     QActionGroup* languageActionGroup = nullptr;
     QActionGroup* skinActionGroup = nullptr;

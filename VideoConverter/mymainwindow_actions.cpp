@@ -83,9 +83,8 @@ void MyMainWindow::createActions() {
     m_hideSubchapterAction = makeAction(this, QKeySequence(Qt::ALT | Qt::Key_H), true);
     connect(m_hideSubchapterAction, &QAction::triggered, this,
             &MyMainWindow::on_m_hideSubchapterAction_clicked);
-    // Discs from a drive come with the drive support: that entry stays
-    // disabled rather than do nothing. Folders and images load now.
-    loadFromDiscAction = makeAction(this, QKeySequence(), false);
+    // Carries the drive submenu.
+    loadFromDiscAction = makeAction(this, QKeySequence(), true);
     loadFromFolderAction = makeAction(this, QKeySequence(Qt::CTRL | Qt::Key_2), true);
     connect(loadFromFolderAction, &QAction::triggered, this, &MyMainWindow::LoadDiscFolder);
     loadImageAction = makeAction(this, QKeySequence(Qt::CTRL | Qt::Key_1), true);
@@ -120,7 +119,8 @@ void MyMainWindow::createActions() {
     openFileLocationAction = makeAction(this, QKeySequence(Qt::CTRL | Qt::Key_M), true);
     connect(openFileLocationAction, &QAction::triggered, this,
             &MyMainWindow::ResponseOpenFileDirAction);
-    ejectDiscsAction = makeAction(this, QKeySequence(), false);
+    // Carries the eject submenu.
+    ejectDiscsAction = makeAction(this, QKeySequence(), true);
     // Ctrl+M works wherever the focus is in the window.
     addAction(openFileLocationAction);
 }
@@ -283,11 +283,6 @@ void MyMainWindow::createMenus() {
     helpMenu = new QMenu(this);
     qDebug("%s: %s", Q_FUNC_INFO, "setup the menus's actionlist");
     createFullDiscCopyMenu();
-    // The disc button's pop-up; the drives come in front of these entries
-    // once drives are read.
-    m_discPopupMenu = new QMenu(this);
-    m_discPopupMenu->addAction(loadImageAction);
-    m_discPopupMenu->addAction(loadFromFolderAction);
     addActionOrSeparator(fileMenu, fileMenuEntries());
     addActionOrSeparator(editMenu, editMenuEntries());
     addActionOrSeparator(helpMenu, helpMenuEntries());
@@ -297,6 +292,8 @@ void MyMainWindow::createMenus() {
     CreateToolMenu();
     bar->addMenu(toolsMenu);
     bar->addMenu(helpMenu);
+    CreateCDRomMenu();
+    bindingCDRomMenuUpdate();
     // Menu creation ends with the window's first retranslation.
     retranslateMenus();
     qDebug("%s: %s", Q_FUNC_INFO, "Process Over!");

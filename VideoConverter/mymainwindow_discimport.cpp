@@ -9,8 +9,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
-#include <QToolButton>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -30,8 +28,6 @@ using namespace Tarvo::Utililty_Qt;
 
 constexpr int kLoadTimerMs = 5;
 constexpr int kLoadDialogWidth = 500;
-// The disc pop-up opens this far right of the disc button's left edge.
-constexpr int kDiscMenuOffset = 5;
 constexpr int kProductDvdOnly = 2;
 constexpr Qt::WindowFlags kLoadDialogFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
@@ -94,6 +90,13 @@ void MyMainWindow::slt_updateProgress() {
 
 void MyMainWindow::importBDDVDTask(const QString& path) {
     qDebug("%s: %s", Q_FUNC_INFO, qUtf8Printable(path));
+    if (isLoadFromCDROM(path) && CheckCDRomHasImportered(path)) {
+        Tarvo::Utililty_Qt::notifyUser(
+            tr("The disc is already imported, please don't import again.",
+               "该光盘已导入，请不要重复导入。"),
+            QString(), QMessageBox::Ok, QMessageBox::Warning, QString());
+        return;
+    }
     MainUiPlayerClose();
     startDiscLoad();
     const int tasksBefore = static_cast<int>(m_taskItems.size());
@@ -217,17 +220,6 @@ void MyMainWindow::showDiscFailure(QObject* state) {
         m_pLoadProgress->close();
     }
     fatalErrorText(text, details, QMessageBox::Ok, QMessageBox::Critical, QString());
-}
-
-void MyMainWindow::callDiscLoadMenu(QPoint globalPos) {
-    if (m_discPopupMenu != nullptr) {
-        m_discPopupMenu->exec(globalPos);
-    }
-}
-
-void MyMainWindow::on_btnCDROM_clicked() {
-    const QPoint below(kDiscMenuOffset, ui->btnCDROM->height());
-    callDiscLoadMenu(ui->btnCDROM->mapToGlobal(below));
 }
 
 void MyMainWindow::LoadDiscFiles() {

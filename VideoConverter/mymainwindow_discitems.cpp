@@ -22,6 +22,7 @@
 #include "foldertests.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
+#include "opticaldrives.h"
 #include "pathnaming.h"
 #include "sizetexts.h"
 #include "sysutils_path.h"
@@ -118,7 +119,11 @@ QString MyMainWindow::discOutputFolder(const QString& discPath) const {
     }
     // Beside the disc: the folder holding its VIDEO_TS folder (also for one
     // of its IFO files), or an image's folder, when it can be written; else
-    // the user's videos folder.
+    // the user's videos folder. A disc in a drive leaves with its outputs
+    // when ejected, so those go to the videos folder too.
+    if (discDriveOfPath(opticalDriveProvider().drives(), discPath) != nullptr) {
+        return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+    }
     const QFileInfo disc(discPath);
     QDir holder = disc.isDir() ? QDir(disc.absoluteFilePath()) : disc.absoluteDir();
     if (disc.isDir() || disc.suffix().compare(QStringLiteral("IFO"), Qt::CaseInsensitive) == 0) {

@@ -40,6 +40,9 @@ namespace {
 constexpr unsigned long kRelayEndWaitMs = 2000;
 // The device class of output profiles whose cards hold at most 4 GB a file.
 constexpr int kFileSizeLimitedClass = 3;
+// The product whose batches refuse discs in a drive when outputs go beside
+// their sources.
+constexpr int kProductUltimate = 4;
 
 // A message box of this window titled with the product name.
 void tellUser(QWidget* parent, const QString& text) {
@@ -245,6 +248,8 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
     if (folder != sameAsSourceText() && !checkOutputFolder(folder)) {
         return DispatchEnd::Stopped;
     }
+    const bool refuseDriveSources =
+        folder == sameAsSourceText() && g_appSettings.GetProductKind() == kProductUltimate;
 
     adjustProfile();
     const bool merge = ui->cbMerge->isChecked();
@@ -263,6 +268,19 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         const QList<TaskItem*> current = collectTaskItems(false);
         if (!current.contains(task)) {
             continue;
+        }
+        if (isItemFromCDROM(task)) {
+            if (refuseDriveSources) {
+                tellUser(this, tr("Fail to save files to the same destination folder as source "
+                                  "file！Some source files are from optical drive. Please change "
+                                  "the Output folder.",
+                                  "无法将文件保存到与源文件相同的目标文件夹！部分源文件来自光驱。"
+                                  "请更改输出文件夹。"));
+                m_pConversionDialog->ClearTasks();
+                return DispatchEnd::Stopped;
+            }
+            // One drive read from several places at once only seeks.
+            m_pConversionDialog->applyMaxProcessCount(1);
         }
         m_bLastOfMerge = merge ? i + 1 == tasks.size() : true;
         auto* video = task->IsVideoFileKind() ? dynamic_cast<VideoItem*>(task) : nullptr;

@@ -648,6 +648,21 @@
     </message>
 </context>
 <context>
+    <name>CEjectCDRom</name>
+    <message>
+        <source>CEjectCDRom</source>
+        <translation>弹出光盘</translation>
+    </message>
+    <message>
+        <source>Kill All And Eject</source>
+        <translation>结束全部并弹出</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
     <name>AboutDialogClass</name>
     <message>
         <source>AboutDialog</source>

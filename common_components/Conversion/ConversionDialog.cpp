@@ -106,6 +106,7 @@ QByteArray ConversionDialog::timelineFilePath(int row) const {
 void ConversionDialog::applyMaxProcessCount(int n) {
     if (n != maxProcessCount && avConverter != nullptr) {
         avConverter->SetMaxProcessCount(n);
+        m_converterProcessCount = n;
     }
 }
 

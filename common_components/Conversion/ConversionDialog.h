@@ -92,6 +92,8 @@ public:
     // Gives the current converter n simultaneous processes when n differs
     // from the stored count; the stored count stays.
     void applyMaxProcessCount(int n);
+    // How many tasks the current converter was last told to run at once.
+    int converterProcessCount() const { return m_converterProcessCount; }
 
     static void setConverterFactory(ConverterFactory factory);
 
@@ -154,6 +156,7 @@ private:
     qint64 startTime = 0;
     int cpuCoreCount = 0;
     int maxProcessCount = 0;
+    int m_converterProcessCount = 0;
     ConversionItemModel* model = nullptr;
     Ui_MyConversionDialogClass* ui = nullptr;
     StopConvertThread* stopThread = nullptr;

@@ -88,6 +88,7 @@ bool ConversionDialog::SetupConversion(AVBased::IAVManager* manager, bool releas
     if (avConverter != nullptr) {
         avConverter->SetCpuCoreCount(cpuCoreCount);
         avConverter->SetMaxProcessCount(maxProcessCount);
+        m_converterProcessCount = maxProcessCount;
     }
     stopThread = new StopConvertThread(avConverter);
     qDebug("avManager->CreateImporter()");

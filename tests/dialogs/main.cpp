@@ -9,6 +9,7 @@
 #include "AboutDialogTest.h"
 #include "AutoSplitBoxTest.h"
 #include "CSkinManager.h"
+#include "EjectDialogTest.h"
 #include "MultiStreamManagerTest.h"
 #include "OptionDialog.h"
 #include "OptionDialogTest.h"
@@ -70,5 +71,7 @@ int main(int argc, char* argv[]) {
     failures += QTest::qExec(&multiStream, argc, argv);
     PropertiesDialogTest properties;
     failures += QTest::qExec(&properties, argc, argv);
+    EjectDialogTest eject;
+    failures += QTest::qExec(&eject, argc, argv);
     return failures == 0 ? 0 : 1;
 }
