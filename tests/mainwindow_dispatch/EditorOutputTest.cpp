@@ -45,6 +45,9 @@
 
 namespace {
 
+using EditorFixtures::kHeight;
+using EditorFixtures::kSeconds;
+using EditorFixtures::kWidth;
 using EditorFixtures::makeGradientClip;
 using EditorFixtures::probe;
 using EditorFixtures::psnr;
