@@ -25,12 +25,16 @@
 #include "AVBased/subtitle.h"
 #include "CAppSettings.h"
 #include "CEffectsProc.h"
+#include "CImageWatermarkProc.h"
 #include "CSkinManager.h"
+#include "ImageWatermarkPage.h"
 #include "MyVideoEditorDialogClass.h"
 #include "PlayerEditorOutputFrame.h"
 #include "PlayerView.h"
 #include "TaskItem.h"
+#include "TextWatermarkPage.h"
 #include "TrimBar.h"
+#include "WatermarkPreviewStep.h"
 #include "sysutils_sync.h"
 
 namespace {
@@ -105,6 +109,7 @@ VideoEditorDialog::VideoEditorDialog(QWidget* parent)
     ui->effectVolumeSlider->setValue(100);
 
     QMetaObject::connectSlotsByName(this);
+    connectWatermarks();
 
     ui->Link3DPageButton->hide();
     ui->widget3D->hide();
@@ -151,6 +156,7 @@ VideoEditorDialog::~VideoEditorDialog() {
     }
     m_pEffectsProc.reset();
     m_pEffectsLock.reset();
+    m_pWatermarks.reset();
     m_pAVManager = nullptr;
     delete ui;
 }
@@ -165,6 +171,15 @@ void VideoEditorDialog::SetAVManager(AVBased::IAVManager* manager) {
     if (m_pSubtitlePainter == nullptr) {
         m_pSubtitlePainter = CreateSubtitlePainter(0);
     }
+    if (m_pWatermarks == nullptr) {
+        m_pWatermarks = std::make_unique<WatermarkPreviewStep>(manager);
+    }
+    ui->imageWatermarkPage->SetFileCheck([manager](const QString& path) {
+        std::string reason;
+        return CImageWatermarkProc::CheckFile(manager, path.toStdString(), &reason)
+                   ? QString()
+                   : QString::fromStdString(reason);
+    });
 }
 
 void VideoEditorDialog::updateSkin() {
@@ -229,6 +244,8 @@ void VideoEditorDialog::InitEditor() {
     validate(ui->cropTopLineEdit, H);
     validate(ui->cropWidthLineEdit, W);
     validate(ui->cropHeightLineEdit, H);
+    ui->textWatermarkPage->SetSourceSize(W, H);
+    ui->imageWatermarkPage->SetSourceSize(W, H);
     m_pOriginalPreview->SetPlayItemWidthAndHeight(m_nSourceWidth, m_nSourceHeight);
     if (isVisible()) {
         SetCropRect(m_cropAtOpen[0], m_cropAtOpen[1], m_cropAtOpen[2], m_cropAtOpen[3]);
@@ -243,8 +260,7 @@ void VideoEditorDialog::ClosePlayer() {
         player->Close();
     }
     m_pEditorTimer->stop();
-    m_pOutputPreview->SetTextWatermarkMarker(false);
-    m_pOutputPreview->SetImageWatermarkMarker(false);
+    setWatermarkMarkers(false, false);
     SetEditEnabled(true);
 }
 
@@ -361,13 +377,9 @@ void VideoEditorDialog::retranslate() {
 
 void VideoEditorDialog::on_tabWidget_currentChanged(int index) {
     qDebug() << "index = " << index;
-    m_pOutputPreview->SetTextWatermarkMarker(false);
-    m_pOutputPreview->SetImageWatermarkMarker(false);
-    if (index == MyVideoEditorDialogClass::PAGE_TEXT_WATERMARK) {
-        m_pOutputPreview->SetTextWatermarkMarker(m_textWatermark.enabled);
-    } else if (index == MyVideoEditorDialogClass::PAGE_IMAGE_WATERMARK) {
-        m_pOutputPreview->SetImageWatermarkMarker(m_imageWatermark.enabled);
-    }
+    const QWidget* page = ui->tabWidget->widget(index);
+    setWatermarkMarkers(page == ui->textWatermark && GetTextWaterMark().enabled,
+                        page == ui->imageVideoWatermark && GetImgWatermark().enabled);
 }
 
 void VideoEditorDialog::on_mainResetButton_clicked() {

@@ -8,7 +8,8 @@
 // The code is split by concern: this file's .cpp (construction, opening
 // and closing, keys, tabs, the main reset), crop/ (crop controls), trim/
 // (playback and trim), effects/ (effects, flips, 3D), audio/ (audio and
-// subtitles), preview/ (the per-frame pipeline).
+// subtitles), preview/ (the per-frame pipeline), watermark/ (the two
+// watermark pages, their preview step and their marker).
 //
 // Threads: everything runs in the GUI thread except the player's two
 // callbacks. The video callback runs the whole preview pipeline in the
@@ -18,8 +19,8 @@
 // never touches a widget.
 //
 // Ownership: the main window owns the dialog (Qt parent). The dialog owns
-// the form, the effects processor and its lock, the image converter, the
-// crop/pan object and the subtitle painter; the player belongs to the
+// the form, the effects processor and its lock, the watermark step, the
+// image converter, the crop/pan object and the subtitle painter; the player belongs to the
 // original preview (PlayerView). The AV manager is borrowed.
 #pragma once
 
@@ -33,6 +34,7 @@
 #include "AVBased/videodriver.h"
 #include "EditSettingsSnapshot.h"
 #include "MyWidget.h"
+#include "WatermarkSettings.h"
 
 class CEffectsProc;
 class MyVideoEditorDialogClass;
@@ -40,6 +42,7 @@ class PlayerEditorOutputFrame;
 class PlayerView;
 class QTimer;
 class TaskItem;
+class WatermarkPreviewStep;
 namespace AVBased {
 class IAVManager;
 class IAVSource;
@@ -89,32 +92,10 @@ public:
         int fadeOut = 0;
         double volume = 1.0;
     };
-    // The watermarks as the task holds them; kept and handed back as they
-    // came until the watermark pages exist.
-    struct ImageWatermark {
-        bool enabled = false;
-        QString path;
-        int16_t left = 0;
-        int16_t top = 0;
-        uint16_t width = 64;
-        uint16_t height = 64;
-    };
-    struct TextWatermark {
-        bool enabled = false;
-        QString text;
-        int16_t left = 0;
-        int16_t top = 0;
-        int fontSize = 32;
-        int alpha = 255;
-        int red = 0;
-        int green = 255;
-        int blue = 0;
-        QString fontFamily;
-        int italic = 0;
-        int bold = 0;
-        int underline = 0;
-        int strikeout = 0;
-    };
+    // The watermarks as the task holds them, in pixels of the edited
+    // picture.
+    using ImageWatermark = ImageWatermarkSettings;
+    using TextWatermark = TextWatermarkSettings;
 
     // The preview volume slider's range, percent.
     static constexpr int kVolumeMaximum = 400;
@@ -176,10 +157,12 @@ public:
     void SetSubtitle(bool enabled, const QString& file);
     void GetSubtitle(bool& enabled, QString& file) const;
 
-    void SetImgWatermark(const ImageWatermark& watermark) { m_imageWatermark = watermark; }
-    ImageWatermark GetImgWatermark() const { return m_imageWatermark; }
-    void SetTextWaterMark(const TextWatermark& watermark) { m_textWatermark = watermark; }
-    TextWatermark GetTextWaterMark() const { return m_textWatermark; }
+    // The watermark pages' values; set after SetVideoSize (the sliders range
+    // over the source picture).
+    void SetImgWatermark(const ImageWatermark& watermark);
+    ImageWatermark GetImgWatermark() const;
+    void SetTextWaterMark(const TextWatermark& watermark);
+    TextWatermark GetTextWaterMark() const;
 
     // The task being edited; the main window sets it after loading.
     void SetCurrentTask(TaskItem* task) { m_pCurrentTask = task; }
@@ -325,6 +308,11 @@ private:
                                     int channels, int reserved);
     int processFrame(AVBased::IRawVideoFrame* frame);
     void DrawCropFrame(AVBased::IVideoDriver* driver, const EditSnapshot& settings);
+    // The red box around the marked watermark on the output preview, and
+    // the box, picture size and picture place the output frame's drags
+    // need; picture is where the edited picture of width x height lies.
+    void DrawWatermarkMarker(AVBased::IVideoDriver* driver, const EditSnapshot& settings,
+                             const AVBased::RectF& picture, int width, int height);
 
     void retranslate();
     void connectCropSliders();
@@ -351,6 +339,12 @@ private:
     // Effects.
     void pressFlipRotate(int button);
     void setEffectValue(int which, int value);
+
+    // Watermarks.
+    void connectWatermarks();
+    void refreshWatermarks();
+    // The output frame's two marker switches, kept in the snapshot too.
+    void setWatermarkMarkers(bool text, bool image);
 
     // Audio and subtitles.
     void updateAudioControls();
@@ -402,8 +396,8 @@ private:
     bool m_bRotateDir1 = false;
     bool m_bRotateDir2 = false;
 
-    ImageWatermark m_imageWatermark;
-    TextWatermark m_textWatermark;
+    // The preview's watermark step (player's thread after construction).
+    std::unique_ptr<WatermarkPreviewStep> m_pWatermarks;
 
     // The frame step's tools (player's thread after construction).
     AVBased::IImageConverter* m_pImageConverter = nullptr;

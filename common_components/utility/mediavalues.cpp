@@ -21,6 +21,8 @@ int greatestCommonDivisor(int a, int b) {
     return a;
 }
 
+}  // namespace
+
 std::string escapeHtml(const std::string& text) {
     std::string escaped;
     escaped.reserve(text.size());
@@ -47,8 +49,6 @@ std::string escapeHtml(const std::string& text) {
     }
     return escaped;
 }
-
-}  // namespace
 
 unsigned int rationalNum(quint64 rate) {
     return static_cast<unsigned int>(rate >> 32);

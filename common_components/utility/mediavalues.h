@@ -49,6 +49,10 @@ bool isStandardAspectRatio(QString& decimalText, QString& ratioText);
 // the 16-bit range. Null samples, a count of 0 or 100 % change nothing.
 void scalePcmVolume(short* samples, unsigned int byteCount, unsigned int volumePercent);
 
+// text with & < > " and ' written as character references, so that it
+// stays text inside an HTML tag or attribute value.
+std::string escapeHtml(const std::string& text);
+
 // The font tag of a text watermark:
 // <font size=".." color="#AARRGGBB" face=".." fontstyle="..">text</font>,
 // the style built of "italic ", "bold ", "underline " and "strikeline".

@@ -5,26 +5,16 @@
 #include "AvmLog.h"
 #include "BaseException.h"
 #include "DVDImporter.h"
+#include "CompositeProc.h"
 #include "EngineBoundary.h"
 #include "EffectProc.h"
+#include "HtmlTextImporter.h"
 #include "MediaFileImporter.h"
 #include "OpenRequest.h"
 #include "SimpleEditImporter.h"
 #include "TimelineFile.h"
 
 namespace stelvor {
-namespace {
-
-bool isKnownImporter(const char* name) {
-    for (const char* known : {AVBased::IMPORTER_HTML_TEXT}) {
-        if (std::strcmp(name, known) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
-}  // namespace
 
 AVManager::AVManager(std::string appFolder) : appFolder_(std::move(appFolder)) {}
 
@@ -41,16 +31,17 @@ AVBased::IAVImporter* AVManager::CreateImporter(const char* name) {
             succeeded();
             return made;
         }
+        if (std::strcmp(name, AVBased::IMPORTER_HTML_TEXT) == 0) {
+            AVBased::IAVImporter* made =
+                importers_.adopt(std::make_unique<HtmlTextImporter>(importers_));
+            succeeded();
+            return made;
+        }
         if (std::strcmp(name, AVBased::IMPORTER_DVD) == 0) {
             AVBased::IAVImporter* made =
                 importers_.adopt(std::make_unique<DVDImporter>(importers_));
             succeeded();
             return made;
-        }
-        if (isKnownImporter(name)) {
-            TARVO_THROW(ERR_NOT_FOUND, (std::string("The importer \"") + name +
-                                        "\" is not available in this build yet")
-                                           .c_str());
         }
         TARVO_THROW(ERR_NOT_FOUND, (std::string("Unknown importer \"") + name + "\"").c_str());
         return static_cast<AVBased::IAVImporter*>(nullptr);
@@ -86,9 +77,9 @@ AVBased::IAVFrameProc* AVManager::CreateAVProc(const char* name) {
     return TARVO_BOUNDARY(static_cast<AVBased::IAVFrameProc*>(nullptr), [&] {
         requirePointer(name);
         if (std::strcmp(name, AVBased::AVPROC_VIDEO_COMPOSITE) == 0) {
-            TARVO_THROW(ERR_NOT_FOUND, (std::string("The processing object \"") + name +
-                                        "\" is not available in this build yet")
-                                           .c_str());
+            auto* compositor = new CompositeProc();
+            succeeded();
+            return static_cast<AVBased::IAVFrameProc*>(compositor);
         }
         auto* proc = new EffectProc(name);
         succeeded();

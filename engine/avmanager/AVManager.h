@@ -1,9 +1,9 @@
 // The AV manager (IAVManager of avmanager.h): makes importers of media files,
-// DVDs and edit timelines (".seix") and keeps them in its registry, makes the
-// effects' processing objects, answers the options, and refuses the kinds
-// of object this build cannot make yet (the HTML-text importer, the
-// layer compositor, the effects without rendering, VFW codecs) with a
-// reason in the thread's error object.
+// DVDs, edit timelines (".seix") and HTML text and keeps them in its
+// registry, makes the effects' processing objects and the layer compositor,
+// answers the options, and refuses the kinds of object this build cannot
+// make yet (the effects without rendering, VFW codecs) with a reason in the
+// thread's error object.
 //
 // Made by CreateAVManager; destroyed by Free, which destroys every importer
 // still left. Driven from the GUI thread; ReleaseUselessImporters and the

@@ -203,10 +203,6 @@ std::string NotRenderableReason(const std::string& name) {
     return "";
 }
 
-std::string OverlayNotRenderableReason() {
-    return "Picture, video and text watermarks cannot be rendered by this build yet";
-}
-
 std::string EffectFilter(const std::string& name, const EffectParameters& parameters) {
     CheckEffect(name, parameters);
     const std::string reason = NotRenderableReason(name);

@@ -8,9 +8,10 @@
 // text parameters. The registry knows every name the edit timeline
 // accepts, the parameters each takes (range, whether whole numbers, the
 // value when absent) and the libavfilter description that renders it.
-// Overlays (picture, video and text watermarks) are accepted and kept by
-// the timeline, but have no description yet: the renderer must refuse such
-// a task with OverlayNotRenderableReason rather than drop the edit.
+// An effect without a description would be accepted and kept by the
+// timeline, but the renderer must refuse such a task with
+// NotRenderableReason rather than drop the edit. Overlays (picture, video
+// and text watermarks) are not effects: the converter draws them itself.
 //
 // Descriptions are video filter chains for libavfilter
 // (avfilter_graph_parse_ptr): one input, one output, the picture's pixel
@@ -72,8 +73,6 @@ bool IsStereoEffect(const std::string& name);
 // Why the effect cannot be rendered, or "" when it can (unknown names
 // answer a reason too).
 std::string NotRenderableReason(const std::string& name);
-// Why an overlay (picture, video or text watermark) cannot be rendered yet.
-std::string OverlayNotRenderableReason();
 
 // The video filter chain of a checked, renderable effect ("null" when the
 // parameters leave the picture unchanged). Throws as CheckEffect, and

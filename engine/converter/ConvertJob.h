@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "AVBased/avproc.h"
 #include "ChainPart.h"
 
 namespace kovrane {
@@ -35,6 +36,27 @@ struct StreamChoice {
 
 enum class StreamMode { Off, Copy, Encode };
 
+// A watermark drawn over the pictures (engine/composite's layers).
+struct Watermark {
+    std::string url;   // picture or video file, or AVBased::HTML_TEXT_LAYER_URL
+    std::string html;  // the font tag of a text watermark
+    AVBased::OverlayItemInfo placement;
+};
+
+// The watermarks of a picture stream, drawn after the picture edits
+// (crop, effects) and before the chain that follows them (burned-in
+// subtitles), in pixels of the edited picture.
+struct Watermarks {
+    std::vector<Watermark> layers;
+    // Seconds of the clock the watermarks' time windows count in (their
+    // item's source) at the pictures' time zero.
+    double clockStart = 0;
+    // A libavfilter chain applied after the watermarks, "" for none.
+    std::string after;
+
+    bool empty() const { return layers.empty(); }
+};
+
 // FFmpeg option name/value pairs handed to an encoder ("preset", "profile", ...).
 using CodecOptions = std::vector<std::pair<std::string, std::string>>;
 
@@ -56,6 +78,8 @@ struct VideoSettings {
     // libavfilter chain applied to the cropped picture before it is scaled
     // into the output frame (edits of the picture itself).
     std::string preFilters;
+    // Drawn after preFilters, before the picture is scaled.
+    Watermarks watermarks;
     std::string extraFilters;  // libavfilter chain appended after scaling
 };
 
@@ -110,6 +134,8 @@ struct Segment {
     // The stretch's picture edits, applied to its source pictures before
     // they are placed into the output frame ("" none).
     std::string videoFilters;
+    // Drawn after videoFilters.
+    Watermarks watermarks;
     // The stretch's sound edits ("" none), then the chain that depends on
     // the stretch's length (its fades).
     std::string audioFilters;

@@ -88,7 +88,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
     } else {
         filter_ = std::make_unique<FilterGraph>(audioFilterSpec());
     }
-    task_.onStop([this] {
+    stopId_ = task_.onStop([this] {
         packets_.abort();
         decoded_.abort();
     });
@@ -96,6 +96,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
 
 EncodeChain::~EncodeChain() {
     join();
+    task_.forgetStop(stopId_);
 }
 
 VideoFilterSpec EncodeChain::videoFilterSpec() const {
@@ -113,6 +114,8 @@ VideoFilterSpec EncodeChain::videoFilterSpec() const {
     }
     spec.pixelFormats = encoder_.encoder().pixelFormats(v.pixelFormat);
     spec.pre = v.preFilters;
+    spec.watermarks = setup_.watermarks;
+    spec.afterWatermarks = v.watermarks.after;
     spec.extra = v.extraFilters;
     spec.inputFrameRate = sources_.front().decoder->frameRate();
     spec.threads = setup_.threads;

@@ -41,6 +41,10 @@ struct EncodeChainSetup {
     // with the video's); null: none.
     const AVStream* burnSubtitle = nullptr;
     bool burnForcedOnly = false;
+    // The picture stream's watermarks (null: none), made by the caller
+    // before the chain: a file that cannot be shown fails the task before
+    // any stage is registered.
+    std::shared_ptr<WatermarkStep> watermarks;
 };
 
 class EncodeChain {
@@ -90,6 +94,7 @@ private:
     StageQueue<enginecommon::PacketPtr> packets_;
     StageQueue<enginecommon::FramePtr> decoded_;
     std::thread decodeThread_, filterThread_;
+    int stopId_ = 0;  // TaskContext::onStop's id
 };
 
 }  // namespace kovrane

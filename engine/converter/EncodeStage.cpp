@@ -25,12 +25,13 @@ EncodeStage::EncodeStage(TaskContext& task, const EncodeStageSetup& setup)
       isVideo_(setup.type == AVMEDIA_TYPE_VIDEO),
       encoder_(setup.type, isVideo_ ? setup.video->encoder : setup.audio->encoder, setup.label),
       frames_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
-    task_.onStop([this] { frames_.abort(); });
+    stopId_ = task_.onStop([this] { frames_.abort(); });
     task_.muxQueue.addProducer();
 }
 
 EncodeStage::~EncodeStage() {
     join();
+    task_.forgetStop(stopId_);
 }
 
 void EncodeStage::start() {

@@ -69,6 +69,7 @@ private:
     int framesSinceKey_ = 0;
     double bytesPerFrame_ = 0;  // running mean of the encoded video frames
     std::thread thread_;
+    int stopId_ = 0;  // TaskContext::onStop's id
 };
 
 }  // namespace kovrane

@@ -13,6 +13,7 @@ extern "C" {
 }
 
 #include "ConvertFailure.h"
+#include "PictureBlend.h"
 #include "NumericLocale.h"
 
 namespace kovrane {
@@ -104,7 +105,46 @@ void nameChannels(AVChannelLayout& layout) {
     }
 }
 
-FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(spec) {}
+FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(spec) {
+    if (!spec.watermarks) {
+        return;
+    }
+    // Before the watermarks: cropping and the picture edits, into a format
+    // they can be drawn on; after them everything else.
+    VideoFilterSpec tail = spec;
+    tail.cropLeft = tail.cropTop = tail.cropRight = tail.cropBottom = 0;
+    tail.pre = spec.afterWatermarks;
+    tail.watermarks.reset();
+    tail.afterWatermarks.clear();
+    tail_ = std::make_unique<FilterGraph>(tail);
+    VideoFilterSpec head;
+    head.cropLeft = spec.cropLeft;
+    head.cropTop = spec.cropTop;
+    head.cropRight = spec.cropRight;
+    head.cropBottom = spec.cropBottom;
+    head.pre = spec.pre;
+    const std::vector<AVPixelFormat>& formats = enginecomposite::BlendFormats();
+    head.pixelFormats.assign(formats.begin(), formats.end() - 1);  // without the end mark
+    head.inputFrameRate = spec.inputFrameRate;
+    head.threads = spec.threads;
+    video_ = head;
+    watermarks_ = spec.watermarks;
+}
+
+std::string FilterGraph::description() const {
+    if (!tail_) {
+        return description_;
+    }
+    return description_ + (description_.empty() ? "" : ",") + "[watermarks]" +
+           (tail_->description().empty() ? "" : "," + tail_->description());
+}
+
+FilterGraph::FrameSink FilterGraph::throughWatermarks(const FrameSink& sink) {
+    return [this, &sink](enginecommon::FramePtr frame) {
+        watermarks_->apply(*frame);
+        tail_->push(std::move(frame), sink);
+    };
+}
 
 FilterGraph::FilterGraph(const AudioFilterSpec& spec) : isVideo_(false), audio_(spec) {}
 
@@ -324,6 +364,18 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
 }
 
 void FilterGraph::push(enginecommon::FramePtr frame, const FrameSink& sink) {
+    if (!tail_) {
+        pushHere(std::move(frame), sink);
+        return;
+    }
+    const bool end = !frame;
+    pushHere(std::move(frame), throughWatermarks(sink));
+    if (end) {
+        tail_->push(nullptr, sink);
+    }
+}
+
+void FilterGraph::pushHere(enginecommon::FramePtr frame, const FrameSink& sink) {
     if (frame && !isVideo_) {
         nameChannels(frame->ch_layout);
     }
@@ -352,6 +404,15 @@ void FilterGraph::push(enginecommon::FramePtr frame, const FrameSink& sink) {
 }
 
 void FilterGraph::finishAt(int64_t pts, const FrameSink& sink) {
+    if (!tail_) {
+        finishHere(pts, sink);
+        return;
+    }
+    finishHere(pts, throughWatermarks(sink));
+    tail_->finishAt(pts, sink);
+}
+
+void FilterGraph::finishHere(int64_t pts, const FrameSink& sink) {
     if (!graph_) {
         return;
     }

@@ -1,7 +1,8 @@
 // The filter stage of one stream: crop, scale (optionally keeping the aspect
 // and padding), frame rate and pixel format for video; volume, sample format,
 // rate and channel layout for audio; plus any extra libavfilter chain (eq,
-// transpose, fades, subtitles, ...). The graph is built from the first frame's
+// transpose, fades, subtitles, ...) and, for video, watermarks drawn between
+// the picture edits and the scaling. The graph is built from the first frame's
 // properties and rebuilt when they change mid-stream. When nothing needs
 // changing, frames pass through untouched: no graph, no copy, no pixel-format
 // round trip. Owned and used by one stage thread.
@@ -9,10 +10,12 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "AvHandles.h"
+#include "WatermarkStep.h"
 
 namespace kovrane {
 
@@ -24,6 +27,12 @@ struct VideoFilterSpec {
     bool keepAspectPad = false;
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     std::string pre;             // a libavfilter chain between cropping and scaling, "" for none
+    // Watermarks drawn after `pre` (null: none), then the chain
+    // afterWatermarks, both before scaling. The graph then runs in two parts
+    // around the step: cropping and `pre` into a format the watermarks can
+    // be drawn on, and everything else after them.
+    std::shared_ptr<WatermarkStep> watermarks;
+    std::string afterWatermarks;
     AVRational frameRate{0, 1};  // {0,1}: keep the timing of the frames
     // With a frame rate: the time (seconds, in the frames' time line) where
     // the output's first frame belongs, padded with the first picture when
@@ -87,9 +96,11 @@ public:
 
     // The output's frame rate once the first frame went through; {0,1} when
     // unknown or variable.
-    AVRational outputFrameRate() const { return outputFrameRate_; }
+    AVRational outputFrameRate() const {
+        return tail_ ? tail_->outputFrameRate() : outputFrameRate_;
+    }
     // The chain in use, "" while frames pass through untouched.
-    const std::string& description() const { return description_; }
+    std::string description() const;
 
 private:
     struct InputProps {
@@ -99,6 +110,9 @@ private:
         AVChannelLayout layout{};
     };
 
+    void pushHere(enginecommon::FramePtr frame, const FrameSink& sink);
+    void finishHere(int64_t pts, const FrameSink& sink);
+    FrameSink throughWatermarks(const FrameSink& sink);
     bool sameInput(const AVFrame& frame) const;
     void configure(const AVFrame& frame);
     std::string videoChain(const AVFrame& frame) const;
@@ -121,6 +135,9 @@ private:
     std::string description_;
     int64_t endPts_ = AV_NOPTS_VALUE;  // where the last frame pushed ends
     AVRational outputFrameRate_{0, 1};
+    // With watermarks: this graph is the part before them, tail_ the rest.
+    std::shared_ptr<WatermarkStep> watermarks_;
+    std::unique_ptr<FilterGraph> tail_;
 };
 
 }  // namespace kovrane

@@ -69,6 +69,7 @@ void MergeRun::openStretches() {
                                  "The " + itemName(i, seg.inputPath) + " has no picture");
             }
             described.push_back(s.video);
+            s.watermarks = makeWatermarkStep(seg.watermarks);
         }
         if (audio_ && seg.audioPath.empty()) {
             s.audio = s.reader->resolveJoined(seg.audioStream, seg.audioJoined, AVMEDIA_TYPE_AUDIO);

@@ -67,6 +67,8 @@ private:
         // own (or replaced).
         std::vector<int> audio;
         std::unique_ptr<Reader> reader;  // opened by setup, read by the video thread
+        // Its watermarks, every file opened by setup; null: none.
+        std::shared_ptr<WatermarkStep> watermarks;
     };
 
     void openStretches();

@@ -63,10 +63,14 @@ void MergeRun::videoStretch(std::size_t index) {
     const double shift = s.groupOffset + phase;
     VideoFilterSpec spec;
     spec.pre = seg.videoFilters;
+    spec.watermarks = s.watermarks;
+    spec.afterWatermarks = seg.watermarks.after;
     if (!job_.video.extraFilters.empty()) {
         // A 3D profile's rendering, before the stretches are fitted into
-        // the first one's picture, so each is rendered once.
-        spec.pre += (spec.pre.empty() ? "" : ",") + job_.video.extraFilters;
+        // the first one's picture, so each is rendered once; after the
+        // watermarks, as in a single source's chain.
+        std::string& chain = spec.watermarks ? spec.afterWatermarks : spec.pre;
+        chain += (chain.empty() ? "" : ",") + job_.video.extraFilters;
     }
     {
         std::lock_guard<std::mutex> lock(shapeMutex_);

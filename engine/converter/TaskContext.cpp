@@ -1,5 +1,6 @@
 #include "TaskContext.h"
 
+#include <algorithm>
 #include <new>
 
 #include "EngineLog.h"
@@ -59,9 +60,17 @@ std::vector<OutputStreamParams> OutputStreams::params() const {
     return result;
 }
 
-void TaskContext::onStop(std::function<void()> abort) {
+int TaskContext::onStop(std::function<void()> abort) {
     std::lock_guard<std::mutex> lock(mutex_);
-    aborts_.push_back(std::move(abort));
+    aborts_.emplace_back(++nextAbortId_, std::move(abort));
+    return nextAbortId_;
+}
+
+void TaskContext::forgetStop(int id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    aborts_.erase(std::remove_if(aborts_.begin(), aborts_.end(),
+                                 [id](const auto& entry) { return entry.first == id; }),
+                  aborts_.end());
 }
 
 void TaskContext::fail(FailureKind kind, const std::string& reason) {
@@ -79,13 +88,13 @@ void TaskContext::fail(FailureKind kind, const std::string& reason) {
 
 void TaskContext::stopAll() {
     control.stop();
-    std::vector<std::function<void()>> aborts;
+    std::vector<std::pair<int, std::function<void()>>> aborts;
     {
         std::lock_guard<std::mutex> lock(mutex_);
         aborts = aborts_;
     }
     for (auto& abort : aborts) {
-        abort();
+        abort.second();
     }
     muxQueue.abort();
 }

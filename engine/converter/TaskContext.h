@@ -76,7 +76,11 @@ public:
     TaskTiming timing;
 
     // Before the stage threads start: how to wake a stage blocked on a queue.
-    void onStop(std::function<void()> abort);
+    // Answers the handler's id: an object that registers one forgets it
+    // (forgetStop) when it is destroyed, so that a stop never reaches it
+    // after it is gone (a stage whose set-up threw, for one).
+    int onStop(std::function<void()> abort);
+    void forgetStop(int id);
 
     // Records the first failure and stops every stage. Later calls are ignored.
     void fail(FailureKind kind, const std::string& reason);
@@ -92,7 +96,8 @@ public:
 
 private:
     mutable std::mutex mutex_;
-    std::vector<std::function<void()>> aborts_;
+    std::vector<std::pair<int, std::function<void()>>> aborts_;
+    int nextAbortId_ = 0;
     FailureKind kind_ = FailureKind::None;
     std::string reason_;
 };

@@ -266,6 +266,9 @@ void TaskRun::buildStages() {
         const int input = c.input;
         const AVStream* st = reader_->stream(input);
         EncodeChainSetup setup;
+        if (c.video) {
+            setup.watermarks = makeWatermarkStep(c.video->watermarks);
+        }
         setup.stream = st;
         for (int joined : c.joined) {
             setup.joined.push_back(reader_->stream(joined));

@@ -16,7 +16,7 @@ using enginecommon::EngineError;
 
 bool samePlacement(const AVBased::OverlayItemInfo& a, const AVBased::OverlayItemInfo& b) {
     return a.startTimeMs == b.startTimeMs && a.endTimeMs == b.endTimeMs &&
-           a.reserved1 == b.reserved1 && a.textLayer == b.textLayer && a.reserved2 == b.reserved2 &&
+           a.transparency == b.transparency && a.textLayer == b.textLayer && a.reserved2 == b.reserved2 &&
            a.left == b.left && a.top == b.top && a.reserved3 == b.reserved3 &&
            a.placement == b.placement && a.width == b.width && a.height == b.height;
 }
@@ -125,6 +125,13 @@ void checkOverlay(const Overlay& overlay) {
     if (overlay.isText() && overlay.html.empty()) {
         badParam("A text overlay needs its HTML text");
     }
+    const AVBased::OverlayItemInfo& p = overlay.placement;
+    if (p.transparency < 0 || p.transparency > 100) {
+        badParam("An overlay's transparency lies between 0 and 100 percent");
+    }
+    if (p.startTimeMs < 0 || p.endTimeMs < -1 || (p.endTimeMs >= 0 && p.endTimeMs < p.startTimeMs)) {
+        badParam("An overlay's time window must start at 0 or later and not end before it starts");
+    }
 }
 
 void checkItem(const Item& item) {
@@ -159,9 +166,6 @@ std::string notRenderableReason(const Timeline& timeline) {
             if (!reason.empty()) {
                 return "Item " + std::to_string(i) + ": " + reason;
             }
-        }
-        if (!item.overlays.empty()) {
-            return "Item " + std::to_string(i) + ": " + enginecommon::OverlayNotRenderableReason();
         }
     }
     return "";

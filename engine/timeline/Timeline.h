@@ -10,18 +10,20 @@
 //   (resolveSegments in TimelineSegments.h gives every item's stretches).
 // - Pictures of an item, in this order: crop margins (CropFilter of
 //   EffectRegistry.h), deinterlace (DeinterlaceFilter), then each effect in
-//   `effects` order (EffectFilter), then overlays, then burned-in
-//   subtitles (SubtitleFilter); then the output's own scaling and frame
-//   rate (Timeline's frameRate, 0 = the source's).
+//   `effects` order (EffectFilter), then overlays (engine/composite's
+//   LayerCompositor, in attachment order, their time windows in ms of the
+//   item's source), then burned-in subtitles (SubtitleFilter); then the
+//   output's own scaling and frame rate (Timeline's frameRate, 0 = the
+//   source's).
 // - Sound of an item: its own sound, or `audio.path` instead (looped to the
 //   item's length when `audio.loop`, else cut or followed by silence), then
 //   volume (VolumeFilter), then fades (AudioFadeFilter over the item's
 //   trimmed length).
 // - streamMode chooses the output's streams (video and audio, video only,
 //   audio only).
-// - Effects for which NotRenderableReason is not empty, and every overlay,
-//   cannot be rendered yet: refuse the task with notRenderableReason(),
-//   never drop the edit silently.
+// - Effects for which NotRenderableReason is not empty cannot be rendered
+//   yet: refuse the task with notRenderableReason(), never drop the edit
+//   silently.
 // The file's split size is not part of the timeline: the task's profile
 // option "ExportPerFileSize" carries it.
 #pragma once
@@ -150,8 +152,8 @@ void checkItem(const Item& item);
 void checkTimeline(const Timeline& timeline);
 
 // Why the timeline cannot be rendered yet (the first effect without a
-// filter or the first overlay, with the item's position), or "" when
-// every edit can be rendered.
+// filter, with the item's position), or "" when every edit can be
+// rendered.
 std::string notRenderableReason(const Timeline& timeline);
 
 }  // namespace enginetimeline

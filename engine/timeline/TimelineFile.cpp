@@ -102,7 +102,7 @@ Overlay readOverlay(const FileReader& r, const TiXmlElement* e) {
     AVBased::OverlayItemInfo& p = overlay.placement;
     p.startTimeMs = r.number<int32_t>(e, "start", 0);
     p.endTimeMs = r.number<int32_t>(e, "end", -1);
-    p.reserved1 = r.number<int32_t>(e, "reserved1", 0);
+    p.transparency = r.number<int32_t>(e, "transparency", 0);
     p.textLayer = r.number<int32_t>(e, "textLayer", 0);
     p.reserved2 = r.number<int32_t>(e, "reserved2", 0);
     p.left = r.number<int16_t>(e, "left", 0);
@@ -202,7 +202,7 @@ TiXmlElement* overlayElement(const Overlay& overlay) {
     const AVBased::OverlayItemInfo& p = overlay.placement;
     setNumber(e, "start", p.startTimeMs);
     setNumber(e, "end", p.endTimeMs);
-    setNumber(e, "reserved1", p.reserved1);
+    setNumber(e, "transparency", p.transparency);
     setNumber(e, "textLayer", p.textLayer);
     setNumber(e, "reserved2", p.reserved2);
     setNumber(e, "left", p.left);

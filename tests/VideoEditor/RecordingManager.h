@@ -1,8 +1,10 @@
 // An AV manager for tests that hands out the real manager's processing
-// objects wrapped so that every creation, property, processing call and
-// release is written to a log, in order ("create gray", "set gray
-// mirror=1", "process gray", "inplace reverse", "release gray"; a refused
-// creation logs "refused <name>").
+// objects wrapped so that every creation, property, seek, processing call
+// and release is written to a log, in order ("create gray", "set gray
+// mirror=1", "seek VideoComposite 1000", "process gray", "inplace reverse",
+// "release gray"; a refused creation logs "refused <name>"), and so are a
+// compositor's layer calls ("add layer <url> -> <id>", "remove layer <id>",
+// "set layer <id> at <left>,<top> size <w>x<h>", "refresh layer <id>").
 #pragma once
 
 #include <string>

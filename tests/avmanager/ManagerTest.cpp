@@ -82,23 +82,14 @@ TEST(AVManagerOptions, BufferTooSmallTellsTheSizeNeeded) {
     EXPECT_EQ(size, static_cast<int>(fonts.size()));
 }
 
-TEST(AVManagerObjects, KindsNotAvailableYetAnswerNullWithAReason) {
+TEST(AVManagerObjects, UnknownKindsAnswerNullWithAReason) {
     auto manager = EngineHandles::makeManager();
-    for (const char* name : {AVBased::IMPORTER_HTML_TEXT}) {
-        SCOPED_TRACE(name);
-        GetTarvoException()->Clear();
-        EXPECT_EQ(manager->CreateImporter(name), nullptr);
-        EXPECT_EQ(GetTarvoException()->GetCode(), ERR_NOT_FOUND);
-        EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find(name), std::string::npos);
-    }
+    GetTarvoException()->Clear();
     EXPECT_EQ(manager->CreateImporter("NoSuchImporter"), nullptr);
     EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find("Unknown"), std::string::npos);
-    for (const char* name : {AVBased::AVPROC_VIDEO_COMPOSITE, "sparkles"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(manager->CreateAVProc(name), nullptr);
-        EXPECT_EQ(GetTarvoException()->GetCode(), ERR_NOT_FOUND);
-        EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find(name), std::string::npos);
-    }
+    EXPECT_EQ(manager->CreateAVProc("sparkles"), nullptr);
+    EXPECT_EQ(GetTarvoException()->GetCode(), ERR_NOT_FOUND);
+    EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find("sparkles"), std::string::npos);
     EXPECT_EQ(manager->GetVfwCodec("VFW::xvid"), nullptr);
     EXPECT_EQ(GetTarvoException()->GetCode(), ERR_NOT_FOUND);
 }

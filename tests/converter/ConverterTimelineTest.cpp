@@ -1,7 +1,8 @@
 // Timeline tasks rendered for real: merged items, trims, crop margins, the
 // named effects, flips and turns, deinterlacing, volume, fades, replaced
 // sound and burned-in subtitles, each checked on the output's pixels or
-// sound; and timelines the converter must refuse.
+// sound; and timelines the converter must refuse (watermarks:
+// ConverterWatermarkTest).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -450,7 +451,7 @@ TEST(ConverterTimelineSubtitles, BurnedInLineShowsOnlyInItsWindow) {
     EXPECT_LT(textAt(1.2), 5);
 }
 
-TEST(ConverterTimelineRefusal, OverlaysAndTwoThreeDEffectsAreRefusedWithTheReason) {
+TEST(ConverterTimelineRefusal, BadWatermarksAndTwoThreeDEffectsAreRefusedWithTheReason) {
     ASSERT_FALSE(MediaSamples::markedClip().empty());
     TestSupport::TempDir dir;
     const std::string picture = dir.write("logo.png", "not looked at");
@@ -460,21 +461,21 @@ TEST(ConverterTimelineRefusal, OverlaysAndTwoThreeDEffectsAreRefusedWithTheReaso
         const char* reason;
     };
     const Case cases[] = {
-        {"image watermark",
+        {"image watermark of a text file",
          [&](enginetimeline::Item& i) {
              enginetimeline::Overlay overlay;
              overlay.url = picture;
              i.overlays.push_back(overlay);
          },
-         "watermarks cannot be rendered"},
-        {"text watermark",
+         "is not a picture or video file"},
+        {"text watermark of a bad tag",
          [](enginetimeline::Item& i) {
              enginetimeline::Overlay overlay;
              overlay.url = AVBased::HTML_TEXT_LAYER_URL;
-             overlay.html = "<font size=\"12\">Hi</font>";
+             overlay.html = "<font size=\"12\" color=\"green\">Hi</font>";
              i.overlays.push_back(overlay);
          },
-         "watermarks cannot be rendered"},
+         "the colour \"green\" is not #AARRGGBB"},
         {"two 3D effects",
          [](enginetimeline::Item& i) {
              i.effects.push_back(

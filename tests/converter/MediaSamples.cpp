@@ -172,6 +172,20 @@ const std::string& markedClip() {
     return path;
 }
 
+const std::string& blueClip() {
+    static const std::string path =
+        made("blue.mp4",
+             "-f lavfi -i color=c=blue:s=320x240:r=25:d=2 -c:v libx264 -preset ultrafast -crf 1 "
+             "-pix_fmt yuv420p");
+    return path;
+}
+
+const std::string& redPicture() {
+    static const std::string path =
+        made("red64.png", "-f lavfi -i color=c=red:s=64x64,format=rgb24 -frames:v 1");
+    return path;
+}
+
 const std::string& edgeClip() {
     static const std::string path =
         made("edge.mp4",

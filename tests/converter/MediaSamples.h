@@ -44,6 +44,10 @@ const std::string& slowClip();
 // 2 s, 320x240, 25 fps, black with a red square in the top-left corner and a
 // 1 kHz tone, H.264 + AAC in MP4.
 const std::string& markedClip();
+// 2 s, 320x240, 25 fps, plain blue, H.264 at a high quality.
+const std::string& blueClip();
+// 64x64 opaque red, PNG.
+const std::string& redPicture();
 // 2 s, 320x240, 25 fps: the left half grey 96, the right half grey 160.
 const std::string& edgeClip();
 // 2 s, 320x240, 25 fps, H.264 at a high quality: red rises from 0 at the

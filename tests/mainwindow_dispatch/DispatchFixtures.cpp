@@ -43,6 +43,23 @@ bool copyClip(double seconds, const QString& path) {
                   path);
 }
 
+bool copyGreyClip(double seconds, const QString& path) {
+    return copyTo(generated(QStringLiteral("grey_%1.mp4").arg(seconds),
+                            QStringLiteral("color=c=0x808080:size=320x240:rate=10"), seconds),
+                  path);
+}
+
+QImage pictureAt(const QString& path, double seconds) {
+    QProcess ffmpeg;
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+                 {"-v", "error", "-ss", QString::number(seconds), "-i", path, "-frames:v", "1",
+                  "-f", "image2pipe", "-c:v", "png", "-"});
+    if (!ffmpeg.waitForFinished(60000) || ffmpeg.exitCode() != 0) {
+        return QImage();
+    }
+    return QImage::fromData(ffmpeg.readAllStandardOutput(), "PNG");
+}
+
 bool copySlowClip(const QString& path) {
     return copyTo(
         generated(QStringLiteral("slow.mp4"), QStringLiteral("testsrc2=size=1280x720:rate=25"), 8),

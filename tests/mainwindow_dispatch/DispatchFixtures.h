@@ -3,6 +3,7 @@
 // what the cases read back from the outputs.
 #pragma once
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,12 @@ bool useProfile(MyMainWindow& window, int id);
 // A small H.264/AAC MP4 of seconds (160x120, 10 frames per second) copied
 // to path; false when ffmpeg could not make it.
 bool copyClip(double seconds, const QString& path);
+// A grey (128) H.264/AAC MP4 of seconds (320x240, 10 frames per second)
+// copied to path; false when ffmpeg could not make it.
+bool copyGreyClip(double seconds, const QString& path);
+// The picture of path at seconds, decoded by the ffmpeg command line; null
+// when it cannot be read.
+QImage pictureAt(const QString& path, double seconds);
 // A 1280x720 clip of 8 seconds, slow enough to pause or cancel while it
 // converts.
 bool copySlowClip(const QString& path);

@@ -26,6 +26,7 @@
 #include "AVBased/player.h"
 #include "ConversionDialog.h"
 #include "DispatchFixtures.h"
+#include "EditorFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "MyVideoEditorDialogClass.h"
@@ -40,74 +41,9 @@
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr double kSeconds = 4;
-// The pictures are compared at this size.
-const QSize kProbeSize(64, 48);
-
-// 4 s of red rising to the right, green rising downwards, blue even, and a
-// 440 Hz tone in stereo.
-bool makeGradientClip(const QString& path) {
-    return ImportFixtures::runFfmpeg(
-        {"-f",
-         "lavfi",
-         "-i",
-         QString("nullsrc=s=%1x%2:r=25:d=%3,geq=r='40+170*X/W':g='30+180*Y/H':b='110'")
-             .arg(kWidth)
-             .arg(kHeight)
-             .arg(kSeconds),
-         "-f",
-         "lavfi",
-         "-i",
-         QString("sine=frequency=440:duration=%1").arg(kSeconds),
-         "-ac",
-         "2",
-         "-c:v",
-         "libx264",
-         "-crf",
-         "12",
-         "-pix_fmt",
-         "yuv420p",
-         "-c:a",
-         "aac",
-         "-shortest",
-         path});
-}
-
-double psnr(const QImage& a, const QImage& b) {
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size() || x.isNull()) {
-        return 0;
-    }
-    double sum = 0;
-    for (int row = 0; row < x.height(); ++row) {
-        for (int col = 0; col < x.width(); ++col) {
-            const QRgb p = x.pixel(col, row);
-            const QRgb q = y.pixel(col, row);
-            const int d[3] = {qRed(p) - qRed(q), qGreen(p) - qGreen(q), qBlue(p) - qBlue(q)};
-            for (int v : d) {
-                sum += v * v;
-            }
-        }
-    }
-    const double mse = sum / (3.0 * x.width() * x.height());
-    return mse <= 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
-}
-
-// The picture part of image, a frame of output shape aspect (height /
-// width) showing an edited picture of width x height placed as Fit or
-// Stretch place it, scaled to the probe size. One pixel in from each side:
-// the edges are blended with the black around them.
-QImage probe(const QImage& image, double aspect, bool stretch, double width, double height) {
-    const PreviewGeometry::OutputLayout layout = PreviewGeometry::LayoutOutput(
-        image.width(), image.height(), aspect, stretch, width, height);
-    const AVBased::RectF& p = layout.target;
-    const QImage picture = image.copy(QRect(QPoint(int(p.left) + 1, int(p.top) + 1),
-                                            QPoint(int(p.right) - 2, int(p.bottom) - 2)));
-    return picture.scaled(kProbeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
+using EditorFixtures::makeGradientClip;
+using EditorFixtures::probe;
+using EditorFixtures::psnr;
 
 struct Edit {
     const char* name;

@@ -18,6 +18,8 @@
 #include <memory>
 
 #include "ConversionDialog.h"
+#include "ConversionItem.h"
+#include "ConversionItemModel.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -31,9 +33,11 @@
 #include "mymainwindow.h"
 
 using DispatchFixtures::copyClip;
+using DispatchFixtures::copyGreyClip;
 using DispatchFixtures::copySlowClip;
 using DispatchFixtures::filesBelow;
 using DispatchFixtures::mediaSeconds;
+using DispatchFixtures::pictureAt;
 
 namespace {
 
@@ -160,6 +164,8 @@ private slots:
     void mergedItemsKeepTheirOwnVolumes();
     void unevenCropReachesTheTimeline();
     void nothingToOpenWithIsTold();
+    void watermarksReachTheOutput();
+    void unshowableWatermarkFailsItsTaskOnly();
 
 private:
     QString path(const QString& relative) const {
@@ -943,4 +949,95 @@ void MainWindowDispatchTest::nothingToOpenWithIsTold() {
 }
 
 IMPORT_TEST(MainWindowDispatchTest)
+namespace {
+
+bool nearColour(QRgb pixel, int r, int g, int b, int tolerance) {
+    return qAbs(qRed(pixel) - r) <= tolerance && qAbs(qGreen(pixel) - g) <= tolerance &&
+           qAbs(qBlue(pixel) - b) <= tolerance;
+}
+
+QString redPicture(const QString& path) {
+    QImage red(64, 64, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    return red.save(path) ? path : QString();
+}
+
+}  // namespace
+
+void MainWindowDispatchTest::watermarksReachTheOutput() {
+    // A grey 320x240 clip with a red 64x64 picture at (10, 10) and a white
+    // text at (20, 150): both in the output at their places, nothing else
+    // changed.
+    const QString out = path("watermarks/out");
+    QVERIFY(copyGreyClip(1, path("watermarks/src/marked.mp4")));
+    const QString logo = redPicture(path("watermarks/logo.png"));
+    QVERIFY(!logo.isEmpty());
+    QVERIFY(import({path("watermarks/src/marked.mp4")}));
+    TaskItem* marked = task(0);
+    marked->SetImageWatermarkEnabled(true);
+    marked->SetImageWatermarkPath(logo);
+    marked->SetImageWatermarkLeft(10);
+    marked->SetImageWatermarkTop(10);
+    marked->SetImageWatermarkWidth(64);
+    marked->SetImageWatermarkHeight(64);
+    marked->SetTextWatermarkEnabled(true);
+    marked->SetTextWatermarkText(QString::fromUtf8("Tarvo \xE4\xB8\xAD\xE6\x96\x87"));
+    marked->SetTextWatermarkLeft(20);
+    marked->SetTextWatermarkTop(150);
+    marked->SetTextWatermarkFontSize(40);
+    marked->SetTextWatermarkAlpha(255);
+    marked->SetTextWatermarkRed(255);
+    marked->SetTextWatermarkGreen(255);
+    marked->SetTextWatermarkBlue(255);
+    marked->SetTextWatermarkFontFamily(QStringLiteral("DejaVu Sans"));
+    setOutputFolder(out);
+
+    convertToTheEnd();
+    QImage picture = pictureAt(out + "/marked.mp4", 0.5);
+    QVERIFY(!picture.isNull());
+    // The profile's frame may differ from the source's: places scale with it.
+    picture = picture.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY(nearColour(picture.pixel(42, 42), 255, 0, 0, 60));
+    QVERIFY(nearColour(picture.pixel(100, 100), 128, 128, 128, 12));
+    QVERIFY(nearColour(picture.pixel(250, 40), 128, 128, 128, 12));
+    int bright = 0;
+    for (int y = 0; y < 240; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const QRgb p = picture.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) {
+                QVERIFY2(x >= 16 && y >= 146 && y < 210,
+                         qPrintable(QString("%1,%2").arg(x).arg(y)));
+                ++bright;
+            }
+        }
+    }
+    QVERIFY2(bright > 300, qPrintable(QString::number(bright)));
+}
+
+void MainWindowDispatchTest::unshowableWatermarkFailsItsTaskOnly() {
+    // A watermark file that is no picture fails its task at its start with
+    // the file named, and leaves no output; the other task converts.
+    const QString out = path("bad-watermark/out");
+    QVERIFY(copyClip(1, path("bad-watermark/src/refused.mp4")));
+    QVERIFY(copyClip(1, path("bad-watermark/src/plain.mp4")));
+    const QString notPicture = path("bad-watermark/logo.png");
+    QVERIFY(ImportFixtures::writeText(notPicture, "not a picture\n"));
+    QVERIFY(import({path("bad-watermark/src/refused.mp4"), path("bad-watermark/src/plain.mp4")}));
+    task(0)->SetImageWatermarkEnabled(true);
+    task(0)->SetImageWatermarkPath(notPicture);
+    setOutputFolder(out);
+
+    convertToTheEnd();
+    auto* list = dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
+    auto* model = qobject_cast<ConversionItemModel*>(list->model());
+    QVERIFY(model != nullptr);
+    QCOMPARE(model->items().size(), 2);
+    QVERIFY(model->items().at(0)->failed());
+    QVERIFY2(model->items().at(0)->failureDetail().contains(notPicture),
+             qPrintable(model->items().at(0)->failureDetail()));
+    QVERIFY(!model->items().at(1)->failed());
+    QVERIFY(!QFileInfo::exists(out + "/refused.mp4"));
+    QVERIFY(mediaSeconds(out + "/plain.mp4") > 0.8);
+}
+
 #include "MainWindowDispatchTest.moc"

@@ -127,6 +127,41 @@ private slots:
         f.move(QPoint(170, 110));
         QCOMPARE(widths.count(), 1);
     }
+
+    // A picture drawn in the middle of the frame (letterboxed at ratio 2):
+    // positions count from the picture's corner, sizes do not move with it.
+    void drawnPictureCountsFromItsCorner_data() {
+        QTest::addColumn<int>("toX");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("inside") << 140 << 200;
+        QTest::newRow("left of the picture") << 20 << 0;
+        QTest::newRow("beyond the source") << 380 << 640;
+    }
+
+    void drawnPictureCountsFromItsCorner() {
+        QFETCH(int, toX);
+        QFETCH(int, expected);
+        Frame f;
+        f.frame.SetPictureRect(QRectF(40, 0, 240, 180));
+        f.frame.SetCropWidth(480);
+        f.frame.SetCropHeight(360);
+        QCOMPARE(f.frame.GetHorizontalRatio(), 2.0);
+        f.frame.SetTextWatermarkMarker(true);
+        QSignalSpy xs(&f.frame, &PlayerEditorOutputFrame::TextWatermarkXValueChanged);
+        f.move(QPoint(52, 60));
+        f.press(QPoint(52, 60));
+        f.move(QPoint(toX, 60), Qt::LeftButton);
+        QCOMPARE(lastInt(xs), expected);
+        f.release(QPoint(toX, 60));
+
+        f.frame.SetTextWatermarkMarker(false);
+        f.frame.SetImageWatermarkMarker(true);
+        QSignalSpy widths(&f.frame, &PlayerEditorOutputFrame::ImageWatermarkWidthValueChanged);
+        f.move(QPoint(148, 88));
+        f.press(QPoint(148, 88));
+        f.move(QPoint(158, 98), Qt::LeftButton);
+        QCOMPARE(lastInt(widths), (100 + 10) * 2);
+    }
 };
 
 PLAYER_TEST(EditorOutputFrameTest)

@@ -87,7 +87,6 @@ TEST(EffectRegistry, KnowsEveryEffectTheTimelineNames) {
     EXPECT_FALSE(IsStereoEffect(AVBased::AVPROC_REVERSE));
     EXPECT_EQ(FindEffect("Reverse"), nullptr);
     EXPECT_EQ(FindEffect(AVBased::AVPROC_VIDEO_COMPOSITE), nullptr);
-    EXPECT_FALSE(OverlayNotRenderableReason().empty());
 }
 
 TEST(EffectRegistry, ParametersAreCheckedByTheirRules) {

@@ -102,6 +102,8 @@ TEST(TimelineFile, EachSettingChangeIsSeenAfterReload) {
          }},
         {"overlay left", [](Timeline& t) { t.items[0].overlays[0].placement.left = INT16_MIN; }},
         {"overlay size", [](Timeline& t) { t.items[0].overlays[0].placement.width = 1; }},
+        {"overlay transparency",
+         [](Timeline& t) { t.items[0].overlays[0].placement.transparency = 35; }},
         {"overlay reserved", [](Timeline& t) { t.items[0].overlays[0].placement.reserved3 = 4; }},
         {"overlay placement", [](Timeline& t) { t.items[0].overlays[0].placement.placement = 1; }},
         {"deinterlace", [](Timeline& t) { t.items[0].deinterlace = false; }},

@@ -37,6 +37,9 @@ TEST(TimelineModel, SettingsOutOfBoundsAreNamed) {
         {[](Timeline& t) { t.items[0].effects[0].parameters[0].second = "x"; }, "brightness"},
         {[](Timeline& t) { t.items[0].overlays[1].html.clear(); }, "HTML"},
         {[](Timeline& t) { t.items[0].overlays[0].url.clear(); }, "overlay"},
+        {[](Timeline& t) { t.items[0].overlays[0].placement.transparency = 101; }, "transparency"},
+        {[](Timeline& t) { t.items[0].overlays[1].placement.endTimeMs = 100; }, "time window"},
+        {[](Timeline& t) { t.items[0].overlays[1].placement.startTimeMs = -5; }, "time window"},
     };
     EXPECT_EQ(failureOf([] { checkTimeline(TimelineSamples::everySetting()); }), "");
     for (const auto& [change, expected] : cases) {
@@ -47,14 +50,11 @@ TEST(TimelineModel, SettingsOutOfBoundsAreNamed) {
     }
 }
 
-TEST(TimelineModel, OverlaysAreNotRenderableYet) {
+TEST(TimelineModel, ThreeDimensionalEffectsAndOverlaysAreRenderable) {
     Timeline timeline = TimelineSamples::everySetting();
-    // The sample's first item has a 2D-to-3D effect, which renders, before
-    // its overlays, which do not yet.
+    // The sample's first item has a 2D-to-3D effect before its overlays.
     EXPECT_EQ(timeline.items[0].effects.back().name, "2D_3D_TransForm");
-    EXPECT_EQ(notRenderableReason(timeline),
-              "Item 0: " + enginecommon::OverlayNotRenderableReason());
-    timeline.items[0].overlays.clear();
+    ASSERT_FALSE(timeline.items[0].overlays.empty());
     EXPECT_EQ(notRenderableReason(timeline), "");
 }
 

@@ -128,9 +128,15 @@ struct OverlayItemInfo {
     // Placement at left/top with width/height.
     static constexpr int32_t PLACEMENT_AT_POSITION = 3;
 
-    int32_t startTimeMs = 0;  // the layer shows from this time of its item
-    int32_t endTimeMs = -1;   // -1: to the end
-    int32_t reserved1 = 0;
+    // The time window in ms: for the compositor of the time its frames
+    // carry, for a timeline overlay of its item's source (the time the
+    // editor's player shows). The layer shows from startTimeMs until
+    // endTimeMs (-1: to the end); a video layer plays from startTimeMs.
+    int32_t startTimeMs = 0;
+    int32_t endTimeMs = -1;
+    // 0 (opaque) to 100 (invisible), percent; applies over the content's
+    // own transparency.
+    int32_t transparency = 0;
     // 1 for a text layer; informative only: the layer URL decides what the
     // layer is.
     int32_t textLayer = 0;
@@ -139,6 +145,8 @@ struct OverlayItemInfo {
     int16_t top = 0;
     int32_t reserved3 = 0;
     int32_t placement = PLACEMENT_AT_POSITION;
+    // The drawn size; NATURAL_SIZE (or 0) takes the content's own, one side
+    // given keeps the content's shape.
     uint16_t width = NATURAL_SIZE;
     uint16_t height = NATURAL_SIZE;
 };

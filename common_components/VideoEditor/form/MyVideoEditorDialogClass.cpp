@@ -16,8 +16,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "ImageWatermarkPage.h"
 #include "PlayerEditorOutputFrame.h"
 #include "PlayerView.h"
+#include "TextWatermarkPage.h"
 #include "TrimBar.h"
 
 namespace {
@@ -99,9 +101,11 @@ void MyVideoEditorDialogClass::setupUi(QWidget* form) {
     tabWidget->setStyleSheet(QString());
     tabWidget->addTab(buildTrimPage(), QString());
     tabWidget->addTab(buildCropPage(), QString());
-    textWatermark = named<QWidget>(nullptr, "textWatermark");
+    textWatermarkPage = new TextWatermarkPage;
+    textWatermark = textWatermarkPage;
     tabWidget->addTab(textWatermark, QString());
-    imageVideoWatermark = named<QWidget>(nullptr, "imageVideoWatermark");
+    imageWatermarkPage = new ImageWatermarkPage;
+    imageVideoWatermark = imageWatermarkPage;
     tabWidget->addTab(imageVideoWatermark, QString());
     tabWidget->addTab(buildEffectPage(), QString());
     tabWidget->addTab(buildAudioPage(), QString());

@@ -4,13 +4,15 @@
 // Watermark, Image/Video Watermark, Effect, Audio Editor, Subtitle) and the
 // OK and Cancel buttons. It only builds widgets and sets their texts; the
 // editor fills ranges, validators and values at run time and finds every
-// widget by its object name. The two watermark pages are empty for now.
+// widget by its object name. The two watermark pages are widgets of their
+// own (watermark/), named "textWatermark" and "imageVideoWatermark".
 //
 // Texts are translated in the context "MyVideoEditorDialogClass".
 // GUI thread only.
 #pragma once
 
 class ColorListEditor;
+class ImageWatermarkPage;
 class PlayerEditorOutputFrame;
 class PlayerView;
 class QCheckBox;
@@ -27,6 +29,7 @@ class QStackedWidget;
 class QTabWidget;
 class QToolButton;
 class QWidget;
+class TextWatermarkPage;
 class TrimBar;
 
 class MyVideoEditorDialogClass {
@@ -141,7 +144,9 @@ public:
     QToolButton* CropaplytoallButton;
     QToolButton* cropResetButton;
 
-    // Watermark pages.
+    // Watermark pages (the same widgets as pages and as tabs).
+    TextWatermarkPage* textWatermarkPage;
+    ImageWatermarkPage* imageWatermarkPage;
     QWidget* textWatermark;
     QWidget* imageVideoWatermark;
 

@@ -12,7 +12,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "ImageWatermarkPage.h"
 #include "MyVideoEditorDialogClass.h"
+#include "TextWatermarkPage.h"
 
 namespace {
 
@@ -65,6 +67,8 @@ void MyVideoEditorDialogClass::retranslateUi(QWidget* form) {
     effectVolumeSlider->setToolTip(
         QCoreApplication::translate("MyVideoEditorDialogClass", "Volume", "音量"));
 
+    textWatermarkPage->retranslateUi();
+    imageWatermarkPage->retranslateUi();
     tabWidget->setTabText(PAGE_TRIM,
                           QCoreApplication::translate("MyVideoEditorDialogClass", "Trim", "剪切"));
     tabWidget->setTabText(PAGE_CROP,

@@ -8,8 +8,11 @@
 
 namespace {
 
+// Rounded to the nearest pixel: a box drawn at whole screen pixels maps back
+// to the picture pixel it was drawn for, so a drag that does not move along
+// an axis leaves that value as it was.
 int clampTo(double value, unsigned maximum) {
-    const double cut = std::trunc(value);
+    const double cut = std::round(value);
     if (cut < 0) {
         return 0;
     }
@@ -50,17 +53,33 @@ QRect PlayerEditorOutputFrame::GetWatermarkRect() const {
 }
 
 void PlayerEditorOutputFrame::SetCropWidth(unsigned width) {
-    const int widgetWidth = geometry().width();
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_nCropWidth = width;
-    m_dHorizontalRatio = widgetWidth > 0 ? static_cast<double>(width) / widgetWidth : 1.0;
+    updateRatios();
 }
 
 void PlayerEditorOutputFrame::SetCropHeight(unsigned height) {
-    const int widgetHeight = geometry().height();
     std::lock_guard<std::mutex> lock(m_stateMutex);
     m_nCropHeight = height;
-    m_dVerticalRatio = widgetHeight > 0 ? static_cast<double>(height) / widgetHeight : 1.0;
+    updateRatios();
+}
+
+void PlayerEditorOutputFrame::SetPictureRect(const QRectF& rect) {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    m_pictureRect = rect;
+    updateRatios();
+}
+
+void PlayerEditorOutputFrame::updateRatios() {
+    const bool picture = !m_pictureRect.isEmpty();
+    // The widget's size as the frame's drawing rectangle holds it (any
+    // thread may call; geometry() is the GUI thread's).
+    const double shownWidth =
+        picture ? m_pictureRect.width() : double(m_drawingRect.right - m_drawingRect.left);
+    const double shownHeight =
+        picture ? m_pictureRect.height() : double(m_drawingRect.bottom - m_drawingRect.top);
+    m_dHorizontalRatio = shownWidth > 0 ? m_nCropWidth / shownWidth : 1.0;
+    m_dVerticalRatio = shownHeight > 0 ? m_nCropHeight / shownHeight : 1.0;
 }
 
 double PlayerEditorOutputFrame::GetHorizontalRatio() const {
@@ -85,12 +104,22 @@ void PlayerEditorOutputFrame::SetSourceHeight(unsigned height) {
 
 int PlayerEditorOutputFrame::mapX(int x) const {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    return clampTo(x * m_dHorizontalRatio, m_nMaxX);
+    return clampTo((x - m_pictureRect.left()) * m_dHorizontalRatio, m_nMaxX);
 }
 
 int PlayerEditorOutputFrame::mapY(int y) const {
     std::lock_guard<std::mutex> lock(m_stateMutex);
-    return clampTo(y * m_dVerticalRatio, m_nMaxY);
+    return clampTo((y - m_pictureRect.top()) * m_dVerticalRatio, m_nMaxY);
+}
+
+int PlayerEditorOutputFrame::mapWidth(int width) const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return clampTo(width * m_dHorizontalRatio, m_nMaxX);
+}
+
+int PlayerEditorOutputFrame::mapHeight(int height) const {
+    std::lock_guard<std::mutex> lock(m_stateMutex);
+    return clampTo(height * m_dVerticalRatio, m_nMaxY);
 }
 
 void PlayerEditorOutputFrame::SetFrameImage(const QImage& image) {
@@ -124,6 +153,7 @@ void PlayerEditorOutputFrame::resizeEvent(QResizeEvent* event) {
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
         m_drawingRect = rect;
+        updateRatios();
     }
     if (m_pVideoDriver != nullptr) {
         m_pVideoDriver->SetDisplayRect(&rect);
@@ -164,8 +194,8 @@ void PlayerEditorOutputFrame::imageMove(const QPoint& p, const QRect& box) {
     } else if (m_bImageCorner) {
         const int width = m_boxAtPress.width() + p.x() - m_pressPoint.x();
         const int height = m_boxAtPress.height() + p.y() - m_pressPoint.y();
-        emit ImageWatermarkWidthValueChanged(mapX(width));
-        emit ImageWatermarkHeightValueChanged(mapY(height));
+        emit ImageWatermarkWidthValueChanged(mapWidth(width));
+        emit ImageWatermarkHeightValueChanged(mapHeight(height));
     } else if (m_bImageMove) {
         emit ImageWatermarkXValueChanged(mapX(m_nBoxLeftAtPress + p.x() - m_pressPoint.x()));
         emit ImageWatermarkYValueChanged(mapY(m_nBoxTopAtPress + p.y() - m_pressPoint.y()));

@@ -4,7 +4,10 @@
 // current watermark's box lies on screen and how screen pixels map to the
 // picture's pixels. With a watermark switch on, the frame shows resize and
 // move cursors over that box, and dragging emits the new position or size in
-// picture pixels (clamped to 0..the source size).
+// picture pixels (clamped to 0..the source size). Where the picture does not
+// fill the frame (letterboxed, or Fit with another shape) the pipeline also
+// tells where it is drawn: positions count from its corner and the ratios
+// are picture size / drawn size, so the box follows the pointer.
 //
 // Threads: the pipeline (the player's thread) writes the box, the crop size
 // and the ratios and reads the driver and the drawing rectangle; the mouse
@@ -20,6 +23,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <mutex>
 
 #include "AVBased/videodriver.h"
@@ -43,10 +47,13 @@ public:
     // The current watermark's box in widget coordinates; any thread.
     void SetWatermarkRect(const QRect& box);
     QRect GetWatermarkRect() const;
-    // The picture size the frame shows; the ratios become size / widget
-    // size. Any thread.
+    // The picture size the frame shows; the ratios become size / drawn size
+    // (the widget's size while no picture rectangle is set). Any thread.
     void SetCropWidth(unsigned width);
     void SetCropHeight(unsigned height);
+    // Where the picture is drawn, in widget coordinates; an empty rectangle
+    // stands for the whole widget. Any thread.
+    void SetPictureRect(const QRectF& rect);
     double GetHorizontalRatio() const;
     double GetVerticalRatio() const;
     // The source size: emitted values are clamped to it.
@@ -90,6 +97,11 @@ private:
     // A widget coordinate in picture pixels, clamped to 0..maximum.
     int mapX(int x) const;
     int mapY(int y) const;
+    // A length on screen in picture pixels, clamped to 0..maximum.
+    int mapWidth(int width) const;
+    int mapHeight(int height) const;
+    // The ratios from the crop size and the drawn size (lock held).
+    void updateRatios();
     void textMove(const QPoint& p, const QRect& box);
     void imageMove(const QPoint& p, const QRect& box);
     void takeAnchor(const QRect& box, const QPoint& p);
@@ -104,6 +116,7 @@ private:
     unsigned m_nCropHeight = 0;
     double m_dHorizontalRatio = 1.0;
     double m_dVerticalRatio = 1.0;
+    QRectF m_pictureRect;
 
     // Drag state (GUI thread).
     QPoint m_pressPoint;

@@ -8,6 +8,7 @@
 
 #include "AVBased/videodriver.h"
 #include "CropGeometry.h"
+#include "WatermarkSettings.h"
 
 struct EditSnapshot {
     double sourceWidth = 0.0;
@@ -19,6 +20,12 @@ struct EditSnapshot {
     bool cropFrame = true;      // draw the crop frame on the left preview
     AVBased::ColorRGBA background;
     AVBased::ColorRGBA cropColor;
+    // The two watermark pages' values and which watermark's box is marked
+    // (its tab is current and it is on).
+    ImageWatermarkSettings image;
+    TextWatermarkSettings text;
+    bool markText = false;
+    bool markImage = false;
 };
 
 class EditSettingsSnapshot {

@@ -1,7 +1,8 @@
 // The player's callbacks: every presented frame is drawn unedited with the
 // crop frame into the original preview, then cropped, run through the
-// effects and the subtitles and drawn into the output area of the output
-// preview; every block of sound is scaled by the preview volume.
+// effects, the watermarks and the subtitles and drawn into the output area
+// of the output preview, with the marker of the watermark being edited;
+// every block of sound is scaled by the preview volume.
 //
 // Runs in the player's threads. It reads the edit settings only from the
 // snapshot (one copy per frame), the effects under the effects lock, the
@@ -17,6 +18,7 @@
 #include "PlayerView.h"
 #include "PreviewGeometry.h"
 #include "VideoEditorDialog.h"
+#include "WatermarkPreviewStep.h"
 #include "mediavalues.h"
 #include "sysutils_sync.h"
 
@@ -112,6 +114,12 @@ int VideoEditorDialog::processFrame(AVBased::IRawVideoFrame* frame) {
         m_pEffectsProc->ProcFrame(frame);
     }
 
+    // 5 and 6. The image watermark, then the text watermark, each drawn
+    // only when on (the steps run either way).
+    if (m_pWatermarks != nullptr) {
+        m_pWatermarks->Apply(settings.image, settings.text, frame);
+    }
+
     // 7. Subtitles.
     if (settings.subtitles) {
         std::lock_guard<std::mutex> lock(m_subtitleLock);
@@ -134,7 +142,10 @@ int VideoEditorDialog::processFrame(AVBased::IRawVideoFrame* frame) {
             settings.stretch, editedWidth, editedHeight);
         u->FillRect(&r0, &settings.background);
         u->FillRect(&layout.fill, &kOutputArea);
-        u->DrawFrame(frame, 0, &layout.target);
+        if (u->DrawFrame(frame, 0, &layout.target)) {
+            // 11. The marker around the watermark being edited.
+            DrawWatermarkMarker(u, settings, layout.target, editedWidth, editedHeight);
+        }
         u->EndFrame();
     }
     return o->EndFrame() ? 1 : 0;

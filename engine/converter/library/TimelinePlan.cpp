@@ -246,8 +246,9 @@ LocatedSource locateStretch(const Stretch& stretch) {
 
 }  // namespace
 
-std::string itemPictureFilters(const Item& item, double sourceStart, bool stereoByProfile) {
-    std::string chain;
+ItemPictures itemPictures(const Item& item, double sourceStart, bool stereoByProfile) {
+    ItemPictures pictures;
+    std::string& chain = pictures.filters;
     try {
         append(chain, enginecommon::CropFilter(item.crop.left, item.crop.top, item.crop.right,
                                                item.crop.bottom));
@@ -269,8 +270,17 @@ std::string itemPictureFilters(const Item& item, double sourceStart, bool stereo
     } catch (const enginecommon::EngineError& e) {
         throw timelineError(e);
     }
-    append(chain, subtitleFilters(item.subtitlePath, sourceStart));
-    return chain;
+    for (const enginetimeline::Overlay& overlay : item.overlays) {
+        pictures.watermarks.layers.push_back({overlay.url, overlay.html, overlay.placement});
+    }
+    pictures.watermarks.clockStart = sourceStart;
+    const std::string subtitles = subtitleFilters(item.subtitlePath, sourceStart);
+    if (pictures.watermarks.empty()) {
+        append(chain, subtitles);
+    } else {
+        pictures.watermarks.after = subtitles;
+    }
+    return pictures;
 }
 
 ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
@@ -337,7 +347,9 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         const Stretch& stretch = segments.front().front();
         const TaskRange r = itemRange(stretch.segment, range);
         ConvertJob job = planSourceJob(locateStretch(stretch), destination, p, r, threads);
-        job.video.preFilters = itemPictureFilters(first, r.start, !p.stereo.empty());
+        ItemPictures pictures = itemPictures(first, r.start, !p.stereo.empty());
+        job.video.preFilters = pictures.filters;
+        job.video.watermarks = std::move(pictures.watermarks);
         try {
             job.audio.extraFilters = enginecommon::VolumeFilter(first.volume);
         } catch (const enginecommon::EngineError& e) {
@@ -379,8 +391,8 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
         } catch (const enginecommon::EngineError& e) {
             throw timelineError(e);
         }
-        const std::string pictures =
-            itemPictureFilters(item, item.trimStartMs / 1000.0, !p.stereo.empty());
+        const ItemPictures pictures =
+            itemPictures(item, item.trimStartMs / 1000.0, !p.stereo.empty());
         for (const Stretch& stretch : segments[i]) {
             const enginetimeline::Segment& seg = stretch.segment;
             const LocatedSource source = locateStretch(stretch);
@@ -393,7 +405,8 @@ ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& d
             s.audioJoined = joinedSound(source);
             s.startTime = seg.trimStartMs / 1000.0;
             s.length = seg.trimEndMs >= 0 ? (seg.trimEndMs - seg.trimStartMs) / 1000.0 : -1.0;
-            s.videoFilters = pictures;
+            s.videoFilters = pictures.filters;
+            s.watermarks = pictures.watermarks;
             s.audioFilters = volume;
             s.audioLengthFilters = fadeFilters(item);
             s.audioPath = item.audio.path;

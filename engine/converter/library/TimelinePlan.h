@@ -21,19 +21,26 @@ namespace kovrane {
 
 // Items of the DVD importer are titles of a disc (locateDiscTitle). Throws
 // StageError: SourceUnreadable when the file is missing or unreadable,
-// BadJob for what cannot be rendered (overlays, items of other importers,
-// time ranges over merged items, stream copies with edits), and what
-// planSourceJob throws.
+// BadJob for what cannot be rendered (items of other importers, time ranges
+// over merged items, stream copies with edits), and what planSourceJob
+// throws. Watermark files are opened when the task's stages are set up
+// (WatermarkStep.h), before its first picture.
 ConvertJob planTimelineJob(const std::string& timelinePath, const std::string& destination,
                            const ProfileSnapshot& profile, const TaskRange& range, int threads);
 
-// The picture edits of an item as one libavfilter chain, in the order the
-// preview applies them: crop, deinterlace, effects, burned-in subtitles
-// (timed by the item's source: sourceStart seconds is the source time of the
-// chain's time zero). "" when the item changes no picture. With
-// stereoByProfile (a 3D profile renders the output in 3D) the item's own 3D
-// effect is left out; an item with two 3D effects is refused (BadJob).
-std::string itemPictureFilters(const enginetimeline::Item& item, double sourceStart,
-                               bool stereoByProfile);
+// The picture edits of an item in the order the preview applies them: crop,
+// deinterlace and effects as a libavfilter chain, then its overlays as
+// watermarks, then burned-in subtitles (after the watermarks when there are
+// any, else at the chain's end). Subtitles and watermarks are timed by the
+// item's source: sourceStart seconds is the source time of the pictures'
+// time zero. Empty when the item changes no picture. With stereoByProfile
+// (a 3D profile renders the output in 3D) the item's own 3D effect is left
+// out; an item with two 3D effects is refused (BadJob).
+struct ItemPictures {
+    std::string filters;
+    Watermarks watermarks;
+};
+ItemPictures itemPictures(const enginetimeline::Item& item, double sourceStart,
+                          bool stereoByProfile);
 
 }  // namespace kovrane

@@ -1,0 +1,208 @@
+#include "ImageWatermarkPage.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "CAppSettings.h"
+#include "MyMessageBox.h"
+#include "PageWidgets.h"
+#include "SliderField.h"
+
+using watermarkpage::named;
+
+namespace {
+
+enum Value { kLeft, kWidth, kTop, kHeight };
+// Object names of the value rows, in Value order.
+const char* const kRowNames[4] = {"Left", "Width", "Top", "Height"};
+
+QByteArray rowName(const char* part, int row, const char* kind) {
+    return QByteArray(part) + kRowNames[row] + kind;
+}
+
+}  // namespace
+
+ImageWatermarkPage::ImageWatermarkPage(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("imageVideoWatermark"));
+    build();
+    m_pLeft = new SliderField(m_pSliders[kLeft], m_pEdits[kLeft], 0, this);
+    m_pTop = new SliderField(m_pSliders[kTop], m_pEdits[kTop], 0, this);
+    m_pWidth = new SliderField(m_pSliders[kWidth], m_pEdits[kWidth], kMinimumSize, this);
+    m_pHeight = new SliderField(m_pSliders[kHeight], m_pEdits[kHeight], kMinimumSize, this);
+    connect(m_pApplyToAll, &QToolButton::clicked, this,
+            &ImageWatermarkPage::imgWatermarkApplyToAll);
+    QMetaObject::connectSlotsByName(this);
+    connect(m_pCheck, &QCheckBox::toggled, this, &ImageWatermarkPage::settingsChanged);
+    connect(m_pPath, &QLineEdit::textChanged, this, &ImageWatermarkPage::settingsChanged);
+    for (QLineEdit* edit : m_pEdits) {
+        connect(edit, &QLineEdit::textChanged, this, &ImageWatermarkPage::settingsChanged);
+    }
+    retranslateUi();
+    on_imgWatermarkEnableCheckBox_stateChanged(Qt::Unchecked);
+}
+
+void ImageWatermarkPage::build() {
+    m_pCheck = named<QCheckBox>(this, "imgWatermarkEnableCheckBox");
+    m_pCheck->setFocusPolicy(Qt::NoFocus);
+    m_pPath = named<QLineEdit>(this, "imgWatermarkImgPathLineEdit");
+    m_pPath->setReadOnly(true);
+    m_pBrowse = named<QToolButton>(this, "imgWatermarkBrowseButton");
+    m_pBrowse->setFocusPolicy(Qt::NoFocus);
+    m_pApplyToAll = named<QToolButton>(this, "imgWatermarkApplyToAllButton");
+    m_pApplyToAll->setFocusPolicy(Qt::NoFocus);
+    auto* values = new QHBoxLayout;
+    for (int column = 0; column < 2; ++column) {
+        auto* grid = new QGridLayout;
+        for (int i = 0; i < 2; ++i) {
+            const int row = column + 2 * i;  // Left, Width in the first column
+            m_pLabels[row] = named<QLabel>(this, rowName("imgWatermark", row, "Label").constData());
+            m_pEdits[row] =
+                named<QLineEdit>(this, rowName("imgWatermark", row, "LineEdit").constData());
+            m_pSliders[row] =
+                named<QSlider>(this, rowName("imgWatermark", row, "Slider").constData());
+            watermarkpage::addSliderRow(grid, 2 * i, m_pLabels[row], m_pEdits[row],
+                                        m_pSliders[row]);
+        }
+        values->addLayout(grid, 1);
+    }
+    auto* pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_pPath, 1);
+    pathRow->addWidget(m_pBrowse);
+    m_pProblem = named<QLabel>(this, "imgWatermarkProblemLabel");
+    m_pProblem->setWordWrap(true);
+    m_pProblem->setStyleSheet(QStringLiteral("color: #d02020;"));
+    m_pProblem->hide();
+    auto* left = new QVBoxLayout;
+    left->addWidget(m_pCheck);
+    left->addLayout(pathRow);
+    left->addWidget(m_pProblem);
+    left->addLayout(values);
+    left->addStretch();
+    auto* page = new QHBoxLayout(this);
+    page->addLayout(left, 1);
+    page->addWidget(m_pApplyToAll, 0, Qt::AlignBottom);
+}
+
+void ImageWatermarkPage::retranslateUi() {
+    m_pCheck->setText(tr("Enable"));
+    m_pBrowse->setText(tr("Browse"));
+    m_pLabels[kLeft]->setText(tr("Left:"));
+    m_pLabels[kWidth]->setText(tr("Width:"));
+    m_pLabels[kTop]->setText(tr("Top:"));
+    m_pLabels[kHeight]->setText(tr("Height:"));
+    m_pApplyToAll->setToolTip(tr("Apply image/video watermark to all tasks"));
+}
+
+void ImageWatermarkPage::SetSourceSize(int width, int height) {
+    for (int row : {kLeft, kWidth}) {
+        m_pEdits[row]->setValidator(new QIntValidator(0, width, m_pEdits[row]));
+    }
+    for (int row : {kTop, kHeight}) {
+        m_pEdits[row]->setValidator(new QIntValidator(0, height, m_pEdits[row]));
+    }
+}
+
+void ImageWatermarkPage::SetImgWatermark(const ImageWatermarkSettings& s, int width, int height) {
+    qDebug("%s path = %s", Q_FUNC_INFO, qUtf8Printable(s.path));
+    m_pSliders[kLeft]->setMaximum(width);
+    m_pSliders[kWidth]->setMaximum(width);
+    m_pSliders[kTop]->setMaximum(height);
+    m_pSliders[kHeight]->setMaximum(height);
+    m_pCheck->setChecked(s.enabled);
+    on_imgWatermarkEnableCheckBox_stateChanged(s.enabled ? Qt::Checked : Qt::Unchecked);
+    m_pPath->setText(s.path);
+    checkShownFile();
+    m_pLeft->set(s.left);
+    m_pTop->set(s.top);
+    m_pWidth->set(s.width);
+    m_pHeight->set(s.height);
+}
+
+ImageWatermarkSettings ImageWatermarkPage::GetImgWatermark() const {
+    ImageWatermarkSettings s;
+    s.enabled = m_pCheck->isChecked();
+    s.path = m_pPath->text();
+    s.left = static_cast<int16_t>(m_pLeft->value());
+    s.top = static_cast<int16_t>(m_pTop->value());
+    s.width = static_cast<uint16_t>(m_pWidth->value());
+    s.height = static_cast<uint16_t>(m_pHeight->value());
+    return s;
+}
+
+void ImageWatermarkPage::on_imgWatermarkEnableCheckBox_stateChanged(int state) {
+    const bool on = state != Qt::Unchecked;
+    qDebug("%s state = %d", Q_FUNC_INFO, on ? 1 : 0);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_pApplyToAll, m_pPath, m_pBrowse}) {
+        w->setEnabled(on);
+    }
+    for (int row = 0; row < 4; ++row) {
+        m_pLabels[row]->setEnabled(on);
+        m_pEdits[row]->setEnabled(on);
+        m_pSliders[row]->setEnabled(on);
+    }
+    emit enabledChanged(on);
+}
+
+QString ImageWatermarkPage::browseFolder() const {
+    const QString shown = m_pPath->text();
+    return shown.isEmpty() ? m_strPicturesFolder : QFileInfo(shown).absolutePath();
+}
+
+void ImageWatermarkPage::on_imgWatermarkBrowseButton_clicked() {
+    takeChosenFile(QFileDialog::getOpenFileName(this, tr("Open"), browseFolder(), QString()));
+}
+
+bool ImageWatermarkPage::takeChosenFile(const QString& name) {
+    if (name.isEmpty()) {
+        return false;
+    }
+    QString reason;
+    if (!QFileInfo(name).isFile()) {
+        reason = QStringLiteral("not a file");
+    } else if (m_check) {
+        reason = m_check(name);
+    }
+    if (reason.isEmpty()) {
+        m_pPath->setText(QDir::toNativeSeparators(name));
+        checkShownFile();
+        return true;
+    }
+    qWarning("image watermark %s refused: %s", qUtf8Printable(name), qUtf8Printable(reason));
+    MyMessageBox box(this);
+    box.setWindowTitle(QString::fromUtf8(g_appSettings.GetProductName().c_str()));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("The selected file is not a valid picture file, please choose another one."));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setWindowModality(Qt::WindowModal);
+    box.exec();
+    return false;
+}
+
+void ImageWatermarkPage::checkShownFile() {
+    const QString path = m_pPath->text();
+    QString reason;
+    if (!path.isEmpty() && m_check) {
+        reason = !QFileInfo(path).isFile() ? tr("the file does not exist") : m_check(path);
+    }
+    if (reason.isEmpty()) {
+        m_pProblem->clear();
+        m_pProblem->hide();
+        return;
+    }
+    qWarning("image watermark %s cannot be drawn: %s", qUtf8Printable(path),
+             qUtf8Printable(reason));
+    m_pProblem->setText(tr("The watermark file \"%1\" cannot be drawn (%2); the task's other "
+                           "edits are kept. Choose another file or turn the watermark off.")
+                            .arg(QFileInfo(path).fileName(), reason));
+    m_pProblem->show();
+}
+
+QString ImageWatermarkPage::fileProblem() const {
+    return m_pProblem->text();
+}
