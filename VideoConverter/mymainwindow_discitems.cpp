@@ -77,7 +77,15 @@ void MyMainWindow::freeDiscSources(const QList<TaskItem*>& items) {
         if (auto* dvd = dynamic_cast<DVDItem*>(item)) {
             dvd->free();
         } else if (auto* bd = dynamic_cast<BDItem*>(item)) {
+            // Its titles and chapters too: the item and they may be deleted
+            // next (clear, eject), and none may then still be getting its
+            // source from the timeline.
             bd->waitSourceReady(kSourceReadyWaitMs);
+            for (TaskItem* below : item->GetDescendants()) {
+                if (auto* part = dynamic_cast<BDItem*>(below)) {
+                    part->waitSourceReady(kSourceReadyWaitMs);
+                }
+            }
             bd->free();
         }
         m_discSources.erase(found);

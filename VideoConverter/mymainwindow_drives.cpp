@@ -12,6 +12,7 @@
 #include <QThread>
 #include <QToolButton>
 
+#include "BDItem.h"
 #include "CEjectCDRom.h"
 #include "DVDItem.h"
 #include "TaskItem.h"
@@ -242,12 +243,9 @@ bool MyMainWindow::isItemFromCDROM(TaskItem* item) {
             path = dvd->getDiscPath();
         }
     } else if (item->IsBDKind()) {
-        // A Blu-ray item's disc is the source path of its root.
-        TaskItem* root = item;
-        while (root->Parent() != nullptr && root->Parent()->GetKind() != TaskItem::KIND_ROOT) {
-            root = root->Parent();
+        if (auto* bd = dynamic_cast<BDItem*>(item)) {
+            path = bd->getDiscPath();
         }
-        path = m_itemSourcePaths.value(root);
     }
     return !path.isEmpty() && isLoadFromCDROM(path);
 }

@@ -1,15 +1,16 @@
 // Optical drives through the real main window, with a stand-in for the
-// computer's drives whose "mounted discs" are copies of the DVD authored at
-// test time: the disc pop-up and the File menu's drive submenus list the
+// computer's drives whose "mounted discs" are copies of the DVD and the
+// Blu-ray disc written at test time: the disc pop-up and the File menu's drive submenus list the
 // drives with their labels and follow discs that come and go; a drive's
 // disc loads its titles (mounted first when nobody had), a second import of
-// it is refused, an empty drive cannot be chosen; batches from a drive run
+// it is refused, clearing the list waits for a Blu-ray title's parts whose
+// source is still being opened, an empty drive cannot be chosen; batches from a drive run
 // one task at a time or, saving beside the source, are refused; eject asks
 // the drive of the entry and tells why a refused eject failed.
 //
 // Run with TARVO_DRIVE_SHOTS=<folder> under an X server, the screenshot
 // case saves pictures of the disc pop-up from the tool bar and from the
-// getting-started panel.
+// getting-started panel (drives with the DVD, none, and the Blu-ray disc).
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -22,9 +23,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "BDItem.h"
+#include "BlurayFixtures.h"
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
@@ -95,6 +101,8 @@ private slots:
     void discMenuListsTheDrives();
     void menusFollowDiscsThatComeAndGo();
     void driveWithADvdLoadsItsTitles();
+    void driveWithABlurayLoadsItsTitles();
+    void clearWaitsForBlurayPartsBeingOpened();
     void discNobodyMountedIsMountedFirst();
     void batchesFromADrive();
     void ejectAsksTheDriveAndTellsAFailure();
@@ -122,7 +130,8 @@ private:
     std::unique_ptr<MyMainWindow> m_window;
     std::unique_ptr<BoxAnswerer> m_boxes;
     std::unique_ptr<FakeOpticalDrives> m_drives;
-    QString m_mount;  // a copy of the disc: the mounted disc of drive sr0
+    QString m_mount;   // a copy of the DVD: the mounted disc of drive sr0
+    QString m_bluray;  // a copy of the Blu-ray disc, for drive sr3 when a case adds it
 };
 
 void MainWindowDriveTest::initTestCase() {
@@ -131,6 +140,12 @@ void MainWindowDriveTest::initTestCase() {
     m_mount = path(QStringLiteral("media/MOVIE"));
     QVERIFY2(DiscFixtures::copyDvdFolder(m_mount.toStdString()),
              "the test disc could not be authored");
+    if (BlurayFixtures::toolsAvailable()) {
+        const std::string disc = BlurayFixtures::discFolder();
+        m_bluray = path(QStringLiteral("media/HOLIDAY"));
+        QVERIFY2(!disc.empty() && BlurayFixtures::copyDisc(disc, m_bluray.toStdString()),
+                 "the test Blu-ray disc could not be written");
+    }
     m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -270,6 +285,113 @@ void MainWindowDriveTest::driveWithADvdLoadsItsTitles() {
     QVERIFY(!m_window->CheckWeatherLoadFromCDROM(copy, label));
 }
 
+void MainWindowDriveTest::driveWithABlurayLoadsItsTitles() {
+    if (m_bluray.isEmpty()) {
+        QSKIP("ffmpeg or genisoimage is missing");
+    }
+    m_drives->add(QStringLiteral("/dev/sr3"), m_bluray, QStringLiteral("HOLIDAY"));
+    const QString entry = m_bluray + QStringLiteral("/HOLIDAY");
+    openFileMenu();
+    QAction* drive = actionNamed(m_window->loadDiscMenu(), entry);
+    QVERIFY(drive != nullptr && drive->isEnabled());
+    drive->trigger();
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 1);
+    auto* disc = dynamic_cast<BDItem*>(view()->GetTask(0));
+    QVERIFY(disc != nullptr);
+    QCOMPARE(disc->GetKind(), int(TaskItem::KIND_BD_TITLE_MODE_DISC));
+    const QString bdmv = QDir::toNativeSeparators(m_bluray + QStringLiteral("/BDMV"));
+    QCOMPARE(disc->getDiscPath(), bdmv);
+    QCOMPARE(disc->ChildCount(), 2);
+    QCOMPARE(disc->Child(0)->GetTaskName(), QStringLiteral("Title001(Main Title)"));
+    QCOMPARE(disc->Child(0)->ChildCount(), BlurayFixtures::kTitle1Chapters);
+    TaskItem* fileRoot = m_window->bdRootPairs().key(disc);
+    QVERIFY(fileRoot != nullptr);
+    // Every part of both roots comes from the drive.
+    for (TaskItem* item : {static_cast<TaskItem*>(disc), disc->Child(0), disc->Child(0)->Child(2),
+                           disc->Child(1), fileRoot}) {
+        QVERIFY2(m_window->isItemFromCDROM(item), qPrintable(item->GetTaskName()));
+    }
+    QString label;
+    QVERIFY(m_window->CheckWeatherLoadFromCDROM(bdmv, label));
+    QCOMPARE(label, QStringLiteral("HOLIDAY"));
+
+    // The same disc again, from the menu or its folder: refused.
+    for (const QString& again : {m_bluray, bdmv}) {
+        m_boxes->clear();
+        if (again == m_bluray) {
+            openFileMenu();
+            actionNamed(m_window->loadDiscMenu(), entry)->trigger();
+        } else {
+            m_window->importBDDVDTask(again);
+        }
+        QCOMPARE(boxTexts(),
+                 QStringLiteral("The disc is already imported, please don't import again."));
+        QCOMPARE(view()->GetTaskCount(), 1);
+    }
+    // The disc on the hard disk is no drive's: it loads beside it.
+    m_boxes->clear();
+    m_window->importBDDVDTask(QString::fromStdString(BlurayFixtures::discFolder()));
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 2);
+    QVERIFY(!m_window->isItemFromCDROM(view()->GetTask(1)->Child(0)));
+
+    // A batch holding a title from the drive runs one task at a time.
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    conversion->setMaxProcessCount(3);
+    QDir().mkpath(path(QStringLiteral("out")));
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")),
+        path(QStringLiteral("out")));
+    m_window->callConverterProcess();
+    QCOMPARE(conversion->taskCount(), 2);
+    QCOMPARE(conversion->converterProcessCount(), 1);
+    conversion->ClearTasks();
+
+    // Eject: both roots of the drive's disc go, the hard-disk disc stays.
+    openFileMenu();
+    QAction* eject = actionNamed(m_window->ejectDiscMenu(), entry);
+    QVERIFY(eject != nullptr);
+    eject->trigger();
+    QCOMPARE(m_drives->ejected, QStringList{"/dev/sr3"});
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QVERIFY(!m_window->taskItems().contains(disc));
+    QVERIFY(!m_window->taskItems().contains(fileRoot));
+    QCOMPARE(m_window->bdRootPairs().size(), 1);
+    QVERIFY(!m_window->itemSourcePaths().values().contains(bdmv));
+}
+
+void MainWindowDriveTest::clearWaitsForBlurayPartsBeingOpened() {
+    if (m_bluray.isEmpty()) {
+        QSKIP("ffmpeg or genisoimage is missing");
+    }
+    m_drives->add(QStringLiteral("/dev/sr3"), m_bluray, QStringLiteral("HOLIDAY"));
+    m_window->invokCDROM(m_bluray + QStringLiteral("/HOLIDAY"));
+    QCOMPARE(view()->GetTaskCount(), 1);
+    auto* title = static_cast<BDItem*>(view()->GetTask(0)->Child(0));
+    QVERIFY(m_window->CreateImportByTaskItem(title));
+    QVERIFY(m_window->CreateAVSourceByTaskItem(title));
+    QVERIFY(m_window->discItemSources().contains(title));
+    // A chapter of the previewed title is still getting its source: the
+    // timeline ends that from its own thread a moment later.
+    auto* chapter = static_cast<BDItem*>(title->Child(1));
+    chapter->setSourceState(BDItem::SOURCE_OPENING);
+    std::atomic<bool> opened{false};
+    std::thread timeline([chapter, &opened] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        chapter->endOpening();
+        opened = true;
+    });
+    m_window->on_clearButton_clicked();
+    // The items are gone only after the chapter's opening ended.
+    const bool waited = opened.load();
+    timeline.join();
+    QVERIFY(waited);
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY(m_window->discItemSources().isEmpty());
+}
+
 void MainWindowDriveTest::discNobodyMountedIsMountedFirst() {
     const QString later = path(QStringLiteral("media/LATER"));
     QVERIFY(DiscFixtures::copyDvdFolder(later.toStdString()));
@@ -404,8 +526,10 @@ void MainWindowDriveTest::screenshots() {
     if (folder.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
         QSKIP("pictures are taken with TARVO_DRIVE_SHOTS under an X server");
     }
-    m_drives->add(QStringLiteral("/dev/sr2"), path(QStringLiteral("media/HOLIDAY_2024")),
-                  QStringLiteral("HOLIDAY_2024"));
+    // One drive holds the DVD, one is empty, one holds the Blu-ray disc.
+    if (!m_bluray.isEmpty()) {
+        m_drives->add(QStringLiteral("/dev/sr3"), m_bluray, QStringLiteral("HOLIDAY"));
+    }
     m_window->resize(1100, 720);
     QTest::qWait(300);
     const auto grab = [this, &folder](const QString& name) {
@@ -419,6 +543,9 @@ void MainWindowDriveTest::screenshots() {
     QVERIFY(whilePoppedUp([load] { load->click(); },
                           [&grab](QMenu*) { grab(QStringLiteral("drives_panel_button.png")); }));
     m_window->invokCDROM(m_mount + QStringLiteral("/MOVIE"));
+    if (!m_bluray.isEmpty()) {
+        m_window->invokCDROM(m_bluray + QStringLiteral("/HOLIDAY"));
+    }
     auto* button = m_window->findChild<QToolButton*>(QStringLiteral("btnCDROM"));
     QVERIFY(whilePoppedUp([button] { button->click(); },
                           [&grab](QMenu*) { grab(QStringLiteral("drives_toolbar_menu.png")); }));
