@@ -549,6 +549,7 @@ void MainWindowDriveTest::screenshots() {
     auto* button = m_window->findChild<QToolButton*>(QStringLiteral("btnCDROM"));
     QVERIFY(whilePoppedUp([button] { button->click(); },
                           [&grab](QMenu*) { grab(QStringLiteral("drives_toolbar_menu.png")); }));
+    grab(QStringLiteral("drives_loaded.png"));
     // File > Eject discs, its submenu open.
     QMenu* file = m_window->menuBar()->actions().at(0)->menu();
     QVERIFY(whilePoppedUp([file] { file->exec(file->parentWidget()->mapToGlobal(QPoint(5, 45))); },
