@@ -125,6 +125,9 @@ private:
     }
     // The File menu's drive submenus, rebuilt as opening the menu does.
     void openFileMenu() { m_window->on_updateCDRomMenu(); }
+    // The disc of the drive entry, loaded already, once more from the
+    // menu and from its folder: refused each time, nothing added.
+    void importAgainIsRefused(const QString& entry, const QString& folder);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -167,6 +170,24 @@ void MainWindowDriveTest::cleanupTestCase() {
     m_window.reset();
     m_boxes.reset();
     m_folder.reset();
+}
+
+void MainWindowDriveTest::importAgainIsRefused(const QString& entry, const QString& folder) {
+    const int tasks = view()->GetTaskCount();
+    for (int way = 0; way < 2; ++way) {
+        m_boxes->clear();
+        if (way == 0) {
+            openFileMenu();
+            QAction* action = actionNamed(m_window->loadDiscMenu(), entry);
+            QVERIFY(action != nullptr);
+            action->trigger();
+        } else {
+            m_window->importBDDVDTask(folder);
+        }
+        QCOMPARE(boxTexts(),
+                 QStringLiteral("The disc is already imported, please don't import again."));
+        QCOMPARE(view()->GetTaskCount(), tasks);
+    }
 }
 
 void MainWindowDriveTest::discMenuListsTheDrives() {
@@ -263,17 +284,9 @@ void MainWindowDriveTest::driveWithADvdLoadsItsTitles() {
     QCOMPARE(label, QStringLiteral("MOVIE"));
 
     // The same disc again, from the menu or its folder: refused.
-    for (const QString& again : {m_mount, videoFolder}) {
-        m_boxes->clear();
-        if (again == m_mount) {
-            openFileMenu();
-            actionNamed(m_window->loadDiscMenu(), m_mount + QStringLiteral("/MOVIE"))->trigger();
-        } else {
-            m_window->importBDDVDTask(again);
-        }
-        QCOMPARE(boxTexts(),
-                 QStringLiteral("The disc is already imported, please don't import again."));
-        QCOMPARE(view()->GetTaskCount(), 1);
+    importAgainIsRefused(m_mount + QStringLiteral("/MOVIE"), videoFolder);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     // The same disc copied to the hard disk is no drive's: it loads.
     const QString copy = path(QStringLiteral("harddisk"));
@@ -316,18 +329,9 @@ void MainWindowDriveTest::driveWithABlurayLoadsItsTitles() {
     QVERIFY(m_window->CheckWeatherLoadFromCDROM(bdmv, label));
     QCOMPARE(label, QStringLiteral("HOLIDAY"));
 
-    // The same disc again, from the menu or its folder: refused.
-    for (const QString& again : {m_bluray, bdmv}) {
-        m_boxes->clear();
-        if (again == m_bluray) {
-            openFileMenu();
-            actionNamed(m_window->loadDiscMenu(), entry)->trigger();
-        } else {
-            m_window->importBDDVDTask(again);
-        }
-        QCOMPARE(boxTexts(),
-                 QStringLiteral("The disc is already imported, please don't import again."));
-        QCOMPARE(view()->GetTaskCount(), 1);
+    importAgainIsRefused(entry, bdmv);
+    if (QTest::currentTestFailed()) {
+        return;
     }
     // The disc on the hard disk is no drive's: it loads beside it.
     m_boxes->clear();
