@@ -126,8 +126,15 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
         if (!m_taskItems.contains(item)) {
             continue;
         }
-        ui->playerFrame->removeItem(item, true);
-        m_pEditorDialog->removeItem(item, true);
+        // Of a Blu-ray disc's two roots the view shows one, which may be
+        // the partner: both leave the view and the other windows before
+        // either is deleted.
+        QList<TaskItem*> leaving = bdPartnersOf(item);
+        leaving.prepend(item);
+        for (TaskItem* root : leaving) {
+            ui->playerFrame->removeItem(root, true);
+            m_pEditorDialog->removeItem(root, true);
+        }
         const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
         for (TaskItem* holder : open) {
             if (holder != nullptr && item->ContainsItem(holder)) {
@@ -139,7 +146,9 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
         if (item->IsVideoFileKind() && fileName.isEmpty()) {
             fileName = item->GetTaskName();
         }
-        ui->TaskTreeView->TakeTask(item);
+        for (TaskItem* root : leaving) {
+            ui->TaskTreeView->TakeTask(root);
+        }
         emit sendDeleteTaskItem(item);
     }
     // Told once per vanished file, after its tasks are gone: the box runs a

@@ -352,18 +352,53 @@ void MainWindowDriveTest::driveWithABlurayLoadsItsTitles() {
     QCOMPARE(conversion->converterProcessCount(), 1);
     conversion->ClearTasks();
 
-    // Eject: both roots of the drive's disc go, the hard-disk disc stays.
-    openFileMenu();
-    QAction* eject = actionNamed(m_window->ejectDiscMenu(), entry);
-    QVERIFY(eject != nullptr);
-    eject->trigger();
-    QCOMPARE(m_drives->ejected, QStringList{"/dev/sr3"});
-    QCOMPARE(boxTexts(), QString());
-    QCOMPARE(view()->GetTaskCount(), 1);
-    QVERIFY(!m_window->taskItems().contains(disc));
-    QVERIFY(!m_window->taskItems().contains(fileRoot));
-    QCOMPARE(m_window->bdRootPairs().size(), 1);
-    QVERIFY(!m_window->itemSourcePaths().values().contains(bdmv));
+    // Eject, with either root of each disc shown: both roots of the drive's
+    // disc go, the hard-disk disc stays.
+    auto* mode = m_window->findChild<QToolButton*>(QStringLiteral("fileModeButton"));
+    for (const bool fileMode : {false, true}) {
+        if (fileMode) {
+            // The disc goes back into the drive.
+            m_drives->clear();
+            m_drives->add(QStringLiteral("/dev/sr3"), m_bluray, QStringLiteral("HOLIDAY"));
+            m_window->invokCDROM(entry);
+            QCOMPARE(view()->GetTaskCount(), 2);
+            mode->click();
+        }
+        // The drive's disc: the row whose root was loaded from its BDMV.
+        TaskItem* shown = nullptr;
+        for (int row = 0; row < view()->GetTaskCount(); ++row) {
+            if (m_window->itemSourcePaths().value(view()->GetTask(row)) == bdmv) {
+                shown = view()->GetTask(row);
+            }
+        }
+        QVERIFY(shown != nullptr);
+        QCOMPARE(shown->GetKind(), int(fileMode ? TaskItem::KIND_BD_FILE_MODE_DISC
+                                                : TaskItem::KIND_BD_TITLE_MODE_DISC));
+        TaskItem* hidden = m_window->bdRootPairs().contains(shown)
+                               ? m_window->bdRootPairs().value(shown)
+                               : m_window->bdRootPairs().key(shown);
+        QVERIFY(hidden != nullptr);
+        m_drives->ejected.clear();
+        openFileMenu();
+        QAction* eject = actionNamed(m_window->ejectDiscMenu(), entry);
+        QVERIFY(eject != nullptr);
+        // The shown root leaves the view as a row, whichever root of the
+        // pair the eject happens to take first.
+        QSignalSpy rowsGone(view()->model(), &QAbstractItemModel::rowsRemoved);
+        eject->trigger();
+        QCOMPARE(rowsGone.count(), 1);
+        QCOMPARE(m_drives->ejected, QStringList{"/dev/sr3"});
+        QCOMPARE(boxTexts(), QString());
+        QCOMPARE(view()->GetTaskCount(), 1);
+        QVERIFY(!m_window->taskItems().contains(shown));
+        QVERIFY(!m_window->taskItems().contains(hidden));
+        QCOMPARE(m_window->bdRootPairs().size(), 1);
+        QVERIFY(!m_window->itemSourcePaths().values().contains(bdmv));
+        // The rest of the list is still whole.
+        QCOMPARE(view()->GetTask(0)->GetKind(), int(fileMode ? TaskItem::KIND_BD_FILE_MODE_DISC
+                                                             : TaskItem::KIND_BD_TITLE_MODE_DISC));
+    }
+    mode->click();
 }
 
 void MainWindowDriveTest::clearWaitsForBlurayPartsBeingOpened() {
