@@ -137,8 +137,17 @@ void CTextWatermarkProc::ProcFrame(AVBased::IRawVideoFrame*& frame) {
             m_pComposite->SetLayer(m_nLayerId, &record);
         }
     }
+    // The text is drawn (twice: the layer and the measure) only when its
+    // tag changed, not for every picture.
+    bool drawn = false;
     try {
-        handOver(GetHtml());
+        const std::string html = GetHtml();
+        if (html != m_strDrawnHtml) {
+            m_strDrawnHtml.clear();
+            handOver(html);
+            m_strDrawnHtml = html;
+            drawn = true;
+        }
     } catch (const std::exception& e) {
         GetTarvoException()->Set(ERR_STD_EXCEPTION, e.what(), __LINE__, __FILE__);
     } catch (...) {
@@ -154,5 +163,7 @@ void CTextWatermarkProc::ProcFrame(AVBased::IRawVideoFrame*& frame) {
             frame = composed;
         }
     }
-    measure();
+    if (drawn) {
+        measure();
+    }
 }

@@ -103,6 +103,7 @@ private:
     int m_nBold = 0;
     int m_nUnderline = 0;
     int m_nStrikeout = 0;
+    std::string m_strDrawnHtml;  // the tag last drawn, empty before
     AVBased::IAVImporter* m_pMeasureImporter = nullptr;
     AVBased::IAVSource* m_pMeasureSource = nullptr;
     AVBased::ISimpleHTMLRender* m_pMeasureRender = nullptr;
