@@ -19,6 +19,11 @@ FakePlayer* FakePlayer::last() {
     return g_last.load();
 }
 
+AVBased::IAVSource* FakePlayer::anySource() {
+    static int token = 0;
+    return reinterpret_cast<AVBased::IAVSource*>(&token);
+}
+
 FakePlayer::FakePlayer() = default;
 
 void* FakePlayer::GetInterface(const char* name) {

@@ -25,6 +25,8 @@ public:
     // The factory the views take; remembers the player as last().
     static AVBased::IPlayer* create();
     static FakePlayer* last();
+    // A source pointer Open accepts; never read.
+    static AVBased::IAVSource* anySource();
 
     FakePlayer();
 

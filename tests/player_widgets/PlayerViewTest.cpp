@@ -12,12 +12,6 @@
 
 namespace {
 
-// A source pointer the fake player accepts; never read.
-AVBased::IAVSource* someSource() {
-    static int token = 0;
-    return reinterpret_cast<AVBased::IAVSource*>(&token);
-}
-
 // What an owner's video callback does: the frame into the view's picture
 // rectangle through the view's driver.
 int drawIntoView(void* user, AVBased::IRawVideoFrame* frame) {
@@ -34,7 +28,7 @@ int drawIntoView(void* user, AVBased::IRawVideoFrame* frame) {
 // The view's player with a source open (stopped).
 FakePlayer* openPlayer(PlayerView& view) {
     auto* player = static_cast<FakePlayer*>(view.GetPlayer());
-    player->SetAVSource(someSource());
+    player->SetAVSource(FakePlayer::anySource());
     player->Open(2, 44100, 3, 0, 3);
     return player;
 }
@@ -115,7 +109,7 @@ private slots:
         QCOMPARE(player->GetState(), int(AVBased::PLAYER_NO_SOURCE));
         const int closes = player->closes.load();
         QVERIFY(!view.Stop());
-        player->SetAVSource(someSource());
+        player->SetAVSource(FakePlayer::anySource());
         player->Open(2, 44100, 3, 0, 3);
         QCOMPARE(player->GetState(), int(AVBased::PLAYER_STOPPED));
         QVERIFY(!view.Stop());

@@ -28,11 +28,6 @@ namespace {
 
 const QString kNoPosition = QStringLiteral("00:00:00:000/00:00:00:000");
 
-AVBased::IAVSource* someSource() {
-    static int token = 0;
-    return reinterpret_cast<AVBased::IAVSource*>(&token);
-}
-
 // Closes each modal box that opens, remembering its text.
 class BoxCloser : public QObject {
 public:
@@ -71,7 +66,7 @@ struct Pane {
         player->setPicture(picture.frame.get());
         QObject::connect(&pane, &PreviewFrame::sendGetAvSouceSignal, &pane, [this] {
             ++requests;
-            player->SetAVSource(someSource());
+            player->SetAVSource(FakePlayer::anySource());
             player->Open(2, 44100, 3, 0, 3);
         });
         pane.resize(400, 300);

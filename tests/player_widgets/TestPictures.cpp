@@ -1,5 +1,6 @@
 #include "TestPictures.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -30,7 +31,12 @@ QColor quadrantColor(int x, int y, int width, int height) {
     return right ? QColor(255, 255, 255) : QColor(0, 0, 255);
 }
 
-TestFrame makeQuadrantFrame(int width, int height, int pitch, bool topDown) {
+QColor gradientColor(int x, int y, int width, int height) {
+    return QColor(x * 255 / std::max(width - 1, 1), y * 255 / std::max(height - 1, 1), 128);
+}
+
+TestFrame makeFrame(int width, int height, int pitch, bool topDown,
+                    const std::function<QColor(int, int, int, int)>& colourOf) {
     TestFrame made;
     made.memory.assign(static_cast<size_t>(pitch) * height, kPadding);
     for (int line = 0; line < height; ++line) {
@@ -38,7 +44,7 @@ TestFrame makeQuadrantFrame(int width, int height, int pitch, bool topDown) {
         const int y = topDown ? line : height - 1 - line;
         unsigned char* row = made.memory.data() + static_cast<size_t>(line) * pitch;
         for (int x = 0; x < width; ++x) {
-            const QColor c = quadrantColor(x, y, width, height);
+            const QColor c = colourOf(x, y, width, height);
             row[4 * x] = static_cast<unsigned char>(c.blue());
             row[4 * x + 1] = static_cast<unsigned char>(c.green());
             row[4 * x + 2] = static_cast<unsigned char>(c.red());
@@ -51,6 +57,10 @@ TestFrame makeQuadrantFrame(int width, int height, int pitch, bool topDown) {
     plane->data = made.memory.data();
     plane->pitch = pitch;
     return made;
+}
+
+TestFrame makeQuadrantFrame(int width, int height, int pitch, bool topDown) {
+    return makeFrame(width, height, pitch, topDown, quadrantColor);
 }
 
 TestFrame makeQuadrantYuvFrame(int width, int height, int pitch) {

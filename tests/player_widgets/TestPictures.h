@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -15,6 +16,9 @@
 // The colour of the quadrant a pixel lies in: red top left, green top
 // right, blue bottom left, white bottom right.
 QColor quadrantColor(int x, int y, int width, int height);
+// A gradient whose red tells the column (0 at the left, 255 at the right),
+// whose green tells the row (0 at the top, 255 at the bottom); blue 128.
+QColor gradientColor(int x, int y, int width, int height);
 
 // A frame describing memory it keeps: format 30 rows of pitch bytes (the
 // padding filled with a colour that is in no quadrant), top-down or not.
@@ -23,6 +27,9 @@ struct TestFrame {
     std::unique_ptr<AVBased::CRawVideoFrame> frame;
 };
 TestFrame makeQuadrantFrame(int width, int height, int pitch, bool topDown);
+// Any picture: colourOf(x, y, width, height) for every pixel.
+TestFrame makeFrame(int width, int height, int pitch, bool topDown,
+                    const std::function<QColor(int, int, int, int)>& colourOf);
 // The quadrants as planar 4:2:0 (format 0), luma rows of pitch bytes.
 TestFrame makeQuadrantYuvFrame(int width, int height, int pitch);
 

@@ -214,12 +214,21 @@ void PlayerEditorOutputFrame::imageMove(const QPoint& p, const QRect& box) {
     }
 }
 
+bool PlayerEditorOutputFrame::takesMouse() const {
+    return m_bTextMarker || m_bImageMarker;
+}
+
 void PlayerEditorOutputFrame::mouseMoveEvent(QMouseEvent* event) {
     const QRect box = GetWatermarkRect();
     if (m_bTextMarker) {
         textMove(event->pos(), box);
     } else if (m_bImageMarker) {
         imageMove(event->pos(), box);
+    }
+    if (m_bPressTaken) {
+        // The window must not move under a drag the frame took.
+        event->accept();
+        return;
     }
     QFrame::mouseMoveEvent(event);
 }
@@ -250,6 +259,13 @@ void PlayerEditorOutputFrame::mousePressEvent(QMouseEvent* event) {
             m_bImageCorner = true;
         }
     }
+    // With a watermark to place the frame is a work surface: a press on it
+    // is its own, not the frameless window's drag.
+    if (takesMouse() && event->button() == Qt::LeftButton) {
+        m_bPressTaken = true;
+        event->accept();
+        return;
+    }
     QFrame::mousePressEvent(event);
 }
 
@@ -260,5 +276,10 @@ void PlayerEditorOutputFrame::mouseReleaseEvent(QMouseEvent* event) {
     m_nBoxLeftAtPress = 0;
     m_nBoxTopAtPress = 0;
     m_boxAtPress = QRect();
+    if (m_bPressTaken && event->button() == Qt::LeftButton) {
+        m_bPressTaken = false;
+        event->accept();
+        return;
+    }
     QFrame::mouseReleaseEvent(event);
 }

@@ -4,7 +4,9 @@
 // current watermark's box lies on screen and how screen pixels map to the
 // picture's pixels. With a watermark switch on, the frame shows resize and
 // move cursors over that box, and dragging emits the new position or size in
-// picture pixels (clamped to 0..the source size). Where the picture does not
+// picture pixels (clamped to 0..the source size); with a switch on, the
+// frame keeps the mouse it is pressed with, so dragging on it never moves
+// the frameless window it sits in. Where the picture does not
 // fill the frame (letterboxed, or Fit with another shape) the pipeline also
 // tells where it is drawn: positions count from its corner and the ratios
 // are picture size / drawn size, so the box follows the pointer.
@@ -105,6 +107,8 @@ private:
     void textMove(const QPoint& p, const QRect& box);
     void imageMove(const QPoint& p, const QRect& box);
     void takeAnchor(const QRect& box, const QPoint& p);
+    // A watermark switch is on: left presses are the frame's own.
+    bool takesMouse() const;
 
     AVBased::IVideoDriver* m_pVideoDriver = nullptr;
     mutable std::mutex m_stateMutex;
@@ -132,6 +136,8 @@ private:
     bool m_bImageTop = false;
     bool m_bImageCorner = false;
     bool m_bImageMove = false;
+    // The frame took the left press: its moves and release are its own.
+    bool m_bPressTaken = false;
 
     bool m_bStopped = false;
     bool m_bNativePaint = false;
