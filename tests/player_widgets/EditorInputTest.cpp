@@ -1,13 +1,16 @@
 // The video editor under a person's mouse and keyboard, over the scripted
-// player: the pointer's events go through the window system's road (press,
-// moves with the button held, release, delivered to whatever lies under the
-// pointer and passed on to the window when a widget leaves them), and the
-// points of a drag stay where they were on the screen, as a real pointer's
-// do. A watermark dragged on the output preview follows the pointer and the
-// window stays put.
+// player: the pointer's and the keys' events go through the window system's
+// road (delivered to whatever lies under the pointer or has the focus, and
+// passed on to the window when a widget leaves them), and the points of a
+// drag stay where they were on the screen, as a real pointer's do.
+// - A watermark dragged on the output preview follows the pointer and the
+//   window stays put.
+// - The crop page's number fields take typed numbers, Backspace and the
+//   arrow keys.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
 #include <cmath>
@@ -62,7 +65,7 @@ bool isLogo(const QColor& c) {
 
 }  // namespace
 
-class EditorMouseTest : public QObject {
+class EditorInputTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -70,6 +73,8 @@ private slots:
     void cleanup();
     void watermarkDragMovesTheWatermarkNotTheWindow_data();
     void watermarkDragMovesTheWatermarkNotTheWindow();
+    void cropFieldsTakeKeys_data();
+    void cropFieldsTakeKeys();
 
 private:
     // Shows the picture once more through the player, as the next frame.
@@ -86,7 +91,7 @@ private:
 
 // An editor opened on a task of a kWidth x kHeight gradient, playing (it
 // starts one second after it opens), the picture presented once.
-void EditorMouseTest::init() {
+void EditorInputTest::init() {
     m_folder = std::make_unique<QTemporaryDir>();
     m_manager.reset(CreateAVManager(nullptr, 0));
     QVERIFY(m_manager != nullptr);
@@ -114,13 +119,13 @@ void EditorMouseTest::init() {
     present();
 }
 
-void EditorMouseTest::cleanup() {
+void EditorInputTest::cleanup() {
     m_editor.reset();  // before the manager goes
     m_manager.reset();
     m_folder.reset();
 }
 
-QImage EditorMouseTest::outputPicture() const {
+QImage EditorInputTest::outputPicture() const {
     const QImage image = m_editor->GetOutputFrame()->GetFrameImage();
     const QSize view = m_editor->GetPlayerView()->size();
     float l = 0, t = 0, r = 0, b = 0;
@@ -137,7 +142,7 @@ QImage EditorMouseTest::outputPicture() const {
 // its box: the page's left and top move by the pointer's distance in
 // picture pixels, the window stays where it was, and the next frame shows
 // the watermark at its new place.
-void EditorMouseTest::watermarkDragMovesTheWatermarkNotTheWindow_data() {
+void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow_data() {
     QTest::addColumn<bool>("image");
     QTest::addColumn<QPoint>("by");
     QTest::newRow("image, right and down") << true << QPoint(53, 29);
@@ -145,7 +150,7 @@ void EditorMouseTest::watermarkDragMovesTheWatermarkNotTheWindow_data() {
     QTest::newRow("text, right and down") << false << QPoint(47, 23);
 }
 
-void EditorMouseTest::watermarkDragMovesTheWatermarkNotTheWindow() {
+void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow() {
     QFETCH(bool, image);
     QFETCH(QPoint, by);
     MyVideoEditorDialogClass* ui = m_editor->form();
@@ -214,5 +219,73 @@ void EditorMouseTest::watermarkDragMovesTheWatermarkNotTheWindow() {
     }
 }
 
-PLAYER_TEST(EditorMouseTest)
-#include "EditorMouseTest.moc"
+// The simple crop page's four number fields, each clicked and typed into
+// as a person does (the keys go to the window, which hands them to the
+// field with the focus): the crop follows what the field ends with, and the
+// arrow keys step the number or move the cursor, never flipping the
+// picture.
+void EditorInputTest::cropFieldsTakeKeys_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("keys");  // "<" Backspace, "^" Up, "v" Down, "[" Left, "]" Right
+    QTest::addColumn<QRect>("crop");
+    QTest::newRow("left typed") << "SimplespinBoxLeft" << "37\n" << QRect(37, 0, 283, 240);
+    QTest::newRow("top typed, Backspace")
+        << "SimplespinBoxTop" << "118<\n" << QRect(0, 11, 320, 229);
+    QTest::newRow("width typed, arrows")
+        << "SimplesCropSizeWidth" << "203\n^^vvvvv[]" << QRect(0, 0, 200, 240);
+    QTest::newRow("height typed, cursor moved")
+        << "SimplesCropSizeHeight" << "17[5]\n" << QRect(0, 0, 320, 157);
+}
+
+void EditorInputTest::cropFieldsTakeKeys() {
+    QFETCH(QString, field);
+    QFETCH(QString, keys);
+    QFETCH(QRect, crop);
+    MyVideoEditorDialogClass* ui = m_editor->form();
+    ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
+    m_editor->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+    auto* box = ui->SimpleMode->findChild<QSpinBox*>(field);
+    QVERIFY(box != nullptr);
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+    QWindow* window = m_editor->windowHandle();
+    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    for (const QChar c : keys) {
+        switch (c.toLatin1()) {
+            case '<':
+                QTest::keyClick(window, Qt::Key_Backspace);
+                break;
+            case '^':
+                QTest::keyClick(window, Qt::Key_Up);
+                break;
+            case 'v':
+                QTest::keyClick(window, Qt::Key_Down);
+                break;
+            case '[':
+                QTest::keyClick(window, Qt::Key_Left);
+                break;
+            case ']':
+                QTest::keyClick(window, Qt::Key_Right);
+                break;
+            case '\n':
+                QTest::keyClick(window, Qt::Key_Return);
+                break;
+            default:
+                QTest::keyClick(window, c.toLatin1());
+                break;
+        }
+    }
+    float l = 0, t = 0, r = 0, b = 0;
+    bool fit = true;
+    m_editor->GetCrop(l, t, r, b, fit);
+    QCOMPARE(QRectF(QPointF(l, t), QPointF(r, b)), QRectF(crop));
+    QCOMPARE(box->value(), field.contains(QStringLiteral("Left"))  ? crop.left()
+                           : field.contains(QStringLiteral("Top")) ? crop.top()
+                           : field.contains(QStringLiteral("Width")) ? crop.width()
+                                                                     : crop.height());
+    QCOMPARE(m_editor->GetFlipRotateState(), 0);
+    QVERIFY(m_editor->isVisible());
+}
+
+PLAYER_TEST(EditorInputTest)
+#include "EditorInputTest.moc"
