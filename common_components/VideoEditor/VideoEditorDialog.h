@@ -329,6 +329,11 @@ private:
 
     // Playback and trim.
     void reSeekToStartPoint(bool rewind);
+    // The source time of the trim bar's position, in milliseconds.
+    uint32_t trimBarSourceMs() const;
+    // While stopped or paused, the player shows its picture again, so that
+    // both previews draw it with the edits as they are now.
+    void showStillPictureAgain();
     void handleSeek();
     void showPlay();
     void showPause();

@@ -7,10 +7,14 @@
 //   window stays put.
 // - The crop page's number fields take typed numbers, Backspace and the
 //   arrow keys.
+// - The crop frame on the original preview is dragged by its edges, its
+//   corners and its inside: the crop, its fields and both previews follow,
+//   playing or stopped.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
 #include <cmath>
@@ -75,12 +79,18 @@ private slots:
     void watermarkDragMovesTheWatermarkNotTheWindow();
     void cropFieldsTakeKeys_data();
     void cropFieldsTakeKeys();
+    void cropFrameDrag_data();
+    void cropFrameDrag();
 
 private:
     // Shows the picture once more through the player, as the next frame.
     void present() { QCOMPARE(m_player->present(m_picture.frame.get()), 1); }
     // The output preview's picture, where the layout puts it.
     QImage outputPicture() const;
+    // The original preview's widget point of a point of the source picture.
+    QPoint originalPoint(double x, double y) const;
+    // The crop in source pixels.
+    QRectF crop() const;
 
     std::unique_ptr<AVBased::IAVManager, ManagerDeleter> m_manager;
     std::unique_ptr<VideoEditorDialog> m_editor;
@@ -136,6 +146,19 @@ QImage EditorInputTest::outputPicture() const {
     const AVBased::RectF& p = layout.target;
     return image.copy(QRect(QPoint(int(p.left), int(p.top)),
                             QPoint(int(p.right) - 1, int(p.bottom) - 1)));
+}
+
+QPoint EditorInputTest::originalPoint(double x, double y) const {
+    const AVBased::RectF d = m_editor->GetPlayerView()->GetDisplayRect();
+    return QPoint(int(std::lround(d.left + x * (d.right - d.left) / kWidth)),
+                  int(std::lround(d.top + y * (d.bottom - d.top) / kHeight)));
+}
+
+QRectF EditorInputTest::crop() const {
+    float l = 0, t = 0, r = 0, b = 0;
+    bool fit = true;
+    m_editor->GetCrop(l, t, r, b, fit);
+    return QRectF(QPointF(l, t), QPointF(r, b));
 }
 
 // The image and the text watermark, each dragged on the output preview by
@@ -285,6 +308,128 @@ void EditorInputTest::cropFieldsTakeKeys() {
                                                                      : crop.height());
     QCOMPARE(m_editor->GetFlipRotateState(), 0);
     QVERIFY(m_editor->isVisible());
+}
+
+// The crop frame dragged on the original preview with the mouse: by an
+// edge, a corner or its inside, by uneven distances, while playing or
+// after Stop. The crop follows the pointer (in source pixels, as far as the
+// pointer's whole screen pixels allow), the simple page's fields show it,
+// the output preview shows that part of the picture (the gradient's red
+// tells the column, its green the row), and the original preview shows the
+// whole picture, shaded outside the crop.
+void EditorInputTest::cropFrameDrag_data() {
+    QTest::addColumn<QRect>("start");  // the crop before the drag
+    QTest::addColumn<QPointF>("grab");  // in source pixels
+    QTest::addColumn<QPointF>("by");    // in source pixels
+    QTest::addColumn<bool>("stopped");
+    QTest::addColumn<QRectF>("expected");
+    const QRect whole(0, 0, kWidth, kHeight);
+    QTest::newRow("left edge") << whole << QPointF(1, 120) << QPointF(40, 0) << false
+                               << QRectF(QPointF(40, 0), QPointF(320, 240));
+    QTest::newRow("right edge") << whole << QPointF(318, 130) << QPointF(-8, 0) << false
+                                << QRectF(QPointF(0, 0), QPointF(312, 240));
+    QTest::newRow("bottom edge") << whole << QPointF(100, 238) << QPointF(0, -28) << false
+                                 << QRectF(QPointF(0, 0), QPointF(320, 212));
+    QTest::newRow("top-left corner") << whole << QPointF(1, 1) << QPointF(50, 30) << false
+                                     << QRectF(QPointF(50, 30), QPointF(320, 240));
+    QTest::newRow("bottom-right corner") << whole << QPointF(318, 238) << QPointF(-24, -40)
+                                         << false << QRectF(QPointF(0, 0), QPointF(296, 200));
+    QTest::newRow("inside") << QRect(20, 10, 200, 160) << QPointF(120, 90) << QPointF(37, 21)
+                            << false << QRectF(QPointF(57, 31), QPointF(257, 191));
+    QTest::newRow("inside, stopped")
+        << QRect(20, 10, 200, 160) << QPointF(120, 90) << QPointF(37, 21) << true
+        << QRectF(QPointF(57, 31), QPointF(257, 191));
+    QTest::newRow("top edge, stopped") << whole << QPointF(200, 1) << QPointF(0, 44) << true
+                                       << QRectF(QPointF(0, 44), QPointF(320, 240));
+}
+
+void EditorInputTest::cropFrameDrag() {
+    QFETCH(QRect, start);
+    QFETCH(QPointF, grab);
+    QFETCH(QPointF, by);
+    QFETCH(bool, stopped);
+    QFETCH(QRectF, expected);
+    MyVideoEditorDialogClass* ui = m_editor->form();
+    ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
+    m_editor->SetCrop(start.left(), start.top(), start.left() + start.width(),
+                      start.top() + start.height(), true);
+    present();
+    if (stopped) {
+        QTest::mouseClick(ui->stopButton, Qt::LeftButton);
+        QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_STOPPED));
+    }
+    PlayerView* original = m_editor->GetPlayerView();
+    const QPoint from = originalPoint(grab.x(), grab.y());
+    const QPoint to = originalPoint(grab.x() + by.x(), grab.y() + by.y());
+    dragOnScreen(original, from, to);
+    if (!stopped) {
+        present();  // the next frame
+    }
+
+    // The crop, within what whole screen pixels can say.
+    const AVBased::RectF d = original->GetDisplayRect();
+    const double pixel = std::max(kWidth / double(d.right - d.left), 1.0);
+    const QRectF got = crop();
+    const QString text = QStringLiteral("crop %1,%2 - %3,%4")
+                             .arg(got.left())
+                             .arg(got.top())
+                             .arg(got.right())
+                             .arg(got.bottom());
+    QVERIFY2(std::abs(got.left() - expected.left()) <= pixel + 1 &&
+                 std::abs(got.top() - expected.top()) <= pixel + 1 &&
+                 std::abs(got.right() - expected.right()) <= pixel + 1 &&
+                 std::abs(got.bottom() - expected.bottom()) <= pixel + 1,
+             qPrintable(text));
+    QCOMPARE(ui->SimplespinBoxLeft->value(), int(got.left()));
+    QCOMPARE(ui->SimplespinBoxTop->value(), int(got.top()));
+    QCOMPARE(ui->SimplesCropSizeWidth->value(), int(got.width()));
+    QCOMPARE(ui->SimplesCropSizeHeight->value(), int(got.height()));
+
+    // The output preview: the crop's first and last columns and rows.
+    QTRY_VERIFY(!m_editor->GetOutputFrame()->GetFrameImage().isNull());
+    const auto columnOf = [](const QColor& c) { return c.red() * (kWidth - 1) / 255.0; };
+    const auto rowOf = [](const QColor& c) { return c.green() * (kHeight - 1) / 255.0; };
+    const auto outputShows = [&] {
+        const QImage shown = outputPicture();
+        const int midX = shown.width() / 2;
+        const int midY = shown.height() / 2;
+        return std::abs(columnOf(shown.pixelColor(1, midY)) - got.left()) <= 4 &&
+               std::abs(columnOf(shown.pixelColor(shown.width() - 2, midY)) - got.right()) <= 4 &&
+               std::abs(rowOf(shown.pixelColor(midX, 1)) - got.top()) <= 4 &&
+               std::abs(rowOf(shown.pixelColor(midX, shown.height() - 2)) - got.bottom()) <= 4;
+    };
+    QTRY_VERIFY2(outputShows(), qPrintable(text));
+
+    // The original preview: the picture, bright inside the crop and shaded
+    // six pixels outside each edge that leaves room.
+    const auto originalShows = [&] {
+        const QImage view = original->grab().toImage();
+        const auto at = [&](double x, double y) { return view.pixelColor(originalPoint(x, y)); };
+        const auto bright = [&](double x, double y) {
+            return near(at(x, y), gradientColor(int(x), int(y), kWidth, kHeight), 30);
+        };
+        const auto shaded = [&](double x, double y) {
+            const QColor c = at(x, y);
+            const QColor g = gradientColor(int(x), int(y), kWidth, kHeight);
+            return c.blue() < g.blue() * 0.7;
+        };
+        const QPointF centre = got.center();
+        bool ok = bright(centre.x(), centre.y());
+        if (got.left() >= 12) {
+            ok = ok && shaded(got.left() - 6, centre.y()) && bright(got.left() + 6, centre.y());
+        }
+        if (got.top() >= 12) {
+            ok = ok && shaded(centre.x(), got.top() - 6) && bright(centre.x(), got.top() + 6);
+        }
+        if (kWidth - got.right() >= 12) {
+            ok = ok && shaded(got.right() + 6, centre.y()) && bright(got.right() - 6, centre.y());
+        }
+        if (kHeight - got.bottom() >= 12) {
+            ok = ok && shaded(centre.x(), got.bottom() + 6) && bright(centre.x(), got.bottom() - 6);
+        }
+        return ok;
+    };
+    QTRY_VERIFY2(originalShows(), qPrintable(text));
 }
 
 PLAYER_TEST(EditorInputTest)

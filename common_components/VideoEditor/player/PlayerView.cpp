@@ -234,8 +234,11 @@ void PlayerView::paintEvent(QPaintEvent* event) {
             painter.fillRect(rect(), Qt::black);
             break;
         default:
-            // Stopped with the source kept: the last picture stays.
-            if (m_nDisplayMode == DISPLAY_VIDEO && !GetFrameImage().isNull()) {
+            // Stopped with the source kept: the last picture the driver
+            // handed over stays, whatever the owner shows while playing
+            // (the editor stops with the black mode set, and its crop frame
+            // is drawn into that picture).
+            if (!GetFrameImage().isNull()) {
                 paintStoredFrame(painter, false);
             }
             break;

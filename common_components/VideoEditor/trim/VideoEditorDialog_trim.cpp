@@ -323,14 +323,34 @@ void VideoEditorDialog::on_trimBar_sliderReleased() {
     }
 }
 
+uint32_t VideoEditorDialog::trimBarSourceMs() const {
+    return static_cast<uint32_t>(std::trunc(
+        (double(m_nTrimBarPosition) / ui->trimBar->maximum() * m_dDuration + m_dStartOffset) *
+        1000.0));
+}
+
+void VideoEditorDialog::showStillPictureAgain() {
+    AVBased::IPlayer* player = GetPlayer();
+    if (player == nullptr) {
+        return;
+    }
+    const int state = player->GetState();
+    if (state != AVBased::PLAYER_STOPPED && state != AVBased::PLAYER_PAUSED) {
+        return;
+    }
+    // A stopped player may hold no picture (it stopped at the end): the
+    // one at the trim bar's position is shown instead.
+    if (!player->Refresh()) {
+        player->Seek(trimBarSourceMs());
+    }
+}
+
 void VideoEditorDialog::handleSeek() {
     AVBased::IPlayer* player = GetPlayer();
     if (player == nullptr) {
         return;
     }
-    const uint32_t target = static_cast<uint32_t>(std::trunc(
-        (double(m_nTrimBarPosition) / ui->trimBar->maximum() * m_dDuration + m_dStartOffset) *
-        1000.0));
+    const uint32_t target = trimBarSourceMs();
     m_bClickSeekPending = false;
     // A player that keeps refusing is not asked for ever: the GUI thread
     // would hang.
