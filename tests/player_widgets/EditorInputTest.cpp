@@ -10,8 +10,11 @@
 // - The crop frame on the original preview is dragged by its edges, its
 //   corners and its inside: the crop, its fields and both previews follow,
 //   playing or stopped.
+// - The trim bar's two handles are dragged: the trim points, their fields
+//   and the picture the player is asked for follow, the handles in order.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QToolButton>
@@ -31,6 +34,8 @@
 #include "SliderField.h"
 #include "TestPictures.h"
 #include "TextWatermarkPage.h"
+#include "TrimBar.h"
+#include "TrimTimes.h"
 #include "VideoEditorDialog.h"
 
 namespace {
@@ -81,6 +86,7 @@ private slots:
     void cropFieldsTakeKeys();
     void cropFrameDrag_data();
     void cropFrameDrag();
+    void trimHandlesDrag();
 
 private:
     // Shows the picture once more through the player, as the next frame.
@@ -430,6 +436,77 @@ void EditorInputTest::cropFrameDrag() {
         return ok;
     };
     QTRY_VERIFY2(originalShows(), qPrintable(text));
+}
+
+// The trim bar's handles dragged with the mouse, one after the other, to
+// uneven places (fractions of the bar's groove), the start pushed past the
+// end and the end past the start: each handle stops at the other, the trim
+// points read back in milliseconds of the source (the task starts 2.5 s
+// into it and lasts 37.6 s), the Trim page's fields show them, and on
+// release the player is asked for the picture at the dragged handle.
+void EditorInputTest::trimHandlesDrag() {
+    const QString start = m_folder->filePath(QStringLiteral("start.png"));
+    const QString end = m_folder->filePath(QStringLiteral("end.png"));
+    QImage handle(9, TrimBar::kHeight, QImage::Format_RGB32);
+    handle.fill(QColor(255, 140, 0));
+    QVERIFY(handle.save(start) && handle.save(end));
+    // The handles' pictures, as the skin's style sheet names them.
+    m_editor->setStyleSheet(
+        QStringLiteral("TrimBar { qproperty-trimPos: 0; qproperty-trimStart: \"%1\";"
+                       " qproperty-trimEnd: \"%2\"; }")
+            .arg(start, end));
+    MyVideoEditorDialogClass* ui = m_editor->form();
+    TrimBar* bar = ui->trimBar;
+    // Placed on the groove by the bar's next paint.
+    QTRY_VERIFY(!bar->startHandleRect().isNull() &&
+                bar->startHandleRect().right() >= bar->grooveRect().left());
+
+    struct Step {
+        bool startHandle;
+        double to;  // fraction of the groove
+        double start, end;
+    } const steps[] = {
+        {false, 0.71, 0.0, 0.71},  // the end handle in
+        {true, 0.23, 0.23, 0.71},  // the start handle in
+        {true, 0.9, 0.71, 0.71},   // the start stops at the end
+        {true, 0.37, 0.37, 0.71},
+        {false, 0.05, 0.37, 0.37},  // the end stops at the start
+        {false, 0.86, 0.37, 0.86},
+    };
+    const double offset = m_editor->GetStartTime();
+    const double duration = m_editor->GetDuration();
+    for (const Step& s : steps) {
+        const QString step = QStringLiteral("%1 handle to %2")
+                                 .arg(s.startHandle ? QStringLiteral("start") : QStringLiteral("end"))
+                                 .arg(s.to);
+        const QRect grabbed = s.startHandle ? bar->startHandleRect() : bar->endHandleRect();
+        const QRect groove = bar->grooveRect();
+        const QPoint to(groove.left() + int(s.to * groove.width()), grabbed.center().y());
+        const size_t seeks = m_player->seeks.size();
+        dragOnScreen(bar, grabbed.center(), to);
+
+        QVERIFY2(std::abs(bar->startRatio() - s.start) <= 0.02,
+                 qPrintable(step + QStringLiteral(": start %1").arg(bar->startRatio())));
+        QVERIFY2(std::abs(bar->endRatio() - s.end) <= 0.02,
+                 qPrintable(step + QStringLiteral(": end %1").arg(bar->endRatio())));
+        // Milliseconds into the task, as the fields show them, and of the
+        // source, as the task keeps them (within a millisecond of cutting).
+        const int64_t startInTask = int64_t(std::trunc(duration * bar->startRatio() * 1000));
+        const int64_t endInTask = int64_t(std::trunc(duration * bar->endRatio() * 1000));
+        QCOMPARE(ui->trimStartLineEdit->text(), TrimTimes::ClockText(startInTask));
+        QCOMPARE(ui->trimEndLineEdit->text(), TrimTimes::ClockText(endInTask));
+        QCOMPARE(ui->trimLengthShowLabel->text(), TrimTimes::ClockText(endInTask - startInTask));
+        const VideoEditorDialog::Trim trim = m_editor->GetTrim();
+        const int64_t startMs = startInTask + int64_t(offset * 1000);
+        const int64_t endMs = endInTask + int64_t(offset * 1000);
+        QVERIFY2(std::abs(int64_t(trim.startMs) - startMs) <= 1 &&
+                     std::abs(trim.endMs - endMs) <= 1,
+                 qPrintable(step + QStringLiteral(": trim %1 - %2").arg(trim.startMs).arg(trim.endMs)));
+        QVERIFY2(m_player->seeks.size() > seeks, qPrintable(step));
+        const int64_t shown = m_player->seeks.back();
+        QVERIFY2(std::abs(shown - (s.startHandle ? startMs : endMs)) <= 1,
+                 qPrintable(step + QStringLiteral(": the player was asked for %1").arg(shown)));
+    }
 }
 
 PLAYER_TEST(EditorInputTest)

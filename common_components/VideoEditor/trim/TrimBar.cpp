@@ -201,27 +201,32 @@ void TrimBar::dragHandle(QMouseEvent* event, bool release) {
         return;  // a bar too small to place anything on
     }
     const int v0 = qRound(double(range) * (x - half() - g.left()) / sp);
+    double ratio = 0.0;
     if (m_bDraggingStart) {
         if (!m_startHandle.contains(event->pos())) {
             m_startHandle.moveLeft(std::max(g.left() + half(), std::min(m_endHandle.left(), x)));
         }
-        const int v = std::min(maximum(), v0);
-        if (release) {
-            setValue(v);
-            setSliderPosition(v);
-        }
-        setStartRatio(double(v) / range);
+        setStartRatio(double(std::min(maximum(), v0)) / range);
+        ratio = startRatio();
     } else {
         if (!m_endHandle.contains(event->pos())) {
             m_endHandle.moveLeft(std::max(m_startHandle.right(),
                                           std::min(g.right() + 1 - m_slider.width() + half(), x)));
         }
-        const int v = std::min(maximum(), v0 + minimum());
-        if (release) {
-            setValue(v);
-            setSliderPosition(v);
+        setEndRatio(double(std::min(maximum(), v0 + minimum())) / range);
+        ratio = endRatio();
+    }
+    if (release) {
+        // The position jumps to the handle where it stopped (a handle
+        // pushed against the other stops there, the pointer may go on).
+        // The owner hears of it even when the position was there already:
+        // it shows that picture and the trim times then.
+        const int v = minimum() + qRound(ratio * range);
+        if (v == value()) {
+            emit valueChanged(v);
         }
-        setEndRatio(double(v) / range);
+        setValue(v);
+        setSliderPosition(v);
     }
 }
 
