@@ -235,6 +235,9 @@ void VideoEditorDialog::InitEditor() {
     ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_TRIM);
     ui->CropModestackedWidget->setCurrentIndex(0);
     m_bTrimLabelsDue = true;
+    // The time shows this task's length from the start, not the last one's.
+    m_nPlayedSeconds = 0;
+    showPlayTime(0);
     const int W = static_cast<int>(m_nSourceWidth);
     const int H = static_cast<int>(m_nSourceHeight);
     const auto validate = [this](QLineEdit* edit, int top) {

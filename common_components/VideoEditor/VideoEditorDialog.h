@@ -329,6 +329,8 @@ private:
 
     // Playback and trim.
     void reSeekToStartPoint(bool rewind);
+    // The play time label: played seconds / the task's length.
+    void showPlayTime(uint64_t playedSeconds);
     // The source time of the trim bar's position, in milliseconds.
     uint32_t trimBarSourceMs() const;
     // While stopped or paused, the player shows its picture again, so that

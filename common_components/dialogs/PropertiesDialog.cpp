@@ -91,10 +91,7 @@ QString PropertiesDialog::frameRateText(uint32_t numerator, uint32_t denominator
 }
 
 QString PropertiesDialog::durationText(double seconds) {
-    const int hours = static_cast<int>(seconds / 3600);
-    const int minutes = static_cast<int>((seconds - hours * 3600) / 60);
-    const int rest = static_cast<int>(seconds - hours * 3600 - minutes * 60);
-    return QString::asprintf("%02d:%02d:%02d", hours, minutes, rest);
+    return TaskItem::LengthText(seconds);
 }
 
 void PropertiesDialog::setTaskItem(VideoItem* task) {

@@ -46,7 +46,7 @@ public:
     static QString videoBitRateText(int bitsPerSecond);
     // "N/A" when the denominator is 0.
     static QString frameRateText(uint32_t numerator, uint32_t denominator);
-    // "hh:mm:ss" of whole seconds.
+    // "hh:mm:ss", as the task list shows lengths.
     static QString durationText(double seconds);
 
 public slots:

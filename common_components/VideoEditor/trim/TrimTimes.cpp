@@ -3,6 +3,8 @@
 #include <QTime>
 #include <cmath>
 
+#include "TaskItem.h"
+
 namespace TrimTimes {
 
 namespace {
@@ -57,17 +59,10 @@ bool ParseClockText(const QString& text, int64_t& ms) {
 
 QString TrimmedLengthText(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
                           double duration) {
-    double length = trimEndMs == kToTheEnd ? duration - (trimStartMs / 1000.0 - startOffset)
-                                           : static_cast<double>(trimEndMs - trimStartMs) / 1000.0;
-    if (!(length > 0)) {
-        length = 0;
-    }
-    const double hours = std::trunc(length / 3600.0);
-    length -= hours * 3600.0;
-    const double minutes = std::trunc(length / 60.0);
-    const double seconds = std::trunc(length - minutes * 60.0);
-    return QString::asprintf("%02d:%02d:%02d", static_cast<int>(hours), static_cast<int>(minutes),
-                             static_cast<int>(seconds));
+    const double length = trimEndMs == kToTheEnd
+                              ? duration - (trimStartMs / 1000.0 - startOffset)
+                              : static_cast<double>(trimEndMs - trimStartMs) / 1000.0;
+    return TaskItem::LengthText(length > 0 ? length : 0);
 }
 
 }  // namespace TrimTimes

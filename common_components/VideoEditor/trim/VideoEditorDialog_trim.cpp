@@ -17,6 +17,7 @@
 #include "MyVideoEditorDialogClass.h"
 #include "PlayerEditorOutputFrame.h"
 #include "PlayerView.h"
+#include "TaskItem.h"
 #include "TrimBar.h"
 #include "TrimTimes.h"
 #include "VideoEditorDialog.h"
@@ -134,15 +135,13 @@ void VideoEditorDialog::UpdateEditor() {
 }
 
 void VideoEditorDialog::UpdatePlayTime() {
-    const double duration = m_dDuration;
-    const int hours = static_cast<int>(std::trunc(duration / 3600));
-    const int minutes = static_cast<int>(std::trunc((duration - hours * 3600) / 60));
-    const int seconds = static_cast<int>(std::trunc(duration - hours * 3600 - minutes * 60));
-    const uint64_t played = m_nPlayedSeconds;
-    ui->playTimeLabel->setText(
-        QString::asprintf("%02d:%02d:%02d/%02d:%02d:%02d", static_cast<int>(played / 3600),
-                          static_cast<int>(played % 3600 / 60), static_cast<int>(played % 60),
-                          hours, minutes, seconds));
+    showPlayTime(m_nPlayedSeconds);
+}
+
+void VideoEditorDialog::showPlayTime(uint64_t playedSeconds) {
+    // The task's length as the task list shows it.
+    ui->playTimeLabel->setText(TrimTimes::SecondsText(static_cast<int64_t>(playedSeconds)) +
+                               QLatin1Char('/') + TaskItem::LengthText(m_dDuration));
 }
 
 void VideoEditorDialog::UpdateTrimTime() {
@@ -239,11 +238,7 @@ void VideoEditorDialog::on_stopButton_clicked() {
         player->Stop();
         showPlay();
     }
-    const int hours = static_cast<int>(std::trunc(m_dDuration / 3600));
-    const int minutes = static_cast<int>(std::trunc((m_dDuration - hours * 3600) / 60));
-    const int seconds = static_cast<int>(std::trunc(m_dDuration - hours * 3600 - minutes * 60));
-    ui->playTimeLabel->setText(QStringLiteral("00:00:00/") +
-                               QString::asprintf("%02d:%02d:%02d", hours, minutes, seconds));
+    showPlayTime(0);
     ui->trimBar->setSliderPosition(0);
     if (ui->trimBar->value() != 0) {
         ui->trimBar->setValue(0);
