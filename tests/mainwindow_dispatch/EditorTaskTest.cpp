@@ -1,28 +1,81 @@
 // The video editor and its task in the real main window, over the real
-// player and AV manager: a task shorter than a second reads 00:00:01 in the
-// task list and in the editor's time, not 00:00:00; and the editor closes
-// when the file of the task it edits vanishes (not when another task's
-// does). The editor is opened with the Edit button.
+// player, AV manager and subtitle painter, driven with the mouse and keys:
+// - a task shorter than a second reads 00:00:01 in the task list and in the
+//   editor's time, not 00:00:00;
+// - the editor closes when the file of the task it edits vanishes (not when
+//   another task's does);
+// - the Audio Editor page: Remove and Fade exclude each other with a
+//   message, Browse takes a sound file from the file dialog;
+// - the Subtitle page: Browse takes a subtitle file, which the output
+//   preview shows while the box is checked; OK hands both to the task.
+// The editor is opened with the Edit button.
 #include <QAbstractItemModel>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
+#include <QRadioButton>
+#include <QStyleOptionGroupBox>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "AVBased/player.h"
+#include "CAppSettings.h"
 #include "EditorFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "MyVideoEditorDialogClass.h"
+#include "PlayerEditorOutputFrame.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "VideoEditorDialog.h"
 #include "mymainwindow.h"
+
+namespace {
+
+const QString kConflict = QStringLiteral(
+    "Audio Remove and Audio Fade can not be applied simultaneously, please cancel either.");
+
+// Where a person clicks to tick a checkable group box.
+QPoint groupBoxTick(QGroupBox* box) {
+    QStyleOptionGroupBox option;
+    option.initFrom(box);
+    option.text = box->title();
+    option.lineWidth = 1;
+    option.textAlignment = box->alignment();
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxCheckBox;
+    if (!box->title().isEmpty()) {
+        option.subControls |= QStyle::SC_GroupBoxLabel;
+    }
+    option.state |= box->isChecked() ? QStyle::State_On : QStyle::State_Off;
+    return box->style()
+        ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, box)
+        .center();
+}
+
+// The output preview's pixels that are subtitle white (the clip under them
+// is a flat blue grey).
+int whitePixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            count += qRed(p) > 220 && qGreen(p) > 220 && qBlue(p) > 220 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+}  // namespace
 
 class EditorTaskTest : public QObject {
     Q_OBJECT
@@ -33,6 +86,8 @@ private slots:
     void shortTaskReadsOneSecond();
     void editorClosesWhenItsSourceVanishes_data();
     void editorClosesWhenItsSourceVanishes();
+    void audioRemoveAndFadeExcludeEachOther();
+    void browsedSoundAndSubtitleReachTheTask();
 
 private:
     QString path(const QString& relative) const {
@@ -51,6 +106,13 @@ private:
     void importCopies(const QString& clip, const QStringList& names);
     // Selects row and presses the Edit button.
     void editRow(int row);
+    // Clicks the editor's tab of page.
+    void showPage(int page);
+    // Clicks a button, radio button or check box as a person does.
+    static void click(QAbstractButton* button) {
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(6, button->height() / 2));
+    }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -105,6 +167,12 @@ void EditorTaskTest::editRow(int row) {
     QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_VERIFY(editor()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(editor()));
+}
+
+void EditorTaskTest::showPage(int page) {
+    QTabBar* tabs = editor()->form()->tabWidget->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+    QCOMPARE(editor()->form()->tabWidget->currentIndex(), page);
 }
 
 // A clip of 0.98 s (49 pictures at 50 a second): the list's duration and
@@ -182,6 +250,155 @@ void EditorTaskTest::editorClosesWhenItsSourceVanishes() {
         QCOMPARE(editor()->GetCurrentTask(), view()->GetTask(0));
         QCOMPARE(editor()->GetCurrentTask()->GetTaskName(), kept);
     }
+}
+
+// The Audio Editor page clicked through: with editing on, choosing Remove
+// while Fade is on, or Fade while Remove is on, shows the message and takes
+// the second choice back; the replacement file's field and Browse serve
+// Replace only. OK hands the page's last state to the task; the next task
+// opened shows its own choice, not the last one's.
+void EditorTaskTest::audioRemoveAndFadeExcludeEachOther() {
+    importCopies(m_clip, {QStringLiteral("sound.mp4")});
+    editRow(0);
+    showPage(MyVideoEditorDialogClass::PAGE_AUDIO);
+    MyVideoEditorDialogClass* ui = editor()->form();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool message, replace, remove, fade;
+    } const steps[] = {
+        {"editing on",
+         [&] { QTest::mouseClick(ui->AudioEditorGroupBox, Qt::LeftButton, Qt::NoModifier,
+                                 groupBoxTick(ui->AudioEditorGroupBox)); },
+         false, true, false, false},
+        {"fade on",
+         [&] { QTest::mouseClick(ui->gBAudioFade, Qt::LeftButton, Qt::NoModifier,
+                                 groupBoxTick(ui->gBAudioFade)); },
+         false, true, false, true},
+        {"remove while fading", [&] { click(ui->rbtAudioRemove); }, true, true, false, true},
+        {"fade off",
+         [&] { QTest::mouseClick(ui->gBAudioFade, Qt::LeftButton, Qt::NoModifier,
+                                 groupBoxTick(ui->gBAudioFade)); },
+         false, true, false, false},
+        {"remove", [&] { click(ui->rbtAudioRemove); }, false, false, true, false},
+        {"fade while removing",
+         [&] { QTest::mouseClick(ui->gBAudioFade, Qt::LeftButton, Qt::NoModifier,
+                                 groupBoxTick(ui->gBAudioFade)); },
+         true, false, true, false},
+    };
+    for (const Step& step : steps) {
+        m_boxes->clear();
+        step.act();
+        if (step.message) {
+            QTRY_COMPARE(m_boxes->seen().size(), 1);
+            QCOMPARE(m_boxes->seen().first().text, kConflict);
+            QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Warning);
+        } else {
+            QTest::qWait(200);
+            QVERIFY2(m_boxes->seen().isEmpty(), step.what);
+        }
+        QVERIFY2(ui->AudioEditorGroupBox->isChecked(), step.what);
+        QVERIFY2(ui->rbtAudioReplace->isChecked() == step.replace, step.what);
+        QVERIFY2(ui->rbtAudioRemove->isChecked() == step.remove, step.what);
+        QVERIFY2(ui->gBAudioFade->isChecked() == step.fade, step.what);
+        QVERIFY2(ui->audioReplaceBrowseButton->isEnabled() == step.replace, step.what);
+        QVERIFY2(ui->audioReplaceLoopCheckBox->isEnabled() == step.replace, step.what);
+    }
+    ui->btnOK->click();
+    QTRY_VERIFY(!editor()->isVisible());
+    TaskItem* task = view()->GetTask(0);
+    QVERIFY(task->IsAudioEditEnabled());
+    QVERIFY(task->IsAudioRemove());
+    QVERIFY(!task->IsAudioReplace());
+    QVERIFY(!task->IsAudioFadeEnabled());
+
+    // The next task, never edited, shows its own settings, not this one's.
+    importCopies(m_clip, {QStringLiteral("next.mp4")});
+    editRow(1);
+    QVERIFY(!ui->AudioEditorGroupBox->isChecked());
+    QVERIFY(ui->rbtAudioReplace->isChecked());
+    QVERIFY(!ui->rbtAudioRemove->isChecked());
+    ui->btnOK->click();
+    QTRY_VERIFY(!editor()->isVisible());
+    QVERIFY(!view()->GetTask(1)->IsAudioRemove());
+    QVERIFY(view()->GetTask(0)->IsAudioRemove());
+}
+
+// Browse on both pages, answered in the file dialog: a sound file for
+// Replace (the dialog opens in the music folder with the sound files'
+// filter), a subtitle file once its box is ticked (the documents folder,
+// the subtitle filter). The output preview shows the subtitle only while
+// the box is ticked. OK hands the files to the task.
+void EditorTaskTest::browsedSoundAndSubtitleReachTheTask() {
+    const QString clip = path("plain.mp4");
+    QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "color=c=0x406080:s=320x240:r=10:d=60",
+                                       "-c:v", "libx264", "-pix_fmt", "yuv420p", clip}));
+    QVERIFY(QDir().mkpath(path("files")));
+    // A home with the user's folders (the private home has none).
+    QVERIFY(QDir().mkpath(g_appSettings.GetUserMusicPath()));
+    QVERIFY(QDir().mkpath(g_appSettings.GetUserDocumentsPath()));
+    const QString sound = path("files/music.m4a");
+    QVERIFY(ImportFixtures::runFfmpeg(
+        {"-f", "lavfi", "-i", "sine=frequency=660:duration=2", "-c:a", "aac", sound}));
+    const QString subtitle = path("files/words.srt");
+    QVERIFY(ImportFixtures::writeText(
+        subtitle, "1\n00:00:00,000 --> 00:01:00,000\nWHITE WORDS HERE\n\n"));
+    importCopies(clip, {QStringLiteral("plain.mp4")});
+    editRow(0);
+    QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
+                              10000);
+    MyVideoEditorDialogClass* ui = editor()->form();
+
+    showPage(MyVideoEditorDialogClass::PAGE_AUDIO);
+    QTest::mouseClick(ui->AudioEditorGroupBox, Qt::LeftButton, Qt::NoModifier,
+                      groupBoxTick(ui->AudioEditorGroupBox));
+    const ImportFixtures::FileDialogSeen soundDialog = ImportFixtures::answerFileDialog(
+        sound, [&] { QTest::mouseClick(ui->audioReplaceBrowseButton, Qt::LeftButton); });
+    QCOMPARE(soundDialog.title, QStringLiteral("Open"));
+    QCOMPARE(soundDialog.startFolder, QDir(g_appSettings.GetUserMusicPath()).absolutePath());
+    const QString soundFilters = soundDialog.filters.join(QLatin1Char(' '));
+    QVERIFY2(soundFilters.contains(QStringLiteral("*.m4a")) &&
+                 soundFilters.contains(QStringLiteral("*.mkv")) &&
+                 soundFilters.contains(QStringLiteral("*.flac")),
+             qPrintable(soundFilters));
+    QCOMPARE(ui->audioReplaceAudioPathLineEdit->text(), QDir::toNativeSeparators(sound));
+
+    // The subtitle: its box ticked (its file row opens), then the file
+    // browsed for; the output preview shows the words from then on, not
+    // while the box is unticked.
+    showPage(MyVideoEditorDialogClass::PAGE_SUBTITLE);
+    QVERIFY(!ui->cbSubTitle->isChecked());
+    QVERIFY(!ui->btnBrowseSubtitleFiles->isEnabled());
+    PlayerEditorOutputFrame* frame = editor()->GetOutputFrame();
+    const auto white = [frame] { return whitePixels(frame->GetFrameImage()); };
+    QTRY_VERIFY_WITH_TIMEOUT(!frame->GetFrameImage().isNull(), 10000);
+    click(ui->cbSubTitle);
+    QVERIFY(ui->cbSubTitle->isChecked());
+    QVERIFY(ui->btnBrowseSubtitleFiles->isEnabled());
+    QTest::qWait(500);
+    QCOMPARE(white(), 0);
+    const ImportFixtures::FileDialogSeen subtitleDialog = ImportFixtures::answerFileDialog(
+        subtitle, [&] { QTest::mouseClick(ui->btnBrowseSubtitleFiles, Qt::LeftButton); });
+    QCOMPARE(subtitleDialog.title, QStringLiteral("Open"));
+    QCOMPARE(subtitleDialog.startFolder,
+             QDir(g_appSettings.GetUserDocumentsPath()).absolutePath());
+    QVERIFY2(subtitleDialog.filters.join(QLatin1Char(' ')).contains(QStringLiteral("*.srt")),
+             qPrintable(subtitleDialog.filters.join(QLatin1Char(' '))));
+    QCOMPARE(ui->lineEditSubTitlePath->text(), QDir::toNativeSeparators(subtitle));
+    QTRY_VERIFY_WITH_TIMEOUT(white() > 30, 20000);
+    click(ui->cbSubTitle);
+    QVERIFY(!ui->cbSubTitle->isChecked());
+    QTRY_COMPARE_WITH_TIMEOUT(white(), 0, 20000);
+    click(ui->cbSubTitle);
+    QTRY_VERIFY_WITH_TIMEOUT(white() > 30, 20000);
+    ui->btnOK->click();
+    QTRY_VERIFY(!editor()->isVisible());
+    TaskItem* task = view()->GetTask(0);
+    QVERIFY(task->IsAudioEditEnabled());
+    QVERIFY(task->IsAudioReplace());
+    QCOMPARE(QDir::fromNativeSeparators(task->GetAudioReplaceFile()), sound);
+    QVERIFY(task->IsSubtitleEnabled());
+    QCOMPARE(QDir::fromNativeSeparators(task->GetSubtitleFile()), subtitle);
 }
 
 IMPORT_TEST(EditorTaskTest)

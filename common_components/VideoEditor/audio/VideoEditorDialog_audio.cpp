@@ -52,8 +52,10 @@ QString startFolder(const QString& path, const QString& fallback) {
 void VideoEditorDialog::SetAudioEdit(bool enabled, bool replace, bool remove, const QString& file,
                                      bool loop, bool fade, int fadeIn, int fadeOut, double volume) {
     ui->AudioEditorGroupBox->setChecked(enabled);
-    ui->rbtAudioReplace->setChecked(replace);
-    ui->rbtAudioRemove->setChecked(remove);
+    // One of the two radio buttons is always on (unticking the one that is
+    // on does nothing): a task that asks for neither, as a new task does,
+    // shows Replace, as the page starts, not the last task's choice.
+    (remove && !replace ? ui->rbtAudioRemove : ui->rbtAudioReplace)->setChecked(true);
     ui->audioReplaceAudioPathLineEdit->setText(file);
     ui->audioReplaceLoopCheckBox->setChecked(loop);
     on_AudioEditorGroupBox_clicked(enabled);
