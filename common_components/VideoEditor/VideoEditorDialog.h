@@ -80,6 +80,13 @@ public:
         bool turnRight = false;
         int depth3D = 80;
         int type3D = 0;
+        bool operator==(const EffectValues& o) const {
+            return brightness == o.brightness && contrast == o.contrast &&
+                   saturation == o.saturation && effectId == o.effectId &&
+                   deinterlace == o.deinterlace && mirror == o.mirror && vertical == o.vertical &&
+                   turnLeft == o.turnLeft && turnRight == o.turnRight && depth3D == o.depth3D &&
+                   type3D == o.type3D;
+        }
     };
     struct AudioValues {
         bool enabled = false;
@@ -336,6 +343,8 @@ private:
     // While stopped or paused, the player shows its picture again, so that
     // both previews draw it with the edits as they are now.
     void showStillPictureAgain();
+    // Stopped, the previews show the edits made since they last drew.
+    void showEditsWhileStopped();
     void handleSeek();
     void showPlay();
     void showPause();
@@ -385,6 +394,9 @@ private:
     int m_nLastSeekPosition = 0;
     uint64_t m_nPlayedSeconds = 0;
     bool m_bEditEnabled = true;
+    // The edits the stopped player's picture was last shown with.
+    uint64_t m_nStillSnapshotVersion = 0;
+    EffectValues m_stillEffects;
 
     // Crop.
     float m_cropAtOpen[4] = {0.0f, 0.0f, 0.0f, 0.0f};

@@ -12,10 +12,12 @@
 //   playing or stopped.
 // - The trim bar's two handles are dragged: the trim points, their fields
 //   and the picture the player is asked for follow, the handles in order.
+// - Stopped, the previews still show each edit as it is made.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QTabWidget>
@@ -87,6 +89,8 @@ private slots:
     void cropFrameDrag_data();
     void cropFrameDrag();
     void trimHandlesDrag();
+    void editsShowWhileStopped_data();
+    void editsShowWhileStopped();
 
 private:
     // Shows the picture once more through the player, as the next frame.
@@ -168,20 +172,24 @@ QRectF EditorInputTest::crop() const {
 }
 
 // The image and the text watermark, each dragged on the output preview by
-// its box: the page's left and top move by the pointer's distance in
-// picture pixels, the window stays where it was, and the next frame shows
-// the watermark at its new place.
+// its box, playing or stopped: the page's left and top move by the
+// pointer's distance in picture pixels, the window stays where it was, and
+// the next frame (stopped: the picture shown again) has the watermark at
+// its new place.
 void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow_data() {
     QTest::addColumn<bool>("image");
     QTest::addColumn<QPoint>("by");
-    QTest::newRow("image, right and down") << true << QPoint(53, 29);
-    QTest::newRow("image, left and up") << true << QPoint(-43, -26);
-    QTest::newRow("text, right and down") << false << QPoint(47, 23);
+    QTest::addColumn<bool>("stopped");
+    QTest::newRow("image, right and down") << true << QPoint(53, 29) << false;
+    QTest::newRow("image, left and up") << true << QPoint(-43, -26) << false;
+    QTest::newRow("text, right and down") << false << QPoint(47, 23) << false;
+    QTest::newRow("image, stopped") << true << QPoint(61, 37) << true;
 }
 
 void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow() {
     QFETCH(bool, image);
     QFETCH(QPoint, by);
+    QFETCH(bool, stopped);
     MyVideoEditorDialogClass* ui = m_editor->form();
     SliderField* left = nullptr;
     SliderField* top = nullptr;
@@ -214,6 +222,10 @@ void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow() {
     left->set(90);
     top->set(70);
     present();
+    if (stopped) {
+        QTest::mouseClick(ui->stopButton, Qt::LeftButton);
+        QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_STOPPED));
+    }
     PlayerEditorOutputFrame* frame = m_editor->GetOutputFrame();
     const QRect box = frame->GetWatermarkRect();
     QVERIFY(box.width() > 10);
@@ -230,10 +242,16 @@ void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow() {
              qPrintable(QStringLiteral("left %1, expected %2").arg(left->value()).arg(expectedLeft)));
     QVERIFY2(std::abs(top->value() - expectedTop) <= 2,
              qPrintable(QStringLiteral("top %1, expected %2").arg(top->value()).arg(expectedTop)));
-    present();
-    const QRect moved = frame->GetWatermarkRect();
-    QVERIFY2((moved.topLeft() - (box.topLeft() + by)).manhattanLength() <= 3,
-             qPrintable(QStringLiteral("box at %1,%2").arg(moved.left()).arg(moved.top())));
+    // The next frame, or, stopped, the picture the editor shows again.
+    if (!stopped) {
+        present();
+    }
+    const auto boxFollowed = [&] {
+        return (frame->GetWatermarkRect().topLeft() - (box.topLeft() + by)).manhattanLength() <= 3;
+    };
+    QTRY_VERIFY2(boxFollowed(), qPrintable(QStringLiteral("box at %1,%2")
+                                               .arg(frame->GetWatermarkRect().left())
+                                               .arg(frame->GetWatermarkRect().top())));
     if (image) {
         // The logo is drawn at its new place and no longer at the old one
         // (the old box's corner the drag left behind).
@@ -507,6 +525,55 @@ void EditorInputTest::trimHandlesDrag() {
         QVERIFY2(std::abs(shown - (s.startHandle ? startMs : endMs)) <= 1,
                  qPrintable(step + QStringLiteral(": the player was asked for %1").arg(shown)));
     }
+}
+
+// After Stop the player shows no new pictures; an edit made then (a button,
+// a key, a typed number) is drawn on the output preview all the same: the
+// editor has the player show its picture again.
+void EditorInputTest::editsShowWhileStopped_data() {
+    QTest::addColumn<QString>("edit");
+    QTest::newRow("mirror button") << "mirror";
+    QTest::newRow("Up key flips") << "up";
+    QTest::newRow("brightness typed") << "brightness";
+}
+
+void EditorInputTest::editsShowWhileStopped() {
+    QFETCH(QString, edit);
+    MyVideoEditorDialogClass* ui = m_editor->form();
+    QTest::mouseClick(ui->stopButton, Qt::LeftButton);
+    QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_STOPPED));
+    const QImage before = outputPicture();
+    const QPoint probe(before.width() / 8, before.height() / 8);  // near the top left
+    const QColor was = before.pixelColor(probe);
+    QVERIFY2(was.red() < 80 && was.green() < 80, qPrintable(was.name()));
+    if (edit == QLatin1String("mirror")) {
+        QTest::mouseClick(ui->mirrowButton, Qt::LeftButton);
+    } else if (edit == QLatin1String("up")) {
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        QTest::keyClick(m_editor->windowHandle(), Qt::Key_Up);
+    } else {
+        ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
+        QSpinBox* box = ui->effectBrightnessSpinBox;
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("80"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(ui->effectBrightnessSlider->value(), 80);
+    }
+    // Mirrored, the top left shows the right's red; flipped, the bottom's
+    // green; brighter, all of it is lighter.
+    const auto changed = [&] {
+        const QColor now = outputPicture().pixelColor(probe);
+        if (edit == QLatin1String("mirror")) {
+            return now.red() > 180 && now.green() < 80;
+        }
+        if (edit == QLatin1String("up")) {
+            return now.green() > 180 && now.red() < 80;
+        }
+        return now.blue() > was.blue() + 60;
+    };
+    QTRY_VERIFY2(changed(), qPrintable(outputPicture().pixelColor(probe).name()));
 }
 
 PLAYER_TEST(EditorInputTest)

@@ -141,7 +141,6 @@ void VideoEditorDialog::ParseCropWidthAndHeightMinimum(int width, int height) {
 }
 
 void VideoEditorDialog::UpdateCropUI(bool fromMouse) {
-    const CropGeometry::Box drawn = m_snapshot.get().crop;
     const bool lock = ui->LockButton->isChecked();
     float l = 0, t = 0, r = 0, b = 0;
     GetCropRect(l, t, r, b);
@@ -177,11 +176,6 @@ void VideoEditorDialog::UpdateCropUI(bool fromMouse) {
     }
     SetCropRect(static_cast<float>(settled.left), static_cast<float>(settled.top),
                 static_cast<float>(settled.right), static_cast<float>(settled.bottom));
-    const CropGeometry::Box now = m_snapshot.get().crop;
-    if (now.left != drawn.left || now.top != drawn.top || now.right != drawn.right ||
-        now.bottom != drawn.bottom) {
-        showStillPictureAgain();
-    }
     if (!lock) {
         QString ratio;
         QString decimal;

@@ -4,6 +4,7 @@
 // frame, so a frame never sees half of a change.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 #include "AVBased/videodriver.h"
@@ -39,9 +40,17 @@ public:
     void update(Change change) {
         std::lock_guard<std::mutex> lock(m_lock);
         change(m_values);
+        ++m_version;
+    }
+    // Counts the updates: a picture drawn with one version shows every
+    // change made up to it.
+    uint64_t version() const {
+        std::lock_guard<std::mutex> lock(m_lock);
+        return m_version;
     }
 
 private:
     mutable std::mutex m_lock;
     EditSnapshot m_values;
+    uint64_t m_version = 0;
 };

@@ -106,6 +106,8 @@ void VideoEditorDialog::UpdateEditor() {
     const int state = player->GetState();
     if (state == AVBased::PLAYER_PAUSED) {
         player->Refresh();
+    } else if (state == AVBased::PLAYER_STOPPED) {
+        showEditsWhileStopped();
     }
     if (player->IsEndOfMedia()) {
         on_stopButton_clicked();
@@ -338,6 +340,17 @@ void VideoEditorDialog::showStillPictureAgain() {
     if (!player->Refresh()) {
         player->Seek(trimBarSourceMs());
     }
+}
+
+void VideoEditorDialog::showEditsWhileStopped() {
+    const uint64_t version = m_snapshot.version();
+    const EffectValues effects = GetEffect();
+    if (version == m_nStillSnapshotVersion && effects == m_stillEffects) {
+        return;
+    }
+    m_nStillSnapshotVersion = version;
+    m_stillEffects = effects;
+    showStillPictureAgain();
 }
 
 void VideoEditorDialog::handleSeek() {
