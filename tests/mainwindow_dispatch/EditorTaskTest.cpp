@@ -108,10 +108,13 @@ private:
     void editRow(int row);
     // Clicks the editor's tab of page.
     void showPage(int page);
+    // Ticks or unticks a checkable group box as a person does.
+    static void tick(QGroupBox* box) {
+        QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, groupBoxTick(box));
+    }
     // Clicks a button, radio button or check box as a person does.
     static void click(QAbstractButton* button) {
-        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier,
-                          QPoint(6, button->height() / 2));
+        QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, QPoint(6, button->height() / 2));
     }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
@@ -181,9 +184,9 @@ void EditorTaskTest::showPage(int page) {
 // end; a trim to half a second keeps the list at 00:00:01.
 void EditorTaskTest::shortTaskReadsOneSecond() {
     const QString clip = path("short.mp4");
-    QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i",
-                                       "testsrc2=size=160x120:rate=50", "-frames:v", "49",
-                                       "-c:v", "libx264", "-pix_fmt", "yuv420p", clip}));
+    QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=50",
+                                       "-frames:v", "49", "-c:v", "libx264", "-pix_fmt", "yuv420p",
+                                       clip}));
     importCopies(clip, {QStringLiteral("short.mp4")});
     TaskItem* task = view()->GetTask(0);
     QVERIFY2(task->GetDuration() > 0.9 && task->GetDuration() < 1.0,
@@ -206,7 +209,8 @@ void EditorTaskTest::shortTaskReadsOneSecond() {
     QTest::keyClick(ui->trimEndLineEdit, Qt::Key_Return);
     editor()->form()->btnOK->click();
     QTRY_VERIFY(!editor()->isVisible());
-    QVERIFY2(std::abs(task->GetTrimEnd() - 500) <= 1, qPrintable(QString::number(task->GetTrimEnd())));
+    QVERIFY2(std::abs(task->GetTrimEnd() - 500) <= 1,
+             qPrintable(QString::number(task->GetTrimEnd())));
     QCOMPARE(shown(0, TaskItem::COLUMN_TRIMMED_LENGTH), QStringLiteral("00:00:01"));
 }
 
@@ -267,24 +271,12 @@ void EditorTaskTest::audioRemoveAndFadeExcludeEachOther() {
         std::function<void()> act;
         bool message, replace, remove, fade;
     } const steps[] = {
-        {"editing on",
-         [&] { QTest::mouseClick(ui->AudioEditorGroupBox, Qt::LeftButton, Qt::NoModifier,
-                                 groupBoxTick(ui->AudioEditorGroupBox)); },
-         false, true, false, false},
-        {"fade on",
-         [&] { QTest::mouseClick(ui->gBAudioFade, Qt::LeftButton, Qt::NoModifier,
-                                 groupBoxTick(ui->gBAudioFade)); },
-         false, true, false, true},
+        {"editing on", [&] { tick(ui->AudioEditorGroupBox); }, false, true, false, false},
+        {"fade on", [&] { tick(ui->gBAudioFade); }, false, true, false, true},
         {"remove while fading", [&] { click(ui->rbtAudioRemove); }, true, true, false, true},
-        {"fade off",
-         [&] { QTest::mouseClick(ui->gBAudioFade, Qt::LeftButton, Qt::NoModifier,
-                                 groupBoxTick(ui->gBAudioFade)); },
-         false, true, false, false},
+        {"fade off", [&] { tick(ui->gBAudioFade); }, false, true, false, false},
         {"remove", [&] { click(ui->rbtAudioRemove); }, false, false, true, false},
-        {"fade while removing",
-         [&] { QTest::mouseClick(ui->gBAudioFade, Qt::LeftButton, Qt::NoModifier,
-                                 groupBoxTick(ui->gBAudioFade)); },
-         true, false, true, false},
+        {"fade while removing", [&] { tick(ui->gBAudioFade); }, true, false, true, false},
     };
     for (const Step& step : steps) {
         m_boxes->clear();
@@ -341,8 +333,8 @@ void EditorTaskTest::browsedSoundAndSubtitleReachTheTask() {
     QVERIFY(ImportFixtures::runFfmpeg(
         {"-f", "lavfi", "-i", "sine=frequency=660:duration=2", "-c:a", "aac", sound}));
     const QString subtitle = path("files/words.srt");
-    QVERIFY(ImportFixtures::writeText(
-        subtitle, "1\n00:00:00,000 --> 00:01:00,000\nWHITE WORDS HERE\n\n"));
+    QVERIFY(ImportFixtures::writeText(subtitle,
+                                      "1\n00:00:00,000 --> 00:01:00,000\nWHITE WORDS HERE\n\n"));
     importCopies(clip, {QStringLiteral("plain.mp4")});
     editRow(0);
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
@@ -350,8 +342,7 @@ void EditorTaskTest::browsedSoundAndSubtitleReachTheTask() {
     MyVideoEditorDialogClass* ui = editor()->form();
 
     showPage(MyVideoEditorDialogClass::PAGE_AUDIO);
-    QTest::mouseClick(ui->AudioEditorGroupBox, Qt::LeftButton, Qt::NoModifier,
-                      groupBoxTick(ui->AudioEditorGroupBox));
+    tick(ui->AudioEditorGroupBox);
     const ImportFixtures::FileDialogSeen soundDialog = ImportFixtures::answerFileDialog(
         sound, [&] { QTest::mouseClick(ui->audioReplaceBrowseButton, Qt::LeftButton); });
     QCOMPARE(soundDialog.title, QStringLiteral("Open"));
@@ -380,8 +371,7 @@ void EditorTaskTest::browsedSoundAndSubtitleReachTheTask() {
     const ImportFixtures::FileDialogSeen subtitleDialog = ImportFixtures::answerFileDialog(
         subtitle, [&] { QTest::mouseClick(ui->btnBrowseSubtitleFiles, Qt::LeftButton); });
     QCOMPARE(subtitleDialog.title, QStringLiteral("Open"));
-    QCOMPARE(subtitleDialog.startFolder,
-             QDir(g_appSettings.GetUserDocumentsPath()).absolutePath());
+    QCOMPARE(subtitleDialog.startFolder, QDir(g_appSettings.GetUserDocumentsPath()).absolutePath());
     QVERIFY2(subtitleDialog.filters.join(QLatin1Char(' ')).contains(QStringLiteral("*.srt")),
              qPrintable(subtitleDialog.filters.join(QLatin1Char(' '))));
     QCOMPARE(ui->lineEditSubTitlePath->text(), QDir::toNativeSeparators(subtitle));

@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QSlider>
 #include <QSpinBox>
 #include <QToolButton>
@@ -154,8 +155,8 @@ QImage EditorInputTest::outputPicture() const {
     const PreviewGeometry::OutputLayout layout = PreviewGeometry::LayoutOutput(
         view.width(), view.height(), m_editor->GetOutputAspect(), !fit, r - l, b - t);
     const AVBased::RectF& p = layout.target;
-    return image.copy(QRect(QPoint(int(p.left), int(p.top)),
-                            QPoint(int(p.right) - 1, int(p.bottom) - 1)));
+    return image.copy(
+        QRect(QPoint(int(p.left), int(p.top)), QPoint(int(p.right) - 1, int(p.bottom) - 1)));
 }
 
 QPoint EditorInputTest::originalPoint(double x, double y) const {
@@ -238,8 +239,9 @@ void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow() {
     QCOMPARE(m_editor->pos(), window);
     const int expectedLeft = 90 + int(std::lround(by.x() * rx));
     const int expectedTop = 70 + int(std::lround(by.y() * ry));
-    QVERIFY2(std::abs(left->value() - expectedLeft) <= 2,
-             qPrintable(QStringLiteral("left %1, expected %2").arg(left->value()).arg(expectedLeft)));
+    QVERIFY2(
+        std::abs(left->value() - expectedLeft) <= 2,
+        qPrintable(QStringLiteral("left %1, expected %2").arg(left->value()).arg(expectedLeft)));
     QVERIFY2(std::abs(top->value() - expectedTop) <= 2,
              qPrintable(QStringLiteral("top %1, expected %2").arg(top->value()).arg(expectedTop)));
     // The next frame, or, stopped, the picture the editor shows again.
@@ -275,13 +277,17 @@ void EditorInputTest::cropFieldsTakeKeys_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("keys");  // "<" Backspace, "^" Up, "v" Down, "[" Left, "]" Right
     QTest::addColumn<QRect>("crop");
-    QTest::newRow("left typed") << "SimplespinBoxLeft" << "37\n" << QRect(37, 0, 283, 240);
-    QTest::newRow("top typed, Backspace")
-        << "SimplespinBoxTop" << "118<\n" << QRect(0, 11, 320, 229);
-    QTest::newRow("width typed, arrows")
-        << "SimplesCropSizeWidth" << "203\n^^vvvvv[]" << QRect(0, 0, 200, 240);
-    QTest::newRow("height typed, cursor moved")
-        << "SimplesCropSizeHeight" << "17[5]\n" << QRect(0, 0, 320, 157);
+    QTest::newRow("left typed") << "SimplespinBoxLeft"
+                                << "37\n"
+                                << QRect(37, 0, 283, 240);
+    QTest::newRow("top typed, Backspace") << "SimplespinBoxTop"
+                                          << "118<\n"
+                                          << QRect(0, 11, 320, 229);
+    QTest::newRow("width typed, arrows") << "SimplesCropSizeWidth"
+                                         << "203\n^^vvvvv[]" << QRect(0, 0, 200, 240);
+    QTest::newRow("height typed, cursor moved") << "SimplesCropSizeHeight"
+                                                << "17[5]\n"
+                                                << QRect(0, 0, 320, 157);
 }
 
 void EditorInputTest::cropFieldsTakeKeys() {
@@ -297,37 +303,22 @@ void EditorInputTest::cropFieldsTakeKeys() {
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
     QWindow* window = m_editor->windowHandle();
     QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
+    const QMap<QChar, Qt::Key> named = {{'<', Qt::Key_Backspace}, {'^', Qt::Key_Up},
+                                        {'v', Qt::Key_Down},      {'[', Qt::Key_Left},
+                                        {']', Qt::Key_Right},     {'\n', Qt::Key_Return}};
     for (const QChar c : keys) {
-        switch (c.toLatin1()) {
-            case '<':
-                QTest::keyClick(window, Qt::Key_Backspace);
-                break;
-            case '^':
-                QTest::keyClick(window, Qt::Key_Up);
-                break;
-            case 'v':
-                QTest::keyClick(window, Qt::Key_Down);
-                break;
-            case '[':
-                QTest::keyClick(window, Qt::Key_Left);
-                break;
-            case ']':
-                QTest::keyClick(window, Qt::Key_Right);
-                break;
-            case '\n':
-                QTest::keyClick(window, Qt::Key_Return);
-                break;
-            default:
-                QTest::keyClick(window, c.toLatin1());
-                break;
+        if (named.contains(c)) {
+            QTest::keyClick(window, named.value(c));
+        } else {
+            QTest::keyClick(window, c.toLatin1());
         }
     }
     float l = 0, t = 0, r = 0, b = 0;
     bool fit = true;
     m_editor->GetCrop(l, t, r, b, fit);
     QCOMPARE(QRectF(QPointF(l, t), QPointF(r, b)), QRectF(crop));
-    QCOMPARE(box->value(), field.contains(QStringLiteral("Left"))  ? crop.left()
-                           : field.contains(QStringLiteral("Top")) ? crop.top()
+    QCOMPARE(box->value(), field.contains(QStringLiteral("Left"))    ? crop.left()
+                           : field.contains(QStringLiteral("Top"))   ? crop.top()
                            : field.contains(QStringLiteral("Width")) ? crop.width()
                                                                      : crop.height());
     QCOMPARE(m_editor->GetFlipRotateState(), 0);
@@ -342,7 +333,7 @@ void EditorInputTest::cropFieldsTakeKeys() {
 // tells the column, its green the row), and the original preview shows the
 // whole picture, shaded outside the crop.
 void EditorInputTest::cropFrameDrag_data() {
-    QTest::addColumn<QRect>("start");  // the crop before the drag
+    QTest::addColumn<QRect>("start");   // the crop before the drag
     QTest::addColumn<QPointF>("grab");  // in source pixels
     QTest::addColumn<QPointF>("by");    // in source pixels
     QTest::addColumn<bool>("stopped");
@@ -356,8 +347,8 @@ void EditorInputTest::cropFrameDrag_data() {
                                  << QRectF(QPointF(0, 0), QPointF(320, 212));
     QTest::newRow("top-left corner") << whole << QPointF(1, 1) << QPointF(50, 30) << false
                                      << QRectF(QPointF(50, 30), QPointF(320, 240));
-    QTest::newRow("bottom-right corner") << whole << QPointF(318, 238) << QPointF(-24, -40)
-                                         << false << QRectF(QPointF(0, 0), QPointF(296, 200));
+    QTest::newRow("bottom-right corner") << whole << QPointF(318, 238) << QPointF(-24, -40) << false
+                                         << QRectF(QPointF(0, 0), QPointF(296, 200));
     QTest::newRow("inside") << QRect(20, 10, 200, 160) << QPointF(120, 90) << QPointF(37, 21)
                             << false << QRectF(QPointF(57, 31), QPointF(257, 191));
     QTest::newRow("inside, stopped")
@@ -484,19 +475,19 @@ void EditorInputTest::trimHandlesDrag() {
         double to;  // fraction of the groove
         double start, end;
     } const steps[] = {
-        {false, 0.71, 0.0, 0.71},  // the end handle in
-        {true, 0.23, 0.23, 0.71},  // the start handle in
-        {true, 0.9, 0.71, 0.71},   // the start stops at the end
-        {true, 0.37, 0.37, 0.71},
-        {false, 0.05, 0.37, 0.37},  // the end stops at the start
+        {false, 0.71, 0.0, 0.71},                              // the end handle in
+        {true, 0.23, 0.23, 0.71},                              // the start handle in
+        {true, 0.9, 0.71, 0.71},                               // the start stops at the end
+        {true, 0.37, 0.37, 0.71},  {false, 0.05, 0.37, 0.37},  // the end stops at the start
         {false, 0.86, 0.37, 0.86},
     };
     const double offset = m_editor->GetStartTime();
     const double duration = m_editor->GetDuration();
     for (const Step& s : steps) {
-        const QString step = QStringLiteral("%1 handle to %2")
-                                 .arg(s.startHandle ? QStringLiteral("start") : QStringLiteral("end"))
-                                 .arg(s.to);
+        const QString step =
+            QStringLiteral("%1 handle to %2")
+                .arg(s.startHandle ? QStringLiteral("start") : QStringLiteral("end"))
+                .arg(s.to);
         const QRect grabbed = s.startHandle ? bar->startHandleRect() : bar->endHandleRect();
         const QRect groove = bar->grooveRect();
         const QPoint to(groove.left() + int(s.to * groove.width()), grabbed.center().y());
@@ -517,9 +508,9 @@ void EditorInputTest::trimHandlesDrag() {
         const VideoEditorDialog::Trim trim = m_editor->GetTrim();
         const int64_t startMs = startInTask + int64_t(offset * 1000);
         const int64_t endMs = endInTask + int64_t(offset * 1000);
-        QVERIFY2(std::abs(int64_t(trim.startMs) - startMs) <= 1 &&
-                     std::abs(trim.endMs - endMs) <= 1,
-                 qPrintable(step + QStringLiteral(": trim %1 - %2").arg(trim.startMs).arg(trim.endMs)));
+        QVERIFY2(
+            std::abs(int64_t(trim.startMs) - startMs) <= 1 && std::abs(trim.endMs - endMs) <= 1,
+            qPrintable(step + QStringLiteral(": trim %1 - %2").arg(trim.startMs).arg(trim.endMs)));
         QVERIFY2(m_player->seeks.size() > seeks, qPrintable(step));
         const int64_t shown = m_player->seeks.back();
         QVERIFY2(std::abs(shown - (s.startHandle ? startMs : endMs)) <= 1,
