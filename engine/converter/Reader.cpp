@@ -72,6 +72,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         } catch (const enginecommon::EngineError& e) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
+        // The title's length as the disc's information files give it.
+        titleLength_ = toSeconds(ctx_->duration, AVRational{1, AV_TIME_BASE});
         fillMissingTimes(ctx_.get());
         return;
     }
@@ -234,20 +236,35 @@ double Reader::startOffset() const {
                : context()->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
-bool Reader::durationEstimated() const {
+bool Reader::estimatedByBitRate() const {
     return context()->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+}
+
+bool Reader::durationEstimated() const {
+    // A disc's own navigation (a DVD title's information files, a Blu-ray
+    // play list's in and out times) states the length, whatever the
+    // demuxer could measure of the data.
+    return titleLength_ <= 0 && !(chain_ && chain_->lengthDeclared()) && estimatedByBitRate();
 }
 
 double Reader::declaredEnd(int index) const {
     const AVStream* st = context()->streams[index];
-    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE || durationEstimated()) {
-        return 0;
+    double end = 0;
+    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE &&
+        (!estimatedByBitRate() || (chain_ && chain_->lengthDeclared()))) {
+        // A stream starting after the file's first timestamp ends later.
+        const double offset = startOffset();
+        const double start =
+            st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
+        end = start - offset + toSeconds(st->duration, st->time_base);
     }
-    // A stream starting after the file's first timestamp ends later.
-    const double offset = startOffset();
-    const double start =
-        st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
-    return start - offset + toSeconds(st->duration, st->time_base);
+    // A DVD title's pictures last as long as its information files say, also
+    // when the end of its data is missing (the demuxer then measures nothing
+    // or only what is there).
+    if (titleLength_ > 0 && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        end = std::max(end, titleLength_);
+    }
+    return end;
 }
 
 double Reader::declaredDuration(const std::vector<int>& indexes) const {
@@ -398,6 +415,11 @@ bool Reader::readNext(AVPacket* packet) {
                           corruptPackets_);
             }
             return true;
+        }
+        if (err == AVERROR_EOF && chain_ && chain_->shortClip()) {
+            // A clip of a disc's title ended before its play list's out.
+            const enginebluray::ClipChain::Shortfall& cut = *chain_->shortClip();
+            throw sourceTruncated(cut.path, cut.reach, cut.out);
         }
         if (err == AVERROR_EOF || err == AVERROR_EXIT) {
             return false;  // the end, or the task stopped
