@@ -80,6 +80,15 @@ public:
     // rate: good for progress, no measure of whether data is missing.
     bool durationEstimated() const;
 
+    // Reads the first pictures of the video stream index (the packets read
+    // are handed out by read() afterwards) and, when the frame rate the
+    // source declares is well below the rate its pictures' timestamps show
+    // (a container's wrong default duration), makes the stream declare the
+    // measured rate instead, so that nothing timed by it (an encoder's
+    // clock of one tick per picture) folds pictures together. Answers the
+    // stream's rate afterwards ({0,1} unknown).
+    AVRational deriveFrameRate(int index);
+
     // Positions reading at the last key frame at or before `seconds` (job
     // time). A demuxer that seeks by bytes and timestamps (MPEG transport
     // streams) may land past that key frame; the reader then steps back
