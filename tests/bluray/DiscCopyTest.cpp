@@ -1,7 +1,9 @@
 // Whole-disc copies: every file of the disc reproduced byte for byte, an
-// image copied as it is, and nothing left behind when a copy cannot be made.
+// image copied as it is, and nothing left behind when a copy cannot be made
+// (a damaged disc is not copied).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 
@@ -83,11 +85,17 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
         enginecommon::CopyControl control;
         int code;
     };
+    // Damaged discs: an image cut short of its volume, a play list naming a
+    // clip that is missing. A copy would be faithful but not the whole disc.
+    const std::string cutImage = out_.write("cut.iso", TestSupport::readFile(fx::discImage()));
+    fs::resize_file(cutImage, fs::file_size(cutImage) / 2);
     const Case cases[] = {
         {disc, out_.file("taken"), {}, ERR_DUPLICATED},
         {fx::encryptedDisc("AACS"), out_.file("aacs"), {}, ERR_BAD_STATE},
         {disc, out_.file("stopped"), stop, ERR_BAD_STATE},
         {out_.file("nothing"), out_.file("none"), {}, ERR_NOT_FOUND},
+        {cutImage, out_.file("cut"), {}, ERR_END_OF_DATA},
+        {fx::missingClipDisc(), out_.file("missing clip"), {}, ERR_END_OF_DATA},
     };
     for (const Case& c : cases) {
         try {
@@ -95,6 +103,10 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
             ADD_FAILURE() << c.destination << " copied";
         } catch (const enginecommon::EngineError& e) {
             EXPECT_EQ(e.code(), c.code) << c.destination << ": " << e.what();
+            if (c.code == ERR_END_OF_DATA) {
+                EXPECT_NE(std::string(e.what()).find("is incomplete"), std::string::npos)
+                    << e.what();
+            }
         }
     }
     // Only the folder that was there before.
@@ -102,7 +114,8 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
     for (const auto& entry : fs::directory_iterator(out_.path())) {
         left.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(left, std::vector<std::string>{"taken"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"cut.iso", "taken"}));
 }
 
 }  // namespace

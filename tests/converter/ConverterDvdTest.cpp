@@ -294,18 +294,35 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     TestSupport::TempDir dir;
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("scrambled")));
     DiscFixtures::markScrambled(dir.file("scrambled/VIDEO_TS/VTS_01_1.VOB"));
+    // Damaged discs: an image cut short of its volume, a title VOB cut short
+    // of the sectors its titles play. Their copies would be faithful, but
+    // not the whole disc: the task fails, the disc named incomplete.
+    const long imageSize = long(fs::file_size(image));
+    ASSERT_TRUE(cutCopy(image, dir.file("cut.iso"), imageSize * 3 / 4));
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("cut vob")));
+    const std::string vob = dir.file("cut vob/VIDEO_TS/VTS_01_1.VOB");
+    ASSERT_TRUE(cutCopy(vob, vob, long(fs::file_size(vob)) / 2));
     Batch batch;
     ProfilePtr copy = installedProfile(kFullDiscCopy);
     ASSERT_TRUE(copy && batch.converter);
     struct Case {
         std::string source, destination;
         int state;
+        int failure;  // for an error: CONVERT_FAILURE_NONE when any
     };
     const Case cases[] = {
-        {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED},
-        {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED},
-        {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR},
-        {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR},
+        {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED,
+         AVBased::CONVERT_FAILURE_NONE},
+        {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED,
+         AVBased::CONVERT_FAILURE_NONE},
+        {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_NONE},
+        {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE},
+        {dir.file("cut.iso"), dir.file("Cut image copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+        {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -315,8 +332,15 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     }
     ASSERT_TRUE(runToEnd(*batch.converter));
     for (size_t i = 0; i < ids.size(); ++i) {
-        const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(ids[i]);
-        EXPECT_EQ(info->state.load(), cases[i].state) << cases[i].source;
+        const TaskEnd end = taskEnd(batch.converter->GetTaskInfo(ids[i]));
+        EXPECT_EQ(end.state, cases[i].state) << cases[i].source;
+        if (cases[i].failure != AVBased::CONVERT_FAILURE_NONE) {
+            EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
+        }
+        if (cases[i].failure == AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED) {
+            EXPECT_NE(end.reason.find("is incomplete"), std::string::npos) << end.reason;
+            EXPECT_FALSE(fs::exists(cases[i].destination));
+        }
     }
     EXPECT_EQ(batch.converter->GetTaskInfo(ids[0])->progress.load(), 100.0);
     for (const auto& entry : fs::directory_iterator(folder + "/VIDEO_TS")) {
