@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "EngineError.h"
+#include "HiddenNames.h"
 #include "TarvoErrors.h"
 
 namespace enginecommon {
@@ -188,8 +189,11 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
         total += info.st_size;
     }
     const fs::path target(destination);
-    const fs::path partial = target.parent_path() / ("." + target.filename().string() +
-                                                     ".partial-" + std::to_string(::getpid()));
+    const std::string parent =
+        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    const fs::path partial =
+        fs::path(parent) /
+        hiddenName(parent, target.filename().string(), ".partial-" + std::to_string(::getpid()));
     fs::remove_all(partial, error);
     try {
         fs::create_directories(partial, error);

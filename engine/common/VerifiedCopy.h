@@ -1,8 +1,10 @@
 // Copying a set of files into a new folder so that nothing half-done is
 // ever left under the folder's name: the files are written into a partial
-// folder beside it, each read back and compared with its source, and the
-// partial folder is renamed into place once every file is checked. A stop,
-// a failure or a full disk removes the partial folder again.
+// folder beside it (".<name>.partial-<process id>", <name> shortened when
+// the whole would not fit the file system's limit on a name's length), each
+// read back and compared with its source, and the partial folder is renamed
+// into place once every file is checked. A stop, a failure or a full disk
+// removes the partial folder again.
 #pragma once
 
 #include <cstdint>

@@ -118,4 +118,22 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
     EXPECT_EQ(left, (std::vector<std::string>{"cut.iso", "taken"}));
 }
 
+// Copies into a name up to the file system's limit: the partial folder
+// beside it shortens its stem to fit, and the copy takes exactly the name.
+TEST_F(DiscCopyTest, ADestinationNameAtTheLimitIsCopiedInto) {
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    for (const std::size_t length : {250u, 255u}) {
+        TestSupport::TempDir out;
+        const std::string name(length, 'd');
+        enginebluray::copyDisc(disc, out.file(name), enginecommon::CopyControl());
+        EXPECT_EQ(filesBelow(out.file(name)), filesBelow(disc)) << length;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out.path())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{name}) << length;
+    }
+}
+
 }  // namespace

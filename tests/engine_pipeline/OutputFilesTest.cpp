@@ -153,3 +153,61 @@ TEST(OutputFiles, FinishedOutputThatCannotTakeItsNameIsReportedWithItsPath) {
     }
     EXPECT_EQ(outcome, TestSupport::Unprivileged::Passed);
 }
+
+// Every name the file system takes converts: up to its limit of 255 bytes,
+// also when a multi-byte character lies where the hidden temporary name
+// must shorten it, and for the parts of a size split. The output takes
+// exactly the asked name, nothing else is left beside it, and a temporary
+// of a killed writer with a shortened stem is still swept.
+TEST(OutputFiles, NamesUpToTheFileSystemsLimitConvert) {
+    ASSERT_FALSE(TestClips::longClip().empty());
+    std::string accented = "x";
+    while (accented.size() < 250) {
+        accented += "\xC3\xA9";  // é, two bytes
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        int64_t partBytes;  // > 0: a size split
+    };
+    const Case cases[] = {
+        {"250 bytes", std::string(246, 'a') + ".mkv", 0},
+        {"255 bytes", std::string(251, 'b') + ".mkv", 0},
+        {"255 bytes of two-byte letters", accented.substr(0, 251) + ".mkv", 0},
+        {"parts of 255 bytes", std::string(245, 'p') + ".mkv",
+         MediaProbe::fileSize(TestClips::longClip()) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir out;
+        ConvertJob job;
+        job.inputPath = TestClips::longClip();
+        job.outputPath = out.file(c.file);
+        job.videoMode = job.audioMode = StreamMode::Copy;
+        job.maxBytesPerFile = c.partBytes;
+        Pipeline pipeline(job);
+        ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+        std::vector<std::string> expected;
+        for (const std::string& path : pipeline.outputFiles()) {
+            expected.push_back(nameOf(path));
+        }
+        if (c.partBytes > 0) {
+            ASSERT_GE(expected.size(), 2u);
+            EXPECT_EQ(expected[0], nameOf(partPath(job.outputPath, 1)));
+            EXPECT_EQ(expected[0].size(), 255u);
+        } else {
+            EXPECT_EQ(expected, std::vector<std::string>{c.file});
+        }
+        std::vector<std::string> left = MediaProbe::listFolder(out.path());
+        std::sort(left.begin(), left.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected);
+
+        const std::string stale = temporaryOfAKilledWriter(job.outputPath);
+        ASSERT_FALSE(stale.empty());
+        EXPECT_LE(nameOf(stale).size(), 255u);
+        EXPECT_TRUE(isTemporaryName(nameOf(stale))) << nameOf(stale);
+        makeOld(stale);
+        EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
+    }
+}
