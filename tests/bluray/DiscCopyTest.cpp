@@ -1,17 +1,28 @@
 // Whole-disc copies: every file of the disc reproduced byte for byte, an
-// image copied as it is, and nothing left behind when a copy cannot be made
-// (a damaged disc is not copied).
+// image copied as it is, nothing left behind when a copy cannot be made (a
+// damaged disc is not copied), names up to the file system's limit, and
+// the partial folders of killed copies swept.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <ctime>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "BlurayFixtures.h"
 #include "DiscCopy.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
+#include "VerifiedCopy.h"
 
 namespace {
 
@@ -27,6 +38,15 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
             entry.is_directory() ? "/" : TestSupport::readFile(entry.path().string());
     }
     return files;
+}
+
+// Sets the times of path a minute back, as something left by an earlier run.
+void makeOld(const std::string& path) {
+    struct timespec times[2];
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= 60;
+    times[1] = times[0];
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 class DiscCopyTest : public ::testing::Test {
@@ -134,6 +154,82 @@ TEST_F(DiscCopyTest, ADestinationNameAtTheLimitIsCopiedInto) {
         }
         EXPECT_EQ(left, std::vector<std::string>{name}) << length;
     }
+}
+
+// The partial folder of a copy whose process was killed is removed the next
+// time a copy is made beside it (or when asked), never that of a copy that
+// is still running, a recent one, or folders that only look alike.
+TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    // A copy killed in its first block, with a name near the limit.
+    const std::string longName(252, 'k');
+    const pid_t child = ::fork();
+    if (child == 0) {
+        enginecommon::CopyControl die;
+        die.progress = [](int64_t, int64_t) { ::raise(SIGKILL); };
+        try {
+            enginebluray::copyDisc(disc, out_.file(longName), die);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto partials = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(out_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (enginecommon::isPartialFolderName(name)) {
+                found.push_back(name);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> killed = partials();
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_LE(killed[0].size(), 255u);
+    // Lookalikes that are no partial folders of ours.
+    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+        out_.mkdir(name);
+    }
+    // A copy still running (held by its pause) into the same folder.
+    std::atomic<bool> hold{true}, started{false};
+    enginecommon::CopyControl paused;
+    paused.paused = [&] {
+        started = true;
+        return hold.load();
+    };
+    std::thread running(
+        [&] { enginebluray::copyDisc(disc, out_.file("running"), paused); });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    std::vector<std::string> both = partials();
+    ASSERT_EQ(both.size(), 2u);
+    // A killed copy a moment ago may still be its copier's instant between
+    // making and locking the folder: it waits until it is a few seconds old.
+    EXPECT_EQ(enginecommon::removeStalePartialFolders(out_.path()), 0);
+    for (const std::string& name : both) {
+        makeOld(out_.file(name));
+    }
+    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+        makeOld(out_.file(name));
+    }
+    // Another copy beside them sweeps the killed one's folder.
+    enginebluray::copyDisc(disc, out_.file("next"), enginecommon::CopyControl());
+    std::vector<std::string> left = partials();
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
+    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+        EXPECT_TRUE(fs::is_directory(out_.file(name))) << name;
+    }
+    hold = false;
+    running.join();
+    EXPECT_TRUE(partials().empty());
+    EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));
 }
 
 }  // namespace
