@@ -4,15 +4,12 @@
 // the partial folders of killed copies swept.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <csignal>
-#include <ctime>
 #include <filesystem>
 #include <map>
 #include <thread>
@@ -38,15 +35,6 @@ std::map<std::string, std::string> filesBelow(const fs::path& root) {
             entry.is_directory() ? "/" : TestSupport::readFile(entry.path().string());
     }
     return files;
-}
-
-// Sets the times of path a minute back, as something left by an earlier run.
-void makeOld(const std::string& path) {
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 60;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
 class DiscCopyTest : public ::testing::Test {
@@ -213,10 +201,10 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
     // making and locking the folder: it waits until it is a few seconds old.
     EXPECT_EQ(enginecommon::removeStalePartialFolders(out_.path()), 0);
     for (const std::string& name : both) {
-        makeOld(out_.file(name));
+        ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
     }
     for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
-        makeOld(out_.file(name));
+        ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
     }
     // Another copy beside them sweeps the killed one's folder.
     enginebluray::copyDisc(disc, out_.file("next"), enginecommon::CopyControl());

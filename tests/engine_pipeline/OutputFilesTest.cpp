@@ -51,15 +51,6 @@ std::string temporaryOfAKilledWriter(const std::string& finalPath) {
     return path;
 }
 
-// Sets the file's times a minute back, as a file left by an earlier run.
-void makeOld(const std::string& path) {
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 60;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 std::string nameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
@@ -97,7 +88,7 @@ TEST(OutputFiles, StaleTemporariesGoWhenTheFolderIsWrittenTo) {
     // instant between creating and locking it: it waits for a later turn.
     const std::string recent = temporaryOfAKilledWriter(out.file("third.mp4"));
     for (const std::string& path : {stale, running.path(), notOurs[0], notOurs[1], notOurs[2]}) {
-        makeOld(path);
+        ASSERT_TRUE(TestSupport::makeOld(path)) << path;
     }
 
     ConvertJob job;
@@ -116,7 +107,7 @@ TEST(OutputFiles, StaleTemporariesGoWhenTheFolderIsWrittenTo) {
     EXPECT_TRUE(exists(out.file("next.mkv")));
 
     // Once old enough, the recent one goes too.
-    makeOld(recent);
+    ASSERT_TRUE(TestSupport::makeOld(recent)) << recent;
     EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
     EXPECT_FALSE(exists(recent));
     EXPECT_TRUE(exists(running.path()));
@@ -207,7 +198,7 @@ TEST(OutputFiles, NamesUpToTheFileSystemsLimitConvert) {
         ASSERT_FALSE(stale.empty());
         EXPECT_LE(nameOf(stale).size(), 255u);
         EXPECT_TRUE(isTemporaryName(nameOf(stale))) << nameOf(stale);
-        makeOld(stale);
+        ASSERT_TRUE(TestSupport::makeOld(stale)) << stale;
         EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
     }
 }
