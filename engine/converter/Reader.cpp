@@ -13,6 +13,7 @@
 #include "SeekStart.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
+#include "StreamTime.h"
 #include "TitleInput.h"
 
 namespace kovrane {
@@ -378,8 +379,8 @@ AVRational Reader::deriveFrameRate(int index) {
     }
     const AVRational rate = rateOf(measured);
     logLine(kLogWarning, "The pictures of stream #" + std::to_string(index) + " of \"" + path_ +
-                             "\" come at " + std::to_string(av_q2d(rate)) +
-                             " per second, not the " + std::to_string(av_q2d(declared)) +
+                             "\" come at " + secondsText(av_q2d(rate)) +
+                             " per second, not the " + secondsText(av_q2d(declared)) +
                              " its container declares: they are timed by their own rate");
     st->avg_frame_rate = rate;
     st->r_frame_rate = rate;
