@@ -24,6 +24,10 @@ using enginecommon::EngineError;
 // A millisecond: the rounding of the disc's clock ticks and of the
 // timeline's milliseconds lies below it.
 constexpr double kTolerance = 0.001;
+// How far before its out a clip's data may end (the last picture's or sound
+// frame's own length, rounding of the play list's times) and the clip still
+// count as complete.
+constexpr double kShortClipTolerance = 0.5;
 
 double startOf(const AVFormatContext* input) {
     return input->start_time == AV_NOPTS_VALUE
@@ -115,6 +119,8 @@ ClipChain::ClipChain(ClipList parts, const AVIOInterruptCB* interrupt) {
     for (std::size_t i = 0; i < parts.size(); ++i) {
         Part part;
         part.spec = parts[i];
+        part.outGiven = part.spec.out >= 0;
+        lengthDeclared_ = lengthDeclared_ && part.outGiven;
         if (part.spec.out < 0) {
             part.spec.out = i == 0 ? lengthOf(first_.get())
                                    : lengthOf(openDiscFile(part.spec.path, interrupt).get());
@@ -216,6 +222,7 @@ int ClipChain::enterPart(std::size_t index, double clipSeconds) {
     }
     current_ = index;
     currentStart_ = startOf(input());
+    clipReach_ = -1;
     mapStreams();
     applyDiscard();
     for (StreamState& state : states_) {
@@ -247,6 +254,21 @@ bool ClipChain::clipDone() const {
         }
     }
     return any;
+}
+
+bool ClipChain::clipComplete() {
+    const Part& part = parts_[current_];
+    if (!part.outGiven) {
+        return true;
+    }
+    // Where reading began counts as reached: a chain sought to the middle
+    // of a clip reads from there.
+    const double reach = std::max(clipReach_, part.spec.in);
+    if (reach >= part.spec.out - kShortClipTolerance) {
+        return true;
+    }
+    shortClip_ = Shortfall{part.spec.path, reach, part.spec.out};
+    return false;
 }
 
 bool ClipChain::advance() {
@@ -293,7 +315,7 @@ int ClipChain::read(AVPacket* packet) {
     for (;;) {
         const int got = av_read_frame(input(), packet);
         if (got == AVERROR_EOF) {
-            if (!advance()) {
+            if (!clipComplete() || !advance()) {
                 return AVERROR_EOF;
             }
             continue;
@@ -315,6 +337,11 @@ int ClipChain::read(AVPacket* packet) {
         const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         const double clipTime =
             stamp == AV_NOPTS_VALUE ? -1.0 : stamp * av_q2d(from->time_base) - currentStart_;
+        if (stamp != AV_NOPTS_VALUE) {
+            clipReach_ = std::max(
+                clipReach_, clipTime + std::max<int64_t>(packet->duration, 0) *
+                                           av_q2d(from->time_base));
+        }
         if (video && state.past) {
             av_packet_unref(packet);
             continue;

@@ -16,6 +16,10 @@
 // time would not follow its stream's previous one (sound overlapping the
 // meeting point) is dropped, so that stream copies stay valid.
 //
+// A clip whose data ends well before the out its part names (a stream file
+// cut short) ends the chain there: shortClip() then says which clip, how far
+// its data went and how far it should have played.
+//
 // One thread uses a chain at a time.
 #pragma once
 
@@ -43,6 +47,17 @@ public:
     // part's in and lasts length().
     AVFormatContext* context() const { return first_.get(); }
     double length() const { return length_; }
+    // Whether every part names its out, so that length() is what the disc's
+    // play list says rather than what the clip files measure.
+    bool lengthDeclared() const { return lengthDeclared_; }
+
+    struct Shortfall {
+        std::string path;  // the clip file
+        double reach = 0;  // seconds of the clip its data reaches
+        double out = 0;    // seconds of the clip it should play to
+    };
+    // The clip that ended the chain early; null while none did.
+    const Shortfall* shortClip() const { return shortClip_.path.empty() ? nullptr : &shortClip_; }
     // The clip being read, for messages.
     const std::string& currentPath() const;
 
@@ -66,6 +81,7 @@ private:
         ChainPart spec;
         double base = 0;    // where it starts on the chain's time line
         double length = 0;  // seconds it plays
+        bool outGiven = false;  // spec.out came with the part, not from the file
     };
     struct StreamState {
         int64_t lastDts;
@@ -81,6 +97,9 @@ private:
     void applyDiscard();
     bool clipDone() const;
     bool advance();
+    // At the end of the current clip's data: false (and shortClip() set)
+    // when the data stopped well before the part's out.
+    bool clipComplete();
 
     std::vector<Part> parts_;
     AVIOInterruptCB interrupt_{nullptr, nullptr};
@@ -90,6 +109,9 @@ private:
     double firstStart_ = 0;    // seconds of the first clip's start time
     double currentStart_ = 0;  // the same of the current clip
     double length_ = 0;
+    bool lengthDeclared_ = true;
+    double clipReach_ = -1;  // seconds of the current clip its packets reached; -1 none yet
+    Shortfall shortClip_;
     std::vector<int> map_;  // current clip's stream index to the chain's, -1 dropped
     std::vector<StreamState> states_;
     std::vector<int> kept_;  // empty: all

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "Disc.h"
+#include "DiscScan.h"
 #include "EngineError.h"
+#include "ImageVolume.h"
 #include "TarvoErrors.h"
 
 namespace enginebluray {
@@ -43,8 +47,27 @@ void collect(const fs::path& root, const char* folder,
 
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
                                   const enginecommon::CopyControl& control) {
-    const Disc disc(source);
+    // A damaged disc is not copied: its copy would be faithful, but not the
+    // whole disc.
+    const auto refuse = [&](const std::string& missing) {
+        if (!missing.empty()) {
+            throw enginecommon::EngineError(ERR_END_OF_DATA, "The disc \"" + source +
+                                                                 "\" is incomplete: " + missing +
+                                                                 "; it is not copied");
+        }
+    };
+    struct stat info {};
+    if (::stat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        refuse(enginecommon::incompleteImageReason(source));
+    }
+    Disc disc(source);
     disc.refuseProtected();
+    const DiscFacts facts = scanDisc(disc, TitleFilter{});
+    std::string problems;
+    for (const std::string& problem : facts.problems) {
+        problems += (problems.empty() ? "" : "; ") + problem;
+    }
+    refuse(problems);
     std::vector<enginecommon::FileToCopy> files;
     const fs::path root(disc.location().root);
     if (disc.location().image) {

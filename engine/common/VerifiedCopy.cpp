@@ -1,17 +1,22 @@
 #include "VerifiedCopy.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <thread>
 
 #include "EngineError.h"
+#include "HiddenNames.h"
+#include "LibraryLog.h"
 #include "TarvoErrors.h"
 
 namespace enginecommon {
@@ -21,6 +26,10 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kChunk = 1 << 20;
 constexpr uint64_t kFnvStart = 14695981039346656037ull;
+const std::string kPartialTail = ".partial-";
+// A partial folder exists for an instant before its copy locks it; one
+// changed this recently is never taken for a dead copy's.
+constexpr std::time_t kCreationGraceSeconds = 10;
 
 std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
@@ -46,6 +55,12 @@ public:
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     int get() const { return fd_; }
+    void reset(int fd) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = fd;
+    }
 
 private:
     int fd_;
@@ -91,6 +106,17 @@ void writeAll(int fd, const uint8_t* data, std::size_t size, const std::string& 
         }
         done += static_cast<std::size_t>(n);
     }
+}
+
+// Opens folder and locks it for the caller; -1 when it cannot be opened. On
+// a file system without locks the folder stays unlocked, and the sweep,
+// which cannot lock it either, keeps it.
+int lockFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::flock(fd, LOCK_EX);
+    }
+    return fd;
 }
 
 class Copier {
@@ -169,6 +195,74 @@ private:
 
 }  // namespace
 
+bool isPartialFolderName(const std::string& name) {
+    const std::size_t at = name.rfind(kPartialTail);
+    const std::size_t digits = at == std::string::npos ? 0 : at + kPartialTail.size();
+    // "." + at least one character + ".partial-" + the process id
+    if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2 ||
+        digits == name.size()) {
+        return false;
+    }
+    for (std::size_t i = digits; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9') {
+            return false;
+        }
+    }
+    return true;
+}
+
+int removeStalePartialFolders(const std::string& folder) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        return 0;
+    }
+    const int dirFd = ::dirfd(dir);
+    const std::time_t now = std::time(nullptr);
+    std::vector<std::string> stale;
+    std::vector<int> held;  // the locks, kept until the folders are gone
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!isPartialFolderName(name)) {
+            continue;
+        }
+        const int fd = ::openat(dirFd, name.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat opened {
+        }, named{};
+        // Unlocked means no process copies into it any more; it is removed
+        // only while this lock keeps a new copy away, and only when the name
+        // still leads to the folder that was locked.
+        if (::fstat(fd, &opened) == 0 && now - opened.st_mtime >= kCreationGraceSeconds &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
+            stale.push_back(name);
+            held.push_back(fd);
+        } else {
+            ::close(fd);
+        }
+    }
+    ::closedir(dir);
+    int removed = 0;
+    for (const std::string& name : stale) {
+        std::error_code error;
+        fs::remove_all(fs::path(folder) / name, error);
+        if (!error) {
+            ++removed;
+            writeLog("engine", 2,
+                     "Removed the unfinished copy " + quoted(folder + "/" + name) +
+                         " of a disc copy that ended without cleaning up");
+        }
+    }
+    for (int fd : held) {
+        ::close(fd);
+    }
+    return removed;
+}
+
 std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                                       const std::string& destination, const CopyControl& control) {
     std::error_code error;
@@ -188,14 +282,22 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
         total += info.st_size;
     }
     const fs::path target(destination);
-    const fs::path partial = target.parent_path() / ("." + target.filename().string() +
-                                                     ".partial-" + std::to_string(::getpid()));
+    const std::string parent =
+        target.parent_path().empty() ? std::string(".") : target.parent_path().string();
+    removeStalePartialFolders(parent);
+    const fs::path partial =
+        fs::path(parent) / hiddenName(parent, target.filename().string(),
+                                      kPartialTail + std::to_string(::getpid()));
     fs::remove_all(partial, error);
+    Fd lock(-1);
     try {
         fs::create_directories(partial, error);
         if (error) {
             systemError("create", partial.string(), error.value());
         }
+        // Held while the copy runs, and by the system until the process
+        // ends: a partial folder nobody holds is a dead copy's.
+        lock.reset(lockFolder(partial.string()));
         Copier copier(control, total);
         for (const FileToCopy& file : files) {
             const fs::path to = partial / file.relative;

@@ -1,8 +1,14 @@
 // Copying a set of files into a new folder so that nothing half-done is
 // ever left under the folder's name: the files are written into a partial
-// folder beside it, each read back and compared with its source, and the
-// partial folder is renamed into place once every file is checked. A stop,
-// a failure or a full disk removes the partial folder again.
+// folder beside it (".<name>.partial-<process id>", <name> shortened when
+// the whole would not fit the file system's limit on a name's length), each
+// read back and compared with its source, and the partial folder is renamed
+// into place once every file is checked. A stop, a failure or a full disk
+// removes the partial folder again; one left by a copy that was killed is
+// removed later by removeStalePartialFolders.
+//
+// The partial folder is held with an exclusive flock() from its creation to
+// its end: the lock tells a folder being filled from one whose copy died.
 #pragma once
 
 #include <cstdint>
@@ -36,5 +42,15 @@ struct FileToCopy {
 // Runs on the caller's thread.
 std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                                       const std::string& destination, const CopyControl& control);
+
+// Whether name (no folder) is a partial folder's name of ours:
+// ".<name>.partial-<digits>".
+bool isPartialFolderName(const std::string& name);
+
+// Removes from folder every partial folder whose copy is gone: no process
+// holds its lock, and it has not changed for a few seconds (a folder is made
+// an instant before it is locked). copyVerified does it in the destination's
+// folder before it starts. Answers how many were removed.
+int removeStalePartialFolders(const std::string& folder);
 
 }  // namespace enginecommon

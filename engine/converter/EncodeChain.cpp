@@ -259,6 +259,7 @@ void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
             source.pastEnd = true;
             return;
         }
+        ++pictures_;
     } else if (!trimAudio(*frame, timing.rangeStart, timing.rangeEnd, source.pastEnd)) {
         return;
     }

@@ -64,6 +64,9 @@ public:
     // Damage met in the source: what the decoders refused or concealed, and
     // holes in the sound. Read after join().
     long damage() const;
+    // Source pictures of the range handed on to be filtered and encoded.
+    // Read after join().
+    long pictures() const { return pictures_; }
 
 private:
     // One decoded source stream and where its frames stand.
@@ -94,7 +97,8 @@ private:
     StageQueue<enginecommon::PacketPtr> packets_;
     StageQueue<enginecommon::FramePtr> decoded_;
     std::thread decodeThread_, filterThread_;
-    int stopId_ = 0;  // TaskContext::onStop's id
+    int stopId_ = 0;    // TaskContext::onStop's id
+    long pictures_ = 0;  // written by the decode thread only
 };
 
 }  // namespace kovrane

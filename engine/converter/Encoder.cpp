@@ -1,6 +1,7 @@
 #include "Encoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 extern "C" {
@@ -16,6 +17,11 @@ extern "C" {
 namespace kovrane {
 
 namespace {
+
+// A frame rounded onto a taken tick moves to the next tick when it lies
+// less than this (in ticks) before that one; farther back, it repeats the
+// taken one's time.
+constexpr double kLateTickShare = 0.6;
 
 StageError codecError(const std::string& what, int err) {
     return StageError(FailureKind::CodecError, what + ": " + avErrorText(err));
@@ -205,14 +211,23 @@ void Encoder::encodeVideo(enginecommon::FramePtr frame, const PacketSink& sink) 
         return;
     }
     if (frame->pts != AV_NOPTS_VALUE) {
-        frame->pts = av_rescale_q(frame->pts, frame->time_base, ctx_->time_base);
-        // Two frames rounded onto one tick: keep the first, as a constant
-        // rate output must.
-        if (lastVideoPts_ != AV_NOPTS_VALUE && frame->pts <= lastVideoPts_) {
-            ++droppedFrames_;
-            return;
+        // Where the frame falls in ticks of the encoder's clock (one per
+        // picture at a known rate). Timestamps rounded coarsely by their
+        // container (Matroska's milliseconds) jitter around that grid: a
+        // frame rounded onto the tick already taken goes to the next one, as
+        // long as it lies closer to that one than to the taken one; only a
+        // frame repeating a time is left out, as a constant rate output must.
+        const double exact = frame->pts * av_q2d(frame->time_base) / av_q2d(ctx_->time_base);
+        int64_t pts = std::llround(exact);
+        if (lastVideoPts_ != AV_NOPTS_VALUE && pts <= lastVideoPts_) {
+            if (exact < lastVideoPts_ + 1 - kLateTickShare) {
+                ++droppedFrames_;
+                return;
+            }
+            pts = lastVideoPts_ + 1;
         }
-        lastVideoPts_ = frame->pts;
+        frame->pts = pts;
+        lastVideoPts_ = pts;
     }
     frame->time_base = ctx_->time_base;
     // Encoders with a fixed quantiser scale (AV_CODEC_FLAG_QSCALE) take it

@@ -69,6 +69,9 @@ void MergeRun::openStretches() {
                                  "The " + itemName(i, seg.inputPath) + " has no picture");
             }
             described.push_back(s.video);
+            // This reader serves the pictures alone.
+            s.reader->keepOnly({s.video});
+            s.reader->deriveFrameRate(s.video);
             s.watermarks = makeWatermarkStep(seg.watermarks);
         }
         if (audio_ && seg.audioPath.empty()) {
@@ -294,6 +297,11 @@ void MergeRun::conclude() {
     }
     expected.duration = total_;
     expected.tolerance = durationTolerance(total_);
+    if (video_ && frameRate_.num > 0 && frameRate_.den > 0) {
+        // The stretches' pictures are made at one rate.
+        expected.pictureStream = 0;
+        expected.pictureRate = av_q2d(frameRate_);
+    }
     target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Rendered " + std::to_string(stretches_.size()) + " items of \"" +

@@ -14,6 +14,7 @@
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "HiddenNames.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -73,8 +74,12 @@ void syncFolder(const std::string& folder) {
 TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(finalPath) {
     const std::string folder = folderOf(finalPath);
     removeStaleTemporaries(folder);
-    std::string pattern = folder + "/." + nameOf(finalPath) + "." +
-                          std::string(kRandomLetters, 'X') + kTemporarySuffix;
+    // A final name near the file system's limit gets a shortened stem
+    // here: the temporary name must fit wherever the final one does.
+    const std::string pattern =
+        folder + "/" +
+        enginecommon::hiddenName(folder, nameOf(finalPath),
+                                 "." + std::string(kRandomLetters, 'X') + kTemporarySuffix);
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
     const int fd = ::mkostemps(buffer.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);

@@ -16,7 +16,8 @@ class TemporaryOutput {
 public:
     // Removes the stale temporary files of the folder (removeStaleTemporaries),
     // then creates an empty file ".<name>.<random>.part" beside finalPath and
-    // locks it. Throws outputError() (a full disk is DiskFull) when the folder
+    // locks it (<name> shortened when the whole would not fit the folder's
+    // limit on a name's length). Throws outputError() (a full disk is DiskFull) when the folder
     // is not writable.
     explicit TemporaryOutput(const std::string& finalPath);
     // Removes the temporary file unless it was committed.

@@ -72,6 +72,76 @@ Measured measurePackets(AVFormatContext* ctx, const std::string& path) {
     return m;
 }
 
+// The pictures a stream must hold at least when `expected` are due: all but
+// a few per cent (and a picture of rounding at either end).
+// The pictures a stream must hold at least when `expected` are due: all but
+// a few per cent (and a picture of rounding at either end).
+long leastPictures(long expected) {
+    return expected - 1 - static_cast<long>(expected * 0.03);
+}
+
+// Pictures of stream index in the file: the container's count when it keeps
+// one, else its packets.
+long countPictures(const std::string& path, int index) {
+    AVFormatContext* raw = nullptr;
+    int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
+    if (err < 0) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" cannot be read back: " + avErrorText(err));
+    }
+    enginecommon::InputFormatPtr ctx(raw);
+    // Headerless containers (MPEG program streams, FLV) make their streams
+    // as their packets come, in the order verifyOutputs saw them.
+    if ((ctx->ctx_flags & AVFMTCTX_NOHEADER) &&
+        (err = avformat_find_stream_info(ctx.get(), nullptr)) < 0) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
+    }
+    if (index >= static_cast<int>(ctx->nb_streams)) {
+        return 0;
+    }
+    if (ctx->streams[index]->nb_frames > 0) {
+        return static_cast<long>(ctx->streams[index]->nb_frames);
+    }
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        ctx->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    long pictures = 0;
+    enginecommon::PacketPtr packet = enginecommon::makePacket();
+    while (av_read_frame(ctx.get(), packet.get()) >= 0) {
+        pictures += packet->stream_index == index ? 1 : 0;
+        av_packet_unref(packet.get());
+    }
+    return pictures;
+}
+
+// Throws when the files hold clearly fewer pictures than expected.
+void checkPictures(const std::vector<std::string>& paths, const VerifyExpectation& expected,
+                   double length) {
+    if (expected.pictureStream < 0) {
+        return;
+    }
+    const long due = expected.pictures > 0 ? expected.pictures
+                                           : std::lround(length * expected.pictureRate);
+    if (due <= 0) {
+        return;
+    }
+    long held = 0;
+    for (const std::string& path : paths) {
+        held += countPictures(path, expected.pictureStream);
+    }
+    if (held >= leastPictures(due)) {
+        return;
+    }
+    const std::string count =
+        "The output holds " + std::to_string(held) + " pictures of the " + std::to_string(due);
+    throw StageError(FailureKind::VerifyFailed,
+                     expected.pictures > 0
+                         ? count + " the source has in the converted range"
+                         : count + " its length of " + secondsText(length) + " s needs at " +
+                               secondsText(expected.pictureRate) + " per second");
+}
+
 }  // namespace
 
 double durationTolerance(double seconds) {
@@ -151,6 +221,17 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                                         " s instead of " +
                                                         secondsText(expected.duration) + " s");
     }
+    const int picture = expected.pictureStream;
+    const bool ownLength = picture >= 0 && picture < static_cast<int>(streamTotals.size()) &&
+                           streamKnown[picture] && streamTotals[picture] > 0;
+    // Pictures made at a rate fill the stream's own length, which a
+    // container may round up past the converted range (a last picture's
+    // length, its clock's ticks): the range bounds it.
+    double pictureLength = ownLength ? streamTotals[picture] : total;
+    if (expected.duration > 0) {
+        pictureLength = std::min(pictureLength, expected.duration);
+    }
+    checkPictures(paths, expected, pictureLength);
     return total;
 }
 

@@ -16,11 +16,20 @@ struct VerifyExpectation {
     // Per output stream: the length it must have (summed over the files);
     // 0 where the source does not tell. Missing entries are not checked.
     std::vector<double> streamDurations;
+    // The output's picture stream (-1: none checked) and the pictures it
+    // must hold, summed over the files: `pictures` when that is known (the
+    // source's pictures of the range, timing kept), else its length times
+    // `pictureRate` (pictures made at a fixed rate). More than a few per
+    // cent missing fails.
+    int pictureStream = -1;
+    long pictures = 0;
+    double pictureRate = 0;
 };
 
 // Total duration of the files, in seconds. Throws StageError(VerifyFailed)
 // naming the file and what is wrong. A stream's own length is checked only
-// where every file records it.
+// where every file records it; pictures are counted from the container's
+// own count where it keeps one (MP4, MOV), else packet by packet.
 double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectation& expected);
 
 // The tolerance used for a length: half a second or a small share of long

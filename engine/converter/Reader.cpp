@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include "ConvertFailure.h"
@@ -12,6 +13,7 @@
 #include "SeekStart.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
+#include "StreamTime.h"
 #include "TitleInput.h"
 
 namespace kovrane {
@@ -30,6 +32,32 @@ constexpr std::size_t kSeekStepCount = sizeof kSeekSteps / sizeof kSeekSteps[0];
 constexpr std::size_t kSeekLookahead = 4096;
 // Timestamps rounded to milliseconds in time ranges.
 constexpr double kSeekTolerance = 0.001;
+// Pictures (and at most this many packets) read to measure a stream's rate.
+constexpr std::size_t kRatePictures = 48;
+constexpr std::size_t kRatePackets = 2000;
+// A declared rate whose picture time is this much longer than the measured
+// one is wrong: its clock would fold pictures together.
+constexpr double kRateSlack = 1.1;
+// Rates within this share of a usual one are taken to be it.
+constexpr double kUsualRateShare = 0.005;
+constexpr AVRational kUsualRates[] = {{24000, 1001}, {24, 1}, {25, 1},   {30000, 1001},
+                                      {30, 1},       {48, 1}, {50, 1},   {60000, 1001},
+                                      {60, 1},       {100, 1}, {120, 1}};
+
+// A measured rate as a fraction: the nearest usual rate when it is close to
+// one.
+AVRational rateOf(double framesPerSecond) {
+    AVRational nearest = av_d2q(framesPerSecond, 1000000);
+    double best = kUsualRateShare;
+    for (const AVRational usual : kUsualRates) {
+        const double off = std::fabs(framesPerSecond / av_q2d(usual) - 1.0);
+        if (off < best) {
+            best = off;
+            nearest = usual;
+        }
+    }
+    return nearest;
+}
 
 double toSeconds(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
@@ -72,6 +100,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         } catch (const enginecommon::EngineError& e) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
+        // The title's length as the disc's information files give it.
+        titleLength_ = toSeconds(ctx_->duration, AVRational{1, AV_TIME_BASE});
         fillMissingTimes(ctx_.get());
         return;
     }
@@ -234,20 +264,35 @@ double Reader::startOffset() const {
                : context()->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
-bool Reader::durationEstimated() const {
+bool Reader::estimatedByBitRate() const {
     return context()->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
+}
+
+bool Reader::durationEstimated() const {
+    // A disc's own navigation (a DVD title's information files, a Blu-ray
+    // play list's in and out times) states the length, whatever the
+    // demuxer could measure of the data.
+    return titleLength_ <= 0 && !(chain_ && chain_->lengthDeclared()) && estimatedByBitRate();
 }
 
 double Reader::declaredEnd(int index) const {
     const AVStream* st = context()->streams[index];
-    if (st->duration <= 0 || st->duration == AV_NOPTS_VALUE || durationEstimated()) {
-        return 0;
+    double end = 0;
+    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE &&
+        (!estimatedByBitRate() || (chain_ && chain_->lengthDeclared()))) {
+        // A stream starting after the file's first timestamp ends later.
+        const double offset = startOffset();
+        const double start =
+            st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
+        end = start - offset + toSeconds(st->duration, st->time_base);
     }
-    // A stream starting after the file's first timestamp ends later.
-    const double offset = startOffset();
-    const double start =
-        st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
-    return start - offset + toSeconds(st->duration, st->time_base);
+    // A DVD title's pictures last as long as its information files say, also
+    // when the end of its data is missing (the demuxer then measures nothing
+    // or only what is there).
+    if (titleLength_ > 0 && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+        end = std::max(end, titleLength_);
+    }
+    return end;
 }
 
 double Reader::declaredDuration(const std::vector<int>& indexes) const {
@@ -280,6 +325,66 @@ int Reader::keptVideo() const {
         }
     }
     return -1;
+}
+
+AVRational Reader::deriveFrameRate(int index) {
+    AVStream* st = context()->streams[index];
+    const AVRational declared = av_guess_frame_rate(context(), st, nullptr);
+    if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO ||
+        (st->disposition & AV_DISPOSITION_ATTACHED_PIC) || declared.num <= 0 ||
+        declared.den <= 0) {
+        return declared;
+    }
+    // The packets looked at stay queued, in order, for read().
+    std::vector<int64_t> stamps;
+    for (std::size_t seen = 0; stamps.size() < kRatePictures && seen < kRatePackets; ++seen) {
+        if (seen == pending_.size()) {
+            enginecommon::PacketPtr packet = enginecommon::makePacket();
+            if (!readNext(packet.get())) {
+                break;
+            }
+            pending_.push_back(std::move(packet));
+        }
+        const AVPacket* packet = pending_[seen].get();
+        if (packet->stream_index == index && packet->pts != AV_NOPTS_VALUE) {
+            stamps.push_back(packet->pts);
+        }
+    }
+    if (stamps.size() < 3) {
+        return declared;
+    }
+    // Pictures come in decoding order: their presentation times, sorted,
+    // are spaced by the picture time, but the last ones read may still miss
+    // pictures that come later in decoding order. The run up to the first
+    // such hole (a step well above the usual one) gives the rate.
+    std::sort(stamps.begin(), stamps.end());
+    std::vector<int64_t> steps;
+    for (std::size_t i = 1; i < stamps.size(); ++i) {
+        steps.push_back(stamps[i] - stamps[i - 1]);
+    }
+    std::vector<int64_t> sorted = steps;
+    std::nth_element(sorted.begin(), sorted.begin() + sorted.size() / 2, sorted.end());
+    const int64_t usual = sorted[sorted.size() / 2];
+    std::size_t run = 0;
+    while (run < steps.size() && steps[run] * 2 < usual * 3) {
+        ++run;
+    }
+    const double span = toSeconds(stamps[run] - stamps.front(), st->time_base);
+    if (run < 2 || span <= 0) {
+        return declared;
+    }
+    const double measured = run / span;
+    if (1.0 / av_q2d(declared) <= kRateSlack / measured) {
+        return declared;
+    }
+    const AVRational rate = rateOf(measured);
+    logLine(kLogWarning, "The pictures of stream #" + std::to_string(index) + " of \"" + path_ +
+                             "\" come at " + secondsText(av_q2d(rate)) +
+                             " per second, not the " + secondsText(av_q2d(declared)) +
+                             " its container declares: they are timed by their own rate");
+    st->avg_frame_rate = rate;
+    st->r_frame_rate = rate;
+    return rate;
 }
 
 void Reader::seekTo(double seconds) {
@@ -398,6 +503,11 @@ bool Reader::readNext(AVPacket* packet) {
                           corruptPackets_);
             }
             return true;
+        }
+        if (err == AVERROR_EOF && chain_ && chain_->shortClip()) {
+            // A clip of a disc's title ended before its play list's out.
+            const enginebluray::ClipChain::Shortfall& cut = *chain_->shortClip();
+            throw sourceTruncated(cut.path, cut.reach, cut.out);
         }
         if (err == AVERROR_EOF || err == AVERROR_EXIT) {
             return false;  // the end, or the task stopped

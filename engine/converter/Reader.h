@@ -31,7 +31,9 @@ public:
     // Opens Blu-ray clips as one source (engine/bluray's ClipChain.h): the
     // streams and time line are the first clip's, the duration the chain's.
     // Throws StageError(SourceUnreadable) with the reason a clip cannot be
-    // opened, also when a later clip turns out unreadable while reading.
+    // opened, also when a later clip turns out unreadable while reading, and
+    // read() throws StageError(SourceTruncated) naming a clip whose data ends
+    // well before its out.
     Reader(const enginebluray::ClipList& clips, const RunControl* control);
     // The reader of a source: its clips when it has any, else its path (a
     // DVD title of it when discTitle > 0).
@@ -70,11 +72,22 @@ public:
     // rate, see durationEstimated().
     double declaredDuration(const std::vector<int>& indexes) const;
     // Where the stream's declared duration ends, in job time; 0 when the
-    // source does not say (or only an estimate exists).
+    // source does not say (or only an estimate exists). A DVD title's
+    // pictures end where its information files say, a chain of Blu-ray clips
+    // where its play list's times say, however much of the data is there.
     double declaredEnd(int index) const;
     // Whether the lengths above are only guessed from the file size and bit
     // rate: good for progress, no measure of whether data is missing.
     bool durationEstimated() const;
+
+    // Reads the first pictures of the video stream index (the packets read
+    // are handed out by read() afterwards) and, when the frame rate the
+    // source declares is well below the rate its pictures' timestamps show
+    // (a container's wrong default duration), makes the stream declare the
+    // measured rate instead, so that nothing timed by it (an encoder's
+    // clock of one tick per picture) folds pictures together. Answers the
+    // stream's rate afterwards ({0,1} unknown).
+    AVRational deriveFrameRate(int index);
 
     // Positions reading at the last key frame at or before `seconds` (job
     // time). A demuxer that seeks by bytes and timestamps (MPEG transport
@@ -95,6 +108,7 @@ public:
 
 private:
     bool readNext(AVPacket* packet);
+    bool estimatedByBitRate() const;
     void seekTo(double seconds);
     int keptVideo() const;
 
@@ -105,6 +119,7 @@ private:
     std::deque<enginecommon::PacketPtr> pending_;  // read while seeking
     int readErrors_ = 0;
     int corruptPackets_ = 0;
+    double titleLength_ = 0;  // a DVD title's length by its information files; 0 none
 };
 
 }  // namespace kovrane

@@ -189,6 +189,10 @@ void TaskRun::fixTiming() {
         kept.push_back(burnInput_);
     }
     reader_->keepOnly(kept);
+    const Chosen* picture = firstVideo();
+    if (picture && picture->mode == StreamMode::Encode) {
+        reader_->deriveFrameRate(picture->input);
+    }
 
     TaskTiming& timing = task_.timing;
     timing.inputOffset = reader_->startOffset();
@@ -476,9 +480,35 @@ void TaskRun::conclude() {
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
     expected.tolerance = durationTolerance(expectedDuration);
+    expectPictures(expected);
     target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
+    }
+}
+
+// The first picture stream of the output that is no still picture: a copy
+// holds every picture copied; an encoding timed by its source every picture
+// of the range, one at a fixed rate as many as its length takes.
+void TaskRun::expectPictures(VerifyExpectation& expected) const {
+    for (const Chosen& c : chosen_) {
+        const Route& route = routes_[c.input];
+        if (c.type != AVMEDIA_TYPE_VIDEO ||
+            (route.kind != Route::Copy && route.kind != Route::Encode)) {
+            continue;
+        }
+        if (isStillPicture(c.input)) {
+            return;
+        }
+        expected.pictureStream = route.outputIndex;
+        if (route.kind == Route::Copy) {
+            expected.pictures = route.forwarded;
+        } else if (c.video && c.video->frameRateNum > 0 && c.video->frameRateDen > 0) {
+            expected.pictureRate = c.video->frameRateNum / double(c.video->frameRateDen);
+        } else {
+            expected.pictures = route.chain->pictures();
+        }
+        return;
     }
 }
 

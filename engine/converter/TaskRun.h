@@ -17,6 +17,7 @@
 #include "ConvertJob.h"
 #include "EncodeChain.h"
 #include "OutputTarget.h"
+#include "OutputVerifier.h"
 #include "Reader.h"
 #include "SubtitleTranscoder.h"
 #include "TaskContext.h"
@@ -52,6 +53,7 @@ private:
         bool done = false;     // past the end of the range
         bool burn = false;     // subtitles drawn into the video's pictures
         long packets = 0;      // read from the source
+        long forwarded = 0;    // copied into the output
     };
 
     // One chosen source stream and what becomes of it, in output order.
@@ -81,6 +83,8 @@ private:
     bool isStillPicture(int input) const;
     void writerStage();
     void stageEnded();
+    // The pictures the output must hold (expected's picture fields).
+    void expectPictures(VerifyExpectation& expected) const;
 
     const ConvertJob& job_;
     TaskProgress& progress_;

@@ -102,6 +102,7 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
     if (packet->dts != AV_NOPTS_VALUE) {
         packet->dts -= shift;
     }
+    ++route.forwarded;
     MuxPacket item{route.outputIndex, std::move(packet)};
     if (!task_.muxQueue.push(item)) {
         throw StopRequested();

@@ -10,6 +10,7 @@
 #include "DvdHandles.h"
 #include "DvdScan.h"
 #include "EngineError.h"
+#include "ImageVolume.h"
 #include "ScrambleCheck.h"
 #include "TarvoErrors.h"
 
@@ -55,12 +56,63 @@ std::vector<enginecommon::FileToCopy> filesOf(const DiscLocation& location) {
     return files;
 }
 
-void refuseScrambled(const DiscLocation& location) {
+// What of the disc's title sets is missing: a set's information, the end
+// of its VOB files; "" when nothing is.
+std::string missingPart(const DiscReader& reader, const DiscFacts& facts) {
+    for (const TitleSetFacts& set : facts.titleSets) {
+        if (!set.offered) {
+            continue;
+        }
+        if (!set.usable) {
+            return "the information of title set " + std::to_string(set.number) +
+                   " cannot be read (" + set.reason + ")";
+        }
+        uint32_t sectors = 0;
+        for (int position : set.titles) {
+            for (const ChapterFacts& chapter : facts.titles[position].chapters) {
+                for (const CellFacts& cell : chapter.cells) {
+                    sectors = std::max(sectors, cell.lastSector + 1);
+                }
+            }
+        }
+        DvdFilePtr vobs;
+        try {
+            vobs = reader.openTitleVobs(set.number);
+        } catch (const enginecommon::EngineError& e) {
+            return "the VOB files of title set " + std::to_string(set.number) +
+                   " cannot be opened (" + e.what() + ")";
+        }
+        const ssize_t held = DVDFileSize(vobs.get());
+        if (held >= 0 && uint32_t(held) < sectors) {
+            return "the VOB files of title set " + std::to_string(set.number) + " hold " +
+                   std::to_string(held) + " of the " + std::to_string(sectors) +
+                   " sectors its titles play";
+        }
+    }
+    return "";
+}
+
+// Refuses a scrambled disc, and a damaged one: a copy of it would be
+// faithful, but not the whole disc.
+void refuseScrambledOrIncomplete(const DiscLocation& location) {
+    const auto refuse = [&](const std::string& missing) {
+        if (!missing.empty()) {
+            throw enginecommon::EngineError(ERR_END_OF_DATA, "The disc " +
+                                                                 quoted(location.readerPath) +
+                                                                 " is incomplete: " + missing +
+                                                                 "; it is not copied");
+        }
+    };
+    if (location.image) {
+        refuse(enginecommon::incompleteImageReason(location.readerPath));
+    }
     const DiscReader reader(location);
-    if (isDiscScrambled(reader, scanDisc(reader))) {
+    const DiscFacts facts = scanDisc(reader);
+    if (isDiscScrambled(reader, facts)) {
         throw enginecommon::EngineError(ERR_BAD_STATE, "The disc " + quoted(location.readerPath) +
                                                            " is scrambled (CSS): it is not copied");
     }
+    refuse(missingPart(reader, facts));
 }
 
 }  // namespace
@@ -78,7 +130,7 @@ int64_t discCopySize(const std::string& source) {
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
                                   const DiscCopyControl& control) {
     const DiscLocation location = locateDisc(source);
-    refuseScrambled(location);
+    refuseScrambledOrIncomplete(location);
     std::vector<std::string> written =
         enginecommon::copyVerified(filesOf(location), destination, control);
     logDiscLine(2, "Copied the disc " + quoted(source) + " to " + quoted(destination));

@@ -23,7 +23,10 @@ using DiscCopyControl = enginecommon::CopyControl;
 // when the source has that folder beside it); an image gives
 // destination/<the image's file name>. Returns the files written. Throws
 // enginecommon::EngineError: what locateDisc and DiscReader throw;
-// ERR_BAD_STATE for a scrambled disc or a stopped copy; ERR_DUPLICATED when
+// ERR_BAD_STATE for a scrambled disc or a stopped copy; ERR_END_OF_DATA,
+// before anything is written, for a disc that is not whole (an image shorter
+// than its volume, a title set whose information cannot be read or whose
+// VOB files end before the sectors its titles play); ERR_DUPLICATED when
 // destination exists; ERR_SYSTEM_CALL when a file cannot be read or written
 // (the system's reason, a full disk named as such); ERR_BAD_FORMAT when a
 // written file differs from its source. Runs on the caller's thread.

@@ -1,15 +1,25 @@
 // Whole-disc copies: every file of the disc reproduced byte for byte, an
-// image copied as it is, and nothing left behind when a copy cannot be made.
+// image copied as it is, nothing left behind when a copy cannot be made (a
+// damaged disc is not copied), names up to the file system's limit, and
+// the partial folders of killed copies swept.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <map>
+#include <thread>
 
 #include "BlurayFixtures.h"
 #include "DiscCopy.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
+#include "VerifiedCopy.h"
 
 namespace {
 
@@ -83,11 +93,17 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
         enginecommon::CopyControl control;
         int code;
     };
+    // Damaged discs: an image cut short of its volume, a play list naming a
+    // clip that is missing. A copy would be faithful but not the whole disc.
+    const std::string cutImage = out_.write("cut.iso", TestSupport::readFile(fx::discImage()));
+    fs::resize_file(cutImage, fs::file_size(cutImage) / 2);
     const Case cases[] = {
         {disc, out_.file("taken"), {}, ERR_DUPLICATED},
         {fx::encryptedDisc("AACS"), out_.file("aacs"), {}, ERR_BAD_STATE},
         {disc, out_.file("stopped"), stop, ERR_BAD_STATE},
         {out_.file("nothing"), out_.file("none"), {}, ERR_NOT_FOUND},
+        {cutImage, out_.file("cut"), {}, ERR_END_OF_DATA},
+        {fx::missingClipDisc(), out_.file("missing clip"), {}, ERR_END_OF_DATA},
     };
     for (const Case& c : cases) {
         try {
@@ -95,6 +111,10 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
             ADD_FAILURE() << c.destination << " copied";
         } catch (const enginecommon::EngineError& e) {
             EXPECT_EQ(e.code(), c.code) << c.destination << ": " << e.what();
+            if (c.code == ERR_END_OF_DATA) {
+                EXPECT_NE(std::string(e.what()).find("is incomplete"), std::string::npos)
+                    << e.what();
+            }
         }
     }
     // Only the folder that was there before.
@@ -102,7 +122,102 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
     for (const auto& entry : fs::directory_iterator(out_.path())) {
         left.push_back(entry.path().filename().string());
     }
-    EXPECT_EQ(left, std::vector<std::string>{"taken"});
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"cut.iso", "taken"}));
+}
+
+// Copies into a name up to the file system's limit: the partial folder
+// beside it shortens its stem to fit, and the copy takes exactly the name.
+TEST_F(DiscCopyTest, ADestinationNameAtTheLimitIsCopiedInto) {
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    for (const std::size_t length : {250u, 255u}) {
+        TestSupport::TempDir out;
+        const std::string name(length, 'd');
+        enginebluray::copyDisc(disc, out.file(name), enginecommon::CopyControl());
+        EXPECT_EQ(filesBelow(out.file(name)), filesBelow(disc)) << length;
+        std::vector<std::string> left;
+        for (const auto& entry : fs::directory_iterator(out.path())) {
+            left.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(left, std::vector<std::string>{name}) << length;
+    }
+}
+
+// The partial folder of a copy whose process was killed is removed the next
+// time a copy is made beside it (or when asked), never that of a copy that
+// is still running, a recent one, or folders that only look alike.
+TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    // A copy killed in its first block, with a name near the limit.
+    const std::string longName(252, 'k');
+    const pid_t child = ::fork();
+    if (child == 0) {
+        enginecommon::CopyControl die;
+        die.progress = [](int64_t, int64_t) { ::raise(SIGKILL); };
+        try {
+            enginebluray::copyDisc(disc, out_.file(longName), die);
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    const auto partials = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(out_.path())) {
+            const std::string name = entry.path().filename().string();
+            if (enginecommon::isPartialFolderName(name)) {
+                found.push_back(name);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::vector<std::string> killed = partials();
+    ASSERT_EQ(killed.size(), 1u);
+    EXPECT_LE(killed[0].size(), 255u);
+    // Lookalikes that are no partial folders of ours.
+    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+        out_.mkdir(name);
+    }
+    // A copy still running (held by its pause) into the same folder.
+    std::atomic<bool> hold{true}, started{false};
+    enginecommon::CopyControl paused;
+    paused.paused = [&] {
+        started = true;
+        return hold.load();
+    };
+    std::thread running(
+        [&] { enginebluray::copyDisc(disc, out_.file("running"), paused); });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    std::vector<std::string> both = partials();
+    ASSERT_EQ(both.size(), 2u);
+    // A killed copy a moment ago may still be its copier's instant between
+    // making and locking the folder: it waits until it is a few seconds old.
+    EXPECT_EQ(enginecommon::removeStalePartialFolders(out_.path()), 0);
+    for (const std::string& name : both) {
+        ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
+    }
+    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+        ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
+    }
+    // Another copy beside them sweeps the killed one's folder.
+    enginebluray::copyDisc(disc, out_.file("next"), enginecommon::CopyControl());
+    std::vector<std::string> left = partials();
+    EXPECT_EQ(left.size(), 1u);
+    EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
+    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+        EXPECT_TRUE(fs::is_directory(out_.file(name))) << name;
+    }
+    hold = false;
+    running.join();
+    EXPECT_TRUE(partials().empty());
+    EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));
 }
 
 }  // namespace

@@ -43,17 +43,25 @@ std::string locator(const std::string& disc, const char* id, int audioId) {
            "&astreamid=" + std::to_string(audioId) + "&subtitleid=-2";
 }
 
-// The title's (or chapter's) own timeline, and the task's timeline that
-// plays it whole; answers the task's.
-std::string titleTask(const std::string& disc, const std::vector<Clip>& clips, int audioId,
-                      const std::string& folder) {
+// The title's (or chapter's) own timeline: one item per clip.
+std::string titleTimeline(const std::string& disc, const std::vector<Clip>& clips, int audioId,
+                          const std::string& folder) {
     enginetimeline::Timeline title;
-    int total = 0;
     for (const Clip& c : clips) {
         title.items.push_back(item(locator(disc, c.id, audioId), c.inMs, c.outMs));
+    }
+    return save(title, folder, "title.seix");
+}
+
+// The title's own timeline, and the task's timeline that plays it whole;
+// answers the task's.
+std::string titleTask(const std::string& disc, const std::vector<Clip>& clips, int audioId,
+                      const std::string& folder) {
+    int total = 0;
+    for (const Clip& c : clips) {
         total += c.outMs - c.inMs;
     }
-    const std::string seix = save(title, folder, "title.seix");
+    const std::string seix = titleTimeline(disc, clips, audioId, folder);
     enginetimeline::Timeline task;
     task.items.push_back(item(seix, 0, total));
     return save(task, folder, "task.seix");
@@ -157,11 +165,7 @@ TEST_F(ConverterBlurayFolderTest, AChapterRangeGivesItsLength) {
 
 TEST_F(ConverterBlurayFolderTest, AStreamCopyOfATitleKeepsItsPacketsInOrder) {
     // As AddRemuxTask adds it: the title's own timeline is the source.
-    enginetimeline::Timeline title;
-    for (const Clip& c : kTitleOne) {
-        title.items.push_back(item(locator(disc_, c.id, fx::kEnglishPid), c.inMs, c.outMs));
-    }
-    const std::string seix = save(title, dir_.path(), "title.seix");
+    const std::string seix = titleTimeline(disc_, kTitleOne, fx::kEnglishPid, dir_.path());
     ProfilePtr copy = installedProfile(kCopySameFormat);
     ASSERT_TRUE(copy);
     const std::string output = dir_.file("title.m2ts");
@@ -204,6 +208,56 @@ TEST_F(ConverterBlurayFolderTest, ATitleWithAMissingClipFailsNamingIt) {
     EXPECT_EQ(o.state, AVBased::CONVERT_TASK_ERROR);
     EXPECT_NE(o.log.find("00002.m2ts"), std::string::npos) << o.log;
     EXPECT_FALSE(fs::exists(output));
+}
+
+// A clip file cut in half ends the title's conversion as a truncated source,
+// the cut clip named, whether the title is converted or copied, whether the
+// clip comes first, last or alone; a chapter within what is left converts.
+TEST_F(ConverterBlurayFolderTest, AClipCutShortFailsAsTruncatedWhateverTheRoute) {
+    struct Case {
+        const char* name;
+        const char* cut;  // the clip cut in half
+        std::vector<Clip> clips;
+        bool copy;
+        int state;
+    };
+    const Case cases[] = {
+        {"title 1, first clip cut", "00001", kTitleOne, false, AVBased::CONVERT_TASK_ERROR},
+        {"title 1, first clip cut, copied", "00001", kTitleOne, true, AVBased::CONVERT_TASK_ERROR},
+        {"title 1, last clip cut", "00002", kTitleOne, false, AVBased::CONVERT_TASK_ERROR},
+        {"title of one clip, cut", "00003", {{"00003", 0, 3000}}, false,
+         AVBased::CONVERT_TASK_ERROR},
+        {"title of one clip, cut, copied", "00001", {{"00001", 0, 4000}}, true,
+         AVBased::CONVERT_TASK_ERROR},
+        {"first second of a cut clip", "00001", {{"00001", 0, 1000}}, false,
+         AVBased::CONVERT_TASK_FINISHED},
+    };
+    ProfilePtr copy = installedProfile(kCopySameFormat);
+    ASSERT_TRUE(copy);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir_.file("case" + std::to_string(n++));
+        const std::string disc = folder + "/disc";
+        fs::create_directories(folder);
+        ASSERT_TRUE(fx::copyDisc(disc_, disc));
+        const std::string clip = disc + "/BDMV/STREAM/" + c.cut + ".m2ts";
+        fs::resize_file(clip, fs::file_size(clip) / 2 / 192 * 192);
+        // (Clip 3 carries its German sound under the same id.)
+        const int audio = fx::kEnglishPid;
+        const std::string output = folder + (c.copy ? "/out.m2ts" : "/out.mp4");
+        const Outcome o =
+            c.copy ? convert(titleTimeline(disc, c.clips, audio, folder), output, copy.get())
+                   : convert(titleTask(disc, c.clips, audio, folder), output);
+        ASSERT_EQ(o.state, c.state) << o.log;
+        if (c.state == AVBased::CONVERT_TASK_ERROR) {
+            EXPECT_NE(o.log.find(std::string(c.cut) + ".m2ts\" ends at"), std::string::npos)
+                << o.log;
+            EXPECT_FALSE(fs::exists(output));
+        } else {
+            EXPECT_NEAR(MediaProbe::probe(output).duration, 1.0, 0.1);
+        }
+    }
 }
 
 }  // namespace

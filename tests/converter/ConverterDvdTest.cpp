@@ -50,9 +50,9 @@ std::string locator(const std::string& disc, int audioId, int subtitleId) {
     return url;
 }
 
-// Converts one DVD item through a ".seix" timeline written by the edit
-// importer, as the program does; the task's final state.
-int convertItem(const std::string& url, int startMs, int endMs, const std::string& output) {
+// The final record of one DVD item converted through a ".seix" timeline
+// written by the edit importer, as the program does.
+TaskEnd itemOutcome(const std::string& url, int startMs, int endMs, const std::string& output) {
     Batch batch;
     ProfilePtr profile = installedProfile(kMp4H264);
     EXPECT_TRUE(profile && batch.converter && batch.importer);
@@ -71,9 +71,14 @@ int convertItem(const std::string& url, int startMs, int endMs, const std::strin
                                             AVBased::IMPORTER_SIMPLE_EDIT);
     EXPECT_GE(id, 0) << GetTarvoException()->GetMessage();
     EXPECT_TRUE(runToEnd(*batch.converter));
-    const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
-    EXPECT_NE(info->state.load(), AVBased::CONVERT_TASK_ERROR) << info->failureReason;
-    return info->state.load();
+    return taskEnd(batch.converter->GetTaskInfo(id));
+}
+
+// Converts one DVD item as above; the task's final state.
+int convertItem(const std::string& url, int startMs, int endMs, const std::string& output) {
+    const TaskEnd end = itemOutcome(url, startMs, endMs, output);
+    EXPECT_NE(end.state, AVBased::CONVERT_TASK_ERROR) << end.reason;
+    return end.state;
 }
 
 // Whether the box (in the disc's video pixels) is white in a picture of a
@@ -139,6 +144,86 @@ TEST(ConverterDvd, TitlesAndChaptersWithTheChosenSoundAndSubpicture) {
         const MediaSamples::Picture picture = MediaSamples::pictureAt(output, 2.0);
         EXPECT_EQ(boxIsWhite(picture, DiscFixtures::kEnglishBox), c.english);
         EXPECT_EQ(boxIsWhite(picture, DiscFixtures::kFrenchBox), c.french);
+    }
+}
+
+// A copy of a file cut after keep bytes (whole sectors).
+bool cutCopy(const std::string& from, const std::string& to, long keep) {
+    std::error_code error;
+    if (from != to) {
+        fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+    }
+    return !error && DiscFixtures::truncateFile(to, keep / 2048 * 2048);
+}
+
+// Where the file's bytes begin inside the image; -1 when they are not there.
+long offsetIn(const std::string& image, const std::string& file) {
+    const std::string disc = TestSupport::readFile(image);
+    const std::string head = TestSupport::readFile(file).substr(0, 2048);
+    const std::size_t at = disc.find(head);
+    return at == std::string::npos ? -1 : long(at);
+}
+
+TEST(ConverterDvd, ATitleCutShortFailsAsTruncatedWhateverTheRoute) {
+    const std::string image = DiscFixtures::dvdImage();
+    ASSERT_FALSE(image.empty());
+    TestSupport::TempDir dir;
+    // Both cuts keep half of the title set's VOB file, which holds title 1
+    // (9 s) and title 2 (3 s): title 1's data ends after its first chapter.
+    const std::string cutFolder = dir.file("cut folder");
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(cutFolder));
+    const std::string vob = cutFolder + "/VIDEO_TS/VTS_01_1.VOB";
+    const long half = long(fs::file_size(vob)) / 2;
+    const long vobAt = offsetIn(image, vob);
+    ASSERT_GT(vobAt, 0);
+    const std::string cutImage = dir.file("cut.iso");
+    ASSERT_TRUE(cutCopy(image, cutImage, vobAt + half));
+    ASSERT_TRUE(cutCopy(vob, vob, half));
+    struct Case {
+        const char* name;
+        std::string disc;
+        bool copy;  // a stream copy of the title (the DVD importer's locator)
+        int startMs, endMs;
+        int state;
+    };
+    const Case cases[] = {
+        {"image, title", cutImage, false, 0, -1, AVBased::CONVERT_TASK_ERROR},
+        {"image, title copied", cutImage, true, 0, -1, AVBased::CONVERT_TASK_ERROR},
+        {"image, chapters 2-3", cutImage, false, kChapter2StartMs, kTitle1EndMs,
+         AVBased::CONVERT_TASK_ERROR},
+        {"image, chapter 1 (all there)", cutImage, false, 0, kChapter2StartMs,
+         AVBased::CONVERT_TASK_FINISHED},
+        {"folder, title", cutFolder, false, 0, -1, AVBased::CONVERT_TASK_ERROR},
+        {"folder, title copied", cutFolder, true, 0, -1, AVBased::CONVERT_TASK_ERROR},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string url = locator(c.disc, 0x80, -1);
+        TaskEnd end;
+        std::string output;
+        if (c.copy) {
+            Batch batch;
+            ProfilePtr copy = installedProfile(kMkvLosslessCopy);
+            ASSERT_TRUE(copy && batch.converter);
+            output = dir.file("copy" + std::to_string(n++) + ".mkv");
+            const int id = batch.converter->AddTask(url.c_str(), output.c_str(), copy.get(), 0,
+                                                    AVBased::IMPORTER_DVD);
+            ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+            ASSERT_TRUE(runToEnd(*batch.converter));
+            end = taskEnd(batch.converter->GetTaskInfo(id));
+        } else {
+            output = dir.file("out" + std::to_string(n++) + ".mp4");
+            end = itemOutcome(url, c.startMs, c.endMs, output);
+        }
+        ASSERT_EQ(end.state, c.state) << end.reason;
+        if (c.state == AVBased::CONVERT_TASK_ERROR) {
+            EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED) << end.reason;
+            EXPECT_NE(end.reason.find("ends at"), std::string::npos) << end.reason;
+            EXPECT_FALSE(fs::exists(output));
+        } else {
+            EXPECT_NEAR(MediaProbe::probe(output).duration, kChapter2StartMs / 1000.0, 0.15);
+        }
     }
 }
 
@@ -209,18 +294,35 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     TestSupport::TempDir dir;
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("scrambled")));
     DiscFixtures::markScrambled(dir.file("scrambled/VIDEO_TS/VTS_01_1.VOB"));
+    // Damaged discs: an image cut short of its volume, a title VOB cut short
+    // of the sectors its titles play. Their copies would be faithful, but
+    // not the whole disc: the task fails, the disc named incomplete.
+    const long imageSize = long(fs::file_size(image));
+    ASSERT_TRUE(cutCopy(image, dir.file("cut.iso"), imageSize * 3 / 4));
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("cut vob")));
+    const std::string vob = dir.file("cut vob/VIDEO_TS/VTS_01_1.VOB");
+    ASSERT_TRUE(cutCopy(vob, vob, long(fs::file_size(vob)) / 2));
     Batch batch;
     ProfilePtr copy = installedProfile(kFullDiscCopy);
     ASSERT_TRUE(copy && batch.converter);
     struct Case {
         std::string source, destination;
         int state;
+        int failure;  // for an error: CONVERT_FAILURE_NONE when any
     };
     const Case cases[] = {
-        {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED},
-        {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED},
-        {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR},
-        {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR},
+        {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED,
+         AVBased::CONVERT_FAILURE_NONE},
+        {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED,
+         AVBased::CONVERT_FAILURE_NONE},
+        {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_NONE},
+        {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE},
+        {dir.file("cut.iso"), dir.file("Cut image copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+        {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -230,8 +332,15 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     }
     ASSERT_TRUE(runToEnd(*batch.converter));
     for (size_t i = 0; i < ids.size(); ++i) {
-        const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(ids[i]);
-        EXPECT_EQ(info->state.load(), cases[i].state) << cases[i].source;
+        const TaskEnd end = taskEnd(batch.converter->GetTaskInfo(ids[i]));
+        EXPECT_EQ(end.state, cases[i].state) << cases[i].source;
+        if (cases[i].failure != AVBased::CONVERT_FAILURE_NONE) {
+            EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
+        }
+        if (cases[i].failure == AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED) {
+            EXPECT_NE(end.reason.find("is incomplete"), std::string::npos) << end.reason;
+            EXPECT_FALSE(fs::exists(cases[i].destination));
+        }
     }
     EXPECT_EQ(batch.converter->GetTaskInfo(ids[0])->progress.load(), 100.0);
     for (const auto& entry : fs::directory_iterator(folder + "/VIDEO_TS")) {

@@ -51,6 +51,19 @@ bool runToEnd(AVBased::IAVConverter& converter, std::chrono::seconds timeout) {
     return true;
 }
 
+TaskEnd taskEnd(const AVBased::ConvertTaskInfo* info) {
+    TaskEnd end;
+    if (info == nullptr) {
+        return end;
+    }
+    end.state = info->state.load();
+    if (end.state == AVBased::CONVERT_TASK_ERROR) {
+        end.failure = info->failure.load();
+        end.reason = info->failureReason;
+    }
+    return end;
+}
+
 bool waitForOutput(const AVBased::ConvertTaskInfo& info) {
     for (int i = 0; i < 6000; ++i) {
         const int state = info.state.load();

@@ -30,6 +30,15 @@ ConverterPtr makeConverter(int threads = 2, int maxAtOnce = 1);
 bool runToEnd(AVBased::IAVConverter& converter,
               std::chrono::seconds timeout = std::chrono::seconds(120));
 
+// How a task ended: its state, and for a failed one the kind and reason.
+struct TaskEnd {
+    int state = -1;
+    int failure = AVBased::CONVERT_FAILURE_NONE;
+    std::string reason;
+};
+// The end of the task with the record (state -1 for none).
+TaskEnd taskEnd(const AVBased::ConvertTaskInfo* info);
+
 // Waits until the task has written some output while running; false when it
 // ended first or the time ran out.
 bool waitForOutput(const AVBased::ConvertTaskInfo& info);

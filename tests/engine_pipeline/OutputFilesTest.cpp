@@ -51,15 +51,6 @@ std::string temporaryOfAKilledWriter(const std::string& finalPath) {
     return path;
 }
 
-// Sets the file's times a minute back, as a file left by an earlier run.
-void makeOld(const std::string& path) {
-    struct timespec times[2];
-    ::clock_gettime(CLOCK_REALTIME, &times[0]);
-    times[0].tv_sec -= 60;
-    times[1] = times[0];
-    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
-}
-
 std::string nameOf(const std::string& path) {
     return path.substr(path.rfind('/') + 1);
 }
@@ -97,7 +88,7 @@ TEST(OutputFiles, StaleTemporariesGoWhenTheFolderIsWrittenTo) {
     // instant between creating and locking it: it waits for a later turn.
     const std::string recent = temporaryOfAKilledWriter(out.file("third.mp4"));
     for (const std::string& path : {stale, running.path(), notOurs[0], notOurs[1], notOurs[2]}) {
-        makeOld(path);
+        ASSERT_TRUE(TestSupport::makeOld(path)) << path;
     }
 
     ConvertJob job;
@@ -116,7 +107,7 @@ TEST(OutputFiles, StaleTemporariesGoWhenTheFolderIsWrittenTo) {
     EXPECT_TRUE(exists(out.file("next.mkv")));
 
     // Once old enough, the recent one goes too.
-    makeOld(recent);
+    ASSERT_TRUE(TestSupport::makeOld(recent)) << recent;
     EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
     EXPECT_FALSE(exists(recent));
     EXPECT_TRUE(exists(running.path()));
@@ -152,4 +143,62 @@ TEST(OutputFiles, FinishedOutputThatCannotTakeItsNameIsReportedWithItsPath) {
         GTEST_SKIP() << "no unprivileged user to run as";
     }
     EXPECT_EQ(outcome, TestSupport::Unprivileged::Passed);
+}
+
+// Every name the file system takes converts: up to its limit of 255 bytes,
+// also when a multi-byte character lies where the hidden temporary name
+// must shorten it, and for the parts of a size split. The output takes
+// exactly the asked name, nothing else is left beside it, and a temporary
+// of a killed writer with a shortened stem is still swept.
+TEST(OutputFiles, NamesUpToTheFileSystemsLimitConvert) {
+    ASSERT_FALSE(TestClips::longClip().empty());
+    std::string accented = "x";
+    while (accented.size() < 250) {
+        accented += "\xC3\xA9";  // é, two bytes
+    }
+    struct Case {
+        const char* name;
+        std::string file;
+        int64_t partBytes;  // > 0: a size split
+    };
+    const Case cases[] = {
+        {"250 bytes", std::string(246, 'a') + ".mkv", 0},
+        {"255 bytes", std::string(251, 'b') + ".mkv", 0},
+        {"255 bytes of two-byte letters", accented.substr(0, 251) + ".mkv", 0},
+        {"parts of 255 bytes", std::string(245, 'p') + ".mkv",
+         MediaProbe::fileSize(TestClips::longClip()) / 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir out;
+        ConvertJob job;
+        job.inputPath = TestClips::longClip();
+        job.outputPath = out.file(c.file);
+        job.videoMode = job.audioMode = StreamMode::Copy;
+        job.maxBytesPerFile = c.partBytes;
+        Pipeline pipeline(job);
+        ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+        std::vector<std::string> expected;
+        for (const std::string& path : pipeline.outputFiles()) {
+            expected.push_back(nameOf(path));
+        }
+        if (c.partBytes > 0) {
+            ASSERT_GE(expected.size(), 2u);
+            EXPECT_EQ(expected[0], nameOf(partPath(job.outputPath, 1)));
+            EXPECT_EQ(expected[0].size(), 255u);
+        } else {
+            EXPECT_EQ(expected, std::vector<std::string>{c.file});
+        }
+        std::vector<std::string> left = MediaProbe::listFolder(out.path());
+        std::sort(left.begin(), left.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(left, expected);
+
+        const std::string stale = temporaryOfAKilledWriter(job.outputPath);
+        ASSERT_FALSE(stale.empty());
+        EXPECT_LE(nameOf(stale).size(), 255u);
+        EXPECT_TRUE(isTemporaryName(nameOf(stale))) << nameOf(stale);
+        ASSERT_TRUE(TestSupport::makeOld(stale)) << stale;
+        EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
+    }
 }

@@ -347,6 +347,65 @@ TEST(PipelineOutputCheck, RefusesMissingStreamsAndWrongLengths) {
     }
 }
 
+// The output must hold the pictures it owes: the source's pictures of the
+// range, or its length times the rate it was made at. A file that lasts as
+// long as it should but lacks a third of its pictures is refused, whether
+// its container counts them (MP4) or they are counted packet by packet
+// (Matroska).
+TEST(PipelineOutputCheck, CountsThePicturesTheOutputHolds) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir dir;
+    const std::string whole = TestClips::clip();  // 75 pictures in 3 s
+    const std::string wholeMkv = dir.file("whole.mkv");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + whole + " -c copy " + wholeMkv));
+    // Every third picture dropped, the length kept.
+    const char* thin = " -an -vf \"select='mod(n+1\\,3)'\" -vsync vfr -c:v libx264 ";
+    const std::string thinMp4 = dir.file("thin.mp4");
+    const std::string thinMkv = dir.file("thin.mkv");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + whole + thin + thinMp4));
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + whole + thin + thinMkv));
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> streams;
+        long pictures;
+        double rate;
+        bool passes;
+    };
+    const std::vector<std::string> both = {"video", "audio"};
+    const Case cases[] = {
+        {"MP4, all pictures", whole, both, 75, 0, true},
+        {"Matroska, all pictures", wholeMkv, both, 75, 0, true},
+        {"MP4 at its rate", whole, both, 0, 25, true},
+        {"a picture more owed than held", whole, both, 77, 0, true},
+        {"MP4, a third missing", thinMp4, {"video"}, 75, 0, false},
+        {"Matroska, a third missing", thinMkv, {"video"}, 75, 0, false},
+        {"MP4 at a rate it lacks pictures for", thinMp4, {"video"}, 0, 25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VerifyExpectation e;
+        e.streams = c.streams;
+        e.duration = 3.0;
+        e.tolerance = 0.5;
+        e.pictureStream = 0;
+        e.pictures = c.pictures;
+        e.pictureRate = c.rate;
+        std::string reason;
+        try {
+            verifyOutputs({c.file}, e);
+        } catch (const StageError& error) {
+            EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
+            reason = error.what();
+        }
+        if (c.passes) {
+            EXPECT_EQ(reason, "");
+        } else {
+            EXPECT_NE(reason.find("holds 50 pictures of the 7"), std::string::npos) << reason;
+        }
+    }
+}
+
 struct RawCase {
     const char* name;
     const char* extension;

@@ -45,6 +45,10 @@ private:
 // Reads a whole file; "" when it cannot be read.
 std::string readFile(const std::string& path);
 
+// Sets the times of path (a file or folder, not a link's target) a minute
+// back, as something an earlier run left; false when they cannot be set.
+bool makeOld(const std::string& path);
+
 // Outcome of a check run as an unprivileged user.
 enum class Unprivileged { Passed, Failed, Unavailable };
 

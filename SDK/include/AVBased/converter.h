@@ -122,8 +122,9 @@ TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manag
 
 // Removes from folder the unfinished outputs that conversions which ended
 // without cleaning up (killed, crashed) left there: the hidden
-// ".<name>.<random>.part" files of this converter that no running conversion
-// holds. The converter does this itself whenever it starts writing into a
-// folder; a program calls it for the folders it writes to when it starts.
-// Answers how many files were removed (0 when folder cannot be read).
+// ".<name>.<random>.part" files and the hidden ".<name>.partial-<pid>"
+// folders of full-disc copies of this converter that no running task holds.
+// The converter does this itself whenever it starts writing into a folder; a
+// program calls it for the folders it writes to when it starts. Answers how
+// many files and folders were removed (0 when folder cannot be read).
 TARVO_EXPORT int RemoveStaleConversionOutputs(const char* folder);

@@ -9,9 +9,11 @@
 #include "ConvertFailure.h"
 #include "DiscCopy.h"
 #include "DvdCopy.h"
+#include "EngineError.h"
 #include "EngineLog.h"
 #include "Pipeline.h"
 #include "SourceLocator.h"
+#include "TarvoErrors.h"
 #include "TimelinePlan.h"
 
 namespace kovrane {
@@ -283,7 +285,14 @@ void ConvertTask::runDiscCopy() {
             std::lock_guard<std::mutex> lock(mutex_);
             cancelled = cancelRequested_;
         }
-        finish(cancelled ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR, e.what());
+        // A disc that is not whole, or not there, is the source's fault.
+        const auto* engine = dynamic_cast<const enginecommon::EngineError*>(&e);
+        const FailureKind kind = !engine                             ? FailureKind::Internal
+                                 : engine->code() == ERR_END_OF_DATA ? FailureKind::SourceTruncated
+                                 : engine->code() == ERR_NOT_FOUND  ? FailureKind::SourceUnreadable
+                                                                    : FailureKind::Internal;
+        finish(cancelled ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR, e.what(),
+               kind);
         return;
     }
     {

@@ -3,6 +3,7 @@
 #include "BaseException.h"
 #include "EngineLog.h"
 #include "OutputFiles.h"
+#include "VerifiedCopy.h"
 
 TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manager) {
     return TARVO_BOUNDARY(static_cast<AVBased::IAVConverter*>(nullptr), [&] {
@@ -20,6 +21,8 @@ TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manag
 TARVO_EXPORT int RemoveStaleConversionOutputs(const char* folder) {
     return TARVO_BOUNDARY(0, [&] {
         GetTarvoException()->Clear();
-        return folder ? kovrane::removeStaleTemporaries(folder) : 0;
+        return folder ? kovrane::removeStaleTemporaries(folder) +
+                            enginecommon::removeStalePartialFolders(folder)
+                      : 0;
     });
 }

@@ -197,7 +197,9 @@ std::vector<Stretch> joinClips(const std::vector<enginetimeline::Segment>& segme
                 ++end;
             }
         }
-        if (end - i == 1) {
+        // A title's single clip is a chain too when the play list says where
+        // it ends: the clip's data must then reach that far.
+        if (end - i == 1 && !(clipOfTitle(first) && first.trimEndMs >= 0)) {
             stretches.push_back({first, {}});
             i = end;
             continue;
@@ -217,10 +219,12 @@ std::vector<Stretch> joinClips(const std::vector<enginetimeline::Segment>& segme
     return stretches;
 }
 
-// A Blu-ray title's own timeline: several items, each an unedited clip.
-// It plays as one item whose clips are one chain.
+// A Blu-ray title's own timeline: several items, each an unedited clip, or
+// one such clip with the out its play list gives. It plays as one item whose
+// clips are one chain.
 bool isTitleTimeline(const Timeline& timeline) {
-    if (timeline.items.size() < 2) {
+    if (timeline.items.empty() ||
+        (timeline.items.size() == 1 && timeline.items.front().trimEndMs < 0)) {
         return false;
     }
     for (const Item& item : timeline.items) {
