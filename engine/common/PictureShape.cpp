@@ -35,14 +35,16 @@ int StreamTurn(const AVStream* stream) {
     return 0;
 }
 
-PictureShape StreamShape(AVFormatContext* input, AVStream* stream) {
+PictureShape StreamShape(const AVFormatContext* input, const AVStream* stream) {
     PictureShape shape;
     if (stream == nullptr) {
         return shape;
     }
     shape.turn = StreamTurn(stream);
     const AVCodecParameters* par = stream->codecpar;
-    AVRational pixel = av_guess_sample_aspect_ratio(input, stream, nullptr);
+    // The call reads both and changes neither.
+    AVRational pixel = av_guess_sample_aspect_ratio(const_cast<AVFormatContext*>(input),
+                                                    const_cast<AVStream*>(stream), nullptr);
     if (pixel.num <= 0 || pixel.den <= 0) {
         pixel = AVRational{0, 1};
     }

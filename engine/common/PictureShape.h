@@ -36,7 +36,7 @@ int StreamTurn(const AVStream* stream);
 
 // The shape of the stream's pictures; input may be null (the pixel shape
 // is then the stream's or its codec's own).
-PictureShape StreamShape(AVFormatContext* input, AVStream* stream);
+PictureShape StreamShape(const AVFormatContext* input, const AVStream* stream);
 
 // The libavfilter chain that turns pictures clockwise by turn degrees; ""
 // for 0 and for anything that is not a quarter turn.
