@@ -223,3 +223,38 @@ TEST(ConverterPictureShape, CropOfATurnedClipIsTakenOnTheUprightPicture) {
     EXPECT_TRUE(ShapeFixtures::near(top, shown.quarter(1)));
     EXPECT_TRUE(ShapeFixtures::near(bottom, shown.quarter(3)));
 }
+
+// A stream copy keeps the pictures as stored and the display matrix that
+// turns them: the copy shows like its source. (Matroska cannot carry the
+// matrix with this FFmpeg.)
+TEST(ConverterPictureShape, StreamCopyOfATurnedClipKeepsItsTurn) {
+    const std::string& clip = ShapeFixtures::turnedClip(90);
+    ASSERT_FALSE(clip.empty());
+    const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 1.0);
+    ASSERT_FALSE(shown.empty());
+    TestSupport::TempDir dir;
+    struct Case {
+        int profile;
+        const char* output;
+    };
+    for (const Case& c : {Case{10001704, "copy.mp4"}, Case{10001702, "same.mp4"}}) {
+        SCOPED_TRACE(c.output);
+        ProfilePtr profile = installedProfile(c.profile);
+        ASSERT_NE(profile, nullptr);
+        ConverterPtr converter = makeConverter();
+        const std::string output = dir.file(c.output);
+        // As the conversion window adds a remux task.
+        const int id = converter->AddTask(clip.c_str(), output.c_str(), profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+        ASSERT_TRUE(runToEnd(*converter));
+        ASSERT_EQ(converter->GetTaskInfo(id)->state.load(), AVBased::CONVERT_TASK_FINISHED)
+            << converter->GetTaskInfo(id)->failureReason;
+        EXPECT_TRUE(ShapeFixtures::videoFacts(output).turned);
+        const ShapeFixtures::Picture out = ShapeFixtures::shownPicture(output, 1.0);
+        ASSERT_EQ(out.width, shown.width);
+        ASSERT_EQ(out.height, shown.height);
+        for (int q = 0; q < 4; ++q) {
+            EXPECT_TRUE(ShapeFixtures::near(out.quarter(q), shown.quarter(q))) << "quarter " << q;
+        }
+    }
+}
