@@ -271,6 +271,28 @@ void PictureShapeRoadTest::fileWithWidePixelsKeepsItsShape() {
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     expectShapeEverywhere(kWide, path("file-out/wide.mp4"));
+
+    // A snapshot is saved as the picture is seen, with square pixels.
+    playInPane();
+    QTemporaryDir snapshots;
+    pane()->SetSnapshotPath(snapshots.path());
+    pane()->SetSnapshotFormat(1);
+    m_window->MainUiPlayerPause();
+    auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
+    QTRY_VERIFY(capture->isEnabled());
+    capture->click();
+    const QImage snapshot(pane()->lastSnapshotPath());
+    QCOMPARE(snapshot.size(), QSize(426, 240));
+
+    // A quarter turn in the editor: the picture stands, its wide pixels
+    // now tall, at 9:16 in the output preview.
+    openEditor();
+    editor()->form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
+    editor()->form()->turnRightButton->click();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        std::fabs(shapeOf(pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours)) -
+                  1 / kWide) < 0.05,
+        kPlayTimeoutMs);
 }
 
 void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
