@@ -15,6 +15,7 @@
 #include "DiscFixtures.h"
 #include "EngineHandles.h"
 #include "ShapeFixtures.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -149,5 +150,42 @@ TEST(PictureShape, AnamorphicSourcesTellTheShapeOfTheirPixels) {
         ASSERT_NE(video, nullptr);
         EXPECT_EQ(video->pixelAspectNum, disc.num);
         EXPECT_EQ(video->pixelAspectDen, disc.den);
+    }
+}
+
+// An edit timeline (a Blu-ray title is one) describes its picture as its
+// first item's source is seen: upright, with the shape of its pixels.
+TEST(PictureShape, TimelinesDescribeTheirItemsPictureAsSeen) {
+    auto manager = EngineHandles::makeManager();
+    TestSupport::TempDir dir;
+    struct Case {
+        std::string clip;
+        int width, height;
+        double pixelAspect;
+    };
+    const std::string& wide = ShapeFixtures::anamorphicClip("mp4");
+    const std::string& turned = ShapeFixtures::turnedClip(90);
+    ASSERT_FALSE(wide.empty() || turned.empty());
+    const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(turned, 0.0);
+    int n = 0;
+    for (const Case& c : {Case{wide, 320, 240, 4.0 / 3}, Case{turned, shown.width, shown.height, 1}}) {
+        SCOPED_TRACE(c.clip);
+        ImporterPtr editor(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
+        ASSERT_NE(editor, nullptr);
+        auto* timeline = static_cast<AVBased::ISimpleEditTimeLine*>(
+            editor->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE));
+        ASSERT_NE(timeline, nullptr);
+        AVBased::SEItemInfo item;
+        item.url = c.clip.c_str();
+        ASSERT_EQ(timeline->InsertItem2(-1, &item), 0);
+        const std::string seix = dir.file("item" + std::to_string(n++) + ".seix");
+        ASSERT_TRUE(timeline->SaveToFile(seix.c_str()));
+        ImporterPtr importer(manager->CreateImporterByFile(seix.c_str()));
+        ASSERT_NE(importer, nullptr) << GetTarvoException()->GetMessage();
+        const AVBased::StreamInfo* video = videoOf(importer->GetMovieInfo(0));
+        ASSERT_NE(video, nullptr);
+        EXPECT_EQ(video->width, c.width);
+        EXPECT_EQ(video->height, c.height);
+        EXPECT_DOUBLE_EQ(video->PixelAspect(), c.pixelAspect);
     }
 }
