@@ -110,7 +110,7 @@ TEST(PictureShape, TurnedClipsAreDescribedAndHandedOutUpright) {
         ASSERT_EQ(picture.width, shown.width);
         ASSERT_EQ(picture.height, shown.height);
         for (int q = 0; q < 4; ++q) {
-            EXPECT_TRUE(ShapeFixtures::near(picture.quarter(q), shown.quarter(q))) << "quarter " << q;
+            EXPECT_TRUE(ShapeFixtures::alike(picture.quarter(q), shown.quarter(q))) << "quarter " << q;
         }
     }
 }

@@ -149,15 +149,15 @@ TEST(ConverterPictureShape, AnamorphicSourcesKeepTheShapeTheyAreSeenAt) {
             ASSERT_FALSE(p.empty());
             const ShapeFixtures::Rgb black{0, 0, 0};
             const ShapeFixtures::Rgb middle = p.mean(p.width / 4, p.height / 2 - 8, p.width / 2, 16);
-            EXPECT_TRUE(ShapeFixtures::near(middle, colourOf(s.colour)));
+            EXPECT_TRUE(ShapeFixtures::alike(middle, colourOf(s.colour)));
             if (c.bar > 0) {
-                EXPECT_TRUE(ShapeFixtures::near(p.mean(0, 0, p.width, c.bar - 4), black, 16));
-                EXPECT_TRUE(ShapeFixtures::near(p.mean(0, p.height - c.bar + 4, p.width, c.bar - 4),
+                EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, 0, p.width, c.bar - 4), black, 16));
+                EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, p.height - c.bar + 4, p.width, c.bar - 4),
                                                 black, 16));
-                EXPECT_TRUE(ShapeFixtures::near(p.mean(0, c.bar + 4, p.width, 8), middle, 16));
+                EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, c.bar + 4, p.width, 8), middle, 16));
             } else {
-                EXPECT_TRUE(ShapeFixtures::near(p.mean(0, 0, p.width, 4), middle, 16));
-                EXPECT_TRUE(ShapeFixtures::near(p.mean(0, p.height - 4, p.width, 4), middle, 16));
+                EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, 0, p.width, 4), middle, 16));
+                EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, p.height - 4, p.width, 4), middle, 16));
             }
         }
     }
@@ -195,7 +195,7 @@ TEST(ConverterPictureShape, TurnedPhoneClipsComeOutUpright) {
         const ShapeFixtures::Picture out = ShapeFixtures::shownPicture(output, 1.0);
         ASSERT_EQ(out.width, shown.width);
         for (int q = 0; q < 4; ++q) {
-            EXPECT_TRUE(ShapeFixtures::near(out.quarter(q), shown.quarter(q))) << "quarter " << q;
+            EXPECT_TRUE(ShapeFixtures::alike(out.quarter(q), shown.quarter(q))) << "quarter " << q;
         }
     }
 }
@@ -220,8 +220,8 @@ TEST(ConverterPictureShape, CropOfATurnedClipIsTakenOnTheUprightPicture) {
     const ShapeFixtures::Rgb top = out.mean(out.width / 4, out.height / 8, out.width / 2, out.height / 4);
     const ShapeFixtures::Rgb bottom =
         out.mean(out.width / 4, out.height * 5 / 8, out.width / 2, out.height / 4);
-    EXPECT_TRUE(ShapeFixtures::near(top, shown.quarter(1)));
-    EXPECT_TRUE(ShapeFixtures::near(bottom, shown.quarter(3)));
+    EXPECT_TRUE(ShapeFixtures::alike(top, shown.quarter(1)));
+    EXPECT_TRUE(ShapeFixtures::alike(bottom, shown.quarter(3)));
 }
 
 // A stream copy keeps the pictures as stored and the display matrix that
@@ -254,7 +254,7 @@ TEST(ConverterPictureShape, StreamCopyOfATurnedClipKeepsItsTurn) {
         ASSERT_EQ(out.width, shown.width);
         ASSERT_EQ(out.height, shown.height);
         for (int q = 0; q < 4; ++q) {
-            EXPECT_TRUE(ShapeFixtures::near(out.quarter(q), shown.quarter(q))) << "quarter " << q;
+            EXPECT_TRUE(ShapeFixtures::alike(out.quarter(q), shown.quarter(q))) << "quarter " << q;
         }
     }
 }

@@ -67,7 +67,7 @@ QRect pictureBox(const QImage& image, const std::vector<ShapeFixtures::Rgb>& col
         for (int x = 0; x < image.width(); ++x) {
             const ShapeFixtures::Rgb p = rgbOf(image.pixel(x, y));
             for (const ShapeFixtures::Rgb& c : colours) {
-                if (ShapeFixtures::near(p, c, 40)) {
+                if (ShapeFixtures::alike(p, c, 40)) {
                     box |= QRect(x, y, 1, 1);
                     break;
                 }
@@ -102,7 +102,7 @@ ShapeFixtures::Rgb quarterOf(const QImage& image, const QRect& box, int q) {
 // the ffmpeg command line shows.
 bool sameQuarters(const QImage& image, const QRect& box, const ShapeFixtures::Picture& shown) {
     for (int q = 0; q < 4; ++q) {
-        if (!ShapeFixtures::near(quarterOf(image, box, q), shown.quarter(q), 48)) {
+        if (!ShapeFixtures::alike(quarterOf(image, box, q), shown.quarter(q), 48)) {
             return false;
         }
     }
@@ -139,6 +139,8 @@ private:
     void playInPane();
     // Opens the editor on the selected task and waits for both previews.
     void openEditor();
+    // Pauses the pane and saves a snapshot (PNG) of what it shows.
+    void pauseAndSnapshot(QImage& snapshot);
     // Converts the checked tasks into folder with the default profile.
     void convertInto(const QString& folder);
     // The preview pane, both editor previews and the converted file of the
@@ -201,6 +203,17 @@ void PictureShapeRoadTest::openEditor() {
                               kPlayTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(!pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours).isEmpty(),
                              kPlayTimeoutMs);
+}
+
+void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
+    QTemporaryDir snapshots;
+    pane()->SetSnapshotPath(snapshots.path());
+    pane()->SetSnapshotFormat(1);
+    m_window->MainUiPlayerPause();
+    auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
+    QTRY_VERIFY(capture->isEnabled());
+    capture->click();
+    snapshot = QImage(pane()->lastSnapshotPath());
 }
 
 void PictureShapeRoadTest::convertInto(const QString& folder) {
@@ -274,14 +287,8 @@ void PictureShapeRoadTest::fileWithWidePixelsKeepsItsShape() {
 
     // A snapshot is saved as the picture is seen, with square pixels.
     playInPane();
-    QTemporaryDir snapshots;
-    pane()->SetSnapshotPath(snapshots.path());
-    pane()->SetSnapshotFormat(1);
-    m_window->MainUiPlayerPause();
-    auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
-    QTRY_VERIFY(capture->isEnabled());
-    capture->click();
-    const QImage snapshot(pane()->lastSnapshotPath());
+    QImage snapshot;
+    pauseAndSnapshot(snapshot);
     QCOMPARE(snapshot.size(), QSize(426, 240));
 
     // A quarter turn in the editor: the picture stands, its wide pixels
@@ -319,14 +326,8 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
         sameQuarters(pane()->GetView()->GetFrameImage(),
                      pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
         kPlayTimeoutMs);
-    QTemporaryDir snapshots;
-    pane()->SetSnapshotPath(snapshots.path());
-    pane()->SetSnapshotFormat(1);
-    m_window->MainUiPlayerPause();
-    auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
-    QTRY_VERIFY(capture->isEnabled());
-    capture->click();
-    const QImage snapshot(pane()->lastSnapshotPath());
+    QImage snapshot;
+    pauseAndSnapshot(snapshot);
     QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
     QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
 
@@ -372,8 +373,8 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
         const QPoint above(box.center().x(), box.top() + box.height() / 4);
         const QPoint below(box.center().x(), box.top() + box.height() * 3 / 4);
         return std::fabs(shapeOf(box) - double(cropWidth) / shown.height) < 0.05 &&
-               ShapeFixtures::near(rgbOf(drawn.pixel(above)), shown.quarter(1), 48) &&
-               ShapeFixtures::near(rgbOf(drawn.pixel(below)), shown.quarter(3), 48);
+               ShapeFixtures::alike(rgbOf(drawn.pixel(above)), shown.quarter(1), 48) &&
+               ShapeFixtures::alike(rgbOf(drawn.pixel(below)), shown.quarter(3), 48);
     };
     QTRY_VERIFY_WITH_TIMEOUT(croppedShown(), kPlayTimeoutMs);
     ui->btnOK->click();
@@ -390,11 +391,11 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     const ShapeFixtures::Picture out = ShapeFixtures::shownPicture(output.toStdString(), 1.0);
     QVERIFY(!out.empty());
     const int bar = (shown.width - cropWidth) / 2;
-    QVERIFY(ShapeFixtures::near(out.mean(0, 0, bar - 4, out.height), {0, 0, 0}, 16));
-    QVERIFY(ShapeFixtures::near(out.mean(out.width / 2, out.height / 8, 8, 8), shown.quarter(1)));
-    QVERIFY(ShapeFixtures::near(out.mean(out.width / 2, out.height * 5 / 8, 8, 8),
+    QVERIFY(ShapeFixtures::alike(out.mean(0, 0, bar - 4, out.height), {0, 0, 0}, 16));
+    QVERIFY(ShapeFixtures::alike(out.mean(out.width / 2, out.height / 8, 8, 8), shown.quarter(1)));
+    QVERIFY(ShapeFixtures::alike(out.mean(out.width / 2, out.height * 5 / 8, 8, 8),
                                 shown.quarter(3)));
-    QVERIFY(ShapeFixtures::near(out.mean(bar + 11, logoTop + 3, 10, 10), {255, 0, 0}, 60));
+    QVERIFY(ShapeFixtures::alike(out.mean(bar + 11, logoTop + 3, 10, 10), {255, 0, 0}, 60));
 }
 
 #include "PictureShapeRoadTest.moc"

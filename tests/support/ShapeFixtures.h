@@ -4,9 +4,9 @@
 // pictures: the reference for "shown as the source means it".
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <vector>
+
+#include "TestPicture.h"
 
 namespace ShapeFixtures {
 
@@ -24,29 +24,15 @@ const std::string& anamorphicClip(const std::string& extension);
 // tag a phone writes). "" when it cannot be made.
 const std::string& turnedClip(int degrees);
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;  // rows of width * 3 bytes
-
-    bool empty() const { return rgb.empty(); }
-    // Mean colour of the box.
-    Rgb mean(int x, int y, int w, int h) const;
-    // Mean colour of the middle half of a quarter: 0 top left, 1 top
-    // right, 2 bottom left, 3 bottom right.
-    Rgb quarter(int index) const;
-};
+using Rgb = TestPicture::Rgb;
+using Picture = TestPicture::Picture;
+using TestPicture::alike;
 
 // The picture of path at seconds as the ffmpeg command line shows it
 // (turned as its display matrix asks); empty when it cannot be read.
-Picture shownPicture(const std::string& path, double seconds);
-
-// Whether two colours differ by at most tolerance in each component.
-bool near(const Rgb& a, const Rgb& b, int tolerance = 40);
+inline Picture shownPicture(const std::string& path, double seconds) {
+    return TestPicture::shownAt(path, seconds);
+}
 
 struct VideoFacts {
     bool readable = false;
