@@ -88,7 +88,8 @@ void MyMainWindow::on_editButton_clicked() {
 
     if (video) {
         editor->SetVideoSize(static_cast<unsigned>(std::max(width, 0)),
-                             static_cast<unsigned>(std::max(height, 0)));
+                             static_cast<unsigned>(std::max(height, 0)),
+                             task->GetSourcePixelAspect());
     }
     editor->SetStartTime(task->GetStartTime());
     editor->SetDuration(task->GetDuration());
@@ -216,7 +217,7 @@ void MyMainWindow::updateEditorFormSize() {
     const int height = PreviewGeometry::PreviewHeight(
         m_pEditorDialog->GetPlayerView()->width(),
         kind == TaskItem::KIND_AUDIO_FILE || kind == TaskItem::KIND_VIDEO_FILE_13,
-        task->m_dSourceVideoWidth, task->m_dSourceVideoHeight);
+        task->GetSourceShownWidth(), task->m_dSourceVideoHeight);
     m_pEditorDialog->SetPreviewHeight(height);
 }
 

@@ -82,7 +82,7 @@ AVBased::TaskMediaInfo mediaOfTask(TaskItem* task) {
     if (video->GetCurrentVideo() != -1) {
         if (const AVBased::StreamInfo* stream = video->GetVideoStreamInfo()) {
             media.vcodec = stream->codec != nullptr ? stream->codec : kNoCodecName;
-            media.width = stream->width;
+            media.width = stream->ShownWidth();
             media.height = stream->height;
             media.vbitrate = stream->bitRate;
             const uint32_t denominator = AVBased::FrameRateDenominator(stream->frameRate);
@@ -285,7 +285,9 @@ void MyMainWindow::ReadProfileSizeInfoForCrop() {
             width = kAudioTaskWidth;
             height = kAudioTaskHeight;
         } else {
-            width = static_cast<int>(m_pSelectedItem->m_dSourceVideoWidth);
+            // The size the output gets: the picture as it is seen.
+            width = AVBased::ShownWidth(static_cast<int>(m_pSelectedItem->m_dSourceVideoWidth),
+                                        m_pSelectedItem->GetSourcePixelAspect());
             height = static_cast<int>(m_pSelectedItem->m_dSourceVideoHeight);
         }
         label = tr(" (Original)", " (原始)");

@@ -54,6 +54,7 @@ VideoItem* MyMainWindowTasks::NewVideoTask(AVBased::IAVImporter* importer, QStri
         item->SetCropRectF(crop);
         item->SetSourceVideoWidth(video->width);
         item->SetSourceVideoHeight(video->height);
+        item->SetSourcePixelAspect(video->PixelAspect());
     }
     const AVBased::MovieInfo* first = importer->GetMovieInfo(0);
     item->SetDeinterlace(first != nullptr &&

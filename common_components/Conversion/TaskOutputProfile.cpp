@@ -79,6 +79,7 @@ TaskProfileSource TaskProfileSource::FromTask(TaskItem* task) {
     source.kind = task->IsDVDKind() ? DVD : task->IsBDKind() ? BLURAY : MEDIA_FILE;
     source.hasVideo = task->HasVideo();
     source.cropKeepAspect = task->IsCropKeepAspect();
+    source.pixelAspect = task->GetSourcePixelAspect();
     source.multiStream = task->IsMultiStream();
     source.mergeTracks = task->IsMergeTracks();
     source.streamRecords = task->GetStreamInfoList();
@@ -235,7 +236,8 @@ void TaskOutputProfile::describeSource(const TaskProfileSource& source) {
         if (source.dvdVideo != nullptr) {
             m_media.vcodec =
                 source.dvdVideo->codec != nullptr ? source.dvdVideo->codec : kNoCodecName;
-            m_media.width = static_cast<int>(source.dvdVideo->width);
+            m_media.width =
+                AVBased::ShownWidth(static_cast<int>(source.dvdVideo->width), source.pixelAspect);
             m_media.height = static_cast<int>(source.dvdVideo->height);
             m_media.fps = source.dvdVideo->frameRate;
         }
@@ -252,7 +254,7 @@ void TaskOutputProfile::describeSource(const TaskProfileSource& source) {
         m_media.height = source.video->height;
         m_media.vbitrate = source.video->bitRate;
         m_media.vcodec = source.video->codec != nullptr ? source.video->codec : kNoCodecName;
-        m_media.width = source.video->width;
+        m_media.width = source.video->ShownWidth();
     }
 }
 

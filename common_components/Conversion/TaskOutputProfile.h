@@ -43,6 +43,9 @@ struct TaskProfileSource {
     bool hasVideo = false;
     // TaskItem::IsCropKeepAspect ("Fit").
     bool cropKeepAspect = false;
+    // TaskItem::GetSourcePixelAspect: the device profile is told the size
+    // the picture is seen at.
+    double pixelAspect = 1.0;
     // TaskItem::IsMultiStream and TaskItem::IsMergeTracks.
     bool multiStream = false;
     bool mergeTracks = false;

@@ -293,6 +293,7 @@ void BDItem::nameAndSize(const QString& task, const QString& destination) {
         SetCropRect(0, 0, video->width, video->height);
         SetSourceVideoWidth(video->width);
         SetSourceVideoHeight(video->height);
+        SetSourcePixelAspect(video->PixelAspect());
     }
 }
 

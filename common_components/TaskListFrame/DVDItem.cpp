@@ -71,6 +71,9 @@ void DVDItem::copyStreams(DVDItem* target, const AVBased::MovieInfo* movie) {
         auto* record = new QCMultiStreamInfo(&movie->streams[i]);
         record->SetSourceType(QCMultiStreamInfo::SOURCE_DVD);
         target->AddStreamInfo(record);
+        if (movie->streams[i].type == AVBased::STREAM_TYPE_VIDEO) {
+            target->SetSourcePixelAspect(movie->streams[i].PixelAspect());
+        }
     }
     target->SetMultiStream(true);
     target->SetMergeTracksAvailable(false);

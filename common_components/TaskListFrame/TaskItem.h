@@ -344,6 +344,13 @@ public:
     void SetFullDiscCopy(bool fullDiscCopy) { m_bFullDiscCopy = fullDiscCopy; }
     void SetSourceVideoWidth(double width) { m_dSourceVideoWidth = width; }
     void SetSourceVideoHeight(double height) { m_dSourceVideoHeight = height; }
+    // The shape of the video's pixels, width to height (1 for square; a
+    // value not above 0 counts as square): the frame size counts pixels,
+    // the picture is seen this much wider.
+    void SetSourcePixelAspect(double aspect) { m_dSourcePixelAspect = aspect > 0 ? aspect : 1.0; }
+    double GetSourcePixelAspect() const { return m_dSourcePixelAspect; }
+    // The width the picture is seen at, its pixels counted square.
+    double GetSourceShownWidth() const { return m_dSourceVideoWidth * m_dSourcePixelAspect; }
 
     // Default image watermark size, stored instead of a width or height of 0.
     static constexpr uint16_t kDefaultWatermarkSize = 64;
@@ -375,6 +382,7 @@ public:
     double m_dSourceVideoHeight = 0.0;
 
 private:
+    double m_dSourcePixelAspect = 1.0;
     QString m_strOutputName;
     QString m_strTaskName;
     QString m_strDurationText;

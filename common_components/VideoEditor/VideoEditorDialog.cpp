@@ -204,12 +204,13 @@ void VideoEditorDialog::SetEditEnabled(bool enabled) {
     m_snapshot.update([&](EditSnapshot& s) { s.cropFrame = enabled; });
 }
 
-void VideoEditorDialog::SetVideoSize(unsigned width, unsigned height) {
+void VideoEditorDialog::SetVideoSize(unsigned width, unsigned height, double pixelAspect) {
     m_nSourceWidth = width;
     m_nSourceHeight = height;
+    m_dPixelAspect = pixelAspect > 0 ? pixelAspect : 1.0;
     m_pOutputPreview->SetSourceWidth(width);
     m_pOutputPreview->SetSourceHeight(height);
-    m_pOriginalPreview->SetPlayItemWidthAndHeight(width, height);
+    m_pOriginalPreview->SetPlayItemWidthAndHeight(width * m_dPixelAspect, height);
     refreshSnapshot();
 }
 
@@ -221,6 +222,7 @@ void VideoEditorDialog::refreshSnapshot() {
     m_snapshot.update([&](EditSnapshot& s) {
         s.sourceWidth = m_nSourceWidth;
         s.sourceHeight = m_nSourceHeight;
+        s.pixelAspect = m_dPixelAspect;
         s.crop = {left, top, right, bottom};
         s.stretch = stretch;
         s.outputAspect = m_dOutputAspect;
@@ -249,7 +251,8 @@ void VideoEditorDialog::InitEditor() {
     validate(ui->cropHeightLineEdit, H);
     ui->textWatermarkPage->SetSourceSize(W, H);
     ui->imageWatermarkPage->SetSourceSize(W, H);
-    m_pOriginalPreview->SetPlayItemWidthAndHeight(m_nSourceWidth, m_nSourceHeight);
+    m_pOriginalPreview->SetPlayItemWidthAndHeight(m_nSourceWidth * m_dPixelAspect,
+                                                  m_nSourceHeight);
     if (isVisible()) {
         SetCropRect(m_cropAtOpen[0], m_cropAtOpen[1], m_cropAtOpen[2], m_cropAtOpen[3]);
         QTimer::singleShot(kPlayDelayMs, this, &VideoEditorDialog::on_playButton_clicked);

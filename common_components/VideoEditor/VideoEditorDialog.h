@@ -125,7 +125,10 @@ public:
     // With false only the Trim page stays usable.
     void SetEditEnabled(bool enabled);
     bool IsEditEnabled() const { return m_bEditEnabled; }
-    void SetVideoSize(unsigned width, unsigned height);
+    // The source's size in pixels (the crop and the watermarks count in
+    // them) and the shape of its pixels, width to height: the previews
+    // show the picture as it is seen.
+    void SetVideoSize(unsigned width, unsigned height, double pixelAspect = 1.0);
     void SetStartTime(double seconds) { m_dStartOffset = seconds; }
     void SetDuration(double seconds) { m_dDuration = seconds; }
     double GetStartTime() const { return m_dStartOffset; }
@@ -378,6 +381,7 @@ private:
     AVBased::ColorRGBA m_backgroundColor;
     unsigned m_nSourceWidth = 0;
     unsigned m_nSourceHeight = 0;
+    double m_dPixelAspect = 1.0;
     double m_dStartOffset = 0.0;
     double m_dDuration = 0.0;
 

@@ -8,6 +8,7 @@
 
 extern "C" {
 #include <libavcodec/codec_id.h>
+#include <libavutil/rational.h>
 }
 
 namespace stelvor {
@@ -54,6 +55,14 @@ void DVDRecords::addMovie(const enginedvd::TitleFacts* title, int number,
                                              video.codec, "", title->duration);
         picture.width = video.width;
         picture.height = video.height;
+        // The title set's display shape (4:3 or 16:9) over the whole frame,
+        // as the MPEG-2 decoder reads it from the pictures (32:27 for a
+        // 16:9 NTSC title).
+        if (video.width > 0 && video.height > 0) {
+            av_reduce(&picture.pixelAspectNum, &picture.pixelAspectDen,
+                      int64_t(video.wide ? 16 : 4) * video.height,
+                      int64_t(video.wide ? 9 : 3) * video.width, 1 << 16);
+        }
         picture.frameRate = AVBased::MakeFrameRate(video.frameRateNum, video.frameRateDen);
         streams.push_back(std::move(picture));
         for (const enginedvd::AudioFacts& audio : title->audio) {

@@ -6,6 +6,7 @@
 
 #include "BaseException.h"
 #include "CodecNames.h"
+#include "PictureShape.h"
 #include "StreamIds.h"
 
 extern "C" {
@@ -109,9 +110,17 @@ void fillStream(const AVFormatContext* input, const AVStream* stream, int type, 
     info->type = type;
     info->id = id;
     fillFourCC(par->codec_tag, info->fourcc);
-    if (type == AVBased::STREAM_TYPE_VIDEO || type == AVBased::STREAM_TYPE_SUBTITLE) {
+    if (type == AVBased::STREAM_TYPE_SUBTITLE) {
         info->width = par->width;
         info->height = par->height;
+    }
+    if (type == AVBased::STREAM_TYPE_VIDEO) {
+        // The picture as the sources hand it out: upright.
+        const enginecommon::PictureShape shape = enginecommon::StreamShape(input, stream);
+        info->width = shape.width;
+        info->height = shape.height;
+        info->pixelAspectNum = shape.pixelAspect.num;
+        info->pixelAspectDen = shape.pixelAspect.num > 0 ? shape.pixelAspect.den : 0;
     }
     if (type == AVBased::STREAM_TYPE_VIDEO) {
         info->frameRate = frameRateOf(stream);

@@ -5,6 +5,7 @@
 #include "BaseException.h"
 #include "EngineBoundary.h"
 #include "MediaInput.h"
+#include "PictureShape.h"
 #include "StreamIds.h"
 
 namespace stelvor {
@@ -135,7 +136,15 @@ void MediaFileSource::readVideo(AVBased::ReadFrameResult* result) {
     const bool key = picture->key_frame != 0;
     decoratePicture(*picture);
     videoFrame_.reset();
+    // Pictures leave upright, turned as the stream's display matrix asks
+    // (the stream's description gives the upright size).
+    const std::string turn = enginecommon::TurnFilter(
+        enginecommon::StreamTurn(reader_.stream(video_.decoder->streamIndex())));
     videoFrame_ = pictures_.make(std::move(picture));
+    if (!turn.empty()) {
+        videoFrame_ = engineCall(__LINE__, __FILE__,
+                                 [&] { return turner_.run(turn, videoFrame_.get()); });
+    }
     videoFrame_->SetTimeStamp(static_cast<int>(ms));
     result->frame = videoFrame_.get();
     result->audioFrame = nullptr;

@@ -28,6 +28,7 @@
 #include "LiveSources.h"
 #include "VideoFrame.h"
 #include "PacketReader.h"
+#include "PictureFilter.h"
 #include "PictureMaker.h"
 #include "SampleMaker.h"
 #include "SourceChoice.h"
@@ -100,6 +101,7 @@ private:
     Track audio_;
     std::atomic<int> subtitleId_{-1};
     PictureMaker pictures_;
+    enginecommon::PictureFilter turner_;  // pictures of a stream meant to be seen turned
     SampleMaker samples_;
     std::unique_ptr<enginecommon::VideoFrame> videoFrame_;
     std::unique_ptr<DecodedAudioFrame> audioFrame_;

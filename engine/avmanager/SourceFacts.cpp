@@ -36,6 +36,8 @@ SourceFacts probeSource(const std::string& locator) {
         facts.height = video->height;
         facts.frameRate = video->frameRate;
         facts.videoExtra = video->videoExtra;
+        facts.pixelAspectNum = video->pixelAspectNum;
+        facts.pixelAspectDen = video->pixelAspectDen;
         longest = video->duration;
     }
     if (const AVBased::StreamInfo* audio =

@@ -18,6 +18,8 @@ struct SourceFacts {
     int height = 0;
     uint64_t frameRate = 0;  // AVBased::MakeFrameRate
     int videoExtra = 0;
+    int pixelAspectNum = 0;  // 0: unknown (square)
+    int pixelAspectDen = 0;
     bool hasAudio = false;
     int sampleRate = 0;
     int channels = 0;

@@ -63,6 +63,8 @@ int64_t itemLength(const Item& item, FactsCache& cache, SourceFacts* first) {
                 first->height = facts->height;
                 first->frameRate = facts->frameRate;
                 first->videoExtra = facts->videoExtra;
+                first->pixelAspectNum = facts->pixelAspectNum;
+                first->pixelAspectDen = facts->pixelAspectDen;
             }
             if (!first->hasAudio && facts->hasAudio) {
                 first->hasAudio = true;
@@ -107,6 +109,8 @@ void describeTimeline(const enginetimeline::Timeline& timeline, const std::strin
         s.height = first.height;
         s.frameRate = first.frameRate;
         s.videoExtra = first.videoExtra;
+        s.pixelAspectNum = first.pixelAspectNum;
+        s.pixelAspectDen = first.pixelAspectDen;
         s.duration = totalMs / 1000.0;
     }
     if (audio) {

@@ -9,6 +9,7 @@ extern "C" {
 
 #include "EngineError.h"
 #include "EngineLog.h"
+#include "PictureShape.h"
 #include "SoundFrames.h"
 #include "StreamTime.h"
 
@@ -102,6 +103,7 @@ EncodeChain::~EncodeChain() {
 VideoFilterSpec EncodeChain::videoFilterSpec() const {
     const VideoSettings& v = *setup_.video;
     VideoFilterSpec spec;
+    spec.turn = enginecommon::StreamTurn(setup_.stream);
     spec.width = v.width;
     spec.height = v.height;
     spec.keepAspectPad = v.keepAspectPad;

@@ -14,6 +14,7 @@ extern "C" {
 
 #include "ConvertFailure.h"
 #include "PictureBlend.h"
+#include "PictureShape.h"
 #include "NumericLocale.h"
 
 namespace kovrane {
@@ -36,6 +37,38 @@ void append(std::string& chain, const std::string& filter) {
 
 StageError filterError(const std::string& what, int err) {
     return StageError(FailureKind::FilterError, what + ": " + avErrorText(err));
+}
+
+// A pixel shape as filters take it: unknown counts as square.
+AVRational pixelShape(AVRational r) {
+    return r.num > 0 && r.den > 0 ? r : AVRational{1, 1};
+}
+
+bool samePixelShape(AVRational a, AVRational b) {
+    return av_cmp_q(pixelShape(a), pixelShape(b)) == 0;
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// The picture as large as fits into a frame of width x height pixels of
+// the given shape, its own shape as seen kept (the scale filter's "dar"
+// counts its pixels' shape), centred on black. Even sizes, for 4:2:0
+// encoders.
+std::string fitFilters(int width, int height, AVRational framePixelAspect) {
+    const AVRational shape = pixelShape(framePixelAspect);
+    const std::string w = std::to_string(width);
+    const std::string h = std::to_string(height);
+    const std::string pixel = number(av_q2d(shape));
+    const std::string frame = number(width * av_q2d(shape) / height);  // as seen
+    const std::string wider = "gt(dar\\," + frame + ")";
+    return "scale=w='if(" + wider + "\\," + w + "\\,min(" + w + "\\,2*round(" + h +
+           "*dar/" + pixel + "/2)))':h='if(" + wider + "\\,min(" + h + "\\,2*round(" + w + "*" +
+           pixel + "/dar/2))\\," + h + ")',pad=" + w + ":" + h +
+           ":-1:-1:color=black,setsar=" + rational(shape);
 }
 
 }  // namespace
@@ -112,12 +145,14 @@ FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(s
     // Before the watermarks: cropping and the picture edits, into a format
     // they can be drawn on; after them everything else.
     VideoFilterSpec tail = spec;
+    tail.turn = 0;
     tail.cropLeft = tail.cropTop = tail.cropRight = tail.cropBottom = 0;
     tail.pre = spec.afterWatermarks;
     tail.watermarks.reset();
     tail.afterWatermarks.clear();
     tail_ = std::make_unique<FilterGraph>(tail);
     VideoFilterSpec head;
+    head.turn = spec.turn;
     head.cropLeft = spec.cropLeft;
     head.cropTop = spec.cropTop;
     head.cropRight = spec.cropRight;
@@ -165,8 +200,13 @@ bool FilterGraph::sameInput(const AVFrame& frame) const {
 std::string FilterGraph::videoChain(const AVFrame& frame) const {
     const VideoFilterSpec& s = video_;
     std::string chain;
-    int width = frame.width;
-    int height = frame.height;
+    // Everything after the turn sees the upright picture.
+    append(chain, enginecommon::TurnFilter(s.turn));
+    const bool swap = enginecommon::TurnSwapsSize(s.turn);
+    int width = swap ? frame.height : frame.width;
+    int height = swap ? frame.width : frame.height;
+    const AVRational pixelAspect =
+        enginecommon::TurnedPixelAspect(frame.sample_aspect_ratio, s.turn);
     if (s.cropLeft || s.cropTop || s.cropRight || s.cropBottom) {
         width -= s.cropLeft + s.cropRight;
         height -= s.cropTop + s.cropBottom;
@@ -183,8 +223,8 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
     const bool sized = s.width > 0 || s.height > 0;
     if (!sized && (frame.width != firstWidth_ || frame.height != firstHeight_)) {
         // The source changed size mid-stream; the encoder keeps the first size.
-        const int firstWidth = firstWidth_ - s.cropLeft - s.cropRight;
-        const int firstHeight = firstHeight_ - s.cropTop - s.cropBottom;
+        const int firstWidth = (swap ? firstHeight_ : firstWidth_) - s.cropLeft - s.cropRight;
+        const int firstHeight = (swap ? firstWidth_ : firstHeight_) - s.cropTop - s.cropBottom;
         append(chain, "scale=" + std::to_string(firstWidth) + ":" + std::to_string(firstHeight));
     }
     append(chain, s.pre);
@@ -198,13 +238,12 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
         append(chain, "crop=w=trunc(iw/2)*2:h=trunc(ih/2)*2:x=0:y=0");
     }
     if (s.width > 0 && s.height > 0) {
-        const std::string size = std::to_string(s.width) + ":" + std::to_string(s.height);
         if (s.keepAspectPad) {
-            append(chain, "scale=" + size +
-                              ":force_original_aspect_ratio=decrease:force_divisible_by=2,pad=" +
-                              size + ":-1:-1:color=black,setsar=1");
-        } else if (sizeUnknown || s.width != width || s.height != height) {
-            append(chain, "scale=" + size + ",setsar=1");
+            append(chain, fitFilters(s.width, s.height, s.framePixelAspect));
+        } else if (sizeUnknown || s.width != width || s.height != height ||
+                   !samePixelShape(pixelAspect, s.framePixelAspect)) {
+            append(chain, "scale=" + std::to_string(s.width) + ":" + std::to_string(s.height) +
+                              ",setsar=" + rational(pixelShape(s.framePixelAspect)));
         }
     } else if (s.width > 0 && (sizeUnknown || s.width != width)) {
         append(chain, "scale=" + std::to_string(s.width) + ":-2");

@@ -20,11 +20,18 @@
 namespace kovrane {
 
 struct VideoFilterSpec {
+    // Clockwise degrees (0, 90, 180, 270) that turn the source's pictures
+    // upright (PictureShape.h), before anything else: the crop, the edits
+    // and the size are those of the upright picture.
+    int turn = 0;
     int width = 0;  // 0: keep (after crop); one of them 0 keeps the aspect
     int height = 0;
-    // Both sides given: true fits the picture and pads, false stretches it
-    // over the whole frame with square pixels.
+    // Both sides given: true fits the picture into the frame as it is seen
+    // (its pixels' shape counted) and pads, false stretches it over the
+    // whole frame.
     bool keepAspectPad = false;
+    // The shape of the output frame's pixels when both sides are given.
+    AVRational framePixelAspect{1, 1};
     int cropLeft = 0, cropTop = 0, cropRight = 0, cropBottom = 0;
     std::string pre;             // a libavfilter chain between cropping and scaling, "" for none
     // Watermarks drawn after `pre` (null: none), then the chain

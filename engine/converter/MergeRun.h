@@ -100,6 +100,7 @@ private:
     std::mutex shapeMutex_;
     int width_ = 0;
     int height_ = 0;
+    AVRational pixelAspect_{1, 1};  // of the first stretch's pictures, when it sets the size
     bool sizeFromSource_ = false;
     AVPixelFormat pixelFormat_ = AV_PIX_FMT_NONE;
     AVRational frameRate_{0, 1};

@@ -6,6 +6,7 @@
 
 #include "Decoder.h"
 #include "MergeRun.h"
+#include "PictureShape.h"
 #include "SoundFrames.h"
 #include "SoundMixer.h"
 #include "StreamTime.h"
@@ -62,6 +63,7 @@ void MergeRun::videoStretch(std::size_t index) {
     }
     const double shift = s.groupOffset + phase;
     VideoFilterSpec spec;
+    spec.turn = enginecommon::StreamTurn(st);
     spec.pre = seg.videoFilters;
     spec.watermarks = s.watermarks;
     spec.afterWatermarks = seg.watermarks.after;
@@ -78,6 +80,9 @@ void MergeRun::videoStretch(std::size_t index) {
         spec.height = height_;
         // The first stretch sets the picture; the others are fitted into it.
         spec.keepAspectPad = job_.video.keepAspectPad || (sizeFromSource_ && width_ > 0);
+        if (sizeFromSource_) {
+            spec.framePixelAspect = pixelAspect_;
+        }
         spec.pixelFormats = pixelFormat_ != AV_PIX_FMT_NONE
                                 ? std::vector<AVPixelFormat>{pixelFormat_}
                                 : videoEncoder_->encoder().pixelFormats(job_.video.pixelFormat);
@@ -107,6 +112,7 @@ void MergeRun::videoStretch(std::size_t index) {
             if (width_ <= 0 || height_ <= 0) {
                 width_ = out->width;
                 height_ = out->height;
+                pixelAspect_ = out->sample_aspect_ratio;
             }
         }
         out->pts = std::llround((s.outStart + t) * 1e6);

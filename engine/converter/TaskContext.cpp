@@ -37,6 +37,14 @@ void OutputStreams::setReady(int index, const AVCodecParameters* source, AVRatio
     slots_[index].ready = true;
 }
 
+void OutputStreams::setCopied(int index, const AVStream* source) {
+    setReady(index, source->codecpar, source->time_base);
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(source, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].displayMatrix.assign(matrix, matrix != nullptr ? matrix + size : matrix);
+}
+
 bool OutputStreams::allReady() const {
     return firstMissing() < 0;
 }
@@ -56,6 +64,7 @@ std::vector<OutputStreamParams> OutputStreams::params() const {
     std::vector<OutputStreamParams> result;
     for (const Slot& slot : slots_) {
         result.push_back(OutputStreamParams{slot.par.get(), slot.timeBase, slot.language});
+        result.back().displayMatrix = slot.displayMatrix;
     }
     return result;
 }

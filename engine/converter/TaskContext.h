@@ -45,6 +45,9 @@ public:
     // The stream's parameters from an open encoder, or copied from the source.
     void setReady(int index, const AVCodecContext* encoder);
     void setReady(int index, const AVCodecParameters* source, AVRational timeBase);
+    // A stream copied from source: its parameters, time base and the turn
+    // its display matrix asks for, which the copy keeps.
+    void setCopied(int index, const AVStream* source);
 
     int size() const { return static_cast<int>(slots_.size()); }
     AVMediaType type(int index) const { return slots_[index].type; }
@@ -61,6 +64,7 @@ private:
         AVRational timeBase{0, 1};
         bool ready = false;
         std::string language;
+        std::vector<uint8_t> displayMatrix;  // a copy's; empty: none
     };
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;

@@ -263,7 +263,7 @@ void TaskRun::buildStages() {
         route.kind = Route::Copy;
         route.outputIndex = task_.outputs.add(st->codecpar->codec_type, st);
         route.anchor = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-        task_.outputs.setReady(route.outputIndex, st->codecpar, st->time_base);
+        task_.outputs.setCopied(route.outputIndex, st);
         types.push_back(st->codecpar->codec_type);
     };
     const auto addEncode = [&](const Chosen& c) {

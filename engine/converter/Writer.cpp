@@ -77,6 +77,16 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
         // the target container picks its own.
         st->codecpar->codec_tag = 0;
         st->time_base = params.timeBase;
+        // Matroska writes the pixels' shape from the stream's own value.
+        st->sample_aspect_ratio = st->codecpar->sample_aspect_ratio;
+        if (!params.displayMatrix.empty()) {
+            uint8_t* matrix = av_stream_new_side_data(st, AV_PKT_DATA_DISPLAYMATRIX,
+                                                      params.displayMatrix.size());
+            if (!matrix) {
+                throw StageError(FailureKind::OutputError, "Out of memory for an output stream");
+            }
+            std::memcpy(matrix, params.displayMatrix.data(), params.displayMatrix.size());
+        }
         if (!params.language.empty()) {
             av_dict_set(&st->metadata, "language", params.language.c_str(), 0);
         }

@@ -15,6 +15,7 @@ struct OutputStreamParams {
     const AVCodecParameters* codecpar = nullptr;  // borrowed; read during open()
     AVRational timeBase{0, 1};                    // of the packets that will come
     std::string language;                         // the stream's language tag; "" none
+    std::vector<uint8_t> displayMatrix;           // a copied picture's turn; empty: none
 };
 
 class Writer {

@@ -12,26 +12,11 @@ namespace MediaSamples {
 namespace {
 
 std::string quote(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
+    return TestPicture::shellQuoted(text);
 }
 
 std::string capture(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return out;
-    }
-    char buffer[65536];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
+    return TestPicture::commandOutput(command);
 }
 
 TestSupport::TempDir& folder() {
@@ -46,44 +31,8 @@ std::string made(const std::string& name, const std::string& args) {
 
 }  // namespace
 
-Rgb Picture::at(int x, int y) const {
-    const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
-    return {rgb[i], rgb[i + 1], rgb[i + 2]};
-}
-
-Rgb Picture::mean(int x, int y, int w, int h) const {
-    long r = 0, g = 0, b = 0;
-    for (int j = y; j < y + h; ++j) {
-        for (int i = x; i < x + w; ++i) {
-            const Rgb p = at(i, j);
-            r += p.r;
-            g += p.g;
-            b += p.b;
-        }
-    }
-    const long n = std::max(1, w * h);
-    return {static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)};
-}
-
 Picture pictureAt(const std::string& path, double seconds) {
-    Picture picture;
-    const MediaProbe::FileFacts facts = MediaProbe::probe(path);
-    const MediaProbe::StreamFacts* video = facts.first("video");
-    if (!video || video->width <= 0 || video->height <= 0) {
-        return picture;
-    }
-    char at[32];
-    std::snprintf(at, sizeof at, "%.3f", seconds);
-    const std::string data = capture("ffmpeg -nostdin -v error -i " + quote(path) + " -ss " + at +
-                                     " -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
-    const std::size_t size = static_cast<std::size_t>(video->width) * video->height * 3;
-    if (data.size() != size) {
-        return picture;
-    }
-    picture.width = video->width;
-    picture.height = video->height;
-    picture.rgb.assign(data.begin(), data.end());
-    return picture;
+    return TestPicture::shownAt(path, seconds);
 }
 
 double soundLevel(const std::string& path, double from, double to) {

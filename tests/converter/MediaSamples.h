@@ -6,22 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "TestPicture.h"
+
 namespace MediaSamples {
 
-struct Rgb {
-    int r = 0, g = 0, b = 0;
-};
-
-struct Picture {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb;  // rows of width * 3 bytes
-
-    bool empty() const { return rgb.empty(); }
-    Rgb at(int x, int y) const;
-    // Mean colour of a box.
-    Rgb mean(int x, int y, int w, int h) const;
-};
+using Rgb = TestPicture::Rgb;
+using Picture = TestPicture::Picture;
 
 // The decoded picture shown at seconds; empty when it cannot be read.
 Picture pictureAt(const std::string& path, double seconds);

@@ -6,31 +6,18 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "TestPicture.h"
+
 namespace MediaProbe {
 
 namespace {
 
 std::string capture(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
+    return TestPicture::commandOutput(command);
 }
 
 std::string quote(const std::string& text) {
-    std::string q = "'";
-    for (char c : text) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
+    return TestPicture::shellQuoted(text);
 }
 
 // "streams.stream.0.codec_name=\"h264\"" lines into key → value.

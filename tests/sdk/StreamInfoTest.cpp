@@ -27,6 +27,8 @@ void fillStream(StreamInfo& s) {
     s.bitRate = 1500000;
     s.duration = 61.5;
     s.flags = StreamInfo::STREAM_FLAG_COPY;
+    s.pixelAspectNum = 32;
+    s.pixelAspectDen = 27;
 }
 
 void expectNumbersEqual(const StreamInfo& a, const StreamInfo& b) {
@@ -42,6 +44,8 @@ void expectNumbersEqual(const StreamInfo& a, const StreamInfo& b) {
     EXPECT_EQ(a.bitRate, b.bitRate);
     EXPECT_EQ(a.duration, b.duration);
     EXPECT_EQ(a.flags, b.flags);
+    EXPECT_EQ(a.pixelAspectNum, b.pixelAspectNum);
+    EXPECT_EQ(a.pixelAspectDen, b.pixelAspectDen);
 }
 
 void expectAllZero(const StreamInfo& s) {

@@ -108,10 +108,11 @@ bool author(const fs::path& work) {
 
 // The path of a product made once per recipe: make(partial folder) fills
 // a private folder that is then renamed into place.
-std::string madeOnce(const std::string& name, const std::function<bool(const fs::path&)>& make) {
+std::string madeOnce(const std::string& name, const std::function<bool(const fs::path&)>& make,
+                     const std::string& recipeText = recipe()) {
     const fs::path folder = mediaFolder();
     const fs::path done =
-        folder / (name + "-" + std::to_string(std::hash<std::string>()(recipe()) % 1000000007));
+        folder / (name + "-" + std::to_string(std::hash<std::string>()(recipeText) % 1000000007));
     std::error_code error;
     if (fs::exists(done, error)) {
         return done.string();
@@ -131,7 +132,40 @@ std::string madeOnce(const std::string& name, const std::function<bool(const fs:
     return fs::exists(done) ? done.string() : "";
 }
 
+const char* const kWideDvdauthorXml =
+    "<dvdauthor dest=\"disc\">\n"
+    " <vmgm/>\n"
+    " <titleset><titles>\n"
+    "  <video format=\"ntsc\" aspect=\"16:9\"/>\n"
+    "  <audio lang=\"en\"/>\n"
+    "  <pgc><vob file=\"wide.mpg\"/></pgc>\n"
+    " </titles></titleset>\n"
+    "</dvdauthor>\n";
+
+std::string wideClip() {
+    char colour[16];
+    std::snprintf(colour, sizeof colour, "0x%06X", kWideColour);
+    return std::string("ffmpeg -nostdin -v error -y -f lavfi -i color=c=") + colour + ":s=" +
+           std::to_string(kWideWidth) + "x" + std::to_string(kWideHeight) +
+           ":r=30000/1001 -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+           std::to_string(kWideTitleLength) +
+           " -c:v mpeg2video -b:v 2000k -maxrate 6000k -bufsize 1835k -g 15 -bf 2 -aspect 16:9 "
+           "-pix_fmt yuv420p -c:a ac3 -b:a 128k -ac 2 -f dvd wide.mpg";
+}
+
 }  // namespace
+
+std::string wideDvdFolder() {
+    const std::string work = madeOnce(
+        "wide",
+        [](const fs::path& work) {
+            const std::string in = "cd " + quoted(work.string()) + " && ";
+            write(work / "dvd.xml", kWideDvdauthorXml);
+            return run(in + wideClip()) && run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
+        },
+        wideClip() + kWideDvdauthorXml);
+    return work.empty() ? "" : work + "/disc";
+}
 
 bool run(const std::string& commandLine) {
     const std::string quiet = "(" + commandLine + ") > /dev/null 2> /dev/null";

@@ -47,6 +47,16 @@ std::string dvdImage();
 // A UDF image holding a text file and no VIDEO_TS folder.
 std::string imageWithoutVideo();
 
+// A second disc, authored at 16:9: one title set with one title of
+// kWideTitleLength seconds, 720x480 MPEG-2 (pixels 32:27 wide) at 29.97 fps
+// showing kWideColour all over, AC-3 stereo "en". The folder holding
+// VIDEO_TS; "" when it cannot be made.
+constexpr double kWideTitleLength = 3.0;
+constexpr int kWideWidth = 720;
+constexpr int kWideHeight = 480;
+constexpr int kWideColour = 0x40A060;  // red, green, blue
+std::string wideDvdFolder();
+
 // Copies the disc folder (the folder holding VIDEO_TS) to into; true on
 // success.
 bool copyDvdFolder(const std::string& into);

@@ -118,8 +118,23 @@ struct StreamInfo {
     int bitRate = 0;         // bits per second
     double duration = 0.0;   // seconds
     int flags = 0;           // STREAM_FLAG_COPY on an output copy; otherwise carried
+    // Video: the shape of one pixel as the picture is meant to be seen,
+    // width to height (32:27 for a 16:9 NTSC DVD); 0 when the source does
+    // not say, which counts as square. Width, height and this shape describe
+    // the picture upright, turned as its stream asks (a phone clip's display
+    // matrix), which is how the libraries hand its pictures out.
+    int pixelAspectNum = 0;
+    int pixelAspectDen = 0;
 
     static constexpr int STREAM_FLAG_COPY = 0x1;
+
+    // The pixel shape as a number; 1 when unknown.
+    double PixelAspect() const {
+        return pixelAspectNum > 0 && pixelAspectDen > 0 ? double(pixelAspectNum) / pixelAspectDen
+                                                        : 1.0;
+    }
+    // The width the picture is seen at with square pixels (ShownWidth).
+    int ShownWidth() const;
 
     StreamInfo() = default;
     StreamInfo(const StreamInfo& other) { CopyStreamInfo(&other); }
@@ -174,6 +189,8 @@ struct StreamInfo {
         bitRate = source->bitRate;
         duration = source->duration;
         flags = source->flags;
+        pixelAspectNum = source->pixelAspectNum;
+        pixelAspectDen = source->pixelAspectDen;
     }
 
     // Frees the three texts and sets every field to zero.
@@ -192,6 +209,7 @@ struct StreamInfo {
         bitRate = 0;
         duration = 0.0;
         flags = 0;
+        pixelAspectNum = pixelAspectDen = 0;
     }
 
     void Swap(StreamInfo& other) noexcept {
@@ -213,8 +231,24 @@ struct StreamInfo {
         std::swap(bitRate, other.bitRate);
         std::swap(duration, other.duration);
         std::swap(flags, other.flags);
+        std::swap(pixelAspectNum, other.pixelAspectNum);
+        std::swap(pixelAspectDen, other.pixelAspectDen);
     }
 };
+
+// The width a picture width pixels wide is seen at with square pixels
+// (its height kept), rounded to an even number; width itself for square
+// pixels (pixelAspect 1, or not above 0).
+inline int ShownWidth(int width, double pixelAspect) {
+    if (!(pixelAspect > 0) || pixelAspect == 1.0) {
+        return width;
+    }
+    return 2 * static_cast<int>(width * pixelAspect / 2 + 0.5);
+}
+
+inline int StreamInfo::ShownWidth() const {
+    return AVBased::ShownWidth(width, PixelAspect());
+}
 
 // A pair of texts attached to a movie; both owned, either may be null.
 struct MovieInfoPair {

@@ -371,7 +371,8 @@ void PreviewFrame::on_playButton_clicked() {
     }
     m_pView->SetDisplayMode(task->HasVideo() ? PlayerView::DISPLAY_VIDEO
                                              : PlayerView::DISPLAY_PICTURE);
-    m_pView->SetPlayItemWidthAndHeight(std::trunc(task->m_dSourceVideoWidth),
+    // The picture's shape as it is seen: its pixels may be wide or tall.
+    m_pView->SetPlayItemWidthAndHeight(std::trunc(task->GetSourceShownWidth()),
                                        std::trunc(task->m_dSourceVideoHeight));
     bool seekToStart = m_nPaneState != PANE_POSITIONED && m_nPaneState != PANE_PAUSED;
     if (task != m_pPreTask) {

@@ -4,10 +4,12 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QUrl>
 #include <atomic>
 
+#include "AVBased/avbase_types.h"
 #include "AVBased/image.h"
 #include "AVBased/player.h"
 #include "PreviewFrame.h"
@@ -109,6 +111,16 @@ bool PreviewFrame::takeSnapshot(QString* reason) {
         *reason = tr("The snapshot folder '%1' cannot be made.", "无法创建截图文件夹“%1”。")
                       .arg(QDir::toNativeSeparators(m_strSnapshotPath));
         return false;
+    }
+    // Saved as the picture is seen: wide or tall pixels made square.
+    QImage shown;
+    const int shownWidth = AVBased::ShownWidth(width, m_pCurPlayTask->GetSourcePixelAspect());
+    if (shownWidth != width && shownWidth > 0) {
+        shown = QImage(pixels, width, height, pitch, QImage::Format_RGB32)
+                    .scaled(shownWidth, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        pixels = shown.constBits();
+        width = shown.width();
+        pitch = static_cast<int>(shown.bytesPerLine());
     }
     const QString path =
         nextSnapshotPath(m_strSnapshotPath, m_pCurPlayTask->GetTaskDstName(), m_nSnapshotFormat);

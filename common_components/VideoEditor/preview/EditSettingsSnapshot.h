@@ -14,6 +14,7 @@
 struct EditSnapshot {
     double sourceWidth = 0.0;
     double sourceHeight = 0.0;
+    double pixelAspect = 1.0;   // the source pixels' shape, width to height
     CropGeometry::Box crop;     // source pixels
     bool stretch = false;       // output mode Stretch (else Fit)
     double outputAspect = 0.0;  // output height / width; 0: no video out

@@ -25,7 +25,8 @@ struct OutputLayout {
 
 // For previews of previewWidth x previewHeight, an output aspect (output
 // height / output width; 0 without video, which leaves an empty area) and
-// a crop of cropWidth x cropHeight source pixels.
+// a crop of cropWidth x cropHeight as it is seen (source pixels, the width
+// scaled by their shape).
 OutputLayout LayoutOutput(double previewWidth, double previewHeight, double outputAspect,
                           bool stretch, double cropWidth, double cropHeight);
 

@@ -108,10 +108,15 @@ int VideoEditorDialog::processFrame(AVBased::IRawVideoFrame* frame) {
         }
     }
 
-    // 4. Effects, with the settings of one whole change.
+    // 4. Effects, with the settings of one whole change. A quarter turn
+    // makes wide pixels tall.
+    double pixelAspect = settings.pixelAspect;
     if (m_pEffectsProc != nullptr) {
         TarvoBased::CXMutexLocker lock(m_pEffectsLock.get());
         m_pEffectsProc->ProcFrame(frame);
+        if ((m_bRotateDir1 || m_bRotateDir2) && pixelAspect > 0) {
+            pixelAspect = 1.0 / pixelAspect;
+        }
     }
 
     // 5 and 6. The image watermark, then the text watermark, each drawn
@@ -131,7 +136,8 @@ int VideoEditorDialog::processFrame(AVBased::IRawVideoFrame* frame) {
     }
 
     // 8 to 10. The output area and the picture in it. Fit keeps the shape
-    // of the picture as edited: the crop's, turned with a quarter turn.
+    // of the picture as edited and seen: the crop's, its pixels' shape
+    // counted, turned with a quarter turn.
     if (outputOpen) {
         int editedWidth = 0;
         int editedHeight = 0;
@@ -139,7 +145,7 @@ int VideoEditorDialog::processFrame(AVBased::IRawVideoFrame* frame) {
         const AVBased::RectF widget = m_pOriginalPreview->GetWidgetRect();
         const PreviewGeometry::OutputLayout layout = PreviewGeometry::LayoutOutput(
             widget.right - widget.left, widget.bottom - widget.top, settings.outputAspect,
-            settings.stretch, editedWidth, editedHeight);
+            settings.stretch, editedWidth * pixelAspect, editedHeight);
         u->FillRect(&r0, &settings.background);
         u->FillRect(&layout.fill, &kOutputArea);
         if (u->DrawFrame(frame, 0, &layout.target)) {
