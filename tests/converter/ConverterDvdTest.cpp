@@ -28,6 +28,7 @@ constexpr int kMp4H264 = 10001001;
 constexpr int kCopySameFormat = 10001702;
 constexpr int kFullDiscCopy = 10001701;
 constexpr int kMkvLosslessCopy = 10001703;
+constexpr int kMp4LosslessCopy = 10001704;
 // The test disc's chapters 2 and 3 of title 1 (GOP boundaries).
 constexpr int kChapter2StartMs = 2936;
 constexpr int kTitle1EndMs = 9000;
@@ -164,6 +165,46 @@ TEST(ConverterDvd, RemuxTaskOfATitleRange) {
     EXPECT_EQ(facts.first("audio")->codec, "ac3");
     EXPECT_NEAR(facts.duration, 3.0, 0.6);
     EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, DiscFixtures::kToneFrench, 0.5, 1.5), 0.05);
+}
+
+// A whole title copied by each copy profile: the containers that want
+// strictly rising times (MP4, the program stream) take the sound frames the
+// demuxer gives one time twice as well as Matroska does.
+TEST(ConverterDvd, AWholeTitleIsCopiedIntoEachCopyProfilesContainer) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    TestSupport::TempDir dir;
+    struct Case {
+        int profile;
+        const char* file;
+    };
+    const Case cases[] = {
+        {kMp4LosslessCopy, "title.mp4"},
+        {kCopySameFormat, "title.VOB"},
+        {kMkvLosslessCopy, "title.mkv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Batch batch;
+        ProfilePtr profile = installedProfile(c.profile);
+        ASSERT_TRUE(profile && batch.converter);
+        const std::string output = dir.file(c.file);
+        const std::string url = locator(folder, 0x80, -1);
+        const int id = batch.converter->AddTask(url.c_str(), output.c_str(), profile.get(), 0,
+                                                AVBased::IMPORTER_DVD);
+        ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+        ASSERT_TRUE(runToEnd(*batch.converter));
+        const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
+        ASSERT_EQ(info->state.load(), AVBased::CONVERT_TASK_FINISHED) << info->failureReason;
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        ASSERT_NE(facts.first("video"), nullptr);
+        EXPECT_EQ(facts.first("video")->codec, "mpeg2video");
+        ASSERT_NE(facts.first("audio"), nullptr);
+        EXPECT_EQ(facts.first("audio")->codec, "ac3");
+        EXPECT_NEAR(facts.duration, DiscFixtures::kTitle1Length, 0.2);
+        EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, DiscFixtures::kToneEnglish, 7.0, 8.5),
+                  0.05);
+    }
 }
 
 TEST(ConverterDvd, ChosenSubpictureIsCopiedWhereTheProfileWritesSubtitles) {
