@@ -831,8 +831,15 @@ private:
     // The load progress dialog and its timer of one import.
     void startDiscLoad();
     void endDiscLoad();
-    // The box of a source that could not be loaded.
-    void showDiscNotLoaded();
+    // The box of a source that could not be loaded: the source and why (the
+    // reasons the importers gave, one per attempt, in state's
+    // "FailureReasons").
+    void showDiscNotLoaded(const QString& path, const QObject& state);
+    // Adds why an importer could not open the source to the load state.
+    static void noteDiscLoadFailure(QObject* state, const QString& reason);
+    // The box that names the titles of an imported disc that cannot be
+    // played (TaskItem::GetUnplayableTitles of its roots).
+    void showUnplayableTitles(const QString& path, const QStringList& titles);
     // The failure of a loaded disc whose roots could not be built.
     void showDiscFailure(QObject* state);
     // Frees the preview sources of the disc items in items (those that have

@@ -20,6 +20,10 @@ uint32_t field32(const std::string& bytes, std::size_t at) {
 
 }  // namespace
 
+std::vector<std::string> clipInfoMembers(const std::string& clipId) {
+    return {"BDMV/CLIPINF/" + clipId + ".clpi", "BDMV/BACKUP/CLIPINF/" + clipId + ".clpi"};
+}
+
 uint32_t clipPresentationStart(const std::string& bytes) {
     if (bytes.size() < 40 || bytes.compare(0, 4, "HDMV") != 0) {
         damaged("no HDMV header");

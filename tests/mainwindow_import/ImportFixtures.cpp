@@ -197,6 +197,7 @@ void BoxAnswerer::poll() {
         Seen seen;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.informativeText = box->informativeText();
         seen.detailedText = box->detailedText();
         seen.icon = box->icon();
         for (QAbstractButton* button : box->buttons()) {

@@ -71,6 +71,7 @@ public:
     struct Seen {
         QString title;
         QString text;
+        QString informativeText;
         QString detailedText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QList<QMessageBox::StandardButton> buttons;

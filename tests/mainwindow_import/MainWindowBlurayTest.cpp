@@ -121,10 +121,13 @@ private:
         QDir().mkpath(folder);
         ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
+    // The texts of the boxes seen, each with its informative text.
     QString boxTexts() const {
         QStringList texts;
         for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
-            texts.append(seen.text);
+            texts.append(seen.informativeText.isEmpty() ? seen.text
+                                                        : seen.text + QLatin1Char('\n') +
+                                                              seen.informativeText);
         }
         return texts.join(QStringLiteral(" | "));
     }
@@ -279,7 +282,7 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
     };
     const Case cases[] = {
         {"empty BDMV", QString::fromStdString(BlurayFixtures::emptyDisc()),
-         "Source disc can not be loaded"},
+         "its BDMV folder holds no index.bdmv"},
         {"AACS disc", QString::fromStdString(BlurayFixtures::encryptedDisc("AACS")),
          "Failed to load! The Disc or file is protected!"},
         {"BD+ disc", QString::fromStdString(BlurayFixtures::encryptedDisc("BD+")),
@@ -294,20 +297,36 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
         QVERIFY(m_window->loadProgress() == nullptr);
         QVERIFY(m_window->bdRootPairs().isEmpty());
     }
-    // A damaged play list or a missing clip costs its titles; the rest loads.
+    // A damaged play list costs its title; a title missing a clip is named
+    // with the reason, and the titles after it keep their numbers; the rest
+    // loads.
     const struct {
         QString path;
         double length;
+        const char* name;  // of the title listed
+        const char* says;  // the notice, "" none
     } partial[] = {
         {QString::fromStdString(BlurayFixtures::damagedPlaylistDisc()),
-         BlurayFixtures::kTitle1Length},
-        {QString::fromStdString(BlurayFixtures::missingClipDisc()), BlurayFixtures::kTitle2Length}};
+         BlurayFixtures::kTitle1Length, "Title001(Main Title)", ""},
+        {QString::fromStdString(BlurayFixtures::missingClipDisc()), BlurayFixtures::kTitle2Length,
+         "Title002", "Title001: The title of the play list 00000.mpls"},
+        {QString::fromStdString(BlurayFixtures::missingClipInfoDisc(true)),
+         BlurayFixtures::kTitle2Length, "Title002", "00001.clpi"}};
     for (const auto& p : partial) {
         m_boxes->clear();
         m_window->importBDDVDTask(p.path);
-        QCOMPARE(boxTexts(), QString());
+        if (QByteArray(p.says).isEmpty()) {
+            QCOMPARE(boxTexts(), QString());
+        } else {
+            QVERIFY2(boxTexts().contains(QLatin1String("cannot be played")) &&
+                         boxTexts().contains(QLatin1String(p.says)) &&
+                         boxTexts().contains(QDir::toNativeSeparators(p.path)),
+                     qPrintable(boxTexts()));
+        }
         QCOMPARE(view()->GetTaskCount(), 1);
         QCOMPARE(root(0)->ChildCount(), 1);
+        QCOMPARE(root(0)->Child(0)->GetTaskName(), QString::fromLatin1(p.name));
+        QVERIFY(root(0)->Child(0)->IsChecked());
         QVERIFY(qAbs(root(0)->Child(0)->GetDuration() - p.length) < 0.1);
         m_window->on_clearButton_clicked();
     }

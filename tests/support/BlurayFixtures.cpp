@@ -520,6 +520,16 @@ std::string missingClipDisc() {
     });
 }
 
+std::string missingClipInfoDisc(bool backupToo) {
+    return variant(backupToo ? "bluray-no-clip-info" : "bluray-clip-info-in-backup",
+                   [backupToo](const fs::path& root) {
+                       const fs::path bdmv = root / "BDMV";
+                       return fs::remove(bdmv / "CLIPINF" / "00001.clpi") &&
+                              (!backupToo ||
+                               fs::remove(bdmv / "BACKUP" / "CLIPINF" / "00001.clpi"));
+                   });
+}
+
 std::string encryptedDisc(const std::string& kind) {
     const bool aacs = kind == "AACS";
     return variant(aacs ? "bluray-aacs" : "bluray-bdplus", [aacs](const fs::path& root) {

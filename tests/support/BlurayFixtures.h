@@ -60,6 +60,9 @@ std::string discImage();
 std::string damagedPlaylistDisc();
 // STREAM/00002.m2ts removed (title 1 and its duplicate lose a clip);
 std::string missingClipDisc();
+// CLIPINF/00001.clpi removed (the first clip of title 1 and its duplicate);
+// backupToo: its copy in BACKUP/CLIPINF as well;
+std::string missingClipInfoDisc(bool backupToo);
 // an AACS key file (kind "AACS") or a BD+ program (kind "BD+") beside BDMV,
 // as an encrypted disc carries them.
 std::string encryptedDisc(const std::string& kind);

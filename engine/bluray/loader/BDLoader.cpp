@@ -104,8 +104,18 @@ const enginebluray::TitleFacts& BDLoader::title(const char* playlist) const {
                                          "\" offers no title of the play list " + playlist);
 }
 
-const TitleRecords& BDLoader::records(const char* playlist) {
+const enginebluray::TitleFacts& BDLoader::playableTitle(const char* playlist) const {
     const enginebluray::TitleFacts& t = title(playlist);
+    if (!t.problem.empty()) {
+        throw EngineError(ERR_BAD_FORMAT, "The title of the play list " + t.playlistName +
+                                              " of the Blu-ray disc \"" + root_ +
+                                              "\" cannot be played: " + t.problem);
+    }
+    return t;
+}
+
+const TitleRecords& BDLoader::records(const char* playlist) {
+    const enginebluray::TitleFacts& t = playableTitle(playlist);
     std::unique_ptr<TitleRecords>& made = records_[t.playlistName];
     if (!made) {
         made = makeTitleRecords(t);
@@ -160,7 +170,7 @@ void BDLoader::Release() {
 
 bool BDLoader::QueryPlaylist(const char* playlist) {
     return ENGINE_CALL(false, [&] {
-        for (const enginebluray::ClipFacts& clip : title(playlist).clips) {
+        for (const enginebluray::ClipFacts& clip : playableTitle(playlist).clips) {
             if (GetMovieInfo(clip.path.c_str()) == nullptr) {
                 throw CBaseException(GetTarvoException());
             }

@@ -44,6 +44,8 @@ public:
 private:
     ~BDLoader() = default;
     const enginebluray::TitleFacts& title(const char* playlist) const;
+    // The title, or EngineError ERR_BAD_FORMAT naming why it cannot be played.
+    const enginebluray::TitleFacts& playableTitle(const char* playlist) const;
     const TitleRecords& records(const char* playlist);
     void requireOpen() const;
 
