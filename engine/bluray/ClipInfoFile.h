@@ -1,9 +1,11 @@
 // What the program reads of a clip information file (BDMV/CLIPINF/*.clpi)
 // beyond libbluray's title information: where the clip's pictures start on
-// its clock, which play items' in and out times count from.
+// its clock, which play items' in and out times count from, and the
+// languages of the clip's streams, which the clip file itself seldom names.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -18,5 +20,11 @@ std::vector<std::string> clipInfoMembers(const std::string& clipId);
 // clip information held in bytes. Throws enginecommon::EngineError
 // ERR_BAD_FORMAT when bytes are no clip information or end too early.
 uint32_t clipPresentationStart(const std::string& bytes);
+
+// The languages the program information of the clip information held in
+// bytes gives its sound and subtitle streams: PID to the ISO 639-2 code as
+// the disc writes it; streams without one are not in it. Throws as
+// clipPresentationStart.
+std::map<int, std::string> clipStreamLanguages(const std::string& bytes);
 
 }  // namespace enginebluray

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <thread>
 
+#include "ClipLanguages.h"
 #include "ConvertFailure.h"
 #include "DiscFileInput.h"
 #include "EngineError.h"
@@ -101,6 +102,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         throw StageError(FailureKind::SourceUnreadable,
                          "Cannot read the streams of \"" + path + "\": " + avErrorText(err));
     }
+    // A Blu-ray stream file's languages are in its clip information.
+    enginebluray::tagClipLanguages(path, ctx_.get());
     fillMissingTimes(ctx_.get());
 }
 

@@ -77,6 +77,32 @@ int convertItem(const std::string& url, int startMs, int endMs, const std::strin
     return info->state.load();
 }
 
+// A remux task of a DVD locator with an installed copy profile, as the
+// program adds one; the task's final state, its failure reason in *reason.
+int remux(int profileId, const std::string& url, const std::string& output, std::string* reason) {
+    Batch batch;
+    ProfilePtr profile = installedProfile(profileId);
+    EXPECT_TRUE(profile && batch.converter);
+    const int id = batch.converter->AddTask(url.c_str(), output.c_str(), profile.get(), 0,
+                                            AVBased::IMPORTER_DVD);
+    EXPECT_GE(id, 0) << GetTarvoException()->GetMessage();
+    EXPECT_TRUE(runToEnd(*batch.converter));
+    const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
+    *reason = info->failureReason;
+    return info->state.load();
+}
+
+// The language tags of the output's streams of a kind, in order.
+std::vector<std::string> languages(const MediaProbe::FileFacts& facts, const std::string& type) {
+    std::vector<std::string> tags;
+    for (const MediaProbe::StreamFacts& s : facts.streams) {
+        if (s.type == type) {
+            tags.push_back(s.language);
+        }
+    }
+    return tags;
+}
+
 // Whether the box (in the disc's video pixels) is white in a picture of a
 // converted file, whatever its size.
 bool boxIsWhite(const MediaSamples::Picture& p, const DiscFixtures::Box& box) {
@@ -185,17 +211,11 @@ TEST(ConverterDvd, AWholeTitleIsCopiedIntoEachCopyProfilesContainer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        Batch batch;
-        ProfilePtr profile = installedProfile(c.profile);
-        ASSERT_TRUE(profile && batch.converter);
         const std::string output = dir.file(c.file);
-        const std::string url = locator(folder, 0x80, -1);
-        const int id = batch.converter->AddTask(url.c_str(), output.c_str(), profile.get(), 0,
-                                                AVBased::IMPORTER_DVD);
-        ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
-        ASSERT_TRUE(runToEnd(*batch.converter));
-        const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
-        ASSERT_EQ(info->state.load(), AVBased::CONVERT_TASK_FINISHED) << info->failureReason;
+        std::string reason;
+        ASSERT_EQ(remux(c.profile, locator(folder, 0x80, -1), output, &reason),
+                  AVBased::CONVERT_TASK_FINISHED)
+            << reason;
         const MediaProbe::FileFacts facts = MediaProbe::probe(output);
         ASSERT_NE(facts.first("video"), nullptr);
         EXPECT_EQ(facts.first("video")->codec, "mpeg2video");
@@ -204,6 +224,54 @@ TEST(ConverterDvd, AWholeTitleIsCopiedIntoEachCopyProfilesContainer) {
         EXPECT_NEAR(facts.duration, DiscFixtures::kTitle1Length, 0.2);
         EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, DiscFixtures::kToneEnglish, 7.0, 8.5),
                   0.05);
+    }
+}
+
+// The languages the disc gives its sound tracks and subpictures reach the
+// output, as ISO 639-2 codes, whether the title is converted, copied, cut to
+// chapters or copied with several tracks.
+TEST(ConverterDvd, SoundAndSubpicturesKeepTheirLanguagesOnEveryRoute) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    TestSupport::TempDir dir;
+    const std::string bothTracks =
+        folder + "?movieid=1&vstreamid=" + std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
+        "&astreamid=" + std::to_string(0x80 | AVBased::STREAM_ID_COPY_BIT) +
+        "&astreamid=" + std::to_string(0x81 | AVBased::STREAM_ID_COPY_BIT) + "&subtitleid=-2";
+    struct Case {
+        const char* name;
+        int profile;  // 0: converted through a timeline (MP4 H.264)
+        std::string url;
+        int startMs, endMs;
+        const char* file;
+        std::vector<std::string> sound, subtitles;
+    };
+    const Case cases[] = {
+        {"converted, French sound", 0, locator(folder, 0x81, -1), 0, -1, "converted.mp4",
+         {"fra"}, {}},
+        {"chapters 2-3 converted", 0, locator(folder, 0x80, -1), kChapter2StartMs, kTitle1EndMs,
+         "chapters.mp4", {"eng"}, {}},
+        {"copied into MP4", kMp4LosslessCopy, locator(folder, 0x81, -1), 0, -1, "copy.mp4",
+         {"fra"}, {}},
+        {"copied into MKV with a subpicture", kMkvLosslessCopy, locator(folder, 0x80, 0x21), 0, -1,
+         "copy.mkv", {"eng"}, {"fra"}},
+        {"both sound tracks copied", kMkvLosslessCopy, bothTracks, 0, -1, "tracks.mkv",
+         {"eng", "fra"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.file(c.file);
+        if (c.profile == 0) {
+            ASSERT_EQ(convertItem(c.url, c.startMs, c.endMs, output),
+                      AVBased::CONVERT_TASK_FINISHED);
+        } else {
+            std::string reason;
+            ASSERT_EQ(remux(c.profile, c.url, output, &reason), AVBased::CONVERT_TASK_FINISHED)
+                << reason;
+        }
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        EXPECT_EQ(languages(facts, "audio"), c.sound);
+        EXPECT_EQ(languages(facts, "subtitle"), c.subtitles);
     }
 }
 
