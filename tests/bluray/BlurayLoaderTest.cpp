@@ -153,6 +153,13 @@ TEST_F(BlurayLoaderFaultTest, BrokenDiscsAreRefusedOrOfferedWithTheirBrokenTitle
     EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find("index.bdmv"), std::string::npos);
     EXPECT_EQ(loader_->GetDiscInfo(0), nullptr) << "no disc is open after a failed open";
 
+    // An image cut short before its clip information plays nothing: it is
+    // refused with each title's problem.
+    EXPECT_FALSE(loader_->OpenDisc(fx::cutImage(fx::kImageCutInClipInfo).c_str()));
+    const std::string cut = GetTarvoException()->GetMessage();
+    EXPECT_NE(cut.find("has no title that can be played (00000.mpls: "), std::string::npos) << cut;
+    EXPECT_NE(cut.find("the image is cut short"), std::string::npos) << cut;
+
     // The title that misses a clip keeps its place and says why it cannot
     // be played; the other title is offered as on the whole disc.
     ASSERT_TRUE(loader_->OpenDisc(fx::missingClipDisc().c_str()));

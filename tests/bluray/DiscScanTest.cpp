@@ -9,6 +9,7 @@
 
 #include "AVBased/avbase_types.h"
 #include "BlurayFixtures.h"
+#include "DiscFixtures.h"
 #include "DiscScan.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
@@ -317,6 +318,11 @@ TEST(DamagedDiscTest, WhatIsNoDiscIsRefusedWithTheReason) {
         {dir.file("plain"), ERR_BAD_FORMAT, "holds no BDMV folder"},
         {dir.file("recording"), ERR_BAD_FORMAT, "BDAV"},
         {dir.write("notes.iso", "not an image"), ERR_BAD_FORMAT, "UDF"},
+        {fx::cutImage(fx::kImageCutInFileSystem), ERR_BAD_FORMAT,
+         "is a Blu-ray disc image that cannot be read: its BDMV/index.bdmv cannot be read; the "
+         "image is cut short: it ends after 600000 of the"},
+        {DiscFixtures::dvdImage(), ERR_BAD_FORMAT,
+         "is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray disc"},
         {dir.file("missing"), ERR_NOT_FOUND, "cannot be found"},
     };
     for (const Case& c : cases) {

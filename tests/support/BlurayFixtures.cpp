@@ -547,6 +547,21 @@ std::string emptyDisc() {
     return made.empty() ? "" : made + "/disc";
 }
 
+std::string cutImage(long bytes) {
+    const std::string image = discImage();
+    if (image.empty()) {
+        return "";
+    }
+    const std::string made =
+        madeOnce("bluray-cut-" + std::to_string(bytes), [&](const fs::path& partial) {
+            std::error_code error;
+            fs::copy_file(image, partial / "disc.iso", error);
+            fs::resize_file(partial / "disc.iso", static_cast<uintmax_t>(bytes), error);
+            return !error;
+        });
+    return made.empty() ? "" : made + "/disc.iso";
+}
+
 bool copyDisc(const std::string& from, const std::string& to) {
     std::error_code error;
     fs::copy(from, to, fs::copy_options::recursive, error);

@@ -25,6 +25,23 @@ void requireText(const char* text) {
     }
 }
 
+// A disc none of whose titles can be played is not loaded (an image cut
+// short, say): the reason is its titles' problems.
+void refuseWithoutPlayableTitles(const enginebluray::DiscFacts& facts, const char* path) {
+    std::string problems;
+    for (const enginebluray::TitleFacts& t : facts.titles) {
+        if (t.problem.empty()) {
+            return;
+        }
+        problems += (problems.empty() ? "" : "; ") + t.playlistName + ": " + t.problem;
+    }
+    if (!problems.empty()) {
+        throw EngineError(ERR_BAD_FORMAT, std::string("The Blu-ray disc \"") + path +
+                                              "\" has no title that can be played (" + problems +
+                                              ")");
+    }
+}
+
 }  // namespace
 
 bool BDLoader::SetProgressCallback(AVBased::BDLoadProgressCallback callback, void* context) {
@@ -49,6 +66,7 @@ bool BDLoader::OpenDisc(const char* path) {
         for (const std::string& problem : facts_.problems) {
             log(kLogWarning, std::string("Blu-ray disc \"") + path + "\": " + problem);
         }
+        refuseWithoutPlayableTitles(facts_, path);
         log(kLogInfo, std::string("Blu-ray disc \"") + path + "\" (\"" + facts_.name +
                           "\"): " + std::to_string(facts_.titles.size()) + " titles, " +
                           std::to_string(facts_.streamFiles.size()) + " stream files" +
