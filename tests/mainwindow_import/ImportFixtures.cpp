@@ -187,6 +187,16 @@ void BoxAnswerer::clear() {
     m_seen.clear();
 }
 
+QString BoxAnswerer::texts() const {
+    QStringList texts;
+    for (const Seen& seen : m_seen) {
+        texts.append(seen.informativeText.isEmpty()
+                         ? seen.text
+                         : seen.text + QLatin1Char('\n') + seen.informativeText);
+    }
+    return texts.join(QStringLiteral(" | "));
+}
+
 void BoxAnswerer::poll() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);

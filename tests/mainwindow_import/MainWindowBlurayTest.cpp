@@ -17,6 +17,7 @@
 #include "BDItem.h"
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
+#include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "TaskItemTreeView.h"
@@ -75,6 +76,7 @@ private slots:
     void folderAndImageBecomeTitlesAndChapters();
     void fileModeShowsTheOtherRoot();
     void streamBoxesFollowTheSelectedTitle();
+    void soundTracksOfBothDiscKindsReadAlike();
     void discsThatCannotBeLoadedAreRefused();
     void titleOfTwoClipsConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
@@ -122,15 +124,16 @@ private:
         ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
     // The texts of the boxes seen, each with its informative text.
-    QString boxTexts() const {
-        QStringList texts;
-        for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
-            texts.append(seen.informativeText.isEmpty() ? seen.text
-                                                        : seen.text + QLatin1Char('\n') +
-                                                              seen.informativeText);
-        }
-        return texts.join(QStringLiteral(" | "));
+    // Clicks the task's row in the list, as a user selects it.
+    void clickTask(TaskItem* item) {
+        const QModelIndex index = view()->GetTaskIndex(item);
+        const QModelIndex cell = index.sibling(index.row(), 1);
+        view()->scrollTo(cell);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view()->visualRect(cell).center());
     }
+    // What the window's message boxes said, joined.
+    QString boxTexts() const { return m_boxes->texts(); }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -244,8 +247,8 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     loadFolder(m_disc);
     auto* title = static_cast<BDItem*>(root(0)->Child(0));
     QCOMPARE(m_window->selectedItem(), title);
-    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"eng ac3 0x1100", "fra ac3 0x1101"}));
-    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]eng 0x1200"}));
+    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"English ac3 2ch", "French ac3 1ch"}));
+    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]English 0x1200"}));
     QVERIFY(box("audioComboBox")->isEnabled());
     QVERIFY(!box("videoComboBox")->isVisible());
     QVERIFY(entryEnabled(box("subtitleComboBox"), 1));
@@ -272,6 +275,25 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     if (before != 0) {
         QVERIFY(chooseProfile(nullptr, before));
     }
+}
+
+// A Blu-ray title's sound tracks are named as a DVD title's are: the test
+// discs both carry English stereo and French mono AC-3 sound.
+void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
+    const QString dvd = QString::fromStdString(DiscFixtures::dvdFolder());
+    QVERIFY(!dvd.isEmpty());
+    loadFolder(m_disc);
+    loadFolder(dvd);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    QStringList seen[2];
+    for (int disc = 0; disc < 2; ++disc) {
+        TaskItem* title = view()->GetTask(disc)->Child(0);
+        clickTask(title);
+        QCOMPARE(m_window->selectedItem(), title);
+        seen[disc] = entriesOf(box("audioComboBox"));
+    }
+    QCOMPARE(seen[0], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
+    QCOMPARE(seen[1], seen[0]);
 }
 
 void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
