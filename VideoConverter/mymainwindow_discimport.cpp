@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -31,6 +32,15 @@ constexpr int kLoadDialogWidth = 500;
 constexpr int kProductDvdOnly = 2;
 constexpr Qt::WindowFlags kLoadDialogFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+
+// Gives a box's informative text (a path and a reason) room for a line of
+// some length, so that it does not wrap after every few words.
+void widenInformativeText(QMessageBox& box) {
+    constexpr int kInformativeWidth = 460;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setMinimumWidth(kInformativeWidth);
+    }
+}
 
 bool flag(const QObject& state, const char* name) {
     return state.property(name).toBool();
@@ -184,6 +194,7 @@ void MyMainWindow::showDiscNotLoaded(const QString& path, const QObject& state) 
     box.setInformativeText(
         tr("Disc: %1", "光盘: %1").arg(QDir::toNativeSeparators(source.isEmpty() ? path : source)) +
         QLatin1Char('\n') + reasons.join(QLatin1Char('\n')));
+    widenInformativeText(box);
     box.exec();
 }
 
@@ -195,6 +206,7 @@ void MyMainWindow::showUnplayableTitles(const QString& path, const QStringList& 
                    "光盘 \"%1\" 的部分标题无法播放，未列出。")
                     .arg(QDir::toNativeSeparators(path)));
     box.setInformativeText(titles.join(QLatin1Char('\n')));
+    widenInformativeText(box);
     box.exec();
 }
 

@@ -126,8 +126,7 @@ const enginebluray::TitleFacts& BDLoader::playableTitle(const char* playlist) co
     const enginebluray::TitleFacts& t = title(playlist);
     if (!t.problem.empty()) {
         throw EngineError(ERR_BAD_FORMAT, "The title of the play list " + t.playlistName +
-                                              " of the Blu-ray disc \"" + root_ +
-                                              "\" cannot be played: " + t.problem);
+                                              " cannot be played: " + t.problem);
     }
     return t;
 }
