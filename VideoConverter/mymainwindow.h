@@ -719,7 +719,9 @@ private:
     void connectStreamControls();
     static QString audioEntryText(const AVBased::StreamInfo& stream);
     static QString videoEntryText(int position, const AVBased::StreamInfo& stream);
-    static QString subtitleEntryText(int position, const AVBased::StreamInfo& stream);
+    // A disc's subtitle names its language by name (as DVD titles do).
+    static QString subtitleEntryText(int position, const AVBased::StreamInfo& stream,
+                                     bool discTrack = false);
     // Whether the current profile's output can carry the subtitle stream
     // (mymainwindow_subtitlefit.cpp); an entry of the subtitle box it cannot
     // carry is shown disabled with the reason as its tool tip.
@@ -729,10 +731,13 @@ private:
     // Refill the audio (subtitle) box with the streams of selection, their
     // signals blocked; the saved choice (kept within the entries) is made
     // current and returned. A subtitle the output cannot carry is shown
-    // disabled and is never the current one (none is, instead).
-    int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved);
+    // disabled and is never the current one (none is, instead). A disc's
+    // tracks (discTracks) are named as DVD titles name theirs: sound as
+    // "English ac3 2ch" (tracklabels.h).
+    int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved,
+                     bool discTracks = false);
     int fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
-                        int saved);
+                        int saved, bool discTracks = false);
     // The audio (subtitle) box's entry stored as item's choice, switched on
     // the open source when it changed: no audio entry reads as the first, the
     // subtitle box's first entry is none. For media files and Blu-ray tasks.
@@ -831,8 +836,15 @@ private:
     // The load progress dialog and its timer of one import.
     void startDiscLoad();
     void endDiscLoad();
-    // The box of a source that could not be loaded.
-    void showDiscNotLoaded();
+    // The box of a source that could not be loaded: the source and why (the
+    // reasons the importers gave, one per attempt, in state's
+    // "FailureReasons").
+    void showDiscNotLoaded(const QString& path, const QObject& state);
+    // Adds why an importer could not open the source to the load state.
+    static void noteDiscLoadFailure(QObject* state, const QString& reason);
+    // The box that names the titles of an imported disc that cannot be
+    // played (TaskItem::GetUnplayableTitles of its roots).
+    void showUnplayableTitles(const QString& path, const QStringList& titles);
     // The failure of a loaded disc whose roots could not be built.
     void showDiscFailure(QObject* state);
     // Frees the preview sources of the disc items in items (those that have

@@ -104,6 +104,8 @@ bool MyMainWindow::tryCanHandleBDPath(QObject* state) {
     AVBased::IBDLoader* loader = getBDLoader();
     if (loader == nullptr) {
         qWarning("%s: the Blu-ray loader library is missing", Q_FUNC_INFO);
+        noteDiscLoadFailure(state, tr("The Blu-ray library %1 is missing.", "蓝光库 %1 缺失。")
+                                       .arg(QLatin1String(AVBased::BDLOADER_LIBRARY)));
         return false;
     }
     loader->SetProgressCallback(bdLoadProgressCallback, m_pLoadProgress);
@@ -112,6 +114,9 @@ bool MyMainWindow::tryCanHandleBDPath(QObject* state) {
     }
     const QByteArray path = state->property("Path").toString().toUtf8();
     if (!loader->OpenDisc(path.constData())) {
+        qWarning("%s: %s cannot be loaded: %s", Q_FUNC_INFO, path.constData(),
+                 GetTarvoException()->GetMessage());
+        noteDiscLoadFailure(state, QString::fromUtf8(GetTarvoException()->GetMessage()));
         if (m_pLoadProgress != nullptr && m_pLoadProgress->property("UserCancel").isValid()) {
             state->setProperty("UserCancel", m_pLoadProgress->property("UserCancel"));
         }

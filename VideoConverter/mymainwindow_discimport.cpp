@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -31,6 +32,15 @@ constexpr int kLoadDialogWidth = 500;
 constexpr int kProductDvdOnly = 2;
 constexpr Qt::WindowFlags kLoadDialogFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
+
+// Gives a box's informative text (a path and a reason) room for a line of
+// some length, so that it does not wrap after every few words.
+void widenInformativeText(QMessageBox& box) {
+    constexpr int kInformativeWidth = 460;
+    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+        label->setMinimumWidth(kInformativeWidth);
+    }
+}
 
 bool flag(const QObject& state, const char* name) {
     return state.property(name).toBool();
@@ -141,14 +151,32 @@ void MyMainWindow::importBDDVDTask(const QString& path) {
     }
     endDiscLoad();
     if (!opened) {
-        showDiscNotLoaded();
-    } else if (m_taskItems.size() > tasksBefore) {
+        showDiscNotLoaded(path, state);
+        return;
+    }
+    QStringList unplayable;
+    for (int i = tasksBefore; i < m_taskItems.size(); ++i) {
+        if (m_taskItems.at(i) != nullptr) {
+            unplayable += m_taskItems.at(i)->GetUnplayableTitles();
+        }
+    }
+    if (!unplayable.isEmpty()) {
+        showUnplayableTitles(state.property("Path").toString(), unplayable);
+    }
+    if (m_taskItems.size() > tasksBefore) {
         // Only an import that gave tasks sounds like one.
         VoiceControlSystem(QStringLiteral("Import"));
     }
 }
 
-void MyMainWindow::showDiscNotLoaded() {
+void MyMainWindow::noteDiscLoadFailure(QObject* state, const QString& reason) {
+    if (state != nullptr && !reason.isEmpty()) {
+        state->setProperty("FailureReasons",
+                           state->property("FailureReasons").toStringList() << reason);
+    }
+}
+
+void MyMainWindow::showDiscNotLoaded(const QString& path, const QObject& state) {
     const QString email = QString::fromStdString(g_appSettings.GetEmailUrl());
     MyMessageBox box(nullptr);
     box.setWindowTitle(productTitle());
@@ -157,6 +185,28 @@ void MyMainWindow::showDiscNotLoaded() {
                    "help.",
                    "无法加载源光盘。<br>请联系 <a href=\"%1\">%2</a> 获取帮助。")
                     .arg(QStringLiteral("mailto:") + email, email));
+    QStringList reasons = state.property("FailureReasons").toStringList();
+    if (reasons.isEmpty()) {
+        reasons << tr("It is no DVD or Blu-ray folder, IFO file or disc image.",
+                      "它不是DVD或蓝光文件夹、IFO文件或光盘映像。");
+    }
+    const QString source = state.property("Path").toString();
+    box.setInformativeText(
+        tr("Disc: %1", "光盘: %1").arg(QDir::toNativeSeparators(source.isEmpty() ? path : source)) +
+        QLatin1Char('\n') + reasons.join(QLatin1Char('\n')));
+    widenInformativeText(box);
+    box.exec();
+}
+
+void MyMainWindow::showUnplayableTitles(const QString& path, const QStringList& titles) {
+    MyMessageBox box(nullptr);
+    box.setWindowTitle(productTitle());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("Some titles of the disc \"%1\" cannot be played and are not listed.",
+                   "光盘 \"%1\" 的部分标题无法播放，未列出。")
+                    .arg(QDir::toNativeSeparators(path)));
+    box.setInformativeText(titles.join(QLatin1Char('\n')));
+    widenInformativeText(box);
     box.exec();
 }
 

@@ -98,6 +98,7 @@ bool MyMainWindow::tryCanHandleDVDPath(QObject* state) {
     AVBased::IAVImporter* importer = getDVDAVImporter();
     if (importer == nullptr) {
         qWarning("%s: no DVD importer: %s", Q_FUNC_INFO, GetTarvoException()->GetMessage());
+        noteDiscLoadFailure(state, QString::fromUtf8(GetTarvoException()->GetMessage()));
         return false;
     }
     auto* info = static_cast<AVBased::IDVDInfo*>(
@@ -116,6 +117,7 @@ bool MyMainWindow::tryCanHandleDVDPath(QObject* state) {
     if (!importer->OpenSource(path.constData())) {
         qWarning("%s: %s cannot be loaded: %s", Q_FUNC_INFO, path.constData(),
                  GetTarvoException()->GetMessage());
+        noteDiscLoadFailure(state, QString::fromUtf8(GetTarvoException()->GetMessage()));
         if (m_pLoadProgress != nullptr && m_pLoadProgress->property("UserCancel").isValid()) {
             state->setProperty("UserCancel", m_pLoadProgress->property("UserCancel"));
         }

@@ -22,6 +22,7 @@
 #include "VideoItem.h"
 #include "mymainwindow.h"
 #include "sysutils_sync.h"
+#include "tracklabels.h"
 #include "ui_mymainwindow.h"
 
 namespace {
@@ -103,8 +104,9 @@ QString MyMainWindow::videoEntryText(int position, const AVBased::StreamInfo& st
         .arg(QString::number(position), language.leftJustified(kLanguageWidth), hexId(stream.id));
 }
 
-QString MyMainWindow::subtitleEntryText(int position, const AVBased::StreamInfo& stream) {
-    QString language = utf8(stream.language);
+QString MyMainWindow::subtitleEntryText(int position, const AVBased::StreamInfo& stream,
+                                        bool discTrack) {
+    QString language = discTrack ? languageLabel(stream.language) : utf8(stream.language);
     if (language.isEmpty()) {
         // A stream without a language tag is not claimed to be in any
         // language: named by its codec when it has one.
@@ -160,14 +162,14 @@ void MyMainWindow::updateUIInfoForMKV() {
 }
 
 int MyMainWindow::fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
-                               int saved) {
+                               int saved, bool discTracks) {
     QComboBox* box = ui->audioComboBox;
     const QSignalBlocker blocker(box);
     box->clear();
     for (int i = 0; i < selection.GetAudioStreamCount(); ++i) {
         if (const AVBased::StreamInfo* stream =
                 VideoItem::StreamAt(movie, selection.GetAudioStreamIndex(i))) {
-            box->addItem(audioEntryText(*stream));
+            box->addItem(discTracks ? soundTrackLabel(*stream) : audioEntryText(*stream));
         }
     }
     box->setEnabled(box->count() > 0);
@@ -178,7 +180,7 @@ int MyMainWindow::fillAudioBox(const AVBased::MovieInfo* movie, const StreamSele
 }
 
 int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
-                                  int saved) {
+                                  int saved, bool discTracks) {
     QComboBox* box = ui->subtitleComboBox;
     const QSignalBlocker blocker(box);
     box->clear();
@@ -186,7 +188,7 @@ int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamS
     for (int i = 0; i < selection.GetSubtitleStreamCount(); ++i) {
         if (const AVBased::StreamInfo* stream =
                 VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
-            box->addItem(subtitleEntryText(i, *stream));
+            box->addItem(subtitleEntryText(i, *stream, discTracks));
             if (!outputTakesSubtitle(*stream)) {
                 markSubtitleOutOfReach(box, box->count() - 1);
             }

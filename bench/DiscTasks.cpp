@@ -41,22 +41,30 @@ struct OpenDisc {
         return info != nullptr;
     }
 
-    // The title record and movie of a title number; false when the disc
-    // does not offer it.
-    bool find(int number, const AVBased::DVDTitle** title, const AVBased::MovieInfo** movie) {
+    // The title record and movie of a title number; false with the reason
+    // when the disc does not offer it.
+    bool find(int number, const AVBased::DVDTitle** title, const AVBased::MovieInfo** movie,
+              std::string* error) {
         int position = 0;
         for (int s = 0; s < info->GetTitleSetCount(); ++s) {
             const AVBased::DVDTitleSet* set = info->GetTitleSet(s);
             for (int t = 0; t < set->titleCount; ++t, ++position) {
                 const AVBased::MovieInfo* candidate = importer->GetMovieInfo(position);
-                if (set->state != AVBased::DVDTitleSet::STATE_NOT_OFFERED && candidate != nullptr &&
-                    candidate->id == number) {
+                if (candidate == nullptr || candidate->id != number) {
+                    continue;
+                }
+                if (set->state != AVBased::DVDTitleSet::STATE_NOT_OFFERED) {
                     *title = &set->titles[t];
                     *movie = candidate;
                     return true;
                 }
+                if (set->problem != nullptr) {
+                    *error = "title " + std::to_string(number) + " cannot be read: " + set->problem;
+                    return false;
+                }
             }
         }
+        *error = "the disc has no title " + std::to_string(number);
         return false;
     }
 };
@@ -88,10 +96,15 @@ int listDisc(const std::string& path) {
         return 1;
     }
     int position = 0;
+    int unreadable = 0;
     for (int s = 0; s < disc.info->GetTitleSetCount(); ++s) {
         const AVBased::DVDTitleSet* set = disc.info->GetTitleSet(s);
         for (int t = 0; t < set->titleCount; ++t, ++position) {
             const AVBased::MovieInfo* movie = disc.importer->GetMovieInfo(position);
+            if (movie != nullptr && set->problem != nullptr) {
+                std::printf("title %d cannot be read: %s\n", movie->id, set->problem);
+                ++unreadable;
+            }
             if (set->state == AVBased::DVDTitleSet::STATE_NOT_OFFERED || movie == nullptr) {
                 continue;
             }
@@ -113,7 +126,7 @@ int listDisc(const std::string& path) {
             }
         }
     }
-    return 0;
+    return unreadable == 0 ? 0 : 1;
 }
 
 bool discTask(const std::string& path, int number, int firstChapter, int lastChapter, bool remux,
@@ -124,8 +137,7 @@ bool discTask(const std::string& path, int number, int firstChapter, int lastCha
     }
     const AVBased::DVDTitle* title = nullptr;
     const AVBased::MovieInfo* movie = nullptr;
-    if (!disc.find(number, &title, &movie)) {
-        *error = "the disc has no title " + std::to_string(number);
+    if (!disc.find(number, &title, &movie, error)) {
         return false;
     }
     const bool chapters = firstChapter > 0;

@@ -19,8 +19,9 @@ struct DiscTask {
 
 // Prints every title of the disc at path, one line each: number, duration
 // in seconds, chapter count and chapter start times; then one line per
-// stream: kind, id, codec, channels, language. 0 on success, 1 (with the
-// reason on stderr) when the disc cannot be read.
+// stream: kind, id, codec, channels, language; a title whose title set
+// cannot be read gets one line saying why. 0 on success, 1 when the disc
+// (with the reason on stderr) or a title cannot be read.
 int listDisc(const std::string& path);
 
 // The task converting title (chapters first to last, 0 and 0: the whole

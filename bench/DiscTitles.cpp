@@ -80,6 +80,8 @@ bool readTitles(const std::string& disc, std::vector<Title>* titles, std::string
         t.playlist = names->Item(i)->GetStr();
         const AVBased::BDChapter* whole = held.loader->GetTitleItem(t.playlist.c_str());
         if (whole == nullptr) {
+            t.problem = GetTarvoException()->GetMessage();
+            titles->push_back(std::move(t));
             continue;
         }
         t.duration = whole->duration;
@@ -153,9 +155,16 @@ std::string writeTitleTimeline(const std::vector<Clip>& clips, const Title& titl
     return path;
 }
 
-void printTitles(const std::string& disc, const std::vector<Title>& titles) {
+int printTitles(const std::string& disc, const std::vector<Title>& titles) {
     std::printf("%s: %zu titles\n", disc.c_str(), titles.size());
+    int unplayable = 0;
     for (const Title& t : titles) {
+        if (!t.problem.empty()) {
+            std::printf("title %d playlist=%s cannot be played: %s\n", t.number,
+                        t.playlist.c_str(), t.problem.c_str());
+            ++unplayable;
+            continue;
+        }
         std::printf("title %d playlist=%s duration=%.3f chapters=%zu starts=", t.number,
                     t.playlist.c_str(), t.duration, t.chapterStarts.size());
         for (std::size_t c = 0; c < t.chapterStarts.size(); ++c) {
@@ -168,6 +177,7 @@ void printTitles(const std::string& disc, const std::vector<Title>& titles) {
                         s.language.empty() ? "-" : s.language.c_str());
         }
     }
+    return unplayable;
 }
 
 }  // namespace DiscTitles

@@ -25,6 +25,7 @@ struct Clip {
 struct Title {
     int number = 0;  // from 1, in the loader's order
     std::string playlist;
+    std::string problem;  // why the title cannot be played; "" when it can
     double duration = 0;
     std::vector<double> chapterStarts;
     std::vector<double> chapterLengths;
@@ -32,8 +33,9 @@ struct Title {
     std::vector<Stream> streams;  // of its first clip
 };
 
-// The titles of the disc (a folder or an image); false with the reason in
-// *error when the loader is missing or cannot open the disc.
+// The titles of the disc (a folder or an image), also those that cannot be
+// played (with their problem), so that numbers are the disc's; false with
+// the reason in *error when the loader is missing or cannot open the disc.
 bool readTitles(const std::string& disc, std::vector<Title>* titles, std::string* error);
 
 // The clips of title playing chapters first to last (from 1; 0 for last:
@@ -46,7 +48,8 @@ std::vector<Clip> titleClips(const Title& title, int first, int last);
 std::string writeTitleTimeline(const std::vector<Clip>& clips, const Title& title,
                                const std::string& folder, const std::string& name);
 
-// One line per title and one per stream, as "--list" prints them.
-void printTitles(const std::string& disc, const std::vector<Title>& titles);
+// One line per title and one per stream, as "--list" prints them; a title
+// that cannot be played gets one line saying why. The number of those.
+int printTitles(const std::string& disc, const std::vector<Title>& titles);
 
 }  // namespace DiscTitles

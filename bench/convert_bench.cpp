@@ -198,6 +198,11 @@ std::string discTimeline(const std::string& disc, const DiscChoice& choice, cons
         return "";
     }
     const DiscTitles::Title& title = titles[choice.title - 1];
+    if (!title.problem.empty()) {
+        std::fprintf(stderr, "%s: title %d (%s) cannot be played: %s\n", disc.c_str(), choice.title,
+                     title.playlist.c_str(), title.problem.c_str());
+        return "";
+    }
     const std::vector<DiscTitles::Clip> clips =
         DiscTitles::titleClips(title, choice.firstChapter, choice.lastChapter);
     if (clips.empty()) {
@@ -219,7 +224,7 @@ int listDiscs(const std::vector<std::string>& discs) {
             ++failures;
             continue;
         }
-        DiscTitles::printTitles(disc, titles);
+        failures += DiscTitles::printTitles(disc, titles) > 0 ? 1 : 0;
     }
     return failures == 0 ? 0 : 1;
 }

@@ -16,7 +16,7 @@ PACKAGES=(
   # media
   libavformat-dev libavcodec-dev libavfilter-dev libavutil-dev
   libswscale-dev libswresample-dev libavdevice-dev
-  libdvdread-dev libdvdnav-dev libbluray-dev libass-dev libfontconfig-dev
+  libdvdread-dev libdvdnav-dev libbluray-dev libudfread-dev libass-dev libfontconfig-dev
   # video drivers drawing into X11 windows
   libxcb1-dev
   fonts-dejavu-core fonts-wqy-microhei

@@ -324,12 +324,23 @@ bool BDItem::produceTitleChpaterInfo() {
         titles->Release();
         return false;
     };
+    bool checked = false;
     for (int i = 0; i < n; ++i) {
         if (cancelled()) {
             return fail();
         }
         advanceProgress(1);
         const QByteArray playlist(titles->Item(i)->GetStr());
+        const QString number = QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        // A title that cannot be played is told, not listed; the titles
+        // after it keep their numbers.
+        const AVBased::BDChapter* whole = m_pLoader->GetTitleItem(playlist.constData());
+        if (whole == nullptr) {
+            AddUnplayableTitle(
+                QCoreApplication::translate("BDItem", "Title%1", "标题%1").arg(number) +
+                QStringLiteral(": ") + QString::fromUtf8(GetTarvoException()->GetMessage()));
+            continue;
+        }
         auto* title = new BDItem(this);
         title->SetKind(KIND_BD_TITLE);
         title->SetTaskFullPath(newSeixPath());
@@ -360,19 +371,19 @@ bool BDItem::produceTitleChpaterInfo() {
                     .arg(c + 1));
             chapter->SetChecked(false);
         }
-        const AVBased::BDChapter* whole = m_pLoader->GetTitleItem(playlist.constData());
-        if (whole == nullptr || !title->fillClips(*whole, true)) {
+        if (!title->fillClips(*whole, true)) {
             return fail();
         }
         m_pLoader->QueryPlaylist(playlist.constData());
         total += title->GetDuration();
-        const QString number = QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
         title->nameAndSize(
             i == 0 ? QCoreApplication::translate("BDItem", "Title%1(Main Title)", "标题%1 (主标题)")
                          .arg(number)
                    : QCoreApplication::translate("BDItem", "Title%1", "标题%1").arg(number),
             QStringLiteral("%1_%2").arg(base, number));
-        title->SetChecked(i == 0);
+        // The main title, or the first that can be played when it cannot.
+        title->SetChecked(!checked);
+        checked = true;
     }
     SetDuration(total);
     SetDurationText(QStringLiteral(" "));

@@ -107,6 +107,13 @@ bool DVDItem::produceTitleChpaterInfo() {
             continue;
         }
         if (set->state == AVBased::DVDTitleSet::STATE_NOT_OFFERED) {
+            // A set that cannot be read is told with each of its titles.
+            for (int j = 0; j < set->titleCount && set->problem != nullptr; ++j) {
+                if (const AVBased::MovieInfo* movie = m_pImporter->GetMovieInfo(movieNumber + j)) {
+                    AddUnplayableTitle(QString::fromUtf8(movie->name) + QStringLiteral(": ") +
+                                       QString::fromUtf8(set->problem));
+                }
+            }
             movieNumber += set->titleCount;
             continue;
         }

@@ -8,6 +8,7 @@
 #include "QCMultiStreamChoices.h"
 #include "QCMultiStreamInfo.h"
 #include "QCMultiStreamManager.h"
+#include "tracklabels.h"
 #include "ui_QCMultiStreamFrameAudio.h"
 #include "ui_QCMultiStreamFrameSubtitle.h"
 #include "ui_QCMultiStreamFrameVideo.h"
@@ -23,7 +24,7 @@ QString streamFacts(const AVBased::StreamInfo* stream) {
     if (stream == nullptr) {
         return QString();
     }
-    const QString language = utf8(stream->language);
+    const QString language = languageLabel(stream->language);
     return QCMultiStreamChoices::tr("Stream ID: 0x%1\nCodec: %2\nLanguage: %3",
                                     "流 ID: 0x%1\n编码: %2\n语言: %3")
         .arg(QString::number(stream->id, 16), utf8(stream->codec),
@@ -171,7 +172,8 @@ void QCMultiStreamFrameAudio::showStreamName() {
     }
     ui->labelAudioStreamName->setText(
         tr("Audio  %1  %2 Channles  %3", "音频  %1  %2 声道  %3")
-            .arg(utf8(stream->codec), QString::number(stream->channels), utf8(stream->language)));
+            .arg(utf8(stream->codec), QString::number(stream->channels),
+                 languageLabel(stream->language)));
     ui->labelAudioStreamName->setToolTip(streamFacts(stream));
 }
 
@@ -240,7 +242,8 @@ void QCMultiStreamFrameSubtitle::showStreamName() {
     if (stream == nullptr) {
         return;
     }
-    ui->labelSubtitleStreamName->setText(tr("Subtitles-%1", "字幕-%1").arg(utf8(stream->language)));
+    ui->labelSubtitleStreamName->setText(
+        tr("Subtitles-%1", "字幕-%1").arg(languageLabel(stream->language)));
     ui->labelSubtitleStreamName->setToolTip(streamFacts(stream));
 }
 

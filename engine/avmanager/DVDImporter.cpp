@@ -18,6 +18,23 @@ bool scrambledDisc(const std::string& path) {
     return enginedvd::isDiscScrambled(reader, enginedvd::scanDisc(reader));
 }
 
+// A disc none of whose titles can be read is not loaded: its title sets'
+// information is damaged (or it has no title at all).
+void refuseWithoutTitles(const enginedvd::DiscFacts& facts, const std::string& path) {
+    if (!facts.titles.empty()) {
+        return;
+    }
+    std::string why;
+    for (const enginedvd::TitleSetFacts& set : facts.titleSets) {
+        if (!set.problem().empty()) {
+            why += (why.empty() ? "" : "; ") + set.problem();
+        }
+    }
+    throw enginecommon::EngineError(
+        ERR_BAD_FORMAT,
+        "The DVD \"" + path + "\" has no title that can be read" + (why.empty() ? "" : ": " + why));
+}
+
 }  // namespace
 
 DVDImporter::DVDImporter(ImporterRegistry& registry) : ManagedImporter(registry) {
@@ -55,6 +72,7 @@ bool DVDImporter::OpenSource(const char* path) {
             const enginedvd::DiscReader reader(enginedvd::locateDisc(path));
             auto facts =
                 std::make_unique<enginedvd::DiscFacts>(enginedvd::scanDisc(reader, callbacks));
+            refuseWithoutTitles(*facts, path);
             auto records = std::make_unique<DVDRecords>(*facts);
             path_ = path;
             facts_ = std::move(facts);

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "CodecNames.h"
-#include "Languages.h"
+#include "sysutils_language.h"
 
 extern "C" {
 #include <libavcodec/codec_id.h>
@@ -25,10 +25,11 @@ AVBased::StreamInfo stream(int type, int id, const std::string& codec, const std
     return s;
 }
 
-std::string audioDescription(const enginedvd::AudioFacts& audio) {
-    const std::string language =
-        audio.language.empty() ? "Unknown" : enginedvd::languageName(audio.language);
-    return language + " " + audio.codec + " " + std::to_string(audio.channels) + "ch";
+// The English name of a disc's language code; the code itself when it is
+// not known.
+std::string languageText(const std::string& code) {
+    const std::string name = TarvoBased::language_name(code);
+    return name.empty() ? code : name;
 }
 
 }  // namespace
@@ -94,6 +95,9 @@ DVDRecords::DVDRecords(const enginedvd::DiscFacts& facts) {
         record.video.height = static_cast<uint32_t>(set.video.height);
         if (!set.usable || !set.offered) {
             record.state = AVBased::DVDTitleSet::STATE_NOT_OFFERED;
+            if (!set.problem().empty()) {
+                record.problem = keep(set.problem());
+            }
             record.titleCount = static_cast<int32_t>(set.declaredTitleNumbers.size());
             for (int number : set.declaredTitleNumbers) {
                 addMovie(nullptr, number, set.video);
@@ -118,14 +122,15 @@ DVDRecords::DVDRecords(const enginedvd::DiscFacts& facts) {
             for (int i = 0; i < t.subtitleCount; ++i) {
                 const enginedvd::SubtitleFacts& s = title.subtitles[i];
                 t.subtitles[i].language =
-                    s.language.empty() ? nullptr : keep(enginedvd::languageName(s.language));
+                    s.language.empty() ? nullptr : keep(languageText(s.language));
                 t.subtitles[i].id = s.streamId;
             }
             t.audioCount = static_cast<int32_t>(
                 std::min<size_t>(title.audio.size(), AVBased::DVD_MAX_AUDIO_STREAMS));
             for (int i = 0; i < t.audioCount; ++i) {
                 const enginedvd::AudioFacts& a = title.audio[i];
-                t.audios[i].description = keep(audioDescription(a));
+                t.audios[i].description =
+                    keep(TarvoBased::sound_track_label(a.language, a.codec, a.channels));
                 t.audios[i].codec = keep(a.codec);
                 t.audios[i].sampleRate = a.sampleRate;
                 t.audios[i].channels = a.channels;

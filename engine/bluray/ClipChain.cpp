@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "ClipLanguages.h"
 #include "DiscFileInput.h"
 #include "EngineError.h"
 #include "FileUrl.h"
@@ -113,6 +114,7 @@ ClipChain::ClipChain(ClipList parts, const AVIOInterruptCB* interrupt) {
         interrupt_ = *interrupt;
     }
     first_ = openDiscFile(parts.front().path, interrupt);
+    tagClipLanguages(parts.front().path, first_.get());
     firstStart_ = startOf(first_.get());
     currentStart_ = firstStart_;
     double base = parts.front().in;

@@ -1,16 +1,30 @@
-// The one fact of a clip information file (BDMV/CLIPINF/*.clpi) that
-// libbluray's title information does not give: where the clip's pictures
-// start on its clock, which play items' in and out times count from.
+// What the program reads of a clip information file (BDMV/CLIPINF/*.clpi)
+// beyond libbluray's title information: where the clip's pictures start on
+// its clock, which play items' in and out times count from, and the
+// languages of the clip's streams, which the clip file itself seldom names.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
 namespace enginebluray {
+
+// Where the information of a clip lies on its disc, the copy to read first
+// first: BDMV/CLIPINF/<id>.clpi, then the disc's backup copy
+// BDMV/BACKUP/CLIPINF/<id>.clpi, read when the first cannot be.
+std::vector<std::string> clipInfoMembers(const std::string& clipId);
 
 // The presentation start (45 kHz ticks) of the first time sequence of the
 // clip information held in bytes. Throws enginecommon::EngineError
 // ERR_BAD_FORMAT when bytes are no clip information or end too early.
 uint32_t clipPresentationStart(const std::string& bytes);
+
+// The languages the program information of the clip information held in
+// bytes gives its sound and subtitle streams: PID to the ISO 639-2 code as
+// the disc writes it; streams without one are not in it. Throws as
+// clipPresentationStart.
+std::map<int, std::string> clipStreamLanguages(const std::string& bytes);
 
 }  // namespace enginebluray

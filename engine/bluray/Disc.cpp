@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "DiscImage.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 
@@ -21,8 +22,19 @@ std::string folderName(const std::string& path) {
 // Why libbluray could not open the disc, as far as the files tell.
 std::string openFailure(const DiscLocation& location) {
     if (location.image) {
-        return "The image \"" + location.root +
-               "\" is not a Blu-ray disc: it has no UDF file system holding BDMV/index.bdmv";
+        const enginecommon::DiscImageFacts facts = enginecommon::inspectDiscImage(location.root);
+        const std::string image = "The image \"" + location.root + "\"";
+        if (facts.bluray) {
+            return image + " is a Blu-ray disc image that cannot be read: its BDMV/index.bdmv " +
+                   "cannot be read" + facts.cutShortNote();
+        }
+        if (facts.dvdVideo) {
+            return image + " is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray disc" +
+                   facts.cutShortNote();
+        }
+        return image + " is not a Blu-ray disc: it has no " +
+               (facts.fileSystem ? "BDMV/index.bdmv" : "UDF file system that can be read") +
+               facts.cutShortNote();
     }
     struct stat info {};
     if (::stat((location.root + "/BDMV/index.bdmv").c_str(), &info) != 0) {
@@ -123,8 +135,13 @@ std::string Disc::readFile(const std::string& member) {
     void* data = nullptr;
     int64_t size = 0;
     if (!bd_read_file(disc_.get(), member.c_str(), &data, &size)) {
-        throw EngineError(ERR_NOT_FOUND, "The file " + member + " of the Blu-ray disc \"" +
-                                             location_.root + "\" cannot be read");
+        // In an image cut short the file may lie past its end.
+        throw EngineError(ERR_NOT_FOUND,
+                          "The file " + member + " of the Blu-ray disc \"" + location_.root +
+                              "\" cannot be read" +
+                              (location_.image
+                                   ? enginecommon::inspectDiscImage(location_.root).cutShortNote()
+                                   : ""));
     }
     std::string content(static_cast<const char*>(data), static_cast<std::size_t>(size));
     std::free(data);

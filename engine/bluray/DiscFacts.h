@@ -45,6 +45,11 @@ struct TitleFacts {
     std::string playlistName;  // "00000.mpls"
     double duration = 0;
     bool main = false;  // the disc's main title
+    // Why the title cannot be played (a clip file or its information is
+    // missing); "" for a title that can. Such a title keeps its place among
+    // the titles, without clips or chapters, so that titles are numbered
+    // alike whatever the state of the disc.
+    std::string problem;
     std::vector<ClipFacts> clips;
     std::vector<ChapterFacts> chapters;
 
@@ -60,12 +65,13 @@ struct TitleFacts {
 struct DiscFacts {
     std::string name;
     Protection protection = Protection::None;
-    // The offered titles: the main title first, then by play list number.
+    // The offered titles: the main title first, then by play list number;
+    // titles that cannot be played among them, each with its problem.
     std::vector<TitleFacts> titles;
     // Every stream file of BDMV/STREAM, by name, as discFilePath names them.
     std::vector<std::string> streamFiles;
-    // What was left out and why (a damaged play list, a missing clip), one
-    // sentence each.
+    // What cannot be played and why (a damaged play list, a title missing
+    // a clip), one sentence each.
     std::vector<std::string> problems;
 };
 

@@ -159,12 +159,18 @@ public:
         auto found = starts_.find(id);
         if (found == starts_.end()) {
             uint32_t value = 0;
-            std::string reason;
-            try {
-                value = clipPresentationStart(disc_.readFile("BDMV/CLIPINF/" + id + ".clpi"));
-            } catch (const EngineError& e) {
-                reason = e.what();
+            // A damaged or missing file is read from the disc's backup copy.
+            std::string first;
+            for (const std::string& member : clipInfoMembers(id)) {
+                try {
+                    value = clipPresentationStart(disc_.readFile(member));
+                    first.clear();
+                    break;
+                } catch (const EngineError& e) {
+                    first = first.empty() ? e.what() : first;
+                }
             }
+            const std::string reason = first.empty() ? "" : first + "; nor can its backup copy";
             found = starts_.emplace(id, std::make_pair(value, reason)).first;
         }
         *start = found->second.first;
@@ -263,15 +269,21 @@ DiscFacts scanDisc(Disc& disc, const TitleFilter& filter, const ScanProgress& pr
     for (uint32_t i = 0; i < count; ++i) {
         TitleFacts title;
         std::string problem;
-        if (scan.title(i, &title, &problem)) {
-            title.main = static_cast<int>(i) == mainIndex;
-            facts.titles.push_back(std::move(title));
-        } else {
+        if (!scan.title(i, &title, &problem)) {
             TitleInfoPtr info(bd_get_title_info(disc.handle(), i, 0));
-            const std::string name = info ? playlistName(info->playlist) : std::to_string(i);
-            facts.problems.push_back("The title of the play list " + name +
-                                     " is left out: " + problem);
+            if (!info) {
+                facts.problems.push_back("The play list of title index " + std::to_string(i) +
+                                         " cannot be read");
+                continue;
+            }
+            title.clips.clear();
+            title.chapters.clear();
+            title.problem = problem;
+            facts.problems.push_back("The title of the play list " + title.playlistName +
+                                     " cannot be played: " + problem);
         }
+        title.main = static_cast<int>(i) == mainIndex;
+        facts.titles.push_back(std::move(title));
         scan.tell(kStageClipInfo, count > 0 ? (i + 1) * 100 / count : 100);
     }
     std::stable_sort(facts.titles.begin(), facts.titles.end(),

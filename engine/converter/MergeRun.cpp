@@ -126,13 +126,34 @@ void MergeRun::openStretches() {
     progress_.duration = total_;
 }
 
+const AVStream* MergeRun::languageSource(bool video) const {
+    const AVStream* first = nullptr;
+    std::string language;
+    for (const Stretch& s : stretches_) {
+        const int index = video ? s.video : (s.audio.empty() ? -1 : s.audio.front());
+        if (index < 0) {
+            continue;
+        }
+        const AVStream* st = s.reader->stream(index);
+        const AVDictionaryEntry* tag = av_dict_get(st->metadata, "language", nullptr, 0);
+        const std::string text = tag != nullptr ? tag->value : "";
+        if (first == nullptr) {
+            first = st;
+            language = text;
+        } else if (text != language) {
+            return nullptr;
+        }
+    }
+    return first;
+}
+
 void MergeRun::buildStages() {
     const bool globalHeader = Writer::wantsGlobalHeader(format_);
     std::vector<AVMediaType> types;
     if (video_) {
         EncodeStageSetup setup;
         setup.type = AVMEDIA_TYPE_VIDEO;
-        setup.outputIndex = task_.outputs.add(AVMEDIA_TYPE_VIDEO);
+        setup.outputIndex = task_.outputs.add(AVMEDIA_TYPE_VIDEO, languageSource(true));
         setup.video = &job_.video;
         setup.threads = job_.threadBudget;
         setup.globalHeader = globalHeader;
@@ -158,7 +179,7 @@ void MergeRun::buildStages() {
     if (audio_) {
         EncodeStageSetup setup;
         setup.type = AVMEDIA_TYPE_AUDIO;
-        setup.outputIndex = task_.outputs.add(AVMEDIA_TYPE_AUDIO);
+        setup.outputIndex = task_.outputs.add(AVMEDIA_TYPE_AUDIO, languageSource(false));
         setup.audio = &job_.audio;
         setup.threads = 1;
         setup.globalHeader = globalHeader;

@@ -74,6 +74,10 @@ private:
     void openStretches();
     void chooseAudioFormat();
     void buildStages();
+    // The stream whose language the output stream of that kind takes: the
+    // first stretch's, when every stretch's stream has that language; null
+    // when they differ.
+    const AVStream* languageSource(bool video) const;
     void videoStage();
     void videoStretch(std::size_t index);
     void audioStage();

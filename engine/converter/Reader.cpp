@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "ClipLanguages.h"
 #include "ConvertFailure.h"
 #include "DiscFileInput.h"
 #include "EngineError.h"
@@ -131,6 +132,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         throw StageError(FailureKind::SourceUnreadable,
                          "Cannot read the streams of \"" + path + "\": " + avErrorText(err));
     }
+    // A Blu-ray stream file's languages are in its clip information.
+    enginebluray::tagClipLanguages(path, ctx_.get());
     fillMissingTimes(ctx_.get());
 }
 

@@ -254,10 +254,14 @@ void TaskRun::buildStages() {
     const auto addCopy = [&](int input) {
         const AVStream* st = reader_->stream(input);
         if (!Writer::canHold(format_, st->codecpar->codec_id)) {
-            throw StageError(FailureKind::BadJob, std::string("The container \"") + format_->name +
-                                                      "\" cannot hold a copy of " +
-                                                      avcodec_get_name(st->codecpar->codec_id) +
-                                                      " (stream #" + std::to_string(input) + ")");
+            const char* kind = av_get_media_type_string(st->codecpar->codec_type);
+            throw StageError(FailureKind::BadJob,
+                             std::string("The container \"") + format_->name +
+                                 "\" cannot hold a copy of the " +
+                                 avcodec_get_name(st->codecpar->codec_id) + " " +
+                                 (kind != nullptr ? kind : "stream") + " of the source (stream #" +
+                                 std::to_string(input) +
+                                 "): choose a profile that converts it, or another track");
         }
         Route& route = routes_[input];
         route.kind = Route::Copy;

@@ -1,5 +1,6 @@
 #include "Writer.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -109,6 +110,7 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
         throw StageError(FailureKind::BadJob, "The container of \"" + finalPath_ +
                                                   "\" refuses these streams: " + avErrorText(err));
     }
+    lastDts_.assign(ctx_->nb_streams, AV_NOPTS_VALUE);
     headerWritten_ = true;
 }
 
@@ -117,11 +119,29 @@ void Writer::write(int stream, AVPacket* packet) {
     packet->stream_index = stream;
     av_packet_rescale_ts(packet, packet->time_base, st->time_base);
     packet->time_base = st->time_base;
+    keepDtsRising(stream, packet);
     const int err = av_interleaved_write_frame(ctx_.get(), packet);
     if (err < 0) {
         const int ioError = ctx_->pb && ctx_->pb->error < 0 ? ctx_->pb->error : err;
         throw outputError(ioError, "writing", finalPath_);
     }
+}
+
+void Writer::keepDtsRising(int stream, AVPacket* packet) {
+    if (packet->dts == AV_NOPTS_VALUE || (ctx_->oformat->flags & AVFMT_NOTIMESTAMPS)) {
+        return;
+    }
+    int64_t& last = lastDts_[stream];
+    if (last != AV_NOPTS_VALUE) {
+        const int64_t least = last + ((ctx_->oformat->flags & AVFMT_TS_NONSTRICT) ? 0 : 1);
+        if (packet->dts < least) {
+            if (packet->pts != AV_NOPTS_VALUE && packet->pts >= packet->dts) {
+                packet->pts = std::max(packet->pts, least);
+            }
+            packet->dts = least;
+        }
+    }
+    last = packet->dts;
 }
 
 void Writer::finish() {

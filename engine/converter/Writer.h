@@ -40,7 +40,10 @@ public:
     void open(const std::vector<OutputStreamParams>& streams);
 
     // Writes packet to output stream index; packet->time_base must be set.
-    // The packet's data is taken (the packet is left blank). Throws
+    // The packet's data is taken (the packet is left blank). A decoding time
+    // that does not move past the stream's last one (program streams repeat
+    // the time of a sound frame now and then) is moved one tick past it, as
+    // far as the container asks for strictly rising times. Throws
     // outputError() on a write failure (a full disk is DiskFull).
     void write(int stream, AVPacket* packet);
 
@@ -54,9 +57,12 @@ public:
     const std::string& finalPath() const { return finalPath_; }
 
 private:
+    void keepDtsRising(int stream, AVPacket* packet);
+
     std::string path_;
     std::string finalPath_;
     enginecommon::OutputFormatPtr ctx_;
+    std::vector<int64_t> lastDts_;  // per stream, in its time base
     bool headerWritten_ = false;
     int64_t finalBytes_ = -1;
 };

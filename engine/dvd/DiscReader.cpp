@@ -3,6 +3,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "DiscImage.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
 
@@ -21,6 +22,25 @@ std::string trimmed(const char* text) {
     return out;
 }
 
+// Why an image without VIDEO_TS is no DVD: what it holds instead, as far as
+// its file systems tell, and whether it is cut short.
+std::string imageWithoutDvd(const std::string& path) {
+    const enginecommon::DiscImageFacts facts = enginecommon::inspectDiscImage(path);
+    const std::string image = "The image " + quoted(path);
+    if (facts.bluray) {
+        return image + " is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image" +
+               facts.cutShortNote();
+    }
+    if (facts.dvdVideo) {
+        return image + " holds a VIDEO_TS folder whose files cannot be read" +
+               facts.cutShortNote();
+    }
+    if (!facts.fileSystem) {
+        return image + " holds no file system that can be read" + facts.cutShortNote();
+    }
+    return image + " holds no VIDEO_TS folder: it is no DVD-Video image" + facts.cutShortNote();
+}
+
 }  // namespace
 
 DiscReader::DiscReader(const DiscLocation& location) : location_(location) {
@@ -35,17 +55,17 @@ DiscReader::DiscReader(const DiscLocation& location) : location_(location) {
                         DVDFileStat(dvd_.get(), 0, DVD_READ_INFO_BACKUP_FILE, &stat) == 0;
     if (!hasIfo) {
         throw enginecommon::EngineError(
-            ERR_BAD_FORMAT,
-            location.image ? "The image " + quoted(path) +
-                                 " holds no VIDEO_TS folder: it is no DVD-Video image"
-                           : quoted(path) + " holds no VIDEO_TS.IFO: it is no DVD-Video folder");
+            ERR_BAD_FORMAT, location.image ? imageWithoutDvd(path)
+                                           : quoted(path) +
+                                                 " holds no VIDEO_TS.IFO: it is no DVD-Video folder");
     }
     manager_.reset(ifoOpen(dvd_.get(), 0));
     if (!manager_ || manager_->vmgi_mat == nullptr || manager_->tt_srpt == nullptr) {
         throw enginecommon::EngineError(
-            ERR_BAD_FORMAT, "VIDEO_TS.IFO of " + quoted(path) +
-                                " cannot be read: the file and its backup are damaged or "
-                                "truncated");
+            ERR_BAD_FORMAT,
+            "VIDEO_TS.IFO of " + quoted(path) +
+                " cannot be read: the file and its backup are damaged or truncated" +
+                (location.image ? enginecommon::inspectDiscImage(path).cutShortNote() : ""));
     }
 }
 

@@ -23,6 +23,14 @@ const TitleSetFacts* DiscFacts::titleSet(int number) const {
     return nullptr;
 }
 
+std::string TitleSetFacts::problem() const {
+    if (usable || !offered) {
+        return "";
+    }
+    return "the information of title set " + std::to_string(number) + " cannot be read (" + reason +
+           ")";
+}
+
 std::vector<CellFacts> titleCells(const TitleFacts& title, int firstChapter, int lastChapter,
                                   int angle) {
     const int count = static_cast<int>(title.chapters.size());

@@ -87,6 +87,10 @@ struct TitleSetFacts {
     // The disc's numbers of the titles its title table places in this set,
     // by title in set (also for a set that cannot be read).
     std::vector<int> declaredTitleNumbers;
+
+    // Why the set's titles cannot be read ("the information of title set 1
+    // cannot be read (...)"); "" for a usable set and one not offered.
+    std::string problem() const;
 };
 
 struct DiscFacts {

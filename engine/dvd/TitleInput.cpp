@@ -10,6 +10,7 @@
 #include "EngineError.h"
 #include "TarvoErrors.h"
 #include "TitleStream.h"
+#include "sysutils_language.h"
 
 extern "C" {
 #include <libavutil/avstring.h>
@@ -122,6 +123,44 @@ void setupSubpictures(AVFormatContext* input, const TitleFacts& title, const Vid
     }
 }
 
+// Why a disc does not give title number: the title set holding it cannot
+// be read, or it has no such title.
+std::string missingTitle(const DiscFacts& facts, const std::string& discPath, int number) {
+    for (const TitleSetFacts& set : facts.titleSets) {
+        const std::vector<int>& numbers = set.declaredTitleNumbers;
+        if (!set.problem().empty() &&
+            std::find(numbers.begin(), numbers.end(), number) != numbers.end()) {
+            return "Title " + std::to_string(number) + " of \"" + discPath +
+                   "\" cannot be read: " + set.problem();
+        }
+    }
+    return "\"" + discPath + "\" has no title " + std::to_string(number);
+}
+
+// The languages the title's information gives its sound and subpicture
+// streams, as ISO 639-2 codes (the disc's own code when it is not known),
+// so that outputs keep them.
+void tagLanguages(AVFormatContext* input, const TitleFacts& title) {
+    const auto tag = [input](int id, const std::string& code) {
+        if (code.empty()) {
+            return;
+        }
+        const std::string three = TarvoBased::language_code3(code);
+        for (unsigned i = 0; i < input->nb_streams; ++i) {
+            if (input->streams[i]->id == id) {
+                av_dict_set(&input->streams[i]->metadata, "language",
+                            (three.empty() ? code : three).c_str(), 0);
+            }
+        }
+    };
+    for (const AudioFacts& audio : title.audio) {
+        tag(audio.streamId, audio.language);
+    }
+    for (const SubtitleFacts& subtitle : title.subtitles) {
+        tag(subtitle.streamId, subtitle.language);
+    }
+}
+
 }  // namespace
 
 std::string subpictureSetup(const uint32_t palette[16], int width, int height) {
@@ -147,8 +186,7 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
     const DiscFacts facts = scanDisc(owner->reader);
     const TitleFacts* title = facts.title(sel.title);
     if (title == nullptr) {
-        throw enginecommon::EngineError(
-            ERR_NOT_FOUND, "\"" + discPath + "\" has no title " + std::to_string(sel.title));
+        throw enginecommon::EngineError(ERR_NOT_FOUND, missingTitle(facts, discPath, sel.title));
     }
     const std::vector<CellFacts> cells =
         titleCells(*title, sel.firstChapter, sel.lastChapter, sel.angle);
@@ -186,6 +224,7 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
         throw enginecommon::EngineError(ERR_BAD_STATE, stream.error());
     }
     setupSubpictures(input.get(), *title, facts.titleSet(title->titleSet)->video);
+    tagLanguages(input.get(), *title);
     const int last = sel.lastChapter > 0 ? sel.lastChapter : int(title->chapters.size());
     double length = 0;
     for (int c = sel.firstChapter; c <= last; ++c) {

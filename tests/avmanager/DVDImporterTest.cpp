@@ -131,6 +131,10 @@ TEST(DVDImporter, FailedLoadsSayWhy) {
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("damaged")));
     ASSERT_TRUE(DiscFixtures::truncateFile(dir.file("damaged/VIDEO_TS/VTS_02_0.IFO"), 64));
     ASSERT_TRUE(DiscFixtures::truncateFile(dir.file("damaged/VIDEO_TS/VTS_02_0.BUP"), 64));
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("unreadable")));
+    for (const char* file : {"VTS_01_0.IFO", "VTS_01_0.BUP", "VTS_02_0.IFO", "VTS_02_0.BUP"}) {
+        ASSERT_TRUE(DiscFixtures::truncateFile(dir.file("unreadable/VIDEO_TS/") + file, 64));
+    }
     dir.mkdir("empty/VIDEO_TS");
 
     struct Case {
@@ -150,6 +154,9 @@ TEST(DVDImporter, FailedLoadsSayWhy) {
         {"stopped by the user", DiscFixtures::dvdFolder(), stopAtTitles, false, "cancelled"},
         {"damaged set refused", dir.file("damaged"), refuseDamage, false, "cancelled"},
         {"damaged set passed over", dir.file("damaged"), {}, true, ""},
+        {"no set can be read", dir.file("unreadable"), {}, false,
+         "no title that can be read: the information of title set 1 cannot be read "
+         "(VTS_01_0.IFO"},
     };
     for (Case c : cases) {
         SCOPED_TRACE(c.name);
@@ -166,6 +173,11 @@ TEST(DVDImporter, FailedLoadsSayWhy) {
         const AVBased::DVDTitleSet* second = info->GetTitleSet(1);
         EXPECT_EQ(second->state, AVBased::DVDTitleSet::STATE_NOT_OFFERED);
         EXPECT_EQ(second->titleCount, 1);
+        ASSERT_NE(second->problem, nullptr);
+        EXPECT_NE(std::string(second->problem).find("title set 2 cannot be read"),
+                  std::string::npos)
+            << second->problem;
+        EXPECT_EQ(info->GetTitleSet(0)->problem, nullptr);
         // Movie positions still follow the title sets: one per title.
         ASSERT_EQ(importer->GetMovieCount(), 3);
         EXPECT_EQ(importer->GetMovieInfo(2)->streamCount, 0u);

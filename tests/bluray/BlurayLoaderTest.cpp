@@ -148,14 +148,34 @@ TEST_F(BlurayLoaderFaultTest, AProtectedDiscOpensAsScrambledAndNothingOfItIsRead
     EXPECT_FALSE(loader_->QueryPlaylist("00000.mpls"));
 }
 
-TEST_F(BlurayLoaderFaultTest, BrokenDiscsAreRefusedOrOfferedWithoutTheirBrokenTitles) {
+TEST_F(BlurayLoaderFaultTest, BrokenDiscsAreRefusedOrOfferedWithTheirBrokenTitlesNamed) {
     EXPECT_FALSE(loader_->OpenDisc(fx::emptyDisc().c_str()));
     EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find("index.bdmv"), std::string::npos);
     EXPECT_EQ(loader_->GetDiscInfo(0), nullptr) << "no disc is open after a failed open";
 
+    // An image cut short before its clip information plays nothing: it is
+    // refused with each title's problem.
+    EXPECT_FALSE(loader_->OpenDisc(fx::cutImage(fx::kImageCutInClipInfo).c_str()));
+    const std::string cut = GetTarvoException()->GetMessage();
+    EXPECT_NE(cut.find("has no title that can be played (00000.mpls: "), std::string::npos) << cut;
+    EXPECT_NE(cut.find("the image is cut short"), std::string::npos) << cut;
+
+    // The title that misses a clip keeps its place and says why it cannot
+    // be played; the other title is offered as on the whole disc.
     ASSERT_TRUE(loader_->OpenDisc(fx::missingClipDisc().c_str()));
-    EXPECT_EQ(texts(loader_->GetPlaylistTitles()), std::vector<std::string>{"00001.mpls"});
+    EXPECT_EQ(texts(loader_->GetPlaylistTitles()),
+              (std::vector<std::string>{"00000.mpls", "00001.mpls"}));
     EXPECT_EQ(loader_->GetTitleItem("00000.mpls"), nullptr);
+    EXPECT_EQ(GetTarvoException()->GetCode(), ERR_BAD_FORMAT);
+    EXPECT_NE(std::string(GetTarvoException()->GetMessage()).find("00002.m2ts is missing"),
+              std::string::npos)
+        << GetTarvoException()->GetMessage();
+    int count = -1;
+    EXPECT_EQ(loader_->GetChapterList("00000.mpls", &count), nullptr);
+    EXPECT_FALSE(loader_->QueryPlaylist("00000.mpls"));
+    ASSERT_NE(loader_->GetTitleItem("00001.mpls"), nullptr);
+    EXPECT_NEAR(loader_->GetTitleItem("00001.mpls")->duration, fx::kTitle2Length, 0.01);
+    EXPECT_EQ(loader_->GetTitleItem("00009.mpls"), nullptr);
     EXPECT_EQ(GetTarvoException()->GetCode(), ERR_NOT_FOUND);
     EXPECT_EQ(loader_->GetMovieInfo("/nowhere/BDMV/STREAM/00009.m2ts"), nullptr);
 }

@@ -9,6 +9,7 @@
 
 #include "AVBased/avbase_types.h"
 #include "BlurayFixtures.h"
+#include "DiscFixtures.h"
 #include "DiscScan.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
@@ -237,27 +238,65 @@ TEST(TitleRangeTest, ChapterRangesCutTheClips) {
     EXPECT_THROW(title.chapterRange(0, 1), enginecommon::EngineError);
 }
 
-// Each fault is named and the rest of the disc is still offered.
+// Each fault is named and the rest of the disc is still offered. A title
+// that cannot be played keeps its place, so that the titles after it keep
+// their numbers.
 TEST(DamagedDiscTest, FaultsAreNamedAndTheRestIsOffered) {
     if (!fx::toolsAvailable()) {
         GTEST_SKIP();
     }
     struct Case {
         std::string disc;
-        std::string offered;  // the one title left
-        std::string named;    // in the problem line
+        std::string titles;      // play lists of the titles, in order
+        std::string unplayable;  // the title that cannot be played, "" none
+        std::string named;       // in the problem line
     };
     const Case cases[] = {
-        {fx::damagedPlaylistDisc(), "00000.mpls", "00001.mpls"},
-        {fx::missingClipDisc(), "00001.mpls", "00002.m2ts"},
+        {fx::damagedPlaylistDisc(), "00000.mpls", "", "00001.mpls"},
+        {fx::missingClipDisc(), "00000.mpls 00001.mpls", "00000.mpls", "00002.m2ts"},
+        {fx::missingClipInfoDisc(true), "00000.mpls 00001.mpls", "00000.mpls",
+         "BDMV/CLIPINF/00001.clpi"},
     };
     for (const Case& c : cases) {
         ASSERT_FALSE(c.disc.empty());
         const DiscFacts facts = scan(c.disc);
-        ASSERT_EQ(facts.titles.size(), 1u) << c.disc;
-        EXPECT_EQ(facts.titles[0].playlistName, c.offered);
+        std::string titles, unplayable;
+        for (const TitleFacts& t : facts.titles) {
+            titles += (titles.empty() ? "" : " ") + t.playlistName;
+            if (!t.problem.empty()) {
+                unplayable = t.playlistName;
+                EXPECT_NE(t.problem.find(c.named), std::string::npos) << t.problem;
+                EXPECT_TRUE(t.clips.empty());
+            }
+        }
+        EXPECT_EQ(titles, c.titles) << c.disc;
+        EXPECT_EQ(unplayable, c.unplayable) << c.disc;
         ASSERT_EQ(facts.problems.size(), 1u) << c.disc;
         EXPECT_NE(facts.problems[0].find(c.named), std::string::npos) << facts.problems[0];
+    }
+}
+
+// A clip information file that is missing is read from the disc's backup
+// copy, as libbluray reads play lists: the disc is whole.
+TEST(DamagedDiscTest, AMissingClipInformationIsReadFromItsBackupCopy) {
+    if (!fx::toolsAvailable()) {
+        GTEST_SKIP();
+    }
+    const std::string disc = fx::missingClipInfoDisc(false);
+    ASSERT_FALSE(disc.empty());
+    const DiscFacts whole = scan(fx::discFolder());
+    const DiscFacts facts = scan(disc);
+    EXPECT_TRUE(facts.problems.empty()) << facts.problems.front();
+    ASSERT_EQ(facts.titles.size(), whole.titles.size());
+    for (std::size_t i = 0; i < facts.titles.size(); ++i) {
+        const TitleFacts& t = facts.titles[i];
+        EXPECT_EQ(t.playlistName, whole.titles[i].playlistName);
+        EXPECT_TRUE(t.problem.empty()) << t.problem;
+        ASSERT_EQ(t.clips.size(), whole.titles[i].clips.size());
+        for (std::size_t k = 0; k < t.clips.size(); ++k) {
+            EXPECT_DOUBLE_EQ(t.clips[k].in, whole.titles[i].clips[k].in);
+            EXPECT_DOUBLE_EQ(t.clips[k].out, whole.titles[i].clips[k].out);
+        }
     }
 }
 
@@ -279,6 +318,11 @@ TEST(DamagedDiscTest, WhatIsNoDiscIsRefusedWithTheReason) {
         {dir.file("plain"), ERR_BAD_FORMAT, "holds no BDMV folder"},
         {dir.file("recording"), ERR_BAD_FORMAT, "BDAV"},
         {dir.write("notes.iso", "not an image"), ERR_BAD_FORMAT, "UDF"},
+        {fx::cutImage(fx::kImageCutInFileSystem), ERR_BAD_FORMAT,
+         "is a Blu-ray disc image that cannot be read: its BDMV/index.bdmv cannot be read; the "
+         "image is cut short: it ends after 600000 of the"},
+        {DiscFixtures::dvdImage(), ERR_BAD_FORMAT,
+         "is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray disc"},
         {dir.file("missing"), ERR_NOT_FOUND, "cannot be found"},
     };
     for (const Case& c : cases) {

@@ -28,6 +28,8 @@ namespace fs = std::filesystem;
 
 constexpr int kMp4H264 = 10001001;
 constexpr int kCopySameFormat = 10001702;
+constexpr int kMkvLosslessCopy = 10001703;
+constexpr int kMp4LosslessCopy = 10001704;
 constexpr int kFullDiscCopy = 10001701;
 constexpr double kFrame = 0.04;
 
@@ -36,11 +38,11 @@ struct Clip {
     int inMs, outMs;
 };
 
-// A clip's locator as the Blu-ray task writes it.
-std::string locator(const std::string& disc, const char* id, int audioId) {
+// A clip's locator as the Blu-ray task writes it (no subtitle: -2).
+std::string locator(const std::string& disc, const char* id, int audioId, int subtitleId = -2) {
     return disc + "/BDMV/STREAM/" + id +
            ".m2ts?movieid=0&vstreamid=" + std::to_string(fx::kVideoPid) +
-           "&astreamid=" + std::to_string(audioId) + "&subtitleid=-2";
+           "&astreamid=" + std::to_string(audioId) + "&subtitleid=" + std::to_string(subtitleId);
 }
 
 // The title's (or chapter's) own timeline: one item per clip.
@@ -132,6 +134,59 @@ TEST_P(ConverterBlurayTest, TheChosenSoundIsTheOneInTheOutput) {
     for (const auto& [from, to] : {std::make_pair(1.0, 3.0), std::make_pair(5.0, 6.5)}) {
         EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, fx::kToneFrench, from, to), 0.05) << from;
         EXPECT_LT(MediaSamples::toneLevel(output, 0, -1, fx::kToneEnglish, from, to), 0.02) << from;
+    }
+}
+
+// The languages the clips' information gives their streams (the clip files
+// name none) reach the output, whether a title is converted or copied, and
+// for a stream file converted alone.
+TEST_P(ConverterBlurayTest, SoundAndSubtitlesKeepTheirLanguagesOnEveryRoute) {
+    // A title's own timeline, the source of a stream copy.
+    const auto titleTimeline = [&](int audioId, int subtitleId, const std::string& name) {
+        enginetimeline::Timeline title;
+        for (const Clip& c : kTitleOne) {
+            title.items.push_back(
+                item(locator(disc_, c.id, audioId, c.id == kTitleOne[0].id ? subtitleId : -2),
+                     c.inMs, c.outMs));
+        }
+        return save(title, dir_.path(), name);
+    };
+    enginetimeline::Timeline streamFile;
+    streamFile.items.push_back(item(locator(disc_, "00003", fx::kEnglishPid)));
+    struct Case {
+        const char* name;
+        std::string source;
+        int profile;  // 0: MP4 H.264
+        const char* file;
+        std::vector<std::string> sound, subtitles;
+    };
+    const Case cases[] = {
+        {"title converted, French sound", titleTask(disc_, kTitleOne, fx::kFrenchPid, dir_.path()),
+         0, "converted.mp4", {"fra"}, {}},
+        {"title copied into MP4", titleTimeline(fx::kEnglishPid, -2, "copy.seix"),
+         kMp4LosslessCopy, "copy.mp4", {"eng"}, {}},
+        {"title copied into MKV with subtitles",
+         titleTimeline(fx::kEnglishPid, fx::kSubtitlePid, "subtitles.seix"), kMkvLosslessCopy,
+         "copy.mkv", {"eng"}, {"eng"}},
+        {"stream file converted", save(streamFile, dir_.path(), "file.seix"), 0, "file.mp4",
+         {"deu"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir_.file(c.file);
+        ProfilePtr profile = c.profile != 0 ? installedProfile(c.profile) : nullptr;
+        const Outcome o = convert(c.source, output, profile.get());
+        ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+        std::vector<std::string> sound, subtitles;
+        for (const MediaProbe::StreamFacts& s : MediaProbe::probe(output).streams) {
+            if (s.type == "audio") {
+                sound.push_back(s.language);
+            } else if (s.type == "subtitle") {
+                subtitles.push_back(s.language);
+            }
+        }
+        EXPECT_EQ(sound, c.sound);
+        EXPECT_EQ(subtitles, c.subtitles);
     }
 }
 

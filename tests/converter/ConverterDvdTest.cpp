@@ -28,6 +28,7 @@ constexpr int kMp4H264 = 10001001;
 constexpr int kCopySameFormat = 10001702;
 constexpr int kFullDiscCopy = 10001701;
 constexpr int kMkvLosslessCopy = 10001703;
+constexpr int kMp4LosslessCopy = 10001704;
 // The test disc's chapters 2 and 3 of title 1 (GOP boundaries).
 constexpr int kChapter2StartMs = 2936;
 constexpr int kTitle1EndMs = 9000;
@@ -79,6 +80,32 @@ int convertItem(const std::string& url, int startMs, int endMs, const std::strin
     const TaskEnd end = itemOutcome(url, startMs, endMs, output);
     EXPECT_NE(end.state, AVBased::CONVERT_TASK_ERROR) << end.reason;
     return end.state;
+}
+
+// A remux task of a DVD locator with an installed copy profile, as the
+// program adds one; the task's final state, its failure reason in *reason.
+int remux(int profileId, const std::string& url, const std::string& output, std::string* reason) {
+    Batch batch;
+    ProfilePtr profile = installedProfile(profileId);
+    EXPECT_TRUE(profile && batch.converter);
+    const int id = batch.converter->AddTask(url.c_str(), output.c_str(), profile.get(), 0,
+                                            AVBased::IMPORTER_DVD);
+    EXPECT_GE(id, 0) << GetTarvoException()->GetMessage();
+    EXPECT_TRUE(runToEnd(*batch.converter));
+    const AVBased::ConvertTaskInfo* info = batch.converter->GetTaskInfo(id);
+    *reason = info->failureReason;
+    return info->state.load();
+}
+
+// The language tags of the output's streams of a kind, in order.
+std::vector<std::string> languages(const MediaProbe::FileFacts& facts, const std::string& type) {
+    std::vector<std::string> tags;
+    for (const MediaProbe::StreamFacts& s : facts.streams) {
+        if (s.type == type) {
+            tags.push_back(s.language);
+        }
+    }
+    return tags;
 }
 
 // Whether the box (in the disc's video pixels) is white in a picture of a
@@ -249,6 +276,88 @@ TEST(ConverterDvd, RemuxTaskOfATitleRange) {
     EXPECT_EQ(facts.first("audio")->codec, "ac3");
     EXPECT_NEAR(facts.duration, 3.0, 0.6);
     EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, DiscFixtures::kToneFrench, 0.5, 1.5), 0.05);
+}
+
+// A whole title copied by each copy profile: the containers that want
+// strictly rising times (MP4, the program stream) take the sound frames the
+// demuxer gives one time twice as well as Matroska does.
+TEST(ConverterDvd, AWholeTitleIsCopiedIntoEachCopyProfilesContainer) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    TestSupport::TempDir dir;
+    struct Case {
+        int profile;
+        const char* file;
+    };
+    const Case cases[] = {
+        {kMp4LosslessCopy, "title.mp4"},
+        {kCopySameFormat, "title.VOB"},
+        {kMkvLosslessCopy, "title.mkv"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string output = dir.file(c.file);
+        std::string reason;
+        ASSERT_EQ(remux(c.profile, locator(folder, 0x80, -1), output, &reason),
+                  AVBased::CONVERT_TASK_FINISHED)
+            << reason;
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        ASSERT_NE(facts.first("video"), nullptr);
+        EXPECT_EQ(facts.first("video")->codec, "mpeg2video");
+        ASSERT_NE(facts.first("audio"), nullptr);
+        EXPECT_EQ(facts.first("audio")->codec, "ac3");
+        EXPECT_NEAR(facts.duration, DiscFixtures::kTitle1Length, 0.2);
+        EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, DiscFixtures::kToneEnglish, 7.0, 8.5),
+                  0.05);
+    }
+}
+
+// The languages the disc gives its sound tracks and subpictures reach the
+// output, as ISO 639-2 codes, whether the title is converted, copied, cut to
+// chapters or copied with several tracks.
+TEST(ConverterDvd, SoundAndSubpicturesKeepTheirLanguagesOnEveryRoute) {
+    const std::string folder = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(folder.empty());
+    TestSupport::TempDir dir;
+    const std::string bothTracks =
+        folder + "?movieid=1&vstreamid=" + std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
+        "&astreamid=" + std::to_string(0x80 | AVBased::STREAM_ID_COPY_BIT) +
+        "&astreamid=" + std::to_string(0x81 | AVBased::STREAM_ID_COPY_BIT) + "&subtitleid=-2";
+    struct Case {
+        const char* name;
+        int profile;  // 0: converted through a timeline (MP4 H.264)
+        std::string url;
+        int startMs, endMs;
+        const char* file;
+        std::vector<std::string> sound, subtitles;
+    };
+    const Case cases[] = {
+        {"converted, French sound", 0, locator(folder, 0x81, -1), 0, -1, "converted.mp4",
+         {"fra"}, {}},
+        {"chapters 2-3 converted", 0, locator(folder, 0x80, -1), kChapter2StartMs, kTitle1EndMs,
+         "chapters.mp4", {"eng"}, {}},
+        {"copied into MP4", kMp4LosslessCopy, locator(folder, 0x81, -1), 0, -1, "copy.mp4",
+         {"fra"}, {}},
+        {"copied into MKV with a subpicture", kMkvLosslessCopy, locator(folder, 0x80, 0x21), 0, -1,
+         "copy.mkv", {"eng"}, {"fra"}},
+        {"both sound tracks copied", kMkvLosslessCopy, bothTracks, 0, -1, "tracks.mkv",
+         {"eng", "fra"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.file(c.file);
+        if (c.profile == 0) {
+            ASSERT_EQ(convertItem(c.url, c.startMs, c.endMs, output),
+                      AVBased::CONVERT_TASK_FINISHED);
+        } else {
+            std::string reason;
+            ASSERT_EQ(remux(c.profile, c.url, output, &reason), AVBased::CONVERT_TASK_FINISHED)
+                << reason;
+        }
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        EXPECT_EQ(languages(facts, "audio"), c.sound);
+        EXPECT_EQ(languages(facts, "subtitle"), c.subtitles);
+    }
 }
 
 TEST(ConverterDvd, ChosenSubpictureIsCopiedWhereTheProfileWritesSubtitles) {

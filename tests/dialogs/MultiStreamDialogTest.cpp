@@ -155,13 +155,13 @@ void MultiStreamDialogTest::rowsShowTheirStreams() {
              QStringLiteral("Video  h264  160x120"));
     const QList<QCMultiStreamFrameAudio*> audio = rows<QCMultiStreamFrameAudio>(f.dialog);
     QCOMPARE(child<QLabel>(audio.at(0), "labelAudioStreamName")->text(),
-             QStringLiteral("Audio  aac  2 Channles  eng"));
+             QStringLiteral("Audio  aac  2 Channles  English"));
     QCOMPARE(child<QLabel>(audio.at(1), "labelAudioStreamName")->text(),
-             QStringLiteral("Audio  ac3  2 Channles  ger"));
+             QStringLiteral("Audio  ac3  2 Channles  German"));
     QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->toolTip().contains("0x2"));
     auto* subtitle = rows<QCMultiStreamFrameSubtitle>(f.dialog).at(0);
     QCOMPARE(child<QLabel>(subtitle, "labelSubtitleStreamName")->text(),
-             QStringLiteral("Subtitles-fre"));
+             QStringLiteral("Subtitles-French"));
     QCOMPARE(child<QComboBox>(subtitle, "cmbSubtitleCodec")->currentText(),
              QStringLiteral("DVD Subtitle"));
     QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Multi-task Settings"));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "BlurayFixtures.h"
 #include "DiscFixtures.h"
 #include "DiscReader.h"
 #include "DvdScan.h"
@@ -136,6 +137,12 @@ TEST(DiscSourceTest, RefusesWhatIsNoReadableDisc) {
         {"damaged IFO chosen", damagedIfo, ERR_BAD_FORMAT, "damaged or truncated"},
         {"IFO of no title set", oddIfo, ERR_NOT_FOUND, "neither VIDEO_TS.IFO"},
         {"image without VIDEO_TS", noVideo, ERR_BAD_FORMAT, "holds no VIDEO_TS folder"},
+        {"Blu-ray image", BlurayFixtures::discImage(), ERR_BAD_FORMAT,
+         "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image"},
+        {"Blu-ray image cut short", BlurayFixtures::cutImage(BlurayFixtures::kImageCutInFileSystem),
+         ERR_BAD_FORMAT,
+         "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image; the image is "
+         "cut short: it ends after 600000 of the"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,6 +111,21 @@ TEST(TitleInputTest, RefusesWhatTheDiscLacks) {
             EXPECT_EQ(e.code(), c.code) << e.what();
         }
     }
+    // A title whose title set cannot be read says so.
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.path()));
+    for (const char* file : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+        ASSERT_TRUE(DiscFixtures::truncateFile(dir.file(std::string("VIDEO_TS/") + file), 100));
+    }
+    try {
+        enginedvd::openTitleInput(dir.path(), {1, 1, 0, 1});
+        ADD_FAILURE() << "a title of a damaged title set opened";
+    } catch (const enginecommon::EngineError& e) {
+        EXPECT_EQ(e.code(), ERR_NOT_FOUND);
+        EXPECT_NE(std::string(e.what()).find("the information of title set 1 cannot be read"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 TEST(ScrambleTest, ScrambledVideoIsRecognisedAndNeverRead) {

@@ -80,7 +80,8 @@ FileFacts probe(const std::string& path, bool countFrames) {
         std::string("ffprobe -v error ") + (countFrames ? "-count_frames " : "") +
         "-show_entries "
         "format=format_name,duration:stream=codec_type,codec_name,width,height,r_frame_rate,"
-        "duration,nb_read_frames,sample_rate,channels,start_time,profile,level,pix_fmt,bit_rate "
+        "duration,nb_read_frames,sample_rate,channels,start_time,profile,level,pix_fmt,bit_rate:"
+        "stream_tags=language "
         "-of flat " +
         quote(path) + " 2>/dev/null");
     const auto values = parseFlat(out);
@@ -112,6 +113,7 @@ FileFacts probe(const std::string& path, bool countFrames) {
         s.level = static_cast<int>(number(values, prefix + "level"));
         s.pixelFormat = values.count(prefix + "pix_fmt") ? values.at(prefix + "pix_fmt") : "";
         s.bitRate = static_cast<long>(number(values, prefix + "bit_rate"));
+        s.language = values.count(prefix + "tags.language") ? values.at(prefix + "tags.language") : "";
         facts.streams.push_back(s);
     }
     return facts;

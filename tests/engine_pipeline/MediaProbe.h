@@ -35,6 +35,7 @@ struct StreamFacts {
     int level = 0;            // as the stream declares it (H.264: 31 for 3.1)
     std::string pixelFormat;  // e.g. "yuv420p"
     long bitRate = 0;         // bits per second as the container states it; 0 unknown
+    std::string language;     // the stream's language tag, "" none
 };
 
 struct FileFacts {

@@ -278,8 +278,8 @@ void TaskDialogsTest::multiTrackKeepsEveryTrackWithItsLanguage() {
     const QList<QCMultiStreamFrameAudio*> audio = window->findChildren<QCMultiStreamFrameAudio*>();
     QCOMPARE(audio.size(), 2);
     QCOMPARE(window->findChildren<QCMultiStreamFrameSubtitle*>().size(), 1);
-    QVERIFY(child<QLabel>(audio.at(0), "labelAudioStreamName")->text().contains("eng"));
-    QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->text().contains("ger"));
+    QVERIFY(child<QLabel>(audio.at(0), "labelAudioStreamName")->text().contains("English"));
+    QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->text().contains("German"));
     clickOk(window);
     QVERIFY(!window->isVisible());
     convertToTheEnd();

@@ -187,6 +187,16 @@ void BoxAnswerer::clear() {
     m_seen.clear();
 }
 
+QString BoxAnswerer::texts() const {
+    QStringList texts;
+    for (const Seen& seen : m_seen) {
+        texts.append(seen.informativeText.isEmpty()
+                         ? seen.text
+                         : seen.text + QLatin1Char('\n') + seen.informativeText);
+    }
+    return texts.join(QStringLiteral(" | "));
+}
+
 void BoxAnswerer::poll() {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         auto* box = qobject_cast<QMessageBox*>(widget);
@@ -197,6 +207,7 @@ void BoxAnswerer::poll() {
         Seen seen;
         seen.title = box->windowTitle();
         seen.text = box->text();
+        seen.informativeText = box->informativeText();
         seen.detailedText = box->detailedText();
         seen.icon = box->icon();
         for (QAbstractButton* button : box->buttons()) {

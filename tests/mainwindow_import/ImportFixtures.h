@@ -71,6 +71,7 @@ public:
     struct Seen {
         QString title;
         QString text;
+        QString informativeText;
         QString detailedText;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
         QList<QMessageBox::StandardButton> buttons;
@@ -81,6 +82,9 @@ public:
     // Runs observer for each box seen, before it is answered.
     void observe(std::function<void()> observer) { m_observer = std::move(observer); }
     const QList<Seen>& seen() const { return m_seen; }
+    // The text of every box seen, each followed by its informative text on
+    // a line of its own, joined by " | ".
+    QString texts() const;
     void clear();
 
 private:

@@ -17,6 +17,7 @@
 #include "BDItem.h"
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
+#include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "TaskItemTreeView.h"
@@ -75,6 +76,7 @@ private slots:
     void folderAndImageBecomeTitlesAndChapters();
     void fileModeShowsTheOtherRoot();
     void streamBoxesFollowTheSelectedTitle();
+    void soundTracksOfBothDiscKindsReadAlike();
     void discsThatCannotBeLoadedAreRefused();
     void titleOfTwoClipsConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
@@ -121,13 +123,17 @@ private:
         QDir().mkpath(folder);
         ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
-    QString boxTexts() const {
-        QStringList texts;
-        for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
-            texts.append(seen.text);
-        }
-        return texts.join(QStringLiteral(" | "));
+    // The texts of the boxes seen, each with its informative text.
+    // Clicks the task's row in the list, as a user selects it.
+    void clickTask(TaskItem* item) {
+        const QModelIndex index = view()->GetTaskIndex(item);
+        const QModelIndex cell = index.sibling(index.row(), 1);
+        view()->scrollTo(cell);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view()->visualRect(cell).center());
     }
+    // What the window's message boxes said, joined.
+    QString boxTexts() const { return m_boxes->texts(); }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -241,8 +247,8 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     loadFolder(m_disc);
     auto* title = static_cast<BDItem*>(root(0)->Child(0));
     QCOMPARE(m_window->selectedItem(), title);
-    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"eng ac3 0x1100", "fra ac3 0x1101"}));
-    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]eng 0x1200"}));
+    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"English ac3 2ch", "French ac3 1ch"}));
+    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]English 0x1200"}));
     QVERIFY(box("audioComboBox")->isEnabled());
     QVERIFY(!box("videoComboBox")->isVisible());
     QVERIFY(entryEnabled(box("subtitleComboBox"), 1));
@@ -271,6 +277,25 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     }
 }
 
+// A Blu-ray title's sound tracks are named as a DVD title's are: the test
+// discs both carry English stereo and French mono AC-3 sound.
+void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
+    const QString dvd = QString::fromStdString(DiscFixtures::dvdFolder());
+    QVERIFY(!dvd.isEmpty());
+    loadFolder(m_disc);
+    loadFolder(dvd);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    QStringList seen[2];
+    for (int disc = 0; disc < 2; ++disc) {
+        TaskItem* title = view()->GetTask(disc)->Child(0);
+        clickTask(title);
+        QCOMPARE(m_window->selectedItem(), title);
+        seen[disc] = entriesOf(box("audioComboBox"));
+    }
+    QCOMPARE(seen[0], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
+    QCOMPARE(seen[1], seen[0]);
+}
+
 void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
     struct Case {
         const char* name;
@@ -279,7 +304,7 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
     };
     const Case cases[] = {
         {"empty BDMV", QString::fromStdString(BlurayFixtures::emptyDisc()),
-         "Source disc can not be loaded"},
+         "its BDMV folder holds no index.bdmv"},
         {"AACS disc", QString::fromStdString(BlurayFixtures::encryptedDisc("AACS")),
          "Failed to load! The Disc or file is protected!"},
         {"BD+ disc", QString::fromStdString(BlurayFixtures::encryptedDisc("BD+")),
@@ -294,20 +319,36 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
         QVERIFY(m_window->loadProgress() == nullptr);
         QVERIFY(m_window->bdRootPairs().isEmpty());
     }
-    // A damaged play list or a missing clip costs its titles; the rest loads.
+    // A damaged play list costs its title; a title missing a clip is named
+    // with the reason, and the titles after it keep their numbers; the rest
+    // loads.
     const struct {
         QString path;
         double length;
+        const char* name;  // of the title listed
+        const char* says;  // the notice, "" none
     } partial[] = {
         {QString::fromStdString(BlurayFixtures::damagedPlaylistDisc()),
-         BlurayFixtures::kTitle1Length},
-        {QString::fromStdString(BlurayFixtures::missingClipDisc()), BlurayFixtures::kTitle2Length}};
+         BlurayFixtures::kTitle1Length, "Title001(Main Title)", ""},
+        {QString::fromStdString(BlurayFixtures::missingClipDisc()), BlurayFixtures::kTitle2Length,
+         "Title002", "Title001: The title of the play list 00000.mpls"},
+        {QString::fromStdString(BlurayFixtures::missingClipInfoDisc(true)),
+         BlurayFixtures::kTitle2Length, "Title002", "00001.clpi"}};
     for (const auto& p : partial) {
         m_boxes->clear();
         m_window->importBDDVDTask(p.path);
-        QCOMPARE(boxTexts(), QString());
+        if (QByteArray(p.says).isEmpty()) {
+            QCOMPARE(boxTexts(), QString());
+        } else {
+            QVERIFY2(boxTexts().contains(QLatin1String("cannot be played")) &&
+                         boxTexts().contains(QLatin1String(p.says)) &&
+                         boxTexts().contains(QDir::toNativeSeparators(p.path)),
+                     qPrintable(boxTexts()));
+        }
         QCOMPARE(view()->GetTaskCount(), 1);
         QCOMPARE(root(0)->ChildCount(), 1);
+        QCOMPARE(root(0)->Child(0)->GetTaskName(), QString::fromLatin1(p.name));
+        QVERIFY(root(0)->Child(0)->IsChecked());
         QVERIFY(qAbs(root(0)->Child(0)->GetDuration() - p.length) < 0.1);
         m_window->on_clearButton_clicked();
     }

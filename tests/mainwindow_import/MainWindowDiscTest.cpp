@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "AVBased/player.h"
+#include "BlurayFixtures.h"
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
@@ -103,13 +104,7 @@ private:
         ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
     // What the window's message boxes said, joined.
-    QString boxTexts() const {
-        QStringList texts;
-        for (const BoxAnswerer::Seen& seen : m_boxes->seen()) {
-            texts.append(seen.text);
-        }
-        return texts.join(QStringLiteral(" | "));
-    }
+    QString boxTexts() const { return m_boxes->texts(); }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -191,27 +186,58 @@ void MainWindowDiscTest::streamBoxesFollowTheSelectedTitle() {
     QCOMPARE(box("subtitleComboBox")->currentText(), QStringLiteral("[2]French"));
 }
 
+// A disc that cannot be loaded is refused with a box that names it and says
+// why, as the importers found.
 void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
     m_folder->mkdir("empty/VIDEO_TS");
     m_folder->mkdir("plain");
     QVERIFY(DiscFixtures::copyDvdFolder(path("scrambled").toStdString()));
     QVERIFY(DiscFixtures::markScrambled(path("scrambled/VIDEO_TS/VTS_01_1.VOB").toStdString()) > 0);
+    QVERIFY(DiscFixtures::copyDvdFolder(path("damaged").toStdString()));
+    for (const char* file : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"}) {
+        QVERIFY(DiscFixtures::truncateFile(
+            path(QStringLiteral("damaged/VIDEO_TS/") + file).toStdString(), 300));
+    }
     const QString noVideo = QString::fromStdString(DiscFixtures::imageWithoutVideo());
+    const QString cutBluray = QString::fromStdString(
+        BlurayFixtures::cutImage(BlurayFixtures::kImageCutInFileSystem));
+    QVERIFY(!noVideo.isEmpty() && !cutBluray.isEmpty());
+    const QString notLoaded = QStringLiteral("Source disc can not be loaded");
     struct Case {
         const char* name;
         QString path;
-        const char* says;
+        QString disc;  // the disc the box names; "" for a box that names none
+        QStringList says;
     };
     const Case cases[] = {
-        {"empty VIDEO_TS", path("empty"), "Source disc can not be loaded"},
-        {"folder without a disc", path("plain"), "Source disc can not be loaded"},
-        {"image without VIDEO_TS", noVideo, "Source disc can not be loaded"},
-        {"scrambled disc", path("scrambled"), "Failed to load! The Disc or file is protected!"},
+        {"empty VIDEO_TS", path("empty"), path("empty/VIDEO_TS"), {notLoaded, "is empty"}},
+        {"damaged VIDEO_TS.IFO", path("damaged"), path("damaged/VIDEO_TS"),
+         {notLoaded, "VIDEO_TS.IFO of", "cannot be read: the file and its backup are damaged"}},
+        {"folder without a disc", path("plain"), path("plain"),
+         {notLoaded, "It is no DVD or Blu-ray folder, IFO file or disc image."}},
+        {"image without VIDEO_TS", noVideo, noVideo,
+         {notLoaded, "holds no VIDEO_TS folder", "is not a Blu-ray disc"}},
+        {"Blu-ray image cut short", cutBluray, cutBluray,
+         {notLoaded, "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image",
+          "is a Blu-ray disc image that cannot be read", "the image is cut short"}},
+        {"scrambled disc", path("scrambled"), QString(),
+         {"Failed to load! The Disc or file is protected!"}},
     };
     for (const Case& c : cases) {
         m_boxes->clear();
-        m_window->importBDDVDTask(c.path);
-        QVERIFY2(boxTexts().contains(QLatin1String(c.says)), qPrintable(c.name + boxTexts()));
+        // Through the file or folder dialog, as a user loads a disc.
+        if (QFileInfo(c.path).isFile()) {
+            loadFile(c.path);
+        } else {
+            loadFolder(c.path);
+        }
+        for (const QString& piece : c.says) {
+            QVERIFY2(boxTexts().contains(piece), qPrintable(c.name + QLatin1Char(' ') + boxTexts()));
+        }
+        if (!c.disc.isEmpty()) {
+            QVERIFY2(boxTexts().contains(QStringLiteral("Disc: ") + QDir::toNativeSeparators(c.disc)),
+                     qPrintable(c.name + QLatin1Char(' ') + boxTexts()));
+        }
         QCOMPARE(view()->GetTaskCount(), 0);
         QVERIFY(m_window->loadProgress() == nullptr);
     }
@@ -239,6 +265,12 @@ void MainWindowDiscTest::damagedTitleSetAsksAndLoadsTheRest() {
     m_window->importBDDVDTask(path("damaged"));
     QCOMPARE(view()->GetTaskCount(), 1);
     QCOMPARE(root(0)->ChildCount(), 0);
+    // The titles of the damaged set are named, with the reason.
+    QVERIFY2(boxTexts().contains(QStringLiteral("cannot be played and are not listed")) &&
+                 boxTexts().contains(QStringLiteral(
+                     "Title01: the information of title set 1 cannot be read (VTS_01_0.IFO")) &&
+                 boxTexts().contains(QStringLiteral("Title02: the information of title set 1")),
+             qPrintable(boxTexts()));
 }
 
 void MainWindowDiscTest::titleConvertsWithTheChosenSound() {

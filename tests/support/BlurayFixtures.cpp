@@ -520,6 +520,16 @@ std::string missingClipDisc() {
     });
 }
 
+std::string missingClipInfoDisc(bool backupToo) {
+    return variant(backupToo ? "bluray-no-clip-info" : "bluray-clip-info-in-backup",
+                   [backupToo](const fs::path& root) {
+                       const fs::path bdmv = root / "BDMV";
+                       return fs::remove(bdmv / "CLIPINF" / "00001.clpi") &&
+                              (!backupToo ||
+                               fs::remove(bdmv / "BACKUP" / "CLIPINF" / "00001.clpi"));
+                   });
+}
+
 std::string encryptedDisc(const std::string& kind) {
     const bool aacs = kind == "AACS";
     return variant(aacs ? "bluray-aacs" : "bluray-bdplus", [aacs](const fs::path& root) {
@@ -535,6 +545,21 @@ std::string emptyDisc() {
         return fs::create_directories(partial / "disc" / "BDMV");
     });
     return made.empty() ? "" : made + "/disc";
+}
+
+std::string cutImage(long bytes) {
+    const std::string image = discImage();
+    if (image.empty()) {
+        return "";
+    }
+    const std::string made =
+        madeOnce("bluray-cut-" + std::to_string(bytes), [&](const fs::path& partial) {
+            std::error_code error;
+            fs::copy_file(image, partial / "disc.iso", error);
+            fs::resize_file(partial / "disc.iso", static_cast<uintmax_t>(bytes), error);
+            return !error;
+        });
+    return made.empty() ? "" : made + "/disc.iso";
 }
 
 bool copyDisc(const std::string& from, const std::string& to) {

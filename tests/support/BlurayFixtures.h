@@ -60,11 +60,21 @@ std::string discImage();
 std::string damagedPlaylistDisc();
 // STREAM/00002.m2ts removed (title 1 and its duplicate lose a clip);
 std::string missingClipDisc();
+// CLIPINF/00001.clpi removed (the first clip of title 1 and its duplicate);
+// backupToo: its copy in BACKUP/CLIPINF as well;
+std::string missingClipInfoDisc(bool backupToo);
 // an AACS key file (kind "AACS") or a BD+ program (kind "BD+") beside BDMV,
 // as an encrypted disc carries them.
 std::string encryptedDisc(const std::string& kind);
 // A disc root whose BDMV folder is empty.
 std::string emptyDisc();
+// The image cut after its first bytes, as an interrupted copy leaves it;
+// "" when it cannot be made. After kImageCutInFileSystem bytes its file
+// system and BDMV folder are whole but index.bdmv is not; after
+// kImageCutInClipInfo its play lists are whole but no clip information.
+std::string cutImage(long bytes);
+constexpr long kImageCutInFileSystem = 600000;
+constexpr long kImageCutInClipInfo = 1260000;
 
 // Copies the disc root from to the new folder to (every file, byte for
 // byte); true on success.

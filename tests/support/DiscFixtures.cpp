@@ -51,7 +51,7 @@ std::string twoToneClip(double seconds, const std::string& out) {
            "-f lavfi -i sine=frequency=440:sample_rate=48000 "
            "-f lavfi -i sine=frequency=1000:sample_rate=48000 -t " +
            std::to_string(seconds) + " -map 0:v -map 1:a -map 2:a " + kVideoCodec +
-           "-c:a ac3 -b:a 128k -ac:a:0 2 -ac:a:1 1 -f dvd " + quoted(out);
+           "-c:a ac3 -b:a 448k -ac:a:0 2 -ac:a:1 1 -f dvd " + quoted(out);
 }
 
 std::string germanClip(const std::string& out) {

@@ -6,7 +6,9 @@
 // The disc (NTSC, 352x240 MPEG-2 at 29.97 fps on a plain background):
 // - title set 1, title 1: 9 s, chapters starting at 0, 3 and 6 s (the
 //   encoder's GOP boundaries); audio 1 AC-3 stereo "en" with a 440 Hz tone,
-//   audio 2 AC-3 mono "fr" with a 1000 Hz tone; subpicture 1 "en" (a white
+//   audio 2 AC-3 mono "fr" with a 1000 Hz tone, both at 448 kbit/s as DVDs
+//   carry them (the demuxer then gives two sound frames near 7.8 s the same
+//   time, as it does on such discs); subpicture 1 "en" (a white
 //   box on the left) and subpicture 2 "fr" (a white box on the right), both
 //   shown from 0.5 s to 8.5 s;
 // - title set 1, title 2: 3 s, one chapter, the same two audio tracks;

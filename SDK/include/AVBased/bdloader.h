@@ -60,11 +60,14 @@ public:
     // The opened disc; reserved is 0. Never null after a successful OpenDisc.
     virtual const BDDiscInfo* GetDiscInfo(int reserved) = 0;
     // The play-list names of the disc's titles, main title first; a new list
-    // owned by the caller (Release).
+    // owned by the caller (Release). A title that cannot be played (a clip
+    // of it is missing) keeps its place in the list, so that the position
+    // of a title is the same whatever the state of the disc.
     virtual ::IStrings* GetPlaylistTitles() = 0;
-    // The chapters of a play list: an array of *count records.
+    // The chapters of a play list: an array of *count records. Null (with
+    // the reason, ERR_BAD_FORMAT) for a title that cannot be played.
     virtual const BDChapter* GetChapterList(const char* playlist, int* count) = 0;
-    // The whole title of a play list.
+    // The whole title of a play list; null as GetChapterList.
     virtual const BDChapter* GetTitleItem(const char* playlist) = 0;
     // The movie of a clip or stream file (UTF-8 path); null when unreadable.
     virtual const MovieInfo* GetMovieInfo(const char* path) = 0;

@@ -59,6 +59,10 @@ struct DVDTitleSet {
     DVDVideoInfo video;
     int32_t titleCount = 0;
     const DVDTitle* titles = nullptr;
+    // Why the titles of a set that is not offered cannot be read (UTF-8);
+    // null for a readable set and for one left out by choice (another
+    // title set's IFO file was opened).
+    const char* problem = nullptr;
 };
 
 // The disc-wide description (IDVDInfo).

@@ -25,6 +25,23 @@ void requireText(const char* text) {
     }
 }
 
+// A disc none of whose titles can be played is not loaded (an image cut
+// short, say): the reason is its titles' problems.
+void refuseWithoutPlayableTitles(const enginebluray::DiscFacts& facts, const char* path) {
+    std::string problems;
+    for (const enginebluray::TitleFacts& t : facts.titles) {
+        if (t.problem.empty()) {
+            return;
+        }
+        problems += (problems.empty() ? "" : "; ") + t.playlistName + ": " + t.problem;
+    }
+    if (!problems.empty()) {
+        throw EngineError(ERR_BAD_FORMAT, std::string("The Blu-ray disc \"") + path +
+                                              "\" has no title that can be played (" + problems +
+                                              ")");
+    }
+}
+
 }  // namespace
 
 bool BDLoader::SetProgressCallback(AVBased::BDLoadProgressCallback callback, void* context) {
@@ -49,6 +66,7 @@ bool BDLoader::OpenDisc(const char* path) {
         for (const std::string& problem : facts_.problems) {
             log(kLogWarning, std::string("Blu-ray disc \"") + path + "\": " + problem);
         }
+        refuseWithoutPlayableTitles(facts_, path);
         log(kLogInfo, std::string("Blu-ray disc \"") + path + "\" (\"" + facts_.name +
                           "\"): " + std::to_string(facts_.titles.size()) + " titles, " +
                           std::to_string(facts_.streamFiles.size()) + " stream files" +
@@ -104,8 +122,17 @@ const enginebluray::TitleFacts& BDLoader::title(const char* playlist) const {
                                          "\" offers no title of the play list " + playlist);
 }
 
-const TitleRecords& BDLoader::records(const char* playlist) {
+const enginebluray::TitleFacts& BDLoader::playableTitle(const char* playlist) const {
     const enginebluray::TitleFacts& t = title(playlist);
+    if (!t.problem.empty()) {
+        throw EngineError(ERR_BAD_FORMAT, "The title of the play list " + t.playlistName +
+                                              " cannot be played: " + t.problem);
+    }
+    return t;
+}
+
+const TitleRecords& BDLoader::records(const char* playlist) {
+    const enginebluray::TitleFacts& t = playableTitle(playlist);
     std::unique_ptr<TitleRecords>& made = records_[t.playlistName];
     if (!made) {
         made = makeTitleRecords(t);
@@ -160,7 +187,7 @@ void BDLoader::Release() {
 
 bool BDLoader::QueryPlaylist(const char* playlist) {
     return ENGINE_CALL(false, [&] {
-        for (const enginebluray::ClipFacts& clip : title(playlist).clips) {
+        for (const enginebluray::ClipFacts& clip : playableTitle(playlist).clips) {
             if (GetMovieInfo(clip.path.c_str()) == nullptr) {
                 throw CBaseException(GetTarvoException());
             }

@@ -24,9 +24,10 @@ public:
     BDLoader() = default;
 
     bool SetProgressCallback(AVBased::BDLoadProgressCallback callback, void* context) override;
-    // Opens the disc and reads its titles (DiscScan.h); what was left out of
-    // it goes to the log. A protected disc opens: GetDiscInfo says so, and
-    // nothing of its clips is read.
+    // Opens the disc and reads its titles (DiscScan.h); what cannot be
+    // played goes to the log, and a disc none of whose titles can be played
+    // is refused with their problems. A protected disc opens: GetDiscInfo
+    // says so, and nothing of its clips is read.
     bool OpenDisc(const char* path) override;
     const AVBased::BDDiscInfo* GetDiscInfo(int reserved) override;
     ::IStrings* GetPlaylistTitles() override;
@@ -44,6 +45,8 @@ public:
 private:
     ~BDLoader() = default;
     const enginebluray::TitleFacts& title(const char* playlist) const;
+    // The title, or EngineError ERR_BAD_FORMAT naming why it cannot be played.
+    const enginebluray::TitleFacts& playableTitle(const char* playlist) const;
     const TitleRecords& records(const char* playlist);
     void requireOpen() const;
 

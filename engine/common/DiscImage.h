@@ -1,0 +1,30 @@
+// What a disc image file holds, as far as its file systems can be read:
+// which disc's folders (VIDEO_TS, BDMV) it holds and whether it ends before
+// the end of its volume. The DVD and Blu-ray readers use it to say what an
+// image they cannot open is, also when it is damaged or cut short.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace enginecommon {
+
+struct DiscImageFacts {
+    bool fileSystem = false;  // a UDF or ISO 9660 file system could be read
+    bool dvdVideo = false;    // its root holds a VIDEO_TS folder
+    bool bluray = false;      // its root holds a BDMV folder
+    int64_t bytes = 0;        // the file's size
+    int64_t volumeBytes = 0;  // the size its ISO 9660 volume declares; 0 unknown
+
+    bool cutShort() const { return volumeBytes > bytes; }
+    // "; the image is cut short: it ends after N of the M bytes of its
+    // volume" for an image cut short; "" otherwise.
+    std::string cutShortNote() const;
+};
+
+// Reads the image's UDF file system (libudfread) and the ISO 9660 volume
+// descriptor and root folder. Never throws; an unreadable file gives facts
+// without a file system. Any thread; only reads.
+DiscImageFacts inspectDiscImage(const std::string& path);
+
+}  // namespace enginecommon
