@@ -152,13 +152,15 @@ void MyMainWindow::updatePlayFrameUIForBDDVD(int kind) {
         setEnabledIf(button("captureButton"), false);
         setEnabledIf(button("playerSlider"), false);
         setEnabledIf(button("openCaptureButton"), true);
-        for (QAction* action : {renameAction, playAction}) {
-            if (action != nullptr) {
-                action->setEnabled(false);
-            }
+    }
+    ui->editButton->setEnabled(!root);
+    for (QAction* action : {editAction, renameAction}) {
+        if (action != nullptr) {
+            action->setEnabled(!root);
         }
-    } else if (renameAction != nullptr) {
-        renameAction->setEnabled(true);
+    }
+    if (root && playAction != nullptr) {
+        playAction->setEnabled(false);
     }
 }
 

@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QtEndian>
 
 namespace ImportFixtures {
@@ -146,6 +149,18 @@ void selectOutputFolder(QComboBox* box, const QString& folder) {
         index = 0;
     }
     box->setCurrentIndex(index);
+}
+
+void keepScreen(const QString& name) {
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (folder.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
+        return;
+    }
+    // Pictures only: the wait lets the windows paint what they were told.
+    QTest::qWait(300);
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name +
+                                                         QStringLiteral(".png"));
 }
 
 FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open) {

@@ -47,6 +47,11 @@ bool copyTo(const QString& source, const QString& path);
 // front when the box has no such entry yet.
 void selectOutputFolder(QComboBox* box, const QString& folder);
 
+// When TARVO_SCREENSHOTS names a folder and the tests run under an X
+// server, saves what the screen shows as name.png there, for a person to
+// look at; otherwise does nothing.
+void keepScreen(const QString& name);
+
 // What a file dialog showed when it was answered.
 struct FileDialogSeen {
     QString title;
