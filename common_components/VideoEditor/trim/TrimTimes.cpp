@@ -55,13 +55,17 @@ bool ParseClockText(const QString& text, int64_t& ms) {
     return true;
 }
 
+double TrimmedLengthSeconds(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
+                            double duration) {
+    const double length = trimEndMs == kToTheEnd
+                              ? duration - (trimStartMs / 1000.0 - startOffset)
+                              : static_cast<double>(trimEndMs - trimStartMs) / 1000.0;
+    return length > 0 ? length : 0.0;
+}
+
 QString TrimmedLengthText(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
                           double duration) {
-    double length = trimEndMs == kToTheEnd ? duration - (trimStartMs / 1000.0 - startOffset)
-                                           : static_cast<double>(trimEndMs - trimStartMs) / 1000.0;
-    if (!(length > 0)) {
-        length = 0;
-    }
+    double length = TrimmedLengthSeconds(trimStartMs, trimEndMs, startOffset, duration);
     const double hours = std::trunc(length / 3600.0);
     length -= hours * 3600.0;
     const double minutes = std::trunc(length / 60.0);
