@@ -151,11 +151,39 @@ void selectOutputFolder(QComboBox* box, const QString& folder) {
     box->setCurrentIndex(index);
 }
 
-void keepScreen(const QString& name) {
-    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
-    if (folder.isEmpty() || QGuiApplication::platformName() != QStringLiteral("xcb")) {
+namespace {
+
+bool screenshotsWanted() {
+    return !qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS") &&
+           QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+}  // namespace
+
+void keepBoxScreen(const QString& name) {
+    if (!screenshotsWanted()) {
         return;
     }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible()) {
+            continue;
+        }
+        // The details button is the box's one action button.
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                button->click();
+            }
+        }
+    }
+    keepScreen(name);
+}
+
+void keepScreen(const QString& name) {
+    if (!screenshotsWanted()) {
+        return;
+    }
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
     // Pictures only: the wait lets the windows paint what they were told.
     QTest::qWait(300);
     QDir().mkpath(folder);

@@ -51,6 +51,8 @@ void selectOutputFolder(QComboBox* box, const QString& folder);
 // server, saves what the screen shows as name.png there, for a person to
 // look at; otherwise does nothing.
 void keepScreen(const QString& name);
+// The same with the message box on screen showing its details.
+void keepBoxScreen(const QString& name);
 
 // What a file dialog showed when it was answered.
 struct FileDialogSeen {
