@@ -59,6 +59,14 @@ bool ImportFailures::isEmpty() const {
     return unreadable.isEmpty() && protectedFiles.isEmpty() && unrecognised.isEmpty();
 }
 
+QString ImportFailures::summary() const {
+    const int count = unreadable.size() + protectedFiles.size() + unrecognised.size();
+    return tr("Import Error", "导入错误") + QStringLiteral("<br><br>") +
+           tr("%1 file(s) could not be imported. The details name each file and why.",
+              "%1 个文件无法导入。详细信息列出了每个文件及其原因。")
+               .arg(count);
+}
+
 QString ImportFailures::text(int productKind) const {
     QStringList blocks;
     if (!unreadable.isEmpty()) {

@@ -34,6 +34,9 @@ public:
     void addProgram(const QString& path);
 
     bool isEmpty() const;
+    // The main text of the error box: the title and how many files failed,
+    // pointing to the details.
+    QString summary() const;
     // The details of the error box: one block per non-empty list, in the
     // order unreadable, protected, unrecognised, every file on a line of
     // its own with its reason. A DVD's own files are pointed to the disc

@@ -232,9 +232,8 @@ void MyMainWindow::importPathList(const QStringList& paths) {
     progress.setValue(total);
 
     if (!failures.isEmpty()) {
-        fatalErrorText(tr("Import Error", "导入错误"),
-                       failures.text(g_appSettings.GetProductKind()), QMessageBox::Ok,
-                       QMessageBox::Critical, QString());
+        fatalErrorText(failures.summary(), failures.text(g_appSettings.GetProductKind()),
+                       QMessageBox::Ok, QMessageBox::Critical, QString());
     } else {
         VoiceControlSystem(QStringLiteral("Import"));
     }

@@ -253,15 +253,16 @@ TEST(AppStart, CrashLeavesItsReportAndAFreshProcessShowsTheNotice) {
     EXPECT_TRUE(info.contains(QStringLiteral("<SystemInfo>"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("<Win32_OperatingSystem>")));
 
-    // The notice comes from CrashNotice, started by the dying program.
+    // The notice comes from CrashNotice, started by the dying program. The
+    // shipped configuration names no support address: no line asks the
+    // user to write to one.
+    ASSERT_TRUE(AppSandbox::configValue(QStringLiteral("APPS_EMAIL_URL")).isEmpty());
     EXPECT_TRUE(AppSandbox::waitForText(
         sandbox.perUserRunLog(),
         QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
-                       "text=[Crashed! <br><br>1: Please contact"),
+                       "text=[Crashed!] details=[]"),
         kExitTimeoutMs))
         << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
-    EXPECT_TRUE(
-        AppSandbox::readText(sandbox.perUserRunLog())
-            .contains(
-                QStringLiteral("<a href=\"file://%1/\">%1/</a>").arg(sandbox.perUserFolder())));
+    EXPECT_FALSE(
+        AppSandbox::readText(sandbox.perUserRunLog()).contains(QStringLiteral("Please contact")));
 }

@@ -214,6 +214,8 @@ void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
         m_boxes->clear();
         m_window->importBDDVDTask(c.path);
         QVERIFY2(boxTexts().contains(QLatin1String(c.says)), qPrintable(c.name + boxTexts()));
+        // No support address is configured: nobody is to be written to.
+        QVERIFY2(!boxTexts().contains(QStringLiteral("mailto:")), qPrintable(boxTexts()));
         QCOMPARE(view()->GetTaskCount(), 0);
         QVERIFY(m_window->loadProgress() == nullptr);
     }

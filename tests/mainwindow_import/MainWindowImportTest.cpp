@@ -252,7 +252,9 @@ void MainWindowImportTest::failuresAreNamedExactly() {
     const BoxAnswerer::Seen& box = m_boxes->seen().first();
     m_boxes->observe(nullptr);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.startsWith(QStringLiteral("Import Error")), qUtf8Printable(box.text));
+    // No support address is configured: no line asks to write to one.
+    QCOMPARE(box.text, QStringLiteral("Import Error<br><br>8 file(s) could not be imported. The "
+                                      "details name each file and why."));
     // Every file with why; "clip.mp" is not an MP4 file to the format list,
     // even though "mp" begins "mp4".
     QCOMPARE(
@@ -359,9 +361,12 @@ void MainWindowImportTest::folderWithoutMediaSaysSo() {
     QCOMPARE(view()->GetTaskCount(), 0);
     QCOMPARE(m_boxes->seen().size(), 1);
     QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Warning);
-    QVERIFY2(m_boxes->seen().first().text.startsWith(QStringLiteral(
-                 "No file can be imported. It might because:<br><br>1. The folder is empty.")),
-             qUtf8Printable(m_boxes->seen().first().text));
+    // The shipped configuration names no support address and no home
+    // page: the box asks nobody to be written to.
+    QVERIFY(g_appSettings.GetEmailUrl().empty() && g_appSettings.GetHomePageURL().empty());
+    QCOMPARE(m_boxes->seen().first().text,
+             QStringLiteral("No file can be imported. It might because:<br><br>1. The folder is "
+                            "empty.<br>2. File formats in the folder are not supported."));
     QCOMPARE(page(), 0);
 
     // A folder that is not there says the same.
