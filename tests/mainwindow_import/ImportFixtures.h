@@ -23,6 +23,9 @@ enum class Media {
     Mp3,  // 3 s, audio only
     Wav,  // 4 s, audio only
     Drm,  // an MP4 whose movie declares DRM protection
+    // 65 s like Mkv, with the chapters "Intro [EN]" 0-20 s, "Middle"
+    // 20-45.5 s and "End" 45.5-65 s
+    ChapteredMkv,
 };
 
 // Copies a generated file of kind to path (folders made as needed); false

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -98,6 +99,7 @@ private slots:
     void dropOnTheGettingStartedPanel();
     void panelButtonsAndDropsWithoutFiles();
     void addFileDialog();
+    void mkvChaptersBecomeUncheckedTasksBelowTheirFile();
     void cancelKeepsWhatWasTaken();
     void deleteAndClearKeepBookkeeping();
     void convertButtonFollowsCheckedTasks();
@@ -494,6 +496,44 @@ void MainWindowImportTest::addFileDialog() {
     QCOMPARE(filters.size(), 1);
     QVERIFY(filters.first().contains(QStringLiteral("*.mp4")));
     QCOMPARE(taskNames(), QStringList{"pick.mp4"});
+}
+
+void MainWindowImportTest::mkvChaptersBecomeUncheckedTasksBelowTheirFile() {
+    QVERIFY(copyMedia(Media::ChapteredMkv, path("chapters/film.mkv")));
+    answerFileDialog(path("chapters/film.mkv"), [this] {
+        QMetaObject::invokeMethod(
+            m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")), "click");
+    });
+    QCOMPARE(taskNames(), QStringList{"film.mkv"});
+    QVERIFY(m_boxes->seen().isEmpty());
+    TaskItem* film = view()->GetTask(0);
+    QVERIFY(film->IsChecked());
+    const struct {
+        const char* name;
+        const char* destination;
+        const char* length;
+        int trimStart;
+        int trimEnd;
+    } chapters[] = {
+        {"Intro [EN]", "film_Intro", "00:00:20", 0, 20000},
+        {"Middle", "film_Middle", "00:00:25", 20000, 45000},
+        {"End", "film_End", "00:00:19", 45500, 65000},
+    };
+    QCOMPARE(film->ChildCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TaskItem* chapter = film->Child(i);
+        QCOMPARE(chapter->GetTaskName(), QString::fromUtf8(chapters[i].name));
+        QCOMPARE(chapter->GetTaskDstName(), QString::fromUtf8(chapters[i].destination));
+        QCOMPARE(chapter->GetDurationText(), QString::fromUtf8(chapters[i].length));
+        QCOMPARE(chapter->GetTrimStart(), chapters[i].trimStart);
+        QCOMPARE(chapter->GetTrimEnd(), chapters[i].trimEnd);
+        QVERIFY(!chapter->IsChecked());
+        QCOMPARE(chapter->GetKind(), int(TaskItem::KIND_VIDEO_FILE));
+    }
+    // A chapter selected in the list shows the file's streams.
+    view()->SelectTask(film->Child(1));
+    QCOMPARE(m_window->shouldSelectItem(), film->Child(1));
+    QVERIFY(m_window->findChild<QComboBox*>(QStringLiteral("audioComboBox"))->count() > 0);
 }
 
 void MainWindowImportTest::cancelKeepsWhatWasTaken() {
