@@ -2,10 +2,14 @@
 
 #include <QComboBox>
 
+#include "AVBased/dvd.h"
 #include "AVBased/profile.h"
+#include "BDItem.h"
+#include "DVDItem.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TaskItemModel.h"
+#include "TrimTimes.h"
 #include "VideoItem.h"
 #include "diskspace.h"
 
@@ -21,6 +25,46 @@ double framesPerSecond(uint64_t frameRate) {
     return denominator != 0
                ? static_cast<double>(AVBased::FrameRateNumerator(frameRate)) / denominator
                : 0.0;
+}
+
+void describeStreams(const AVBased::StreamInfo* audio, const AVBased::StreamInfo* video,
+                     AVBased::TaskMediaInfo& media) {
+    if (audio != nullptr) {
+        media.acodec = audio->codec;
+        media.abitrate = audio->bitRate;
+        media.sampleRate = audio->sampleRate;
+        media.channels = audio->channels;
+    }
+    if (video != nullptr) {
+        media.width = video->ShownWidth();
+        media.height = video->height;
+        media.vcodec = video->codec != nullptr ? video->codec : kNoCodecName;
+        media.vbitrate = video->bitRate;
+        media.fps = framesPerSecond(video->frameRate);
+    }
+}
+
+// A DVD title or chapter: the chosen sound track of its title and the
+// video of its title set; false for a disc root, which has no title.
+bool describeDvdTitle(const DVDItem* item, AVBased::TaskMediaInfo& media) {
+    const AVBased::DVDTitle* title = item->getTitle();
+    const AVBased::DVDTitleSet* titleSet = item->getTitleSet();
+    if (title == nullptr || titleSet == nullptr) {
+        return false;
+    }
+    if (title->audioCount > 0) {
+        const int track = qBound(0, item->GetCurrentAudio(), title->audioCount - 1);
+        const AVBased::DVDAudioInfo& audio = title->audios[track];
+        media.acodec = audio.codec;
+        media.sampleRate = audio.sampleRate;
+        media.channels = audio.channels;
+    }
+    media.width = AVBased::ShownWidth(static_cast<int>(titleSet->video.width),
+                                      item->GetSourcePixelAspect());
+    media.height = static_cast<int>(titleSet->video.height);
+    media.vcodec = titleSet->video.codec != nullptr ? titleSet->video.codec : kNoCodecName;
+    media.fps = titleSet->video.frameRate;
+    return true;
 }
 
 }  // namespace
@@ -75,32 +119,38 @@ void SingleProfileTask::clearMedia() {
     media = AVBased::TaskMediaInfo();
 }
 
+AVBased::TaskMediaInfo describeTaskMedia(const TaskItem* task, bool& hasVideo) {
+    AVBased::TaskMediaInfo media;
+    hasVideo = false;
+    if (task == nullptr) {
+        return media;
+    }
+    if (task->IsVideoFileKind()) {
+        if (const auto* video = dynamic_cast<const VideoItem*>(task)) {
+            describeStreams(video->GetAudioStreamInfo(), video->GetVideoStreamInfo(), media);
+        }
+    } else if (task->IsBDKind()) {
+        if (const auto* disc = dynamic_cast<const BDItem*>(task)) {
+            describeStreams(disc->getCurAudioStreamInfo(), disc->getCurVideoStreamInfo(), media);
+        }
+    } else if (task->IsDVDKind()) {
+        if (const auto* disc = dynamic_cast<const DVDItem*>(task)) {
+            describeDvdTitle(disc, media);
+        }
+    }
+    hasVideo = media.vcodec != nullptr;
+    return media;
+}
+
 void SingleProfileTask::fillFromTask(TaskItem* task) {
-    auto* video = dynamic_cast<VideoItem*>(task);
-    if (task == nullptr || !task->IsVideoFileKind() || video == nullptr) {
-        // Only media-file tasks carry stream records to describe; the
-        // descriptor stays as it is for any other task.
+    if (task == nullptr || !(task->IsVideoFileKind() || task->IsBDKind() || task->IsDVDKind())) {
         return;
     }
-    clearMedia();
+    media = describeTaskMedia(task, hasVideo);
     taskName = task->GetTaskName();
-    hasVideo = true;
-    if (const AVBased::StreamInfo* audio = video->GetAudioStreamInfo()) {
-        media.acodec = audio->codec;
-        media.abitrate = audio->bitRate;
-        media.sampleRate = audio->sampleRate;
-        media.channels = audio->channels;
-    }
-    if (const AVBased::StreamInfo* stream = video->GetVideoStreamInfo()) {
-        media.width = stream->width;
-        media.height = stream->height;
-        media.vcodec = stream->codec != nullptr ? stream->codec : kNoCodecName;
-        media.vbitrate = stream->bitRate;
-        media.fps = framesPerSecond(stream->frameRate);
-    } else {
-        hasVideo = false;
-    }
-    selectedDuration = taskView != nullptr ? taskView->GetSelectedDuration() : 0;
+    // The output lasts as long as the task's trimmed part.
+    selectedDuration = static_cast<qint64>(TrimTimes::TrimmedLengthSeconds(
+        task->GetTrimStart(), task->GetTrimEnd(), task->GetStartTime(), task->GetDuration()));
     checkedDuration = taskView != nullptr ? taskView->GetCheckedDuration() : 0;
     freeSpace =
         outputCombo != nullptr ? static_cast<qint64>(freeDiskSpace(outputCombo->currentText())) : 0;

@@ -25,6 +25,12 @@ namespace AVBased {
 class IProfile;
 }
 
+// The source of a media-file or Blu-ray task by its chosen streams, or of a
+// DVD title or chapter by its chosen sound track and its title set's video
+// (no bitrates: the disc does not tell them); hasVideo tells whether there
+// is a video stream. All zero, without video, for any other task.
+AVBased::TaskMediaInfo describeTaskMedia(const TaskItem* task, bool& hasVideo);
+
 class SingleProfileTask : public ProfileTask {
 public:
     // The one descriptor, made on the first call.
@@ -39,8 +45,9 @@ public:
     // media fields cleared, when the view then has no current task.
     bool selectPrevTask() override;
     bool selectNextTask() override;
-    // Describes a media-file task by its chosen streams (fps 0 for an
-    // unknown frame rate); any other task leaves the descriptor unchanged.
+    // Describes a media-file, Blu-ray or DVD task by its chosen streams
+    // (fps 0 for an unknown frame rate) and its trimmed length; any other
+    // task leaves the descriptor unchanged.
     void fillFromTask(TaskItem* task);
 
     TaskItemTreeView* taskView = nullptr;

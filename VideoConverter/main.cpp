@@ -21,6 +21,7 @@
 #include "StartupRules.h"
 #include "TerminationSignals.h"
 #include "TestDialogCloser.h"
+#include "TestStartHold.h"
 #include "Translator.h"
 #include "VSplashScreen.h"
 #include "apppaths.h"
@@ -106,6 +107,7 @@ int main(int argc, char* argv[]) {
         g_appSettings.initSettingsPath();
         qDebug("%s: Global App RunLog File Path = %s", Q_FUNC_INFO, qUtf8Printable(runLogPath));
 
+        holdBeforeGuidCheckForTest();
         qDebug("%s: %s", Q_FUNC_INFO, "GUID Init");
         if (app.sendMessage(QString::fromLatin1(kWakeUp), kWakeUpTimeoutMs)) {
             throw Internal::ExitAnotherInstance;

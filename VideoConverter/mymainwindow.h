@@ -660,6 +660,9 @@ private:
     void updateMergeControl();
     void loadFullDiscCopyProfile();
     void retranslateUi_Win();
+    // sameAsSourceText() in the current language, the output box's entry
+    // renamed with it.
+    void retranslateSameAsSourceEntry();
     void setTaskActFrameVisable(bool visible);
 
     // ---- Actions and menus ----

@@ -67,23 +67,34 @@ void MyMainWindow::ImportDirSpecifiedFile(QString folder) {
     }
 
     if (m_pendingImportFiles.isEmpty()) {
-        const QString email = QString::fromStdString(g_appSettings.GetEmailUrl());
-        QString home = QString::fromStdString(g_appSettings.GetHomePageURL());
-        home += home.endsWith(QLatin1Char('/')) ? QStringLiteral("products")
-                                                : QStringLiteral("/products");
+        // The support and product lines only where the configuration names
+        // the addresses.
+        QStringList help;
+        const QString contact = supportContactSentence();
+        if (!contact.isEmpty()) {
+            help.append(contact);
+        }
+        QString home = QString::fromStdString(g_appSettings.GetHomePageURL()).trimmed();
+        if (!home.isEmpty()) {
+            home += home.endsWith(QLatin1Char('/')) ? QStringLiteral("products")
+                                                    : QStringLiteral("/products");
+            help.append(tr("Or try our more advanced products on <a href=\"%1\">%1</a>.",
+                           "或者试试我们更高级的产品 <a href=\"%1\">%1</a>。")
+                            .arg(home));
+        }
+        QString text =
+            tr("No file can be imported. It might because:<br><br>1. The folder is "
+               "empty.<br>2. File formats in the folder are not supported.",
+               "没有可导入的文件。可能的原因:<br><br>1. 文件夹是空的。<br>2. "
+               "文件夹中的文件格式不受支持。");
+        if (!help.isEmpty()) {
+            text += QStringLiteral("<br><br>") + help.join(QLatin1Char(' '));
+        }
         MyMessageBox box(this);
         box.setWindowTitle(productTitle());
         box.setIcon(QMessageBox::Warning);
         box.setStandardButtons(QMessageBox::Ok);
-        box.setText(
-            tr("No file can be imported. It might because:<br><br>1. The folder is empty.<br>2. "
-               "File formats in the folder are not supported.<br><br>Please contact <a "
-               "href=\"%1\">%2</a> for help. Or try our more advanced products on <a "
-               "href=\"%3\">%3</a>.",
-               "没有可导入的文件。可能的原因:<br><br>1. 文件夹是空的。<br>2. "
-               "文件夹中的文件格式不受支持。<br><br>请联系 <a href=\"%1\">%2</a> "
-               "获取帮助。或者试试我们更高级的产品 <a href=\"%3\">%3</a>。")
-                .arg(QStringLiteral("mailto:") + email, email, home));
+        box.setText(text);
         box.exec();
         return;
     }

@@ -177,14 +177,16 @@ void MyMainWindow::noteDiscLoadFailure(QObject* state, const QString& reason) {
 }
 
 void MyMainWindow::showDiscNotLoaded(const QString& path, const QObject& state) {
-    const QString email = QString::fromStdString(g_appSettings.GetEmailUrl());
     MyMessageBox box(nullptr);
     box.setWindowTitle(productTitle());
     box.setIcon(QMessageBox::Warning);
-    box.setText(tr("Source disc can not be loaded.<br>Please contact <a href=\"%1\">%2</a> for "
-                   "help.",
-                   "无法加载源光盘。<br>请联系 <a href=\"%1\">%2</a> 获取帮助。")
-                    .arg(QStringLiteral("mailto:") + email, email));
+    QString text = tr("Source disc can not be loaded.", "无法加载源光盘。");
+    // The support line only where the configuration names an address.
+    const QString contact = supportContactSentence();
+    if (!contact.isEmpty()) {
+        text += QStringLiteral("<br>") + contact;
+    }
+    box.setText(text);
     QStringList reasons = state.property("FailureReasons").toStringList();
     if (reasons.isEmpty()) {
         reasons << tr("It is no DVD or Blu-ray folder, IFO file or disc image.",

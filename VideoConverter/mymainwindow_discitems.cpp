@@ -19,6 +19,7 @@
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "MyMessageBox.h"
+#include "TaskItemModel.h"
 #include "TaskItemTreeView.h"
 #include "foldertests.h"
 #include "messageutils.h"
@@ -119,14 +120,16 @@ bool MyMainWindow::keepDiscSource(TaskItem* item, AVBased::IAVSource* source) {
 }
 
 QList<TaskItem*> MyMainWindow::getFullDiscCopySelectedTaskItemList() {
+    // The disc of the selected row, and no other disc of the list.
+    TaskItem* disc = ui->TaskTreeView->GetSelectedTask();
+    const TaskItem* top = ui->TaskTreeView->GetModel()->RootItem();
+    while (disc != nullptr && disc->Parent() != nullptr && disc->Parent() != top) {
+        disc = disc->Parent();
+    }
     QList<TaskItem*> discs;
-    TaskItemTreeView* view = ui->TaskTreeView;
-    for (int row = 0; row < view->GetTaskCount(); ++row) {
-        TaskItem* task = view->GetTask(row);
-        if (task != nullptr && (task->IsDVDKind() || task->IsBDKind()) &&
-            TaskItem::HasCheckedItem(task)) {
-            discs.append(task);
-        }
+    if (disc != nullptr && (disc->IsDVDKind() || disc->IsBDKind()) &&
+        TaskItem::HasCheckedItem(disc)) {
+        discs.append(disc);
     }
     return discs;
 }
@@ -152,13 +155,15 @@ void MyMainWindow::updatePlayFrameUIForBDDVD(int kind) {
         setEnabledIf(button("captureButton"), false);
         setEnabledIf(button("playerSlider"), false);
         setEnabledIf(button("openCaptureButton"), true);
-        for (QAction* action : {renameAction, playAction}) {
-            if (action != nullptr) {
-                action->setEnabled(false);
-            }
+    }
+    ui->editButton->setEnabled(!root);
+    for (QAction* action : {editAction, renameAction}) {
+        if (action != nullptr) {
+            action->setEnabled(!root);
         }
-    } else if (renameAction != nullptr) {
-        renameAction->setEnabled(true);
+    }
+    if (root && playAction != nullptr) {
+        playAction->setEnabled(false);
     }
 }
 

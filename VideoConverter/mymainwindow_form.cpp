@@ -27,10 +27,23 @@ const char kDriveImportKeyword[] = "halvane_norbek_prime_xz";
 }  // namespace
 
 QString& sameAsSourceText() {
-    // Taken before any catalog is installed, so English until a
-    // retranslation of product kind 1 renews it.
+    // Taken before any catalog is installed, so English until the first
+    // retranslation renews it.
     static QString text = QStringLiteral("Save to the same destination folder as source file");
     return text;
+}
+
+void MyMainWindow::retranslateSameAsSourceEntry() {
+    // The output box's entry is renamed with the text, so that choosing it
+    // still means "beside each source" in the new language.
+    const QString before = sameAsSourceText();
+    sameAsSourceText() = QObject::tr("Save to the same destination folder as source file",
+                                     "保存到与源文件相同的文件夹");
+    const int entry =
+        ui->outputComboBox->findText(before, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (entry >= 0) {
+        ui->outputComboBox->setItemText(entry, sameAsSourceText());
+    }
 }
 
 void MyMainWindow::retranslateUi_Win() {
@@ -45,8 +58,7 @@ void MyMainWindow::retranslateUi_Win() {
     switch (g_appSettings.GetProductKind()) {
         case kVideo:
             ui->btnAddDir->setToolTip(tr("Add from folder", "从文件夹添加视频"));
-            sameAsSourceText() = QObject::tr("Save to the same destination folder as source file",
-                                             "保存到与源文件相同的文件夹");
+            retranslateSameAsSourceEntry();
             break;
         case kDVD:
             ui->btnCDROM->setToolTip(tr("Import DVD from DVD ROM", "从光驱导入DVD"));
@@ -58,6 +70,9 @@ void MyMainWindow::retranslateUi_Win() {
                 ui->btnCDROM->setToolTip(tr("Import DVD from DVD ROM", "从光驱导入DVD"));
             }
             ui->btnCopyAndBurn->setToolTip(copyDisc);
+            if (g_appSettings.GetProductKind() == kUltimate) {
+                retranslateSameAsSourceEntry();
+            }
             break;
         default:
             break;

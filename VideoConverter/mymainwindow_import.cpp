@@ -204,7 +204,7 @@ void MyMainWindow::importPathList(const QStringList& paths) {
                 failures.unrecognised.append(planned.fileName);
                 continue;
             case PathRoute::Program:
-                failures.unreadable.append(planned.fileName);
+                failures.addProgram(planned.path);
                 continue;
             case PathRoute::DiscImage:
                 continue;
@@ -220,7 +220,7 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         if (read.importer == nullptr) {
             qDebug("%s %d: Fail to create importer. %s", Q_FUNC_INFO, __LINE__,
                    qUtf8Printable(read.error));
-            failures.unreadable.append(planned.fileName);
+            failures.addUnreadable(planned.path, read.error);
             continue;
         }
         addImportedFile(read.importer, planned.path, &failures);
@@ -232,9 +232,8 @@ void MyMainWindow::importPathList(const QStringList& paths) {
     progress.setValue(total);
 
     if (!failures.isEmpty()) {
-        fatalErrorText(tr("Import Error", "导入错误"),
-                       failures.text(g_appSettings.GetProductKind()), QMessageBox::Ok,
-                       QMessageBox::Critical, QString());
+        fatalErrorText(failures.summary(), failures.text(g_appSettings.GetProductKind()),
+                       QMessageBox::Ok, QMessageBox::Critical, QString());
     } else {
         VoiceControlSystem(QStringLiteral("Import"));
     }
@@ -286,7 +285,7 @@ void MyMainWindow::addImportedFile(AVBased::IAVImporter* importer, const QString
     VideoItem* item = NewVideoTask(importer, path, fileName, info.completeBaseName(), 0, 0, false);
     if (item == nullptr) {
         importer->Free();
-        failures->unreadable.append(fileName);
+        failures->addUnreadable(path, QString());
         return;
     }
     if (isEncryption(importer)) {

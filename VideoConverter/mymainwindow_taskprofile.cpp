@@ -20,7 +20,6 @@
 #include "ProfileTask.h"
 #include "QCMultiStream.h"
 #include "TaskItem.h"
-#include "VideoItem.h"
 #include "frmProfileManager.h"
 #include "mediavalues.h"
 #include "messageutils.h"
@@ -37,7 +36,6 @@ namespace {
 constexpr int kAudioTaskWidth = 600;
 constexpr int kAudioTaskHeight = 480;
 const char kIPodKindText[] = "iPod";
-const char kNoCodecName[] = "NONE";
 
 int profileType(AVBased::IProfile* profile) {
     AVBased::IProfileFormat* format = profile != nullptr ? profile->GetFormat() : nullptr;
@@ -62,37 +60,6 @@ AVBased::IProfile* loadLinkedProfile(ProfileNodeManager* manager, const LnkData&
         GetTarvoException()->Set(ERR_UNEXPECTED, "Unknown exception", __LINE__, __FILE__);
     }
     return nullptr;
-}
-
-// The chosen streams of a media-file task; other tasks give no streams.
-AVBased::TaskMediaInfo mediaOfTask(TaskItem* task) {
-    AVBased::TaskMediaInfo media;
-    auto* video = dynamic_cast<VideoItem*>(task);
-    if (video == nullptr || !video->IsVideoFileKind()) {
-        return media;
-    }
-    if (video->GetCurrentAudio() != -1) {
-        if (const AVBased::StreamInfo* audio = video->GetAudioStreamInfo()) {
-            media.acodec = audio->codec;
-            media.abitrate = audio->bitRate;
-            media.sampleRate = audio->sampleRate;
-            media.channels = audio->channels;
-        }
-    }
-    if (video->GetCurrentVideo() != -1) {
-        if (const AVBased::StreamInfo* stream = video->GetVideoStreamInfo()) {
-            media.vcodec = stream->codec != nullptr ? stream->codec : kNoCodecName;
-            media.width = stream->ShownWidth();
-            media.height = stream->height;
-            media.vbitrate = stream->bitRate;
-            const uint32_t denominator = AVBased::FrameRateDenominator(stream->frameRate);
-            media.fps = denominator != 0
-                            ? static_cast<double>(AVBased::FrameRateNumerator(stream->frameRate)) /
-                                  denominator
-                            : 0.0;
-        }
-    }
-    return media;
 }
 
 }  // namespace
@@ -244,7 +211,8 @@ QObject* MyMainWindow::AutoDeviceProfileForEditor() {
         delete answer;
         return nullptr;
     }
-    const AVBased::TaskMediaInfo media = mediaOfTask(task);
+    bool hasVideo = false;
+    const AVBased::TaskMediaInfo media = describeTaskMedia(task, hasVideo);
     if (task->HasVideo() && task->IsVideoFileKind()) {
         AVBased::IProfileInfo* info = clone->GetInfo();
         if (info != nullptr && info->GetKindText() != nullptr &&

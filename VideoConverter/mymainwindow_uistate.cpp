@@ -103,6 +103,10 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
         } else {
             ui->fileModeButton->hide();
         }
+        // Titles and chapters are edited and split like files; a disc root
+        // is neither.
+        ui->editButton->setEnabled(enable && !root);
+        ui->splitButton->setEnabled(enable && !root);
         const bool copy = enable && task->IsFullDiscCopy();
         ui->btnCopyAndBurn->setEnabled(copy);
         setEnabled(fullDiscCopyAction, copy);

@@ -35,14 +35,15 @@ endfunction()
 
 # tarvo_beside_program(<target> <folder> [EXCEPT <entries...>])
 # Builds target into build/tests/<folder> beside links to the program's
-# configuration, profile library, skin and translations, which the
+# configuration, profile library, skin, translations and sounds, which the
 # program's windows read from their executable's folder. Entries named after
 # EXCEPT are left for the caller to provide.
 function(tarvo_beside_program target folder)
     cmake_parse_arguments(ARG "" "" "EXCEPT" ${ARGN})
     set(dir ${CMAKE_BINARY_DIR}/tests/${folder})
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${dir})
-    set(entries appconfig.xml appconfig.key setup.ini all_profile.xml profile ICON skin languages)
+    set(entries appconfig.xml appconfig.key setup.ini all_profile.xml profile ICON skin languages
+        sound)
     if(ARG_EXCEPT)
         list(REMOVE_ITEM entries ${ARG_EXCEPT})
     endif()
@@ -51,5 +52,5 @@ function(tarvo_beside_program target folder)
             COMMAND ${CMAKE_COMMAND} -E rm -f ${dir}/${entry}
             COMMAND ${CMAKE_COMMAND} -E create_symlink ${TARVO_BIN_DIR}/${entry} ${dir}/${entry})
     endforeach()
-    add_dependencies(${target} shell_resources profile_library)
+    add_dependencies(${target} shell_resources profile_library program_sounds)
 endfunction()

@@ -28,10 +28,15 @@ struct Recipe {
 
 // "Complete": a rising major chord broken into three notes, the last held.
 // "Import": two short notes a fifth apart, the files are in the list.
+// "Succeed": a quick rising fifth, the interface language is switched.
+// "capture": a high click and a lower one, like a shutter, a snapshot is
+// taken.
 const std::vector<Recipe>& recipes() {
     static const std::vector<Recipe> all = {
         {"Complete", {{0.00, 1046.50, 0.45}, {0.14, 1318.51, 0.45}, {0.28, 1567.98, 0.70}}},
         {"Import", {{0.00, 880.00, 0.12}, {0.09, 1318.51, 0.22}}},
+        {"Succeed", {{0.00, 1046.50, 0.15}, {0.10, 1567.98, 0.35}}},
+        {"capture", {{0.00, 2637.02, 0.05}, {0.04, 1975.53, 0.14}}},
     };
     return all;
 }

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDataStream>
@@ -85,7 +86,21 @@ bool SingleApplication::listenExclusively() {
                  qUtf8Printable(m_pServer->errorString()));
         return false;
     }
+    struct stat made {};
+    if (::stat(QFile::encodeName(m_pServer->fullServerName()).constData(), &made) == 0) {
+        m_serverDevice = made.st_dev;
+        m_serverInode = made.st_ino;
+    }
     return true;
+}
+
+bool SingleApplication::ownsServerPath() const {
+    struct stat now {};
+    if (::stat(QFile::encodeName(serverPath()).constData(), &now) != 0) {
+        // Gone: nobody else listens there either.
+        return true;
+    }
+    return quint64(now.st_dev) == m_serverDevice && quint64(now.st_ino) == m_serverInode;
 }
 
 bool SingleApplication::isRunning() const {
@@ -93,7 +108,7 @@ bool SingleApplication::isRunning() const {
 }
 
 bool SingleApplication::sendMessage(const QString& message, int timeoutMs) {
-    if (m_pServer->isListening()) {
+    if (m_pServer->isListening() && ownsServerPath()) {
         return false;
     }
     QLocalSocket socket;

@@ -25,8 +25,9 @@ public:
     // True when another instance was listening when this one started.
     bool isRunning() const;
     // Sends message to the listening instance and waits up to timeoutMs for
-    // its acknowledgement. False when this process is the listening one,
-    // when nothing listens, or on a time-out.
+    // its acknowledgement. False when this process is the listening one (and
+    // its socket is still the one at serverPath: an instance that replaced
+    // it since is sent the message), when nothing listens, or on a time-out.
     bool sendMessage(const QString& message, int timeoutMs = 5000);
     // The window brought to the front when a message arrives (with
     // activateOnMessage) or when activateWindow is called.
@@ -48,8 +49,14 @@ private slots:
 
 private:
     bool listenExclusively();
+    // Whether the socket at serverPath is still the one this process listens
+    // on.
+    bool ownsServerPath() const;
 
     QLocalServer* m_pServer = nullptr;
+    // Device and inode of the socket file this process made; 0 when none.
+    quint64 m_serverDevice = 0;
+    quint64 m_serverInode = 0;
     QPointer<QWidget> m_pActivationWindow;
     bool m_bActivateOnMessage = false;
 };

@@ -1,6 +1,7 @@
 #include "MyWidgetTitleBar.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,10 +51,7 @@ MyWidgetTitleBar::MyWidgetTitleBar(MyWidget* window)
     connect(m_pBtnMaximize, &QToolButton::clicked, this, &MyWidgetTitleBar::on_btnMaximize_clicked);
     connect(m_pBtnRestore, &QToolButton::clicked, this, &MyWidgetTitleBar::on_btnMaximize_clicked);
 
-    m_pBtnMinimize->setToolTip(tr("Minimize", "最小化"));
-    m_pBtnClose->setToolTip(tr("Close", "关闭"));
-    m_pBtnMaximize->setToolTip(tr("Maximize", "最大化"));
-    m_pBtnRestore->setToolTip(tr("Restore", "还原"));
+    retranslate();
 
     m_pLayout->addWidget(m_pIcon);
     m_pLayout->addWidget(m_pTitle);
@@ -80,6 +78,20 @@ MyWidgetTitleBar::MyWidgetTitleBar(MyWidget* window)
 }
 
 MyWidgetTitleBar::~MyWidgetTitleBar() = default;
+
+void MyWidgetTitleBar::retranslate() {
+    m_pBtnMinimize->setToolTip(tr("Minimize", "最小化"));
+    m_pBtnClose->setToolTip(tr("Close", "关闭"));
+    m_pBtnMaximize->setToolTip(tr("Maximize", "最大化"));
+    m_pBtnRestore->setToolTip(tr("Restore", "还原"));
+}
+
+void MyWidgetTitleBar::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::LanguageChange) {
+        retranslate();
+    }
+    QWidget::changeEvent(event);
+}
 
 void MyWidgetTitleBar::setTitle(const QString& title) {
     m_pTitle->setText(title);

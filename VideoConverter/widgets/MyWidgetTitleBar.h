@@ -56,9 +56,12 @@ public slots:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    // The buttons' tooltips follow the interface language.
+    void changeEvent(QEvent* event) override;
 
 private:
     void showMaximizeOrRestore();
+    void retranslate();
 
     QHBoxLayout* m_pLayout;
     QToolButton* m_pBtnMinimize;

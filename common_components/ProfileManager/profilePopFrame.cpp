@@ -5,6 +5,7 @@
 #include "BaseException.h"
 #include "TarvoErrors.h"
 #include "profileListFrame.h"
+#include "profile_data.h"
 #include "profile_errors.h"
 #include "ui_profilePopFrame.h"
 
@@ -18,7 +19,7 @@ ProfilePopFrame::~ProfilePopFrame() = default;
 void ProfilePopFrame::setCurrentProfile(QIcon icon, QString name) {
     m_profileName = name;
     ui->btnPopup->setIcon(icon);
-    ui->btnPopup->setText(name);
+    ui->btnPopup->setText(profileDisplayText(name));
 }
 
 QString ProfilePopFrame::text() const {
@@ -48,7 +49,7 @@ void ProfilePopFrame::changeEvent(QEvent* event) {
         ui->retranslateUi(this);
         ui->btnPopup->setToolTip(
             tr("Select a profile for your tasks", "为您的任务选择一个配置文件"));
-        ui->btnPopup->setText(m_profileName);
+        ui->btnPopup->setText(profileDisplayText(m_profileName));
     }
     QFrame::changeEvent(event);
 }

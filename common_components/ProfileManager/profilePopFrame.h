@@ -36,8 +36,8 @@ public:
     // The ProfileListFrame to pop up; not owned.
     void setPopupWidget(QWidget* popup) { m_popup = popup; }
     QWidget* popupWidget() const { return m_popup; }
-    // The button shows icon and name; the name is kept across language
-    // changes.
+    // The button shows icon and name (a library name in the interface
+    // language); the name is kept across language changes.
     void setCurrentProfile(QIcon icon, QString name);
     // The button's text.
     QString text() const;

@@ -1,6 +1,9 @@
 #include "profile_data.h"
 
+#include <QCoreApplication>
+
 #include "AVBased/profile.h"
+#include "profileLibraryTexts.h"
 #include "profile_errors.h"
 
 namespace {
@@ -40,4 +43,13 @@ int profileID(AVBased::IProfile* profile) {
         const int id = info->GetID();
         return isRecentID(id) ? info->GetBaseID() : id;
     });
+}
+
+QString profileDisplayText(const QString& text) {
+    for (const ProfileLibraryText& entry : kProfileLibraryTexts) {
+        if (text == QString::fromUtf8(entry.source)) {
+            return QCoreApplication::translate("ProfileLib", entry.source, entry.chinese);
+        }
+    }
+    return text;
 }

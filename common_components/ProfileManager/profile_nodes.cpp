@@ -18,7 +18,7 @@ void ProfileCatNode::data(const QModelIndex& index, QVariant& out, int role) {
     }
     switch (role) {
         case ProfileNameRole:
-            out = category->Name;
+            out = profileDisplayText(category->Name);
             break;
         case ProfileIconRole:
             emit dataFromNode(out, QVariant(category->ID), category);
@@ -50,10 +50,10 @@ void ProfileLnkNode::data(const QModelIndex& index, QVariant& out, int role) {
     }
     switch (role) {
         case ProfileNameRole:
-            out = link->Name;
+            out = profileDisplayText(link->Name);
             break;
         case ProfileCommentRole:
-            out = link->Comment;
+            out = profileDisplayText(link->Comment);
             break;
         case ProfileIconRole:
             emit dataFromNode(out, QVariant(link->ID), link);

@@ -38,8 +38,15 @@ void AboutDialog::updateTexts() {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                        Qt::LinksAccessibleByKeyboard);
     }
-    ui->lbHomeUrl->setText(link(configured(g_appSettings.GetHomePageURL())));
-    ui->labelSupport->setText(link(configured(g_appSettings.GetEmailUrl())));
+    const QString home = configured(g_appSettings.GetHomePageURL()).trimmed();
+    const QString support = configured(g_appSettings.GetEmailUrl()).trimmed();
+    ui->lbHomeUrl->setText(link(home));
+    ui->labelSupport->setText(link(support));
+    // A line whose address the configuration leaves out is not shown.
+    ui->label->setVisible(!home.isEmpty());
+    ui->lbHomeUrl->setVisible(!home.isEmpty());
+    ui->label_2->setVisible(!support.isEmpty());
+    ui->labelSupport->setVisible(!support.isEmpty());
     ui->lbVersion->setText(tr("Main Version: %1 (%2)", "主版本: %1 (%2)")
                                .arg(configured(g_appSettings.GetVersion()),
                                     configured(g_appSettings.GetBuildDate())));

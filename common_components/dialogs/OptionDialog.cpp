@@ -124,8 +124,9 @@ void OptionDialog::updateLearnMoreLink() {
                              ? QStringLiteral("/support/nvidia-cuda-acceleration.html")
                              : QStringLiteral("/cuda.html");
     const QString address = QString::fromStdString(g_appSettings.GetHomePageURL()) + page;
-    ui->labelLearnMore->setText(
-        QStringLiteral("<a href=\"%1\">Learn more ...</a>").arg(address.toHtmlEscaped()));
+    ui->labelLearnMore->setText(QStringLiteral("<a href=\"%1\">%2</a>")
+                                    .arg(address.toHtmlEscaped(),
+                                         tr("Learn more ...", "了解更多……").toHtmlEscaped()));
     ui->labelLearnMore->setOpenExternalLinks(true);
 }
 

@@ -42,21 +42,43 @@ int notifyUser(const QString& text, const QString& detailedText,
 }  // namespace Utililty_Qt
 }  // namespace Tarvo
 
+QString supportAddress() {
+    return fromLocal8Bit(g_appSettings.GetEmailUrl()).trimmed();
+}
+
+QString supportContactSentence() {
+    const QString email = supportAddress();
+    if (email.isEmpty()) {
+        return QString();
+    }
+    return QObject::tr("Please contact <a href=\"%1\">%2</a> for help.",
+                       "请联系 <a href=\"%1\">%2</a> 获取帮助。")
+        .arg(QStringLiteral("mailto:") + email, email);
+}
+
 int supportContactText(const QString& text, const QString& detailedText,
                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                        const QString& title) {
-    const QString email = fromLocal8Bit(g_appSettings.GetEmailUrl());
+    const QString email = supportAddress();
+    // Without an address to write to, the text stands alone.
     const QString message =
-        QObject::tr("%1 <br><br>Please contact <a href=\"%2\">%3</a> for help. <br>",
-                    "%1 <br><br>请联系 <a href=\"%2\">%3</a> 获得帮助. <br>")
-            .arg(text, QObject::tr("mailto:", "发送邮件到:") + translateRuntime(email), email);
+        email.isEmpty()
+            ? text
+            : QObject::tr("%1 <br><br>Please contact <a href=\"%2\">%3</a> for help. <br>",
+                          "%1 <br><br>请联系 <a href=\"%2\">%3</a> 获得帮助. <br>")
+                  .arg(text, QObject::tr("mailto:", "发送邮件到:") + translateRuntime(email),
+                       email);
     return Tarvo::Utililty_Qt::notifyUser(message, detailedText, buttons, icon, title);
 }
 
 int fatalErrorText(const QString& text, const QString& detailedText,
                    QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                    const QString& title) {
-    const QString email = fromLocal8Bit(g_appSettings.GetEmailUrl());
+    const QString email = supportAddress();
+    if (email.isEmpty()) {
+        // Nobody to write to and nothing to attach the files to.
+        return Tarvo::Utililty_Qt::notifyUser(text, detailedText, buttons, icon, title);
+    }
     const QString folder = translateRuntime(QString::fromStdString(g_appSettings.GetAppHomeDir()));
     // Folders are absolute "/..." paths: the URL's third slash is the
     // folder's own first one.

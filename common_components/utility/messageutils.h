@@ -22,14 +22,21 @@ int notifyUser(const QString& text, const QString& detailedText,
 }  // namespace Utililty_Qt
 }  // namespace Tarvo
 
+// The support address the configuration names; empty when it names none.
+QString supportAddress();
+// "Please contact <address> for help." with the address as a mail link;
+// empty when the configuration names no support address.
+QString supportContactSentence();
+
 // notifyUser with the text followed by a line asking the user to write to the
-// support address.
+// support address; the text alone when the configuration names none.
 int supportContactText(const QString& text, const QString& detailedText,
                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                        const QString& title);
 
 // notifyUser with the text followed by the support address and the per-user
-// data folder whose files the user should attach.
+// data folder whose files the user should attach; the text alone when the
+// configuration names no support address.
 int fatalErrorText(const QString& text, const QString& detailedText,
                    QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                    const QString& title);

@@ -9,6 +9,9 @@
 #include <QMessageBox>
 #include <QTimer>
 
+#include <QLabel>
+
+#include "AboutDialog.h"
 #include "CAppSettings.h"
 #include "ConfigFixture.h"
 #include "Relocation.h"
@@ -44,9 +47,11 @@ int showAndPress(const std::function<int()>& show, QMessageBox::StandardButton b
     return show();
 }
 
-void readProductConfig() {
+void readProductConfig(const char* email = "help@studio.test", const char* home = "home-address") {
     ConfigFixture::Attributes attributes = ConfigFixture::fullAttributes();
     attributes["APPS_PRODUCT_NAME"] = "Boxed Product";
+    attributes["APPS_EMAIL_URL"] = email;
+    attributes["APPS_HOME_PAGE_URL"] = home;
     ConfigFixture::writePair(QString(), ConfigFixture::configXml(attributes));
     ASSERT_TRUE(g_appSettings.ReadAppConfig(QString()));
 }
@@ -125,4 +130,60 @@ TEST(NotifyUser, FatalTextLinksThePerUserFolderAsAFileUrl) {
             .arg(folder),
         seen.text);
     EXPECT_EQ(QStringLiteral("Boxed Product"), seen.title);
+}
+
+TEST(NotifyUser, WithoutSupportAddressTheTextStandsAlone) {
+    RUN_RELOCATED();
+    readProductConfig("", "");
+    SeenBox support;
+    showAndPress(
+        [] {
+            return supportContactText(QStringLiteral("It failed."), QString(), QMessageBox::Ok,
+                                      QMessageBox::Information, QString());
+        },
+        QMessageBox::Ok, &support);
+    EXPECT_EQ(QStringLiteral("It failed."), support.text);
+    SeenBox fatal;
+    showAndPress(
+        [] {
+            return fatalErrorText(QStringLiteral("Crashed!"), QStringLiteral("More"),
+                                  QMessageBox::Ok, QMessageBox::Critical, QString());
+        },
+        QMessageBox::Ok, &fatal);
+    EXPECT_EQ(QStringLiteral("Crashed!"), fatal.text);
+    EXPECT_EQ(QStringLiteral("More"), fatal.details);
+    EXPECT_TRUE(supportContactSentence().isEmpty());
+}
+
+// The about window shows the home page and support lines the configuration
+// names, and no line for an address it leaves out.
+TEST(NotifyUser, AboutWindowShowsTheConfiguredAddressLinesOnly) {
+    RUN_RELOCATED();
+    const struct {
+        const char* email;
+        const char* home;
+    } cases[] = {{"help@studio.test", "https://studio.test"},
+                 {"", ""},
+                 {"help@studio.test", ""},
+                 {"", "https://studio.test"}};
+    for (const auto& c : cases) {
+        readProductConfig(c.email, c.home);
+        AboutDialog about(nullptr);
+        about.show();
+        const auto shown = [&about](const char* name) {
+            const auto* label = about.findChild<QLabel*>(QLatin1String(name));
+            return label != nullptr && label->isVisible() ? label->text() : QString();
+        };
+        const QString context = QStringLiteral("email \"%1\", home \"%2\"").arg(c.email, c.home);
+        const bool home = *c.home != 0;
+        const bool email = *c.email != 0;
+        EXPECT_EQ(home ? QStringLiteral("HomePage:") : QString(), shown("label"))
+            << context.toStdString();
+        EXPECT_EQ(home, shown("lbHomeUrl").contains(QLatin1String(c.home)) && home)
+            << context.toStdString();
+        EXPECT_EQ(email ? QStringLiteral("Support:") : QString(), shown("label_2"))
+            << context.toStdString();
+        EXPECT_EQ(email, shown("labelSupport").contains(QLatin1String(c.email)) && email)
+            << context.toStdString();
+    }
 }

@@ -1,14 +1,20 @@
 // The real program started as a child process: one instance per user, the
 // configuration check, the installer guard, the run log, the skin choice,
 // the interface language and the crash report.
+#include <unistd.h>
+
 #include <csignal>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSettings>
 
 #include "AppSandbox.h"
@@ -57,6 +63,56 @@ TEST(AppStart, SecondStartWakesTheFirstAndEndsWithZero) {
         QStringLiteral("SingleApplication::activateWindow(): Tarvo Video Converter"), 10000));
     EXPECT_EQ(QProcess::Running, first->state());
     stop(*first);
+}
+
+// An instance that took over the single-instance socket while this one was
+// still starting (between its first check and its GUID check) answers the
+// GUID check: this start ends with 201.
+TEST(AppStart, AnInstanceStartedMeanwhileEndsTheStartWith201) {
+    ensureApp();
+    AppSandbox sandbox;
+    const QString release = sandbox.path(QStringLiteral("release"));
+    qputenv("TARVO_TEST_HOLD_BEFORE_GUID_CHECK", QFile::encodeName(release));
+    auto starting = sandbox.start();
+    qunsetenv("TARVO_TEST_HOLD_BEFORE_GUID_CHECK");
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(),
+                                        QStringLiteral("holding before the GUID check")))
+        << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
+
+    // The other instance: its socket in place of the starting one's.
+    const QString socket =
+        sandbox.path(QStringLiteral("runtime/tarvo-videoconverter-%1.sock")).arg(::getuid());
+    ASSERT_TRUE(QFileInfo::exists(socket));
+    QLocalServer::removeServer(socket);
+    QLocalServer other;
+    ASSERT_TRUE(other.listen(socket));
+    QFile(release).open(QIODevice::WriteOnly);
+
+    // Until it ends, or goes on to build its window past the check.
+    QByteArray received;
+    QDeadlineTimer limit(kExitTimeoutMs);
+    while (starting->state() != QProcess::NotRunning && !limit.hasExpired() &&
+           !AppSandbox::readText(sandbox.perUserRunLog()).contains(kWindowBuilt)) {
+        if (other.waitForNewConnection(50)) {
+            QLocalSocket* peer = other.nextPendingConnection();
+            while (!received.contains("Wake up!") && peer->waitForReadyRead(5000)) {
+                received += peer->readAll();
+            }
+            peer->write("A");
+            peer->waitForBytesWritten(5000);
+        }
+        starting->waitForFinished(50);
+    }
+    if (starting->state() != QProcess::NotRunning) {
+        stop(*starting);
+        FAIL() << "the start went on past the GUID check";
+    }
+    EXPECT_EQ(QProcess::NormalExit, starting->exitStatus());
+    EXPECT_EQ(201, starting->exitCode());
+    EXPECT_TRUE(received.contains("Wake up!")) << received.toStdString();
+    const QString log = AppSandbox::readText(sandbox.perUserRunLog());
+    EXPECT_TRUE(log.contains(QStringLiteral("application exit code = 201 ")));
+    EXPECT_FALSE(log.contains(QStringLiteral("init MyMainwindow..")));
 }
 
 TEST(AppStart, RunLogMovesIntoThePerUserFolder) {
@@ -253,15 +309,16 @@ TEST(AppStart, CrashLeavesItsReportAndAFreshProcessShowsTheNotice) {
     EXPECT_TRUE(info.contains(QStringLiteral("<SystemInfo>"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("<Win32_OperatingSystem>")));
 
-    // The notice comes from CrashNotice, started by the dying program.
+    // The notice comes from CrashNotice, started by the dying program. The
+    // shipped configuration names no support address: no line asks the
+    // user to write to one.
+    ASSERT_TRUE(AppSandbox::configValue(QStringLiteral("APPS_EMAIL_URL")).isEmpty());
     EXPECT_TRUE(AppSandbox::waitForText(
         sandbox.perUserRunLog(),
         QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
-                       "text=[Crashed! <br><br>1: Please contact"),
+                       "text=[Crashed!] details=[]"),
         kExitTimeoutMs))
         << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
-    EXPECT_TRUE(
-        AppSandbox::readText(sandbox.perUserRunLog())
-            .contains(
-                QStringLiteral("<a href=\"file://%1/\">%1/</a>").arg(sandbox.perUserFolder())));
+    EXPECT_FALSE(
+        AppSandbox::readText(sandbox.perUserRunLog()).contains(QStringLiteral("Please contact")));
 }

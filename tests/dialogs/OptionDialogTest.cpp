@@ -434,6 +434,7 @@ void OptionDialogTest::languageChangeTranslatesEveryText() {
              QStringLiteral("ConvertWidget"));
     QVERIFY(
         child<QLabel>(m_dialog, "labelLearnMore")->text().startsWith(QStringLiteral("<a href")));
+    QVERIFY(child<QLabel>(m_dialog, "labelLearnMore")->text().contains(QStringLiteral("了解更多")));
 
     QCoreApplication::removeTranslator(&chinese);
     QTRY_COMPARE(m_dialog->windowTitle(), QStringLiteral("Options"));

@@ -21,7 +21,8 @@ appdir=$(dirname "$(readlink -f "$prefix/bin/$id")")
 [ -x "$appdir/VideoConverter" ] || fail "no program behind $prefix/bin/$id"
 [ "$(readlink -f "$prefix/bin/$id")" = "$appdir/VideoConverter" ] || fail "bad link"
 for resource in appconfig.xml appconfig.key setup.ini fonts.conf all_profile.xml \
-                skin/skin_default/skin.css languages/Language_en_US.qm sound/Complete.wav CrashNotice; do
+                skin/skin_default/skin.css languages/Language_en_US.qm sound/Complete.wav \
+                sound/Import.wav sound/Succeed.wav sound/capture.wav CrashNotice; do
   [ -e "$appdir/$resource" ] || fail "missing $resource beside the program"
 done
 [ -n "$(ls "$appdir"/profile/*.xml 2>/dev/null)" ] || fail "no profiles installed"

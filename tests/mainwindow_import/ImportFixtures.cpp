@@ -5,10 +5,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QTest>
 #include <QtEndian>
 
 namespace ImportFixtures {
@@ -71,6 +74,28 @@ QString generated(Media kind) {
                                       "ultrafast", "-c:a", "aac", path}) &&
                            (kind == Media::Mp4 || addProtectionBox(path));
                 });
+        case Media::ChapteredMkv:
+            return generatedOnce("chapters.mkv", [](const QString& path) {
+                const QString chapters = path + QStringLiteral(".ffmeta");
+                QStringList arguments =
+                    QStringLiteral(
+                        "-f lavfi -i testsrc2=size=32x32:rate=1 -f lavfi -i sine=r=8000 "
+                        "-i %1 -map 0:v -map 1:a -map_chapters 2 -t 65 -c:v libx264 "
+                        "-preset ultrafast -c:a flac")
+                        .split(QLatin1Char(' '));
+                // (Paths may hold blanks: put in after the split.)
+                arguments[arguments.indexOf(QStringLiteral("%1"))] = chapters;
+                arguments.append(path);
+                return writeText(chapters,
+                                 ";FFMETADATA1\n"
+                                 "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=20000\n"
+                                 "title=Intro [EN]\n"
+                                 "[CHAPTER]\nTIMEBASE=1/1000\nSTART=20000\nEND=45500\n"
+                                 "title=Middle\n"
+                                 "[CHAPTER]\nTIMEBASE=1/1000\nSTART=45500\nEND=65000\n"
+                                 "title=End\n") &&
+                       runFfmpeg(arguments);
+            });
         case Media::Mkv:
             return generatedOnce("long.mkv", [](const QString& path) {
                 return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=32x32:rate=1", "-f", "lavfi",
@@ -146,6 +171,46 @@ void selectOutputFolder(QComboBox* box, const QString& folder) {
         index = 0;
     }
     box->setCurrentIndex(index);
+}
+
+namespace {
+
+bool screenshotsWanted() {
+    return !qEnvironmentVariableIsEmpty("TARVO_SCREENSHOTS") &&
+           QGuiApplication::platformName() == QStringLiteral("xcb");
+}
+
+}  // namespace
+
+void keepBoxScreen(const QString& name) {
+    if (!screenshotsWanted()) {
+        return;
+    }
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box == nullptr || !box->isVisible()) {
+            continue;
+        }
+        // The details button is the box's one action button.
+        for (QAbstractButton* button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole) {
+                button->click();
+            }
+        }
+    }
+    keepScreen(name);
+}
+
+void keepScreen(const QString& name) {
+    if (!screenshotsWanted()) {
+        return;
+    }
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    // Pictures only: the wait lets the windows paint what they were told.
+    QTest::qWait(300);
+    QDir().mkpath(folder);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(folder + QLatin1Char('/') + name +
+                                                         QStringLiteral(".png"));
 }
 
 FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open) {

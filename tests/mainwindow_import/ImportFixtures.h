@@ -23,6 +23,9 @@ enum class Media {
     Mp3,  // 3 s, audio only
     Wav,  // 4 s, audio only
     Drm,  // an MP4 whose movie declares DRM protection
+    // 65 s like Mkv, with the chapters "Intro [EN]" 0-20 s, "Middle"
+    // 20-45.5 s and "End" 45.5-65 s
+    ChapteredMkv,
 };
 
 // Copies a generated file of kind to path (folders made as needed); false
@@ -46,6 +49,13 @@ bool copyTo(const QString& source, const QString& path);
 // Makes folder the current entry of the output folder box, adding it in
 // front when the box has no such entry yet.
 void selectOutputFolder(QComboBox* box, const QString& folder);
+
+// When TARVO_SCREENSHOTS names a folder and the tests run under an X
+// server, saves what the screen shows as name.png there, for a person to
+// look at; otherwise does nothing.
+void keepScreen(const QString& name);
+// The same with the message box on screen showing its details.
+void keepBoxScreen(const QString& name);
 
 // What a file dialog showed when it was answered.
 struct FileDialogSeen {

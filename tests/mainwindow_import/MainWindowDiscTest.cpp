@@ -5,6 +5,7 @@
 // their message while the window goes on; a title converts through the
 // dispatch with the chosen sound track; a disc copies whole; a title plays
 // in the preview pane with its chosen subpicture.
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -78,6 +79,7 @@ private slots:
     void damagedTitleSetAsksAndLoadsTheRest();
     void titleConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
+    void fullDiscCopyTakesTheSelectedDiscOnly();
     void titlePlaysInThePreviewPane();
 
 private:
@@ -238,6 +240,8 @@ void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
             QVERIFY2(boxTexts().contains(QStringLiteral("Disc: ") + QDir::toNativeSeparators(c.disc)),
                      qPrintable(c.name + QLatin1Char(' ') + boxTexts()));
         }
+        // No support address is configured: nobody is to be written to.
+        QVERIFY2(!boxTexts().contains(QStringLiteral("mailto:")), qPrintable(boxTexts()));
         QCOMPARE(view()->GetTaskCount(), 0);
         QVERIFY(m_window->loadProgress() == nullptr);
     }
@@ -320,6 +324,38 @@ void MainWindowDiscTest::fullDiscCopyOfAFolder() {
         QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
         QVERIFY2(a.readAll() == b.readAll(), qPrintable(file.fileName()));
     }
+    conversion->close();
+}
+
+void MainWindowDiscTest::fullDiscCopyTakesTheSelectedDiscOnly() {
+    // An image (which is not copied whole) and two folders in the list.
+    QVERIFY(DiscFixtures::copyDvdFolder(path("second").toStdString()));
+    loadFile(m_image);
+    loadFolder(m_disc);
+    loadFolder(path("second"));
+    QCOMPARE(view()->GetTaskCount(), 3);
+    setOutputFolder(path("selected"));
+    auto* copy = m_window->findChild<QToolButton*>(QStringLiteral("btnCopyAndBurn"));
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    // The first folder's chapter clicked, then the copy button.
+    TaskItem* chapter = root(1)->Child(0)->Child(1);
+    view()->scrollTo(view()->GetTaskIndex(chapter));
+    const QModelIndex name =
+        view()->GetTaskIndex(chapter).sibling(view()->GetTaskIndex(chapter).row(), 1);
+    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view()->visualRect(name).center());
+    QCOMPARE(m_window->selectedItem(), chapter);
+    QVERIFY(copy->isEnabled());
+    ImportFixtures::keepScreen(QStringLiteral("full_copy_selected_folder"));
+    QTest::mouseClick(copy, Qt::LeftButton);
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(conversion->taskCount(), 1);
+    auto* start = conversion->findChild<QAbstractButton*>(QStringLiteral("startButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 120000);
+    QVERIFY(QFileInfo::exists(path("selected/disc/VIDEO_TS/VTS_01_1.VOB")));
+    // The other folder and the image are left alone.
+    QCOMPARE(QDir(path("selected")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList{"disc"});
     conversion->close();
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
 #include <QLabel>
@@ -89,6 +90,7 @@ private slots:
     void gettingStartedPageWhileEmpty();
     void importOfSeveralFormats();
     void failuresAreNamedExactly();
+    void picturesDroppedAreNamed();
     void sameFileOnceInOneImportButAgainLater();
     void folderScanAnsweredYesAndNo();
     void folderWithoutMediaSaysSo();
@@ -97,6 +99,7 @@ private slots:
     void dropOnTheGettingStartedPanel();
     void panelButtonsAndDropsWithoutFiles();
     void addFileDialog();
+    void mkvChaptersBecomeUncheckedTasksBelowTheirFile();
     void cancelKeepsWhatWasTaken();
     void deleteAndClearKeepBookkeeping();
     void convertButtonFollowsCheckedTasks();
@@ -233,27 +236,75 @@ void MainWindowImportTest::failuresAreNamedExactly() {
     QVERIFY(copyMedia(Media::Avi, path("mixed/other.avi")));
     QVERIFY(copyMedia(Media::Mp4, path("mixed/clip.mp")));
     QVERIFY(writeText(path("mixed/empty.avi"), QByteArray()));
+    QVERIFY(writeText(path("mixed/VIDEO_TS.IFO"), "DVDVIDEO-VMG"));
+    // An MP4 cut before its index.
+    QFile whole(path("mixed/good.mp4"));
+    QVERIFY(whole.open(QIODevice::ReadOnly));
+    QVERIFY(writeText(path("mixed/truncated.mp4"), whole.read(whole.size() / 2)));
+    m_boxes->observe([] { ImportFixtures::keepBoxScreen(QStringLiteral("import_failures")); });
     m_window->importTaskList({path("mixed/good.mp4"), path("mixed/broken.mp4"),
                               path("mixed/notes.txt"), path("mixed/drm.mp4"),
-                              path("mixed/other.avi"), path("mixed/clip.mp"),
-                              path("mixed/empty.avi"), path("mixed/missing.mkv")});
+                              path("mixed/other.avi"), path("mixed/truncated.mp4"),
+                              path("mixed/clip.mp"), path("mixed/empty.avi"),
+                              path("mixed/missing.mkv"), path("mixed/VIDEO_TS.IFO")});
 
     QCOMPARE(taskNames(), (QStringList{"good.mp4", "other.avi"}));
     QCOMPARE(m_window->itemSourcePaths().size(), 2);
     QCOMPARE(m_boxes->seen().size(), 1);
     const BoxAnswerer::Seen& box = m_boxes->seen().first();
+    m_boxes->observe(nullptr);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    QVERIFY2(box.text.startsWith(QStringLiteral("Import Error")), qUtf8Printable(box.text));
-    // "clip.mp" is not an MP4 file to the format list, even though "mp"
-    // begins "mp4".
-    QCOMPARE(box.detailedText,
-             QStringLiteral(
-                 "The following 3 video(s) can not be read temporarily : \n\"broken.mp4\"  ,  "
-                 "\"empty.avi\"  ,  \"missing.mkv\"\n \n"
-                 "\nDRM protected files can not be loaded to the software. The following 1 DRM "
-                 "file(s) can not be imported : \n\"drm.mp4\"\n \n"
-                 "\nThe following 2 files can't be imported. Please choose ISO/IFO option to add "
-                 "files.The mentioned video files:\n\nnotes.txt,  clip.mp."));
+    // No support address is configured: no line asks to write to one.
+    QCOMPARE(box.text, QStringLiteral("Import Error<br><br>8 file(s) could not be imported. The "
+                                      "details name each file and why."));
+    // Every file with why; "clip.mp" is not an MP4 file to the format list,
+    // even though "mp" begins "mp4".
+    QCOMPARE(
+        box.detailedText,
+        QStringLiteral("The following 4 file(s) cannot be read:\n"
+                       "\"broken.mp4\": it is not a media file\n"
+                       "\"truncated.mp4\": its index is missing: the file is probably "
+                       "incomplete\n"
+                       "\"empty.avi\": the file is empty\n"
+                       "\"missing.mkv\": the file does not exist\n"
+                       "\n"
+                       "The following 1 file(s) are DRM protected and cannot be imported:\n"
+                       "\"drm.mp4\": DRM protected\n"
+                       "\n"
+                       "The following 3 file(s) are not in a format the program imports:\n"
+                       "\"notes.txt\": TXT is not a video or audio format the program "
+                       "imports\n"
+                       "\"clip.mp\": MP is not a video or audio format the program imports\n"
+                       "\"VIDEO_TS.IFO\": a file of a DVD: load the disc with Load IFO/ISO\n"));
+}
+
+// A picture is no video: dropped alone or among media files, the box names
+// it with why, and the media files beside it are imported.
+void MainWindowImportTest::picturesDroppedAreNamed() {
+    QImage picture(16, 16, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    QVERIFY(QDir().mkpath(path("pictures")));
+    QVERIFY(picture.save(path("pictures/photo.png")));
+    QVERIFY(copyMedia(Media::Mp4, path("pictures/clip.mp4")));
+    const QString expected = QStringLiteral(
+        "The following 1 file(s) are not in a format the program imports:\n"
+        "\"photo.png\": PNG is not a video or audio format the program imports\n");
+    const QList<QStringList> drops = {{path("pictures/photo.png")},
+                                      {path("pictures/clip.mp4"), path("pictures/photo.png")}};
+    for (const QStringList& paths : drops) {
+        m_window->on_clearButton_clicked();
+        m_boxes->clear();
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString& file : paths) {
+            urls.append(QUrl::fromLocalFile(file));
+        }
+        data.setUrls(urls);
+        QVERIFY(dropOn(view()->viewport(), &data));
+        QTRY_COMPARE(m_boxes->seen().size(), 1);
+        QCOMPARE(m_boxes->seen().first().detailedText, expected);
+        QCOMPARE(taskNames(), paths.size() > 1 ? QStringList{"clip.mp4"} : QStringList());
+    }
 }
 
 void MainWindowImportTest::sameFileOnceInOneImportButAgainLater() {
@@ -312,9 +363,12 @@ void MainWindowImportTest::folderWithoutMediaSaysSo() {
     QCOMPARE(view()->GetTaskCount(), 0);
     QCOMPARE(m_boxes->seen().size(), 1);
     QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Warning);
-    QVERIFY2(m_boxes->seen().first().text.startsWith(QStringLiteral(
-                 "No file can be imported. It might because:<br><br>1. The folder is empty.")),
-             qUtf8Printable(m_boxes->seen().first().text));
+    // The shipped configuration names no support address and no home
+    // page: the box asks nobody to be written to.
+    QVERIFY(g_appSettings.GetEmailUrl().empty() && g_appSettings.GetHomePageURL().empty());
+    QCOMPARE(m_boxes->seen().first().text,
+             QStringLiteral("No file can be imported. It might because:<br><br>1. The folder is "
+                            "empty.<br>2. File formats in the folder are not supported."));
     QCOMPARE(page(), 0);
 
     // A folder that is not there says the same.
@@ -442,6 +496,44 @@ void MainWindowImportTest::addFileDialog() {
     QCOMPARE(filters.size(), 1);
     QVERIFY(filters.first().contains(QStringLiteral("*.mp4")));
     QCOMPARE(taskNames(), QStringList{"pick.mp4"});
+}
+
+void MainWindowImportTest::mkvChaptersBecomeUncheckedTasksBelowTheirFile() {
+    QVERIFY(copyMedia(Media::ChapteredMkv, path("chapters/film.mkv")));
+    answerFileDialog(path("chapters/film.mkv"), [this] {
+        QMetaObject::invokeMethod(
+            m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")), "click");
+    });
+    QCOMPARE(taskNames(), QStringList{"film.mkv"});
+    QVERIFY(m_boxes->seen().isEmpty());
+    TaskItem* film = view()->GetTask(0);
+    QVERIFY(film->IsChecked());
+    const struct {
+        const char* name;
+        const char* destination;
+        const char* length;
+        int trimStart;
+        int trimEnd;
+    } chapters[] = {
+        {"Intro [EN]", "film_Intro", "00:00:20", 0, 20000},
+        {"Middle", "film_Middle", "00:00:25", 20000, 45000},
+        {"End", "film_End", "00:00:19", 45500, 65000},
+    };
+    QCOMPARE(film->ChildCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        TaskItem* chapter = film->Child(i);
+        QCOMPARE(chapter->GetTaskName(), QString::fromUtf8(chapters[i].name));
+        QCOMPARE(chapter->GetTaskDstName(), QString::fromUtf8(chapters[i].destination));
+        QCOMPARE(chapter->GetDurationText(), QString::fromUtf8(chapters[i].length));
+        QCOMPARE(chapter->GetTrimStart(), chapters[i].trimStart);
+        QCOMPARE(chapter->GetTrimEnd(), chapters[i].trimEnd);
+        QVERIFY(!chapter->IsChecked());
+        QCOMPARE(chapter->GetKind(), int(TaskItem::KIND_VIDEO_FILE));
+    }
+    // A chapter selected in the list shows the file's streams.
+    view()->SelectTask(film->Child(1));
+    QCOMPARE(m_window->shouldSelectItem(), film->Child(1));
+    QVERIFY(m_window->findChild<QComboBox*>(QStringLiteral("audioComboBox"))->count() > 0);
 }
 
 void MainWindowImportTest::cancelKeepsWhatWasTaken() {

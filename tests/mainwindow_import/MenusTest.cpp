@@ -12,6 +12,9 @@
 #include <QtTest>
 #include <memory>
 
+#include <QLabel>
+
+#include "AboutDialog.h"
 #include "CAppSettings.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -43,6 +46,7 @@ private slots:
     void toolsMenuListsLanguagesAndSkins();
     void contextMenuAndTaskActions();
     void languageSwitchRetranslatesTheMenus();
+    void aboutLeavesOutAddressesNotConfigured();
 
 private:
     QMenuBar* bar() const { return m_window->findChild<QMenuBar*>(); }
@@ -250,6 +254,27 @@ void MenusTest::languageSwitchRetranslatesTheMenus() {
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("eo_XX"));
     english->trigger();
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("en_US"));
+}
+
+void MenusTest::aboutLeavesOutAddressesNotConfigured() {
+    QVERIFY(g_appSettings.GetEmailUrl().empty() && g_appSettings.GetHomePageURL().empty());
+    action(menu(3), "About")->trigger();
+    auto* about = m_window->findChild<AboutDialog*>();
+    QVERIFY(about != nullptr);
+    QTRY_VERIFY(about->isVisible());
+    ImportFixtures::keepScreen(QStringLiteral("about_without_addresses"));
+    QStringList shown;
+    for (const QLabel* label : about->findChildren<QLabel*>()) {
+        if (label->isVisible() && !label->text().isEmpty()) {
+            shown.append(label->text());
+        }
+    }
+    // The version and the notices, no empty "HomePage:" or "Support:" line.
+    QVERIFY2(!shown.contains(QStringLiteral("HomePage:")), qPrintable(shown.join(" | ")));
+    QVERIFY2(!shown.contains(QStringLiteral("Support:")), qPrintable(shown.join(" | ")));
+    QVERIFY2(!shown.filter(QStringLiteral("Main Version:")).isEmpty(),
+             qPrintable(shown.join(" | ")));
+    about->close();
 }
 
 IMPORT_TEST(MenusTest)

@@ -2,7 +2,7 @@
 // combo box of named colours, each with a swatch, and a last entry "More
 // ..." that opens the system colour dialog; a colour picked there that the
 // list lacks is added before "More ..." as "Custom color" with a running
-// number.
+// number. The entries' names follow the interface language.
 //
 // GUI thread only.
 #pragma once
@@ -29,11 +29,16 @@ public:
     // Custom entries added so far.
     int customCount() const { return m_nCustomCount; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private slots:
     void on_currentIndexChanged(int index);
 
 private:
     int addCustom(const QColor& color);
+    // Names every entry in the current language.
+    void retranslate();
 
     int m_nCustomCount = 0;
     // Set while the colour dialog is open: the index changes it makes do

@@ -396,7 +396,9 @@ QWidget* MyVideoEditorDialogClass::buildEffectPage() {
     btnEffect = toolButton(widget_2, "btnEffect");
     effectComboBox = named<QComboBox>(widget_2, "effectComboBox");
     effectComboBox->setFocusPolicy(Qt::NoFocus);
-    effectComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as its longest entry in the interface language: the narrow
+    // column of the group would otherwise cut the chosen effect away.
+    effectComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     effectRow->addWidget(btnEffect);
     effectRow->addWidget(effectComboBox, 1);
     select->addWidget(widget_2);

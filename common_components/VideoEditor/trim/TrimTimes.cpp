@@ -57,12 +57,17 @@ bool ParseClockText(const QString& text, int64_t& ms) {
     return true;
 }
 
-QString TrimmedLengthText(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
-                          double duration) {
+double TrimmedLengthSeconds(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
+                            double duration) {
     const double length = trimEndMs == kToTheEnd
                               ? duration - (trimStartMs / 1000.0 - startOffset)
                               : static_cast<double>(trimEndMs - trimStartMs) / 1000.0;
-    return TaskItem::LengthText(length > 0 ? length : 0);
+    return length > 0 ? length : 0.0;
+}
+
+QString TrimmedLengthText(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
+                          double duration) {
+    return TaskItem::LengthText(TrimmedLengthSeconds(trimStartMs, trimEndMs, startOffset, duration));
 }
 
 }  // namespace TrimTimes

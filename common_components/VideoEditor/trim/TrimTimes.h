@@ -29,10 +29,15 @@ QString SecondsText(int64_t seconds);
 // The milliseconds of a "hh:mm:ss:zzz" text; false when it is no such time.
 bool ParseClockText(const QString& text, int64_t& ms);
 
-// The trimmed length the task list shows ("hh:mm:ss" as the list shows
-// every length): from trimStartMs to trimEndMs, or with kToTheEnd to the
-// task's end (start offset and duration in seconds). A trim whose end lies
-// before its start has length 0.
+// The seconds from trimStartMs to trimEndMs, or with kToTheEnd to the end of
+// a task that starts at startOffset seconds and lasts duration seconds; 0
+// for a trim whose end lies before its start.
+double TrimmedLengthSeconds(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
+                            double duration);
+
+// The trimmed length the task list shows ("hh:mm:ss" as the list shows every length): from trimStartMs to
+// trimEndMs, or with kToTheEnd to the task's end (start offset and duration
+// in seconds). A trim whose end lies before its start has length 0.
 QString TrimmedLengthText(int64_t trimStartMs, int64_t trimEndMs, double startOffset,
                           double duration);
 

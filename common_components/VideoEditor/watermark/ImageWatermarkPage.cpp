@@ -90,13 +90,14 @@ void ImageWatermarkPage::build() {
 }
 
 void ImageWatermarkPage::retranslateUi() {
-    m_pCheck->setText(tr("Enable"));
-    m_pBrowse->setText(tr("Browse"));
-    m_pLabels[kLeft]->setText(tr("Left:"));
-    m_pLabels[kWidth]->setText(tr("Width:"));
-    m_pLabels[kTop]->setText(tr("Top:"));
-    m_pLabels[kHeight]->setText(tr("Height:"));
-    m_pApplyToAll->setToolTip(tr("Apply image/video watermark to all tasks"));
+    m_pCheck->setText(tr("Enable", "启用"));
+    m_pBrowse->setText(tr("Browse", "浏览"));
+    m_pLabels[kLeft]->setText(tr("Left:", "左："));
+    m_pLabels[kWidth]->setText(tr("Width:", "宽："));
+    m_pLabels[kTop]->setText(tr("Top:", "上："));
+    m_pLabels[kHeight]->setText(tr("Height:", "高："));
+    m_pApplyToAll->setToolTip(
+        tr("Apply image/video watermark to all tasks", "将图片/视频水印应用到所有任务"));
 }
 
 void ImageWatermarkPage::SetSourceSize(int width, int height) {
@@ -155,7 +156,8 @@ QString ImageWatermarkPage::browseFolder() const {
 }
 
 void ImageWatermarkPage::on_imgWatermarkBrowseButton_clicked() {
-    takeChosenFile(QFileDialog::getOpenFileName(this, tr("Open"), browseFolder(), QString()));
+    takeChosenFile(
+        QFileDialog::getOpenFileName(this, tr("Open", "打开"), browseFolder(), QString()));
 }
 
 bool ImageWatermarkPage::takeChosenFile(const QString& name) {
@@ -177,7 +179,8 @@ bool ImageWatermarkPage::takeChosenFile(const QString& name) {
     MyMessageBox box(this);
     box.setWindowTitle(QString::fromUtf8(g_appSettings.GetProductName().c_str()));
     box.setIcon(QMessageBox::Warning);
-    box.setText(tr("The selected file is not a valid picture file, please choose another one."));
+    box.setText(tr("The selected file is not a valid picture file, please choose another one.",
+                   "所选文件不是有效的图片文件，请选择其他文件。"));
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::WindowModal);
     box.exec();
@@ -188,7 +191,8 @@ void ImageWatermarkPage::checkShownFile() {
     const QString path = m_pPath->text();
     QString reason;
     if (!path.isEmpty() && m_check) {
-        reason = !QFileInfo(path).isFile() ? tr("the file does not exist") : m_check(path);
+        reason =
+            !QFileInfo(path).isFile() ? tr("the file does not exist", "文件不存在") : m_check(path);
     }
     if (reason.isEmpty()) {
         m_pProblem->clear();
@@ -197,9 +201,11 @@ void ImageWatermarkPage::checkShownFile() {
     }
     qWarning("image watermark %s cannot be drawn: %s", qUtf8Printable(path),
              qUtf8Printable(reason));
-    m_pProblem->setText(tr("The watermark file \"%1\" cannot be drawn (%2); the task's other "
-                           "edits are kept. Choose another file or turn the watermark off.")
-                            .arg(QFileInfo(path).fileName(), reason));
+    m_pProblem->setText(
+        tr("The watermark file \"%1\" cannot be drawn (%2); the task's other "
+           "edits are kept. Choose another file or turn the watermark off.",
+           "无法绘制水印文件“%1”（%2）；任务的其他编辑保留。请选择其他文件或关闭水印。")
+            .arg(QFileInfo(path).fileName(), reason));
     m_pProblem->show();
 }
 

@@ -124,18 +124,18 @@ void TextWatermarkPage::build() {
 }
 
 void TextWatermarkPage::retranslateUi() {
-    m_pCheck->setText(tr("Enable"));
-    m_pTextLabel->setText(tr("Text:"));
-    m_pStrikeout->setText(tr("Strikeout"));
-    m_pUnderline->setText(tr("Underline"));
-    m_pAlphaLabel->setText(tr("Transparence:"));
-    m_pFontLabel->setText(tr("Font:"));
-    m_pColorLabel->setText(tr("Color:"));
-    m_pSizeLabel->setText(tr("Size:"));
-    m_pStyleLabel->setText(tr("Style:"));
-    m_pLeftLabel->setText(tr("Left:"));
-    m_pTopLabel->setText(tr("Top:"));
-    m_pApplyToAll->setToolTip(tr("Apply text watermark to all tasks"));
+    m_pCheck->setText(tr("Enable", "启用"));
+    m_pTextLabel->setText(tr("Text:", "文字："));
+    m_pStrikeout->setText(tr("Strikeout", "删除线"));
+    m_pUnderline->setText(tr("Underline", "下划线"));
+    m_pAlphaLabel->setText(tr("Transparence:", "透明度："));
+    m_pFontLabel->setText(tr("Font:", "字体："));
+    m_pColorLabel->setText(tr("Color:", "颜色："));
+    m_pSizeLabel->setText(tr("Size:", "大小："));
+    m_pStyleLabel->setText(tr("Style:", "样式："));
+    m_pLeftLabel->setText(tr("Left:", "左："));
+    m_pTopLabel->setText(tr("Top:", "上："));
+    m_pApplyToAll->setToolTip(tr("Apply text watermark to all tasks", "将文字水印应用到所有任务"));
     // Refilled whole, keeping the choices.
     const QString size = m_pSize->currentText();
     const int style = m_pStyle->currentIndex();
@@ -150,7 +150,8 @@ void TextWatermarkPage::retranslateUi() {
         m_pSize->setEditText(size);
     }
     m_pStyle->clear();
-    m_pStyle->addItems({tr("Regular"), tr("Italic"), tr("Bold"), tr("Bold Italic")});
+    m_pStyle->addItems({tr("Regular", "常规"), tr("Italic", "斜体"), tr("Bold", "粗体"),
+                        tr("Bold Italic", "粗斜体")});
     m_pStyle->setCurrentIndex(qMax(style, 0));
 }
 

@@ -1,0 +1,499 @@
+// The Chinese interface as a user meets it: the language is switched from
+// the Tools menu, then the main window, its menus, the profile chooser, the
+// Profile Settings and Profile Manager windows, the editor on every page,
+// the options on every page, the split and properties windows and the
+// About window are opened as a user opens them, and every text they show
+// is read. A text in English words (no Chinese character) is untranslated,
+// unless it is a name that is the same in Chinese ("MP4", "iPhone").
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextDocumentFragment>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTranslator>
+#include <QtTest>
+#include <memory>
+
+#include "AboutDialog.h"
+#include "CAppSettings.h"
+#include "CSkinManager.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "OptionDialog.h"
+#include "PropertiesDialog.h"
+#include "SplitDialogClass.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "VideoEditorDialog.h"
+#include "form/MyVideoEditorDialogClass.h"
+#include "frmProfileManager.h"
+#include "messageutils.h"
+#include "mymainwindow.h"
+#include "profileListFrame.h"
+#include "profilePopFrame.h"
+#include "profile_data.h"
+#include "profile_node_manager.h"
+#include "profile_nodes.h"
+#include "profileSettings.h"
+
+namespace {
+
+// Whole texts that read the same in Chinese: names of products, devices
+// and services, and format names.
+const char* const kSameInChinese[] = {"iPod",
+                                      "iPhone",
+                                      "iPad",
+                                      "Apple TV",
+                                      "Apple TV 4K (HEVC)",
+                                      "Google Pixel",
+                                      "PS3",
+                                      "PS4",
+                                      "PSP",
+                                      "PS Vita",
+                                      "Xbox 360",
+                                      "Xbox One",
+                                      "Nintendo Switch",
+                                      "Vimeo",
+                                      "Facebook",
+                                      "Twitter",
+                                      "iMovie",
+                                      "Final Cut Pro",
+                                      "Adobe Premiere",
+                                      "Windows Movie Maker",
+                                      "YouTube 1080p",
+                                      "YouTube 720p",
+                                      "QuickTime",
+                                      "Matroska",
+                                      "WebM"};
+
+// Boxes whose entries are the user's data or technical names: fonts, codec
+// names, the streams of the selected task.
+const char* const kDataBoxes[] = {
+    "textWatermarkFontComboBox", "cbbVCodec", "cbbACodec", "audioComboBox", "videoComboBox",
+    "subtitleComboBox"};
+
+// Words that are names the same in every language.
+const char* const kNameWords[] = {"iPhone", "iPad", "iPod", "iMovie", "WebM", "QuickTime"};
+
+bool hasChinese(const QString& text) {
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    return han.match(text).hasMatch();
+}
+
+// Whether text shows English words a Chinese reader gets untranslated.
+bool untranslated(QString text) {
+    text = text.trimmed();
+    if (text.startsWith(QLatin1String("(a list that shows nothing or too little"))) {
+        return true;
+    }
+    if (text.isEmpty() || hasChinese(text)) {
+        return false;
+    }
+    for (const char* same : kSameInChinese) {
+        if (text == QLatin1String(same)) {
+            return false;
+        }
+    }
+    // The product's name and legal notice are the configuration's.
+    if (text == productTitle() ||
+        text == QString::fromStdString(g_appSettings.GetLongCopyright())) {
+        return false;
+    }
+    // Paths, addresses and file names are the user's data.
+    static const QRegularExpression data(
+        QStringLiteral("(\\w+://\\S+|/[^\\s]*|\\S+\\.(mp4|mkv|avi|png|jpg|bmp|tiff|wav|mp3)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    text.remove(data);
+    static const QRegularExpression word(QStringLiteral("[A-Za-z][A-Za-z']*"));
+    for (auto it = word.globalMatch(text); it.hasNext();) {
+        const QString token = it.next().captured();
+        // Acronyms and format names ("MP4", "AAC", "H.264" leaves "H").
+        if (token.size() < 2 || token == token.toUpper()) {
+            continue;
+        }
+        bool name = false;
+        for (const char* each : kNameWords) {
+            name = name || token == QLatin1String(each);
+        }
+        if (!name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether a list shows its chosen entry whole.
+bool fitsItsEntry(const QComboBox* box) {
+    if (box->currentText().isEmpty()) {
+        return false;
+    }
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.currentText = box->currentText();
+    option.currentIcon = box->itemIcon(box->currentIndex());
+    option.iconSize = box->iconSize();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    const int icon = option.currentIcon.isNull() ? 0 : option.iconSize.width() + 4;
+    return box->fontMetrics().horizontalAdvance(box->currentText().trimmed()) + icon <=
+           field.width();
+}
+
+// Every text the widgets under root show to the user now.
+QStringList shownTexts(QWidget* root) {
+    QStringList texts;
+    const auto add = [&texts](const QString& text) {
+        if (!text.trimmed().isEmpty()) {
+            texts.append(text.contains(QLatin1Char('<'))
+                             ? QTextDocumentFragment::fromHtml(text).toPlainText()
+                             : text);
+        }
+    };
+    // (Debugging aid: which widget shows a text.)
+    const bool tell = qEnvironmentVariableIsSet("TARVO_TEXT_OWNERS");
+    if (root->isWindow()) {
+        add(root->windowTitle());
+    }
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* widget : widgets) {
+        if (!widget->isVisible() || widget->objectName() == QLatin1String("TaskTreeView")) {
+            continue;
+        }
+        const int before = texts.size();
+        add(widget->toolTip());
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            add(label->text());
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            add(button->text());
+        } else if (auto* box = qobject_cast<QComboBox*>(widget)) {
+            bool data = false;
+            for (const char* name : kDataBoxes) {
+                data = data || box->objectName() == QLatin1String(name);
+            }
+            if (!data && box->count() > 0 && !box->isEditable() && !fitsItsEntry(box)) {
+                texts.append(QStringLiteral("(a list that shows nothing or too little: %1)")
+                                 .arg(box->objectName()));
+            }
+            for (int i = 0; i < box->count() && !data; ++i) {
+                add(box->itemText(i));
+            }
+        } else if (auto* tabs = qobject_cast<QTabBar*>(widget)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                add(tabs->tabText(i));
+                add(tabs->tabToolTip(i));
+            }
+        } else if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            add(edit->placeholderText());
+        } else if (auto* text = qobject_cast<QTextEdit*>(widget)) {
+            if (text->isReadOnly()) {
+                add(text->toPlainText());
+            }
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+            // (A header shows its model's header data, read below.)
+            if (qobject_cast<QComboBox*>(view->parentWidget()) != nullptr ||
+                qobject_cast<QHeaderView*>(view) != nullptr || view->model() == nullptr) {
+                continue;
+            }
+            QAbstractItemModel* model = view->model();
+            QList<QModelIndex> pending = {QModelIndex()};
+            while (!pending.isEmpty()) {
+                const QModelIndex parent = pending.takeFirst();
+                for (int row = 0; row < model->rowCount(parent); ++row) {
+                    for (int column = 0; column < model->columnCount(parent); ++column) {
+                        const QModelIndex index = model->index(row, column, parent);
+                        for (const int role : {int(Qt::DisplayRole), int(Qt::ToolTipRole),
+                                               int(ProfileNameRole), int(ProfileCommentRole)}) {
+                            add(index.data(role).toString());
+                        }
+                        if (column == 0) {
+                            pending.append(index);
+                        }
+                    }
+                }
+            }
+            for (int column = 0; column < model->columnCount(); ++column) {
+                add(model->headerData(column, Qt::Horizontal).toString());
+            }
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            add(group->title());
+        }
+        for (int i = before; tell && i < texts.size(); ++i) {
+            qInfo("%s %s: %s", widget->metaObject()->className(),
+                  qUtf8Printable(widget->objectName()), qUtf8Printable(texts[i]));
+        }
+    }
+    return texts;
+}
+
+void addMenuTexts(const QMenu* menu, QStringList& texts) {
+    texts.append(menu->title());
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            continue;
+        }
+        // The skin menu lists the installed skins by their folder names.
+        if (!CSkinManager::instance()->GetSkinList().contains(action->data().toString())) {
+            texts.append(action->text());
+        }
+        if (action->menu() != nullptr) {
+            addMenuTexts(action->menu(), texts);
+        }
+    }
+}
+
+}  // namespace
+
+class ChineseInterfaceTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void everyShownTextIsChinese();
+    void windowsBuiltInChinese();
+
+private:
+    QMenu* menu(int position) const {
+        return m_window->findChild<QMenuBar*>()->actions().at(position)->menu();
+    }
+    QToolButton* button(const char* name) const {
+        return m_window->findChild<QToolButton*>(QLatin1String(name));
+    }
+    QAction* actionWithData(const QString& data) const {
+        for (QAction* action : m_window->findChildren<QAction*>()) {
+            if (action->data().toString() == data) {
+                return action;
+            }
+        }
+        return nullptr;
+    }
+    // Records the untranslated texts that window shows, under where.
+    void check(QWidget* window, const QString& where);
+    void checkTexts(const QStringList& texts, const QString& where);
+    // Fails with the untranslated texts found so far, each logged.
+    void report();
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+    QStringList m_untranslated;
+};
+
+void ChineseInterfaceTest::initTestCase() {
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void ChineseInterfaceTest::cleanupTestCase() {
+    m_window.reset();
+    // The suite's other windows start in English.
+    g_appSettings.SetDefaultLocale(QStringLiteral("en_US"));
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void ChineseInterfaceTest::checkTexts(const QStringList& texts, const QString& where) {
+    for (const QString& text : texts) {
+        const QString entry = where + QStringLiteral(": ") + text.simplified();
+        if (untranslated(text) && !m_untranslated.contains(entry)) {
+            m_untranslated.append(entry);
+        }
+    }
+}
+
+void ChineseInterfaceTest::check(QWidget* window, const QString& where) {
+    QVERIFY2(window != nullptr && window->isVisible(), qPrintable(where));
+    // Every page of the window's tab and stacked widgets, as the user
+    // steps through them.
+    checkTexts(shownTexts(window), where);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        if (!tabs->isVisible()) {
+            continue;
+        }
+        const int current = tabs->currentIndex();
+        for (int page = 0; page < tabs->count(); ++page) {
+            QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
+                              tabs->tabBar()->tabRect(page).center());
+            checkTexts(shownTexts(window), where + QStringLiteral(" / ") + tabs->tabText(page));
+            ImportFixtures::keepScreen(
+                QStringLiteral("chinese_%1_%2").arg(where.section(' ', 0, 0)).arg(page));
+        }
+        tabs->setCurrentIndex(current);
+    }
+    ImportFixtures::keepScreen(
+        QStringLiteral("chinese_") +
+        QString(where).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
+}
+
+void ChineseInterfaceTest::everyShownTextIsChinese() {
+    QAction* chinese = actionWithData(QStringLiteral("zh_CN"));
+    QVERIFY(chinese != nullptr);
+    chinese->trigger();
+    QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("zh_CN"));
+    // The windows retranslate when the language change reaches them.
+    QTRY_VERIFY(hasChinese(button("addVideoButton")->toolTip()));
+    // The output box's same-as-source entry is renamed with the text the
+    // conversion compares it with.
+    QVERIFY(hasChinese(sameAsSourceText()));
+    QVERIFY(m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"))
+                ->findText(sameAsSourceText()) >= 0);
+
+    // The getting-started panel, then the list with a task.
+    check(m_window.get(), QStringLiteral("empty main window"));
+    const QString clip = QString::fromStdString(m_folder->file("clip.mp4"));
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4, clip));
+    m_window->importTaskList({clip});
+    auto* view = m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    QCOMPARE(view->GetTaskCount(), 1);
+    view->SelectRow(0);
+    m_window->shouldSelectItem();
+    check(m_window.get(), QStringLiteral("main window"));
+    QStringList menus;
+    for (QAction* entry : m_window->findChild<QMenuBar*>()->actions()) {
+        addMenuTexts(entry->menu(), menus);
+    }
+    checkTexts(menus, QStringLiteral("menus"));
+
+    // The profile chooser as its button opens it.
+    ProfilePopFrame* pop = nullptr;
+    for (ProfilePopFrame* each : m_window->findChildren<ProfilePopFrame*>()) {
+        if (each->isVisible()) {
+            pop = each;
+        }
+    }
+    QVERIFY(pop != nullptr);
+    QTest::mouseClick(pop->button(), Qt::LeftButton);
+    auto* chooser = qobject_cast<ProfileListFrame*>(pop->popupWidget());
+    QTRY_VERIFY(chooser != nullptr && chooser->isVisible());
+    check(chooser->window(), QStringLiteral("profile chooser"));
+    // Every category, name and description the chooser can list, also
+    // those of the categories not opened here.
+    QStringList library;
+    for (const CatData& category : chooser->nodeManager()->categories()) {
+        library.append(profileDisplayText(category.Name));
+    }
+    for (const LnkData& link : chooser->nodeManager()->links()) {
+        library << profileDisplayText(link.Name) << profileDisplayText(link.Comment);
+    }
+    checkTexts(library, QStringLiteral("profile library"));
+    chooser->popupReset();
+
+    // Profile Settings and the Profile Manager.
+    QTest::mouseClick(button("profileSettingsButton"), Qt::LeftButton);
+    auto* settings = m_window->findChild<frmProfileSettings*>();
+    QTRY_VERIFY(settings->isVisible());
+    check(settings, QStringLiteral("profile settings"));
+    settings->reject();
+    // Tools: Language, Skin, Customize Profile, Options.
+    menu(2)->actions().at(2)->trigger();
+    auto* manager = m_window->findChild<frmProfileManager*>();
+    QTRY_VERIFY(manager != nullptr && manager->isVisible());
+    check(manager, QStringLiteral("profile manager"));
+    manager->close();
+
+    // The editor on every page.
+    QTest::mouseClick(button("editButton"), Qt::LeftButton);
+    auto* editor = m_window->findChild<VideoEditorDialog*>();
+    QTRY_VERIFY(editor->isVisible());
+    check(editor, QStringLiteral("editor"));
+    editor->form()->btnCancel->click();
+    QTRY_VERIFY(!editor->isVisible());
+
+    // Split and properties.
+    QTest::mouseClick(button("splitButton"), Qt::LeftButton);
+    auto* split = m_window->findChild<SplitDialogClass*>();
+    QTRY_VERIFY(split->isVisible());
+    check(split, QStringLiteral("split"));
+    split->reject();
+    QTest::mouseClick(button("propertiesButton"), Qt::LeftButton);
+    auto* properties = m_window->findChild<PropertiesDialog*>();
+    QTRY_VERIFY(properties->isVisible());
+    check(properties, QStringLiteral("properties"));
+    properties->reject();
+
+    // The options on every page, and About.
+    menu(2)->actions().at(3)->trigger();
+    auto* options = m_window->findChild<OptionDialog*>();
+    QTRY_VERIFY(options != nullptr && options->isVisible());
+    auto* pages = options->findChild<QListWidget*>();
+    for (int page = 0; pages != nullptr && page < pages->count(); ++page) {
+        QListWidgetItem* item = pages->item(page);
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pages->visualItemRect(item).center());
+        check(options, QStringLiteral("options / ") + item->text());
+    }
+    options->reject();
+    // Help: About is the last entry.
+    menu(3)->actions().last()->trigger();
+    auto* about = m_window->findChild<AboutDialog*>();
+    QTRY_VERIFY(about != nullptr && about->isVisible());
+    check(about, QStringLiteral("about"));
+    about->close();
+
+    report();
+}
+
+void ChineseInterfaceTest::report() {
+    for (const QString& entry : m_untranslated) {
+        qInfo("untranslated: %s", qUtf8Printable(entry));
+    }
+    const int count = m_untranslated.size();
+    m_untranslated.clear();
+    QVERIFY2(count == 0, qPrintable(QStringLiteral("%1 texts untranslated").arg(count)));
+}
+
+// A window built while the Chinese catalog is installed, as at a start in
+// Chinese (the program has one window at a time).
+void ChineseInterfaceTest::windowsBuiltInChinese() {
+    m_window.reset();
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral("Language_zh_CN"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/languages")));
+    QCoreApplication::installTranslator(&chinese);
+    const QString clip = QString::fromStdString(m_folder->file("built.mp4"));
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4, clip));
+    {
+        MyMainWindow window(nullptr, nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.importTaskList({clip});
+        auto* list = window.findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+        QCOMPARE(list->GetTaskCount(), 1);
+        list->SelectRow(0);
+        window.shouldSelectItem();
+        check(&window, QStringLiteral("main window built in Chinese"));
+        QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("editButton")),
+                          Qt::LeftButton);
+        auto* built = window.findChild<VideoEditorDialog*>();
+        QTRY_VERIFY(built->isVisible());
+        check(built, QStringLiteral("editor built in Chinese"));
+        built->form()->btnCancel->click();
+        QTRY_VERIFY(!built->isVisible());
+    }
+    QCoreApplication::removeTranslator(&chinese);
+    report();
+}
+
+IMPORT_TEST(ChineseInterfaceTest)
+#include "ChineseInterfaceTest.moc"

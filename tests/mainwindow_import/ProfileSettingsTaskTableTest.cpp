@@ -1,0 +1,237 @@
+// The task table of the Profile Settings window as the main window opens it
+// with the Settings button: it describes the row the user clicked (a disc
+// title as well as a file, whatever else the list holds) and estimates the
+// output's size from the task's trimmed length and the target bit rates.
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextBrowser>
+#include <QTextTable>
+#include <QToolButton>
+#include <QtTest>
+#include <cmath>
+#include <memory>
+
+#include "BlurayFixtures.h"
+#include "DiscFixtures.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "VideoEditorDialog.h"
+#include "form/MyVideoEditorDialogClass.h"
+#include "mymainwindow.h"
+#include "profileSettings.h"
+#include "sizetexts.h"
+
+using ImportFixtures::answerFileDialog;
+
+namespace {
+
+// What the table shows: label -> {source, target}, and the text around it.
+struct TaskTable {
+    QString text;
+    QMap<QString, QPair<QString, QString>> rows;
+
+    QString source(const QString& label) const { return rows.value(label).first; }
+    QString target(const QString& label) const { return rows.value(label).second; }
+    // The size the table should estimate for seconds of output, from its
+    // own target bit rates.
+    QString estimateFor(qint64 seconds) const {
+        const qint64 rate = target(QStringLiteral("Audio Bitrate(bps)")).toLongLong() / 8 +
+                            target(QStringLiteral("Video Bitrate(kbps)")).toLongLong() * 1000 / 8;
+        return Tarvo::Utililty_Qt::sizeToString(static_cast<quint64>(seconds * rate));
+    }
+};
+
+TaskTable tableOf(QTextBrowser* browser) {
+    TaskTable table;
+    table.text = browser->toPlainText();
+    for (QTextFrame* frame : browser->document()->rootFrame()->childFrames()) {
+        auto* cells = qobject_cast<QTextTable*>(frame);
+        if (cells == nullptr || cells->columns() < 3) {
+            continue;
+        }
+        const auto cell = [cells](int row, int column) {
+            QTextCursor from = cells->cellAt(row, column).firstCursorPosition();
+            from.setPosition(cells->cellAt(row, column).lastCursorPosition().position(),
+                             QTextCursor::KeepAnchor);
+            return from.selectedText().trimmed();
+        };
+        for (int row = 0; row < cells->rows(); ++row) {
+            table.rows.insert(cell(row, 0), qMakePair(cell(row, 1), cell(row, 2)));
+        }
+    }
+    return table;
+}
+
+}  // namespace
+
+class ProfileSettingsTaskTableTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void discTitleIsDescribed_data();
+    void discTitleIsDescribed();
+    void estimateFollowsTheTrim();
+
+private:
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    frmProfileSettings* settings() const { return m_window->findChild<frmProfileSettings*>(); }
+    VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
+    QToolButton* button(const char* name) const {
+        return m_window->findChild<QToolButton*>(QLatin1String(name));
+    }
+    void click(TaskItem* item) {
+        const QModelIndex index = view()->GetTaskIndex(item);
+        const QModelIndex name = index.sibling(index.row(), TaskItem::COLUMN_NAME);
+        view()->scrollTo(name);
+        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view()->visualRect(name).center());
+        QTRY_COMPARE(m_window->selectedItem(), item);
+    }
+    // The table the Settings button's window shows (the window is left open).
+    TaskTable openSettings() {
+        QTest::mouseClick(button("profileSettingsButton"), Qt::LeftButton);
+        if (!QTest::qWaitFor([this] { return settings()->isVisible(); }, 10000)) {
+            return TaskTable();
+        }
+        return tableOf(settings()->findChild<QTextBrowser*>(QStringLiteral("textBrowser")));
+    }
+    void closeSettings() {
+        settings()
+            ->findChild<QDialogButtonBox*>(QStringLiteral("btnBox"))
+            ->button(QDialogButtonBox::Cancel)
+            ->click();
+        QTRY_VERIFY(!settings()->isVisible());
+    }
+    // Types time ("hh:mm:ss:zzz") into the editor's trim field and presses
+    // Return.
+    void typeInto(QLineEdit* field, const QString& time) {
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, time);
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+};
+
+void ProfileSettingsTaskTableTest::initTestCase() {
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void ProfileSettingsTaskTableTest::cleanup() {
+    if (settings()->isVisible()) {
+        closeSettings();
+    }
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+}
+
+void ProfileSettingsTaskTableTest::cleanupTestCase() {
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void ProfileSettingsTaskTableTest::discTitleIsDescribed_data() {
+    QTest::addColumn<QString>("disc");
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("codec");
+    QTest::newRow("DVD")
+        << QString::fromStdString(DiscFixtures::dvdFolder())
+        << QStringLiteral("%1*%2").arg(DiscFixtures::kVideoWidth).arg(DiscFixtures::kVideoHeight)
+        << QStringLiteral("mpeg2video");
+    if (BlurayFixtures::toolsAvailable()) {
+        QTest::newRow("Blu-ray") << QString::fromStdString(BlurayFixtures::discFolder())
+                                 << QStringLiteral("320*240") << QStringLiteral("h264");
+    }
+}
+
+void ProfileSettingsTaskTableTest::discTitleIsDescribed() {
+    QFETCH(QString, disc);
+    QFETCH(QString, size);
+    QFETCH(QString, codec);
+    QVERIFY2(!disc.isEmpty(), "the test disc could not be made");
+    answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
+    QCOMPARE(view()->GetTaskCount(), 1);
+    TaskItem* title = view()->GetTask(0)->Child(0);
+    const QString name = title->GetTaskName();
+    const qint64 seconds = static_cast<qint64>(std::trunc(title->GetDuration()));
+
+    // The disc alone, then beside a file chosen before the title.
+    const QString file = QString::fromStdString(m_folder->file("other.mkv"));
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mkv, file));
+    for (const bool besideAFile : {false, true}) {
+        if (besideAFile) {
+            m_window->importTaskList({file});
+            QCOMPARE(view()->GetTaskCount(), 2);
+            click(view()->GetTask(1));
+        }
+        click(title);
+        const TaskTable table = openSettings();
+        QVERIFY2(table.text.startsWith(QStringLiteral("Task information of: \"%1\"").arg(name)),
+                 qPrintable(table.text));
+        QCOMPARE(table.source(QStringLiteral("Video Size(pix)")), size);
+        QCOMPARE(table.source(QStringLiteral("Video Codec")), codec);
+        QCOMPARE(table.source(QStringLiteral("Audio Codec")), QStringLiteral("ac3"));
+        QVERIFY(!table.target(QStringLiteral("File Size")).isEmpty());
+        QCOMPARE(table.target(QStringLiteral("File Size")), table.estimateFor(seconds));
+        ImportFixtures::keepScreen(
+            QStringLiteral("settings_table_%1%2")
+                .arg(QLatin1String(QTest::currentDataTag()), besideAFile ? "_beside_a_file" : ""));
+        closeSettings();
+    }
+}
+
+void ProfileSettingsTaskTableTest::estimateFollowsTheTrim() {
+    const QString file = QString::fromStdString(m_folder->file("long.mkv"));
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mkv, file));
+    m_window->importTaskList({file});
+    QCOMPARE(view()->GetTaskCount(), 1);
+    TaskItem* task = view()->GetTask(0);
+    click(task);
+
+    // Trimmed in the editor to 10 s, from 5 s to 15 s.
+    QTest::mouseClick(button("editButton"), Qt::LeftButton);
+    QTRY_VERIFY(editor()->isVisible());
+    MyVideoEditorDialogClass* form = editor()->form();
+    typeInto(form->trimEndLineEdit, QStringLiteral("00:00:15:000"));
+    typeInto(form->trimStartLineEdit, QStringLiteral("00:00:05:000"));
+    QTest::mouseClick(form->btnOK, Qt::LeftButton);
+    QTRY_VERIFY(!editor()->isVisible());
+    QCOMPARE(task->GetTrimmedLengthText(), QStringLiteral("00:00:10"));
+
+    TaskTable table = openSettings();
+    QVERIFY2(table.text.startsWith(QStringLiteral("Task information of: \"long.mkv\"")),
+             qPrintable(table.text));
+    QVERIFY(!table.target(QStringLiteral("File Size")).isEmpty());
+    QCOMPARE(table.target(QStringLiteral("File Size")), table.estimateFor(10));
+
+    // A video bit rate of the user's own.
+    QComboBox* bitrate = settings()->findChild<QComboBox*>(QStringLiteral("cbbVBitRate"));
+    bitrate->lineEdit()->selectAll();
+    QTest::keyClicks(bitrate->lineEdit(), QStringLiteral("3000"));
+    table = tableOf(settings()->findChild<QTextBrowser*>(QStringLiteral("textBrowser")));
+    QCOMPARE(table.target(QStringLiteral("Video Bitrate(kbps)")), QStringLiteral("3000"));
+    QCOMPARE(table.target(QStringLiteral("File Size")), table.estimateFor(10));
+    ImportFixtures::keepScreen(QStringLiteral("settings_table_trimmed_file"));
+    closeSettings();
+}
+
+IMPORT_TEST(ProfileSettingsTaskTableTest)
+#include "ProfileSettingsTaskTableTest.moc"
