@@ -62,6 +62,47 @@ WorkingFolder::~WorkingFolder() {
     fs::current_path(previous_, ec);
 }
 
+namespace {
+
+// A private media folder, removed at exit by the process that made it (not
+// by a forked child that exits through exit()).
+class PrivateMediaFolder {
+public:
+    PrivateMediaFolder() : owner_(::getpid()) {}
+    ~PrivateMediaFolder() {
+        if (!path_.empty() && ::getpid() == owner_) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+    }
+    const std::string& path() {
+        if (path_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "tarvo-media-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) {
+                std::abort();
+            }
+            ::chmod(pattern.c_str(), 0755);
+            path_ = pattern;
+        }
+        return path_;
+    }
+
+private:
+    pid_t owner_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::string sharedMediaFolder() {
+    std::error_code ec;
+    if (fs::is_directory(TARVO_TEST_MEDIA, ec)) {
+        return TARVO_TEST_MEDIA;
+    }
+    static PrivateMediaFolder folder;
+    return folder.path();
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
