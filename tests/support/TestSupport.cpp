@@ -103,6 +103,23 @@ std::string sharedMediaFolder() {
     return folder.path();
 }
 
+bool flipMiddleByte(const std::string& path) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (!file || size <= 0) {
+        return false;
+    }
+    char byte = 0;
+    file.seekg(size / 2);
+    file.read(&byte, 1);
+    byte = static_cast<char>(~byte);
+    file.seekp(size / 2);
+    file.write(&byte, 1);
+    file.flush();
+    return static_cast<bool>(file);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

@@ -49,6 +49,10 @@ private:
 // the working folder nor the source tree.
 std::string sharedMediaFolder();
 
+// Inverts the bits of the byte in the middle of a file, as a failing disk
+// or cable may; false when it cannot be changed.
+bool flipMiddleByte(const std::string& path);
+
 // Reads a whole file; "" when it cannot be read.
 std::string readFile(const std::string& path);
 
