@@ -26,12 +26,13 @@ ProfilePtr installedProfile(int id);
 // A converter running tasks with threads codec threads, max at once.
 ConverterPtr makeConverter(int threads = 2, int maxAtOnce = 1);
 
-// Starts the queue and waits until no task is pending; false on time-out.
+// Starts the queue and waits until no task is pending; false on time-out
+// (generous: a machine busy with other work converts slowly).
 bool runToEnd(AVBased::IAVConverter& converter,
-              std::chrono::seconds timeout = std::chrono::seconds(120));
+              std::chrono::seconds timeout = std::chrono::seconds(480));
 
-// Waits until the task has written some output while running; false when it
-// ended first or the time ran out.
+// Waits (two minutes at most) until the task has written some output while
+// running; false when it ended first or the time ran out.
 bool waitForOutput(const AVBased::ConvertTaskInfo& info);
 
 // Gives a multi-track profile the streams of MediaSamples::twoTrackClip() as

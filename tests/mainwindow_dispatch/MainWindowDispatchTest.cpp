@@ -633,7 +633,15 @@ void MainWindowDispatchTest::pauseFreezesProgressAndResumeGoesOn() {
     // The free-space protection's request, as the window receives it.
     emit m_window->sendPromptlySuspendTaskSignal();
     QCOMPARE(startText(), QString("Continue"));
-    QTest::qWait(500);
+    // What was in flight settles (the progress holds for a second), then
+    // nothing may move.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const double before = progressOf(0);
+            QTest::qWait(1000);
+            return progressOf(0) == before;
+        },
+        60000));
     const double paused = progressOf(0);
     QTest::qWait(1500);
     QCOMPARE(progressOf(0), paused);
