@@ -1,3 +1,21 @@
+# Test media made once per run and shared by its test processes (the test
+# discs, TestSupport::sharedMediaFolder) live in a folder of the system's
+# temporary folder named after this build. The CTest fixture "test_media"
+# makes it before the tests and removes it after them; a test run outside
+# CTest finds no such folder and makes its media in a private one.
+string(MD5 _tarvo_build_hash "${CMAKE_BINARY_DIR}")
+string(SUBSTRING "${_tarvo_build_hash}" 0 12 _tarvo_build_hash)
+set(TARVO_TEST_MEDIA "/tmp/tarvo-test-media-${_tarvo_build_hash}")
+
+# tarvo_add_test_media_fixture(): the setup and cleanup tests of the shared
+# media folder. Called once, before the test folders are added.
+function(tarvo_add_test_media_fixture)
+    add_test(NAME test_media_setup COMMAND ${CMAKE_COMMAND} -E make_directory ${TARVO_TEST_MEDIA})
+    set_tests_properties(test_media_setup PROPERTIES FIXTURES_SETUP test_media)
+    add_test(NAME test_media_cleanup COMMAND ${CMAKE_COMMAND} -E rm -rf ${TARVO_TEST_MEDIA})
+    set_tests_properties(test_media_cleanup PROPERTIES FIXTURES_CLEANUP test_media)
+endfunction()
+
 # tarvo_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable into build/tests and registers each of its
 # cases with CTest.
@@ -14,7 +32,8 @@ function(tarvo_add_gtest name)
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         DISCOVERY_MODE PRE_TEST
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                   ENVIRONMENT_MODIFICATION "TARVO_BIN_DIR=set:${TARVO_BIN_DIR}")
+                   ENVIRONMENT_MODIFICATION "TARVO_BIN_DIR=set:${TARVO_BIN_DIR}"
+                   FIXTURES_REQUIRED test_media)
 endfunction()
 
 # tarvo_add_qtest(<name> SOURCES <files...> LIBS <targets...>)
@@ -30,7 +49,8 @@ function(tarvo_add_qtest name)
     target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     set_tests_properties(${name} PROPERTIES
-        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_BIN_DIR=${TARVO_BIN_DIR}")
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TARVO_BIN_DIR=${TARVO_BIN_DIR}"
+        FIXTURES_REQUIRED test_media)
 endfunction()
 
 # tarvo_beside_program(<target> <folder> [EXCEPT <entries...>])

@@ -144,16 +144,17 @@ void ConversionDialog::on_startButton_clicked() {
     const BatchState before = state;
     state = BatchState::Running;
     if (firstStart) {
-        runningBefore = 0.0;
+        runningClock.reset();
         timeLeft.reset();
     }
-    runningSince.start();
+    runningClock.run();
     applyStateTexts();
     updateTimer->start(kPollMs);
     if (!avConverter->Start()) {
         traceLog(QStringLiteral("Start Converter Error! "), objectName(), nullptr, nullptr);
         // Nothing runs: the window stays startable and says why.
         updateTimer->stop();
+        runningClock.stop();
         keepSystemAwake(true);
         if (firstStart) {
             startTime = 0;
@@ -190,10 +191,7 @@ void ConversionDialog::pauseConversion() {
     if (avConverter == nullptr || state == BatchState::Completed) {
         return;
     }
-    if (state == BatchState::Running && runningSince.isValid()) {
-        runningBefore += runningSince.elapsed() / 1000.0;
-        runningSince.invalidate();
-    }
+    runningClock.stop();
     state = BatchState::Paused;
     applyStateTexts();
     updateTimer->stop();
@@ -241,7 +239,7 @@ void ConversionDialog::OnUpdate() {
     }
     // The batch's own recent pace; until it is known, the converter's
     // estimates.
-    timeLeft.addSample(runningSeconds(), totals.doneMedia);
+    timeLeft.addSample(runningClock.seconds(), totals.doneMedia);
     const double left = timeLeft.secondsLeft(totals.remainingMedia);
     if (left >= 0.0) {
         totals.hasTimeLeft = true;
@@ -262,10 +260,6 @@ void ConversionDialog::showTotals(const ConversionTotals& totals, qint64 elapsed
     ui->timeElapseLabel->setText(shownElapsed);
     ui->timeLeftLabel->setText(timeLeftKnown ? shownTimeLeft : tr("N/A", "未知"));
     ui->totalSizeLabel->setText(shownSize);
-}
-
-double ConversionDialog::runningSeconds() const {
-    return runningBefore + (runningSince.isValid() ? runningSince.elapsed() / 1000.0 : 0.0);
 }
 
 void ConversionDialog::showFailureSummary() {
@@ -376,8 +370,7 @@ void ConversionDialog::waitForStopPass() {
 void ConversionDialog::clearBatch() {
     stopInBackground();
     startTime = 0;
-    runningSince.invalidate();
-    runningBefore = 0.0;
+    runningClock.reset();
     timeLeft.reset();
     updateTimer->stop();
     model->clear();

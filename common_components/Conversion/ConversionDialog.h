@@ -23,10 +23,10 @@
 #pragma once
 
 #include <QByteArray>
-#include <QElapsedTimer>
 #include <QString>
 
 #include "ConversionProgress.h"
+#include "RunningClock.h"
 
 #include "MyWidget.h"
 
@@ -96,6 +96,10 @@ public:
     int converterProcessCount() const { return m_converterProcessCount; }
 
     static void setConverterFactory(ConverterFactory factory);
+    // The clock the batch's running time is read from (milliseconds that
+    // never go back; empty: the system's steady clock), for a test that
+    // moves time itself.
+    void setRunningClockSource(RunningClock::Source source) { runningClock.setSource(source); }
 
 public slots:
     // Starts, pauses or continues the batch; on a completed batch it
@@ -171,8 +175,6 @@ private:
     int failedTasks = 0;
     // The batch's running clock (paused time left out) and the estimate of
     // the time left fed from it.
-    double runningSeconds() const;
-    QElapsedTimer runningSince;
-    double runningBefore = 0.0;
+    RunningClock runningClock;
     TimeLeftEstimate timeLeft;
 };

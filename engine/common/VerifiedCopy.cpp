@@ -164,6 +164,9 @@ public:
         if (::fsync(out.get()) != 0) {
             systemError("write", to, errno);
         }
+        if (control_.written) {
+            control_.written(to);
+        }
         verify(to, hash);
     }
 

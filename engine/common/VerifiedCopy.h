@@ -25,6 +25,9 @@ struct CopyControl {
     std::function<bool()> stopped;
     // Asked between blocks; while true, the copy waits.
     std::function<bool()> paused;
+    // Told each file's path once it is written and flushed, before it is
+    // read back and compared with its source.
+    std::function<void(const std::string& path)> written;
 };
 
 struct FileToCopy {

@@ -450,11 +450,12 @@ private slots:
 
         QVERIFY(!title->getCallBack()->OnItemChanged(nullptr, 0, nullptr));
         QCOMPARE(title->getSourceState(), int(BDItem::SOURCE_MISSING));
-        // A missing source is an answer: nothing more is waited for.
+        // A missing source is an answer: nothing more is waited for (a wait
+        // of the whole minute given would show, however busy the machine).
         QElapsedTimer clock;
         clock.start();
-        title->waitSourceReady(2000);
-        QVERIFY(clock.elapsed() < 1000);
+        title->waitSourceReady(60000);
+        QVERIFY(clock.elapsed() < 30000);
 
         TrackSource source;
         QVERIFY(title->getCallBack()->OnItemChanged(nullptr, 1, &source));

@@ -57,8 +57,9 @@ const Bgra kBlue{255, 0, 0};
 const Bgra kBlack{0, 0, 0};
 
 const std::string& redPng() {
+    static TestSupport::TempDir folder;
     static const std::string path = [] {
-        const std::string file = "avmanager_media/red64.png";
+        const std::string file = folder.file("red64.png");
         return TestMedia::ffmpeg("-f lavfi -i color=c=red:s=64x64,format=rgb24 -frames:v 1 " + file) ? file
                                                                                        : "";
     }();

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <functional>
 
+#include "TestSupport.h"
+
 namespace TestMedia {
 namespace {
 
@@ -82,7 +84,7 @@ Recipe recipeOf(Fixture fixture) {
 }
 
 fs::path mediaFolder() {
-    const fs::path folder = fs::current_path() / "avmanager_media";
+    const fs::path folder = fs::path(TestSupport::sharedMediaFolder()) / "avmanager";
     fs::create_directories(folder);
     return folder;
 }

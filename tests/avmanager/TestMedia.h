@@ -1,10 +1,10 @@
 // Media files for the AV manager's tests, made with the ffmpeg command line,
 // and ffprobe's description of them.
 //
-// A fixture is made on first use and kept in "avmanager_media/" under the
-// working folder, named after a hash of the ffmpeg arguments, so the test
-// processes that CTest starts one per case share it and a changed recipe
-// makes a new file.
+// A fixture is made on first use and kept in the run's media folder
+// (TestSupport::sharedMediaFolder), named after a hash of the ffmpeg
+// arguments, so the test processes that CTest starts one per case share it
+// and a changed recipe makes a new file.
 #pragma once
 
 #include <QJsonObject>

@@ -88,22 +88,32 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
     out_.mkdir("taken");
     enginecommon::CopyControl stop;
     stop.stopped = [] { return true; };
+    // A clip's copy changed after it was written, before it is read back.
+    enginecommon::CopyControl damage;
+    int damaged = 0;
+    damage.written = [&](const std::string& path) {
+        if (fs::path(path).filename() == "00002.m2ts") {
+            damaged += TestSupport::flipMiddleByte(path) ? 1 : 0;
+        }
+    };
     struct Case {
         std::string source, destination;
         enginecommon::CopyControl control;
         int code;
+        std::string says;
     };
     // Damaged discs: an image cut short of its volume, a play list naming a
     // clip that is missing. A copy would be faithful but not the whole disc.
     const std::string cutImage = out_.write("cut.iso", TestSupport::readFile(fx::discImage()));
     fs::resize_file(cutImage, fs::file_size(cutImage) / 2);
     const Case cases[] = {
-        {disc, out_.file("taken"), {}, ERR_DUPLICATED},
-        {fx::encryptedDisc("AACS"), out_.file("aacs"), {}, ERR_BAD_STATE},
-        {disc, out_.file("stopped"), stop, ERR_BAD_STATE},
-        {out_.file("nothing"), out_.file("none"), {}, ERR_NOT_FOUND},
-        {cutImage, out_.file("cut"), {}, ERR_END_OF_DATA},
-        {fx::missingClipDisc(), out_.file("missing clip"), {}, ERR_END_OF_DATA},
+        {disc, out_.file("taken"), {}, ERR_DUPLICATED, "exists already"},
+        {fx::encryptedDisc("AACS"), out_.file("aacs"), {}, ERR_BAD_STATE, ""},
+        {disc, out_.file("stopped"), stop, ERR_BAD_STATE, "stopped"},
+        {out_.file("nothing"), out_.file("none"), {}, ERR_NOT_FOUND, ""},
+        {disc, out_.file("damaged"), damage, ERR_BAD_FORMAT, "00002.m2ts\" differs from its source"},
+        {cutImage, out_.file("cut"), {}, ERR_END_OF_DATA, "is incomplete"},
+        {fx::missingClipDisc(), out_.file("missing clip"), {}, ERR_END_OF_DATA, "is incomplete"},
     };
     for (const Case& c : cases) {
         try {
@@ -111,12 +121,10 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
             ADD_FAILURE() << c.destination << " copied";
         } catch (const enginecommon::EngineError& e) {
             EXPECT_EQ(e.code(), c.code) << c.destination << ": " << e.what();
-            if (c.code == ERR_END_OF_DATA) {
-                EXPECT_NE(std::string(e.what()).find("is incomplete"), std::string::npos)
-                    << e.what();
-            }
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+    EXPECT_EQ(damaged, 1);
     // Only the folder that was there before.
     std::vector<std::string> left;
     for (const auto& entry : fs::directory_iterator(out_.path())) {

@@ -65,7 +65,8 @@ TaskEnd taskEnd(const AVBased::ConvertTaskInfo* info) {
 }
 
 bool waitForOutput(const AVBased::ConvertTaskInfo& info) {
-    for (int i = 0; i < 6000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (std::chrono::steady_clock::now() < end) {
         const int state = info.state.load();
         if (state >= AVBased::CONVERT_TASK_CANCELLED) {
             return false;

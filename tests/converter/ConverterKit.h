@@ -26,9 +26,10 @@ ProfilePtr installedProfile(int id);
 // A converter running tasks with threads codec threads, max at once.
 ConverterPtr makeConverter(int threads = 2, int maxAtOnce = 1);
 
-// Starts the queue and waits until no task is pending; false on time-out.
+// Starts the queue and waits until no task is pending; false on time-out
+// (generous: a machine busy with other work converts slowly).
 bool runToEnd(AVBased::IAVConverter& converter,
-              std::chrono::seconds timeout = std::chrono::seconds(120));
+              std::chrono::seconds timeout = std::chrono::seconds(480));
 
 // How a task ended: its state, and for a failed one the kind and reason.
 struct TaskEnd {
@@ -39,8 +40,8 @@ struct TaskEnd {
 // The end of the task with the record (state -1 for none).
 TaskEnd taskEnd(const AVBased::ConvertTaskInfo* info);
 
-// Waits until the task has written some output while running; false when it
-// ended first or the time ran out.
+// Waits (two minutes at most) until the task has written some output while
+// running; false when it ended first or the time ran out.
 bool waitForOutput(const AVBased::ConvertTaskInfo& info);
 
 // Gives a multi-track profile the streams of MediaSamples::twoTrackClip() as

@@ -161,17 +161,7 @@ TEST(ConverterProgramRoad, UnevenCropMarginsEachCutTheirOwnSide) {
     ASSERT_EQ(convertItem(item, output, dir), AVBased::CONVERT_TASK_FINISHED);
     const MediaSamples::Picture p = MediaSamples::pictureAt(output, 1.0);
     ASSERT_FALSE(p.empty());
-    ASSERT_EQ(p.width, 320 - left - right);
-    ASSERT_EQ(p.height, 240 - top - bottom);
-    // Where a pixel of the output came from, read from its colour.
-    const auto sourceX = [](const MediaSamples::Rgb& c) { return c.r * 320.0 / 255.0; };
-    const auto sourceY = [](const MediaSamples::Rgb& c) { return c.g * 240.0 / 255.0; };
-    const MediaSamples::Rgb topLeft = p.mean(0, 0, 4, 4);
-    const MediaSamples::Rgb bottomRight = p.mean(p.width - 4, p.height - 4, 4, 4);
-    EXPECT_NEAR(sourceX(topLeft), left + 2, 4);
-    EXPECT_NEAR(sourceY(topLeft), top + 2, 4);
-    EXPECT_NEAR(sourceX(bottomRight), 320 - right - 2, 4);
-    EXPECT_NEAR(sourceY(bottomRight), 240 - bottom - 2, 4);
+    EXPECT_EQ(MediaSamples::gradientCutProblem(p, left, top, right, bottom), "");
 }
 
 TEST(ConverterProgramRoad, TimelineWrittenAfterAddingAndARemuxTaskInOneBatch) {

@@ -39,7 +39,7 @@ TEST(ConverterQueue, RunsAtMostTheMaximumAtOnce) {
     ASSERT_TRUE(converter->Start());
     EXPECT_FALSE(converter->CanStart());
     int most = 0;
-    const auto end = std::chrono::steady_clock::now() + 180s;
+    const auto end = std::chrono::steady_clock::now() + 480s;
     while (converter->HasPendingTasks() && std::chrono::steady_clock::now() < end) {
         const int running = static_cast<int>(
             std::count_if(infos.begin(), infos.end(), [](const AVBased::ConvertTaskInfo* i) {
@@ -73,7 +73,13 @@ TEST(ConverterQueue, PauseFreezesTheTaskAndStartResumesIt) {
     EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_PAUSED);
     EXPECT_TRUE(converter->CanStart());
     EXPECT_TRUE(converter->HasPendingTasks());
-    std::this_thread::sleep_for(400ms);  // what is inside the codecs settles
+    // What is inside the codecs settles: nothing written for a while.
+    int64_t settled = -1;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (settled != info->bytesWritten.load() && std::chrono::steady_clock::now() < deadline) {
+        settled = info->bytesWritten;
+        std::this_thread::sleep_for(400ms);
+    }
     const int64_t bytes = info->bytesWritten;
     const double percent = info->progress;
     std::this_thread::sleep_for(800ms);

@@ -153,6 +153,39 @@ const std::string& gradientClip() {
     return path;
 }
 
+std::string gradientCutProblem(const Picture& picture, int left, int top, int right,
+                               int bottom) {
+    const int width = 320 - left - right;
+    const int height = 240 - top - bottom;
+    if (picture.width != width || picture.height != height) {
+        return "the picture is " + std::to_string(picture.width) + "x" +
+               std::to_string(picture.height) + ", not " + std::to_string(width) + "x" +
+               std::to_string(height);
+    }
+    struct Corner {
+        const char* name;
+        int x, y;              // a 4x4 box of the picture
+        double fromX, fromY;   // the clip's pixel at its middle
+    };
+    const Corner corners[] = {
+        {"top left", 0, 0, left + 2.0, top + 2.0},
+        {"bottom right", width - 4, height - 4, 320.0 - right - 2, 240.0 - bottom - 2}};
+    std::string problem;
+    for (const Corner& corner : corners) {
+        const Rgb c = picture.mean(corner.x, corner.y, 4, 4);
+        // The gradient's red tells the column, its green the row.
+        const double x = c.r * 320.0 / 255.0;
+        const double y = c.g * 240.0 / 255.0;
+        if (std::fabs(x - corner.fromX) > 4 || std::fabs(y - corner.fromY) > 4) {
+            problem += std::string(problem.empty() ? "" : "; ") + "the " + corner.name +
+                       " corner shows the clip at (" + std::to_string(int(x)) + ", " +
+                       std::to_string(int(y)) + "), not (" + std::to_string(int(corner.fromX)) +
+                       ", " + std::to_string(int(corner.fromY)) + ")";
+        }
+    }
+    return problem;
+}
+
 const std::string& stripedClip() {
     static const std::string path =
         made("striped.mp4",

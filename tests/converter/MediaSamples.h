@@ -44,6 +44,11 @@ const std::string& edgeClip();
 // left to 255 at the right edge (x * 255 / 320), green from the top to the
 // bottom (y * 255 / 240), blue 128: every pixel tells where it came from.
 const std::string& gradientClip();
+// "" when picture is gradientClip's picture cut by the margins left, top,
+// right and bottom: its size, and its top-left and bottom-right corners
+// showing the clip's pixels just inside those margins (within 4 pixels);
+// else what differs.
+std::string gradientCutProblem(const Picture& picture, int left, int top, int right, int bottom);
 // 2 s, 320x240, 25 fps: rows alternately black and white, as the two fields
 // of an interlaced picture of a moving scene look.
 const std::string& stripedClip();

@@ -31,29 +31,28 @@ public:
             ::_exit(127);
         }
         // Give it time to take the folder and its name.
-        for (int i = 0; i < 100; ++i) {
-            QFile comm(QStringLiteral("/proc/%1/comm").arg(m_pid));
-            if (QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(m_pid)) == folder &&
-                comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sleep") {
-                break;
-            }
-            QTest::qWait(20);
-        }
+        QTest::qWaitFor(
+            [&] {
+                QFile comm(QStringLiteral("/proc/%1/comm").arg(m_pid));
+                return QFile::symLinkTarget(QStringLiteral("/proc/%1/cwd").arg(m_pid)) == folder &&
+                       comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "sleep";
+            },
+            30000);
     }
     ~ChildInFolder() {
         ::kill(m_pid, SIGKILL);
         reap();
     }
     pid_t pid() const { return m_pid; }
-    // The signal that ended the child, waiting up to two seconds; 0 while it runs.
-    int endedBy() {
-        for (int i = 0; i < 100 && !m_reaped; ++i) {
-            if (::waitpid(m_pid, &m_status, WNOHANG) == m_pid) {
-                m_reaped = true;
-                break;
-            }
-            QTest::qWait(20);
-        }
+    // The signal that ended the child, waiting up to waitMs for its end; 0
+    // while it runs.
+    int endedBy(int waitMs) {
+        QTest::qWaitFor(
+            [&] {
+                m_reaped = m_reaped || ::waitpid(m_pid, &m_status, WNOHANG) == m_pid;
+                return m_reaped;
+            },
+            waitMs);
         return m_reaped && WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;
     }
 
@@ -170,13 +169,13 @@ void EjectDialogTest::programsUsingTheDriveAreListedAndEnded() {
     QVERIFY2(shown.contains("To eject the disc, you need to kill all of the process"),
              qPrintable(shown));
     QVERIFY2(shown.contains(id) && shown.contains("sleep"), qPrintable(shown));
-    QCOMPARE(user.endedBy(), 0);
+    QCOMPARE(user.endedBy(2000), 0);
 
     CEjectCDRom second(nullptr);
     pressWhenShown(&second, "okButton");
     QVERIFY(second.prepareEject(root));
-    QCOMPARE(user.endedBy(), SIGTERM);
-    QCOMPARE(elsewhere.endedBy(), 0);
+    QCOMPARE(user.endedBy(30000), SIGTERM);
+    QCOMPARE(elsewhere.endedBy(2000), 0);
 }
 
 void EjectDialogTest::nothingToEndNeedsNoQuestion() {

@@ -217,8 +217,29 @@ TEST(DiscCopyTest, RefusesAndLeavesNothingBehind) {
     stopping.stopped = [&] { return calls > 0; };
     EXPECT_THROW(enginedvd::copyDisc(DiscFixtures::dvdFolder(), dir.file("out2"), stopping),
                  enginecommon::EngineError);
+
+    // A title's video changed after it was written, before it is read back.
+    enginedvd::DiscCopyControl damage;
+    int damaged = 0;
+    damage.written = [&](const std::string& path) {
+        if (fs::path(path).filename() == "VTS_01_1.VOB") {
+            damaged += TestSupport::flipMiddleByte(path) ? 1 : 0;
+        }
+    };
+    try {
+        enginedvd::copyDisc(DiscFixtures::dvdFolder(), dir.file("out3"), damage);
+        ADD_FAILURE() << "a damaged copy was kept";
+    } catch (const enginecommon::EngineError& e) {
+        EXPECT_EQ(e.code(), ERR_BAD_FORMAT) << e.what();
+        EXPECT_NE(std::string(e.what()).find("VTS_01_1.VOB\" differs from its source"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(damaged, 1);
     for (const auto& entry : fs::directory_iterator(dir.path())) {
-        EXPECT_EQ(entry.path().filename().string().find("out2"), std::string::npos) << entry.path();
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find("out2"), std::string::npos) << entry.path();
+        EXPECT_EQ(name.find("out3"), std::string::npos) << entry.path();
     }
 }
 

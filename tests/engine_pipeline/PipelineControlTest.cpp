@@ -28,9 +28,11 @@ ConvertJob slowJob(const std::string& output) {
     return job;
 }
 
-// Waits until the task has written something, or ended.
+// Waits (two minutes at most) until the task has written something, or
+// ended.
 bool waitForOutput(const Pipeline& pipeline) {
-    for (int i = 0; i < 3000; ++i) {
+    const auto end = std::chrono::steady_clock::now() + 2min;
+    while (std::chrono::steady_clock::now() < end) {
         if (pipeline.progress().bytesWritten > 0 && pipeline.progress().progress > 0) {
             return true;
         }
@@ -49,6 +51,24 @@ double processCpuSeconds() {
            usage.ru_stime.tv_usec / 1e6;
 }
 
+// Waits (30 s at most) for 300 ms in which the task writes nothing, its
+// progress holds and the process uses next to no processor time; false
+// when that never comes.
+bool settles(const Pipeline& pipeline) {
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const int64_t bytes = pipeline.progress().bytesWritten;
+        const double percent = pipeline.progress().progress;
+        const double cpu = processCpuSeconds();
+        std::this_thread::sleep_for(300ms);
+        if (pipeline.progress().bytesWritten == bytes &&
+            pipeline.progress().progress == percent && processCpuSeconds() - cpu < 0.02) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 TEST(PipelineControl, PauseFreezesAndResumeFinishes) {
@@ -61,7 +81,7 @@ TEST(PipelineControl, PauseFreezesAndResumeFinishes) {
     pipeline.pause();
     EXPECT_EQ(pipeline.progress().state.load(), kTaskPaused);
     // Work already inside the codecs settles first.
-    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(settles(pipeline));
     const int64_t bytes = pipeline.progress().bytesWritten;
     const double percent = pipeline.progress().progress;
     const double elapsed = pipeline.progress().elapsed;

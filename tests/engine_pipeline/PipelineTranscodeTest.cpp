@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "MediaProbe.h"
+#include "MediaSamples.h"
 #include "Pipeline.h"
 #include "TestClips.h"
 #include "TestSupport.h"
@@ -131,6 +132,24 @@ TEST(PipelineTranscodePixels, FitPadsTheSidesBlack) {
         bright += luma(x, 90) > 40;
     }
     EXPECT_GT(bright, 100) << "the picture itself is not in the middle";
+}
+
+// Crop margins of a different width on every side each cut their own side.
+TEST(PipelineTranscodePixels, UnevenCropMarginsEachCutTheirOwnSide) {
+    ASSERT_FALSE(MediaSamples::gradientClip().empty());
+    TestSupport::TempDir out;
+    ConvertJob job = h264AacJob(MediaSamples::gradientClip(), out.file("crop.mp4"));
+    job.video.quality = 12;
+    const int left = 40, top = 8, right = 8, bottom = 32;
+    job.video.cropLeft = left;
+    job.video.cropTop = top;
+    job.video.cropRight = right;
+    job.video.cropBottom = bottom;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    const MediaSamples::Picture p = MediaSamples::pictureAt(out.file("crop.mp4"), 1.0);
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(MediaSamples::gradientCutProblem(p, left, top, right, bottom), "");
 }
 
 TEST(PipelineRemux, CopiesATimeRange) {

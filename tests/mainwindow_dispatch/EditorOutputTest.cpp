@@ -62,10 +62,11 @@ const std::vector<Edit>& edits() {
         {"unedited", [](VideoEditorDialog&) {}},
         {"crop",
          [](VideoEditorDialog& e) {
-             // The crop page's number boxes: 160 x 120 from (80, 40).
+             // The crop page's number boxes: 160 x 120 from (40, 40), every
+             // margin of its own width (the right one 120, the bottom 80).
              e.form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
              // The left and top edges move alone, the size follows them.
-             e.form()->SimplespinBoxLeft->setValue(80);
+             e.form()->SimplespinBoxLeft->setValue(40);
              e.form()->SimplespinBoxTop->setValue(40);
              e.form()->SimplesCropSizeWidth->setValue(160);
              e.form()->SimplesCropSizeHeight->setValue(120);

@@ -44,8 +44,8 @@ namespace {
 using EditorFixtures::probe;
 using EditorFixtures::psnr;
 
-// The logo: 64 x 64 of pure red, at (10, 10) of the picture.
-constexpr int kLogoLeft = 10;
+// The logo: 64 x 64 of pure red, at left 30, top 10 of the picture.
+constexpr int kLogoLeft = 30;
 constexpr int kLogoTop = 10;
 constexpr int kLogo = 64;
 // The text: green, where the gradient never is (its blue is always 110).

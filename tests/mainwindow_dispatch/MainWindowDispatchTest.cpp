@@ -633,7 +633,15 @@ void MainWindowDispatchTest::pauseFreezesProgressAndResumeGoesOn() {
     // The free-space protection's request, as the window receives it.
     emit m_window->sendPromptlySuspendTaskSignal();
     QCOMPARE(startText(), QString("Continue"));
-    QTest::qWait(500);
+    // What was in flight settles (the progress holds for a second), then
+    // nothing may move.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            const double before = progressOf(0);
+            QTest::qWait(1000);
+            return progressOf(0) == before;
+        },
+        60000));
     const double paused = progressOf(0);
     QTest::qWait(1500);
     QCOMPARE(progressOf(0), paused);
@@ -965,9 +973,10 @@ QString redPicture(const QString& path) {
 }  // namespace
 
 void MainWindowDispatchTest::watermarksReachTheOutput() {
-    // A grey 320x240 clip with a red 64x64 picture at (10, 10) and a white
-    // text at (20, 150): both in the output at their places, nothing else
-    // changed.
+    // A grey 320x240 clip with a red 64x64 picture at left 40, top 10 and a
+    // half-transparent white text at (20, 150): both in the output at their
+    // places, the grey showing through the text, nothing else changed.
+    const int logoLeft = 40, logoTop = 10, logoSize = 64;
     const QString out = path("watermarks/out");
     QVERIFY(copyGreyClip(1, path("watermarks/src/marked.mp4")));
     const QString logo = redPicture(path("watermarks/logo.png"));
@@ -976,16 +985,16 @@ void MainWindowDispatchTest::watermarksReachTheOutput() {
     TaskItem* marked = task(0);
     marked->SetImageWatermarkEnabled(true);
     marked->SetImageWatermarkPath(logo);
-    marked->SetImageWatermarkLeft(10);
-    marked->SetImageWatermarkTop(10);
-    marked->SetImageWatermarkWidth(64);
-    marked->SetImageWatermarkHeight(64);
+    marked->SetImageWatermarkLeft(logoLeft);
+    marked->SetImageWatermarkTop(logoTop);
+    marked->SetImageWatermarkWidth(logoSize);
+    marked->SetImageWatermarkHeight(logoSize);
     marked->SetTextWatermarkEnabled(true);
     marked->SetTextWatermarkText(QString::fromUtf8("Tarvo \xE4\xB8\xAD\xE6\x96\x87"));
     marked->SetTextWatermarkLeft(20);
     marked->SetTextWatermarkTop(150);
     marked->SetTextWatermarkFontSize(40);
-    marked->SetTextWatermarkAlpha(255);
+    marked->SetTextWatermarkAlpha(128);
     marked->SetTextWatermarkRed(255);
     marked->SetTextWatermarkGreen(255);
     marked->SetTextWatermarkBlue(255);
@@ -997,21 +1006,45 @@ void MainWindowDispatchTest::watermarksReachTheOutput() {
     QVERIFY(!picture.isNull());
     // The profile's frame may differ from the source's: places scale with it.
     picture = picture.scaled(320, 240, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QVERIFY(nearColour(picture.pixel(42, 42), 255, 0, 0, 60));
+    const QString keep = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (!keep.isEmpty()) {
+        picture.save(keep + QStringLiteral("/dispatch_watermarks_output.png"));
+    }
     QVERIFY(nearColour(picture.pixel(100, 100), 128, 128, 128, 12));
     QVERIFY(nearColour(picture.pixel(250, 40), 128, 128, 128, 12));
-    int bright = 0;
+    // The logo: the box of its red pixels is the picture's box.
+    QRect red;
+    // The text: white at half strength over the grey is about 191; white
+    // at full strength would be 255.
+    int half = 0;
+    int full = 0;
     for (int y = 0; y < 240; ++y) {
         for (int x = 0; x < 320; ++x) {
             const QRgb p = picture.pixel(x, y);
-            if (qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) {
+            if (nearColour(p, 255, 0, 0, 60)) {
+                red |= QRect(x, y, 1, 1);
+            }
+            const int low = qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
+            const int high = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
+            if (low > 225) {
+                ++full;
+            } else if (low >= 170 && high <= 215 && high - low < 16) {
                 QVERIFY2(x >= 16 && y >= 146 && y < 210,
                          qPrintable(QString("%1,%2").arg(x).arg(y)));
-                ++bright;
+                ++half;
             }
         }
     }
-    QVERIFY2(bright > 300, qPrintable(QString::number(bright)));
+    const QRect logoBox(logoLeft, logoTop, logoSize, logoSize);
+    QVERIFY2(qAbs(red.left() - logoBox.left()) <= 2 && qAbs(red.top() - logoBox.top()) <= 2 &&
+                 qAbs(red.right() - logoBox.right()) <= 2 &&
+                 qAbs(red.bottom() - logoBox.bottom()) <= 2,
+             qPrintable(QString("red from (%1, %2) to (%3, %4)")
+                            .arg(red.left())
+                            .arg(red.top())
+                            .arg(red.right())
+                            .arg(red.bottom())));
+    QVERIFY2(half > 300 && full < 10, qPrintable(QString("%1 half, %2 full").arg(half).arg(full)));
 }
 
 void MainWindowDispatchTest::unshowableWatermarkFailsItsTaskOnly() {

@@ -89,8 +89,7 @@ void MenusTest::cleanupTestCase() {
 
 QMenu* MenusTest::contextMenuAt(int row) {
     QMenu* shown = nullptr;
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, this, [&] {
+    const auto closeMenus = [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* popup = qobject_cast<QMenu*>(widget);
             if (popup != nullptr && popup->isVisible()) {
@@ -98,12 +97,16 @@ QMenu* MenusTest::contextMenuAt(int row) {
                 popup->close();
             }
         }
-    });
+    };
+    // A menu that waited for its choice would be closed from its own loop.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, this, closeMenus);
     closer.start(10);
     const QPoint centre =
         view()->visualRect(view()->GetModel()->index(row, 1, QModelIndex())).center();
     emit view()->customContextMenuRequested(centre);
-    QTest::qWait(150);
+    // A menu that pops up is shown by now.
+    closeMenus();
     closer.stop();
     return shown;
 }

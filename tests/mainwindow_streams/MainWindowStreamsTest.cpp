@@ -371,9 +371,10 @@ void MainWindowStreamsTest::aVanishedSourceIsReportedOnce() {
 
     QVERIFY(QFile::remove(copy));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->taskItems().size(), 1, kVanishTimeoutMs);
+    const QStringList told(QStringLiteral("The source file \"copy.mp4\" doesn't exist."));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->texts(), told, kVanishTimeoutMs);
     QTest::qWait(kQuietMs);
-    QCOMPARE(m_boxes->texts(),
-             QStringList(QStringLiteral("The source file \"copy.mp4\" doesn't exist.")));
+    QCOMPARE(m_boxes->texts(), told);
     auto* view = m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     QCOMPARE(view->GetTaskCount(), 1);
     QCOMPARE(view->GetTask(0)->GetTaskName(), QFileInfo(m_files.twoAudioMkv).fileName());
@@ -393,9 +394,10 @@ void MainWindowStreamsTest::theLastVanishedTaskEmptiesTheList() {
 
     QVERIFY(QFile::remove(copy));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->taskItems().size(), 0, kVanishTimeoutMs);
+    const QStringList told(QStringLiteral("The source file \"last.mkv\" doesn't exist."));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->texts(), told, kVanishTimeoutMs);
     QTest::qWait(kQuietMs);
-    QCOMPARE(m_boxes->texts(),
-             QStringList(QStringLiteral("The source file \"last.mkv\" doesn't exist.")));
+    QCOMPARE(m_boxes->texts(), told);
     QVERIFY(m_window->selectedItem() == nullptr);
     QCOMPARE(m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"))->GetTaskCount(),
              0);

@@ -261,10 +261,12 @@ private slots:
         probe->setUrl(server.url(QStringLiteral("/page")));
         probe->start();
         QTRY_VERIFY_WITH_TIMEOUT(!server.requests.isEmpty(), kWaitMs);
+        // Ended at once, not after the request's time-out (which a busy
+        // machine could never stretch a delete to).
         QElapsedTimer timer;
         timer.start();
         delete probe;
-        QVERIFY(timer.elapsed() < 5000);
+        QVERIFY(timer.elapsed() < CNetWorkProbeEngine::kRequestTimeoutMs / 2);
     }
 };
 

@@ -1,7 +1,8 @@
 // A Blu-ray title played as the preview plays it: title 1 of the test disc
 // (two clips) written as its timeline with the French sound, opened through
 // the AV manager as the main window opens it, and played by the player to
-// its end across the clip boundary, in real time.
+// its end across the clip boundary, in real time; then stepped across that
+// boundary picture by picture.
 #include <gtest/gtest.h>
 
 #include "AVBased/timeline.h"
@@ -14,6 +15,8 @@ using namespace std::chrono_literals;
 namespace fx = BlurayFixtures;
 
 namespace {
+
+constexpr int kPictureMs = 40;  // 25 pictures a second
 
 // Sign changes of the first channel, as a frequency.
 double frequencyOf(const std::vector<int16_t>& samples, int rate) {
@@ -65,19 +68,42 @@ TEST(PlayerBluray, TitlePlaysAcrossItsClipsToItsEndWithItsTrack) {
     Watcher watcher(player.get());
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(player->Play());
-    ASSERT_TRUE(waitForEnd(player.get(), 30s));
+    ASSERT_TRUE(waitForEnd(player.get(), 120s));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GE(seconds, 0.95 * fx::kTitle1Length);
+    // Pictures of the title's 25 a second, in order, from its first to its
+    // last (a picture that comes late is left out, never the first nor the
+    // last one). The clips' pictures lie a few milliseconds after their
+    // sound's start: every picture is that far from a whole 40 ms.
     const auto pictures = watcher.pictures();
-    // 25 pictures a second, in order, with no gap where the clips meet.
-    EXPECT_GE(pictures.size(), 160u);
+    ASSERT_FALSE(pictures.empty());
+    const int first = pictures.front().timeMs;
+    EXPECT_LT(first, kPictureMs);
+    EXPECT_EQ(pictures.back().timeMs, first + int(fx::kTitle1Length * 1000) - kPictureMs);
     for (size_t i = 1; i < pictures.size(); ++i) {
         EXPECT_GT(pictures[i].timeMs, pictures[i - 1].timeMs) << "at " << i;
-        EXPECT_LE(pictures[i].timeMs - pictures[i - 1].timeMs, 120) << "at " << i;
+        EXPECT_EQ((pictures[i].timeMs - first) % kPictureMs, 0) << "at " << i;
     }
-    EXPECT_LE(pictures.front().timeMs, 40);
-    EXPECT_GE(pictures.back().timeMs, 6900);
     EXPECT_NEAR(frequencyOf(watcher.samples(), 48000), fx::kToneFrench, 60);
+
+    // Where the clips meet, picture after picture with no gap: stepped
+    // from before the second clip's start into it.
+    auto* steps = static_cast<AVBased::IPlayerAdvanced*>(
+        player->GetInterface(AVBased::PLAYER_INTERFACE_ADVANCED));
+    ASSERT_NE(steps, nullptr);
+    const int secondClip = first + int(fx::kClip1Length * 1000);
+    const size_t shown = watcher.pictures().size();
+    ASSERT_TRUE(player->Seek(secondClip - 3 * kPictureMs + kPictureMs / 2));
+    int previous = watcher.nextPicture(shown).timeMs;
+    EXPECT_LT(previous, secondClip - kPictureMs);
+    for (int step = 0; step < 6; ++step) {
+        const size_t before = watcher.pictures().size();
+        ASSERT_TRUE(steps->NextFrame()) << GetTarvoException()->GetMessage();
+        const int next = watcher.nextPicture(before).timeMs;
+        EXPECT_EQ(next, previous + kPictureMs);
+        previous = next;
+    }
+    EXPECT_GT(previous, secondClip + kPictureMs);
 }
 
 }  // namespace

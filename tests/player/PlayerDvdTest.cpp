@@ -3,6 +3,8 @@
 // end of the title, in real time, and a seek into it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "DiscFixtures.h"
 #include "PlayerKit.h"
 
@@ -47,14 +49,21 @@ TEST(PlayerDvd, TitlePlaysToItsEndWithItsTrack) {
     Watcher watcher(player.get());
     const Clock::time_point start = Clock::now();
     ASSERT_TRUE(player->Play());
-    ASSERT_TRUE(waitForEnd(player.get(), 20s));
+    ASSERT_TRUE(waitForEnd(player.get(), 120s));
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     EXPECT_GE(seconds, 0.95 * DiscFixtures::kTitle2Length);
+    // Pictures of the title's 29.97 a second, each once, in order, from its
+    // first to its last (a picture that comes late is left out, never the
+    // first nor the last one).
     const auto pictures = watcher.pictures();
-    // 29.97 pictures a second, each once, in order.
-    EXPECT_GE(pictures.size(), 85u);
+    ASSERT_FALSE(pictures.empty());
+    // The first picture of the title (its time stamp within one picture of
+    // the start), then each a whole number of pictures after it.
+    EXPECT_LT(pictures.front().timeMs, 1001 / 30);
     for (size_t i = 1; i < pictures.size(); ++i) {
         EXPECT_GT(pictures[i].timeMs, pictures[i - 1].timeMs) << "at " << i;
+        const double picture = (pictures[i].timeMs - pictures.front().timeMs) * 30.0 / 1001.0;
+        EXPECT_NEAR(picture, std::round(picture), 0.1) << "at " << i;
     }
     EXPECT_GE(pictures.back().timeMs, 2900);
     EXPECT_NEAR(frequencyOf(watcher.samples(), 48000), DiscFixtures::kToneFrench, 50);

@@ -55,8 +55,8 @@ int Watcher::onPicture(void* user, AVBased::IRawVideoFrame* frame) {
     Picture picture;
     picture.number = TestMedia::counterOf(frame);
     picture.timeMs = frame->GetTimeStamp();
-    picture.at = Clock::now();
     std::lock_guard<std::mutex> lock(self->mutex_);
+    picture.soundBeforeMs = self->soundMs_;
     self->pictures_.push_back(picture);
     self->threads_.insert(std::this_thread::get_id());
     self->changed_.notify_all();
@@ -69,9 +69,11 @@ void Watcher::onSound(void* user, int16_t* samples, int bytes, int rate, int cha
     sound.bytes = bytes;
     sound.rate = rate;
     sound.channels = channels;
-    sound.at = Clock::now();
     std::lock_guard<std::mutex> lock(self->mutex_);
     self->sounds_.push_back(sound);
+    if (channels > 0 && rate > 0) {
+        self->soundMs_ += bytes / 2.0 / channels * 1000.0 / rate;
+    }
     if (channels > 0) {
         for (int i = 0; i + channels <= bytes / 2; i += channels) {
             self->samples_.push_back(samples[i]);

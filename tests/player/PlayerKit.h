@@ -41,13 +41,13 @@ public:
     struct Picture {
         int number = -1;  // the Counter fixture's number, -1 for other pictures
         int timeMs = 0;
-        Clock::time_point at;
+        // Milliseconds of sound handed to the audio callback before it.
+        double soundBeforeMs = 0.0;
     };
     struct Sound {
         int bytes = 0;
         int rate = 0;
         int channels = 0;
-        Clock::time_point at;
     };
 
     // Registers both callbacks on player (and removes them when destroyed).
@@ -76,6 +76,7 @@ private:
     std::vector<Picture> pictures_;
     std::vector<Sound> sounds_;
     std::vector<int16_t> samples_;
+    double soundMs_ = 0.0;
     std::set<std::thread::id> threads_;
 };
 

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace BlurayFixtures {
 namespace {
 
@@ -421,9 +423,7 @@ bool author(const fs::path& root) {
 }
 
 fs::path mediaFolder() {
-    const fs::path folder = fs::current_path() / "disc_media";
-    fs::create_directories(folder);
-    return folder;
+    return TestSupport::sharedMediaFolder();
 }
 
 // The path of a product made once per recipe: make(partial folder) fills a

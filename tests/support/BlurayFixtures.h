@@ -2,9 +2,9 @@
 // a run: the clips are made with the ffmpeg command line (transport streams
 // in the 192-byte packets of a disc), the navigation files (index.bdmv,
 // MovieObject.bdmv, the play lists and the clip information) are written
-// here from the documented formats. Made once in "disc_media/" under the
-// working folder, named after a hash of its recipe, so that a changed recipe
-// makes a new one.
+// here from the documented formats. Made once in the run's media folder
+// (TestSupport::sharedMediaFolder), named after a hash of its recipe, so that
+// a changed recipe makes a new one.
 //
 // The disc (320x240 at 25 fps, a key frame every second):
 // - clip 00001: 4 s of H.264 (a test pattern), sound 0x1100 AC-3 stereo

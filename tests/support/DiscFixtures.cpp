@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace DiscFixtures {
 namespace {
 
@@ -68,9 +70,7 @@ const std::string& recipe() {
 }
 
 fs::path mediaFolder() {
-    const fs::path folder = fs::current_path() / "disc_media";
-    fs::create_directories(folder);
-    return folder;
+    return TestSupport::sharedMediaFolder();
 }
 
 void write(const fs::path& path, const std::string& content) {

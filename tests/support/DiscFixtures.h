@@ -1,7 +1,8 @@
 // A small DVD made at test time with the tools a DVD is authored with
 // (ffmpeg clips, spumux subpictures, dvdauthor, genisoimage), shared by every
-// test process of a run: made once in "disc_media/" under the working folder,
-// named after a hash of its recipe, so that a changed recipe makes a new one.
+// test process of a run: made once in the run's media folder
+// (TestSupport::sharedMediaFolder), named after a hash of its recipe, so that
+// a changed recipe makes a new one.
 //
 // The disc (NTSC, 352x240 MPEG-2 at 29.97 fps on a plain background):
 // - title set 1, title 1: 9 s, chapters starting at 0, 3 and 6 s (the

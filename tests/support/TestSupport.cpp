@@ -64,6 +64,64 @@ WorkingFolder::~WorkingFolder() {
     fs::current_path(previous_, ec);
 }
 
+namespace {
+
+// A private media folder, removed at exit by the process that made it (not
+// by a forked child that exits through exit()).
+class PrivateMediaFolder {
+public:
+    PrivateMediaFolder() : owner_(::getpid()) {}
+    ~PrivateMediaFolder() {
+        if (!path_.empty() && ::getpid() == owner_) {
+            std::error_code ec;
+            fs::remove_all(path_, ec);
+        }
+    }
+    const std::string& path() {
+        if (path_.empty()) {
+            std::string pattern = (fs::temp_directory_path() / "tarvo-media-XXXXXX").string();
+            if (!mkdtemp(pattern.data())) {
+                std::abort();
+            }
+            ::chmod(pattern.c_str(), 0755);
+            path_ = pattern;
+        }
+        return path_;
+    }
+
+private:
+    pid_t owner_;
+    std::string path_;
+};
+
+}  // namespace
+
+std::string sharedMediaFolder() {
+    std::error_code ec;
+    if (fs::is_directory(TARVO_TEST_MEDIA, ec)) {
+        return TARVO_TEST_MEDIA;
+    }
+    static PrivateMediaFolder folder;
+    return folder.path();
+}
+
+bool flipMiddleByte(const std::string& path) {
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (!file || size <= 0) {
+        return false;
+    }
+    char byte = 0;
+    file.seekg(size / 2);
+    file.read(&byte, 1);
+    byte = static_cast<char>(~byte);
+    file.seekp(size / 2);
+    file.write(&byte, 1);
+    file.flush();
+    return static_cast<bool>(file);
+}
+
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

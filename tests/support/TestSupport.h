@@ -42,6 +42,17 @@ private:
     std::string previous_;
 };
 
+// The folder for test media made once and shared by every test process of a
+// run (the test discs): the build's shared media folder while it exists
+// (CTest makes it before a run and removes it after), else a private
+// temporary folder of this process, removed when the process exits. Never
+// the working folder nor the source tree.
+std::string sharedMediaFolder();
+
+// Inverts the bits of the byte in the middle of a file, as a failing disk
+// or cable may; false when it cannot be changed.
+bool flipMiddleByte(const std::string& path);
+
 // Reads a whole file; "" when it cannot be read.
 std::string readFile(const std::string& path);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <string>
 
@@ -72,8 +73,11 @@ TEST(ProcessUtils, SeesAStartedProgramUntilItEnds) {
         _exit(127);
     }
     ASSERT_GT(child, 0);
+    // The child takes its name when it runs the program (a busy machine
+    // may take a while).
     bool seen = false;
-    for (int i = 0; i < 200 && !seen; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!seen && std::chrono::steady_clock::now() < deadline) {
         seen = isProcessRunning(qname);
         if (!seen) {
             ::usleep(10 * 1000);

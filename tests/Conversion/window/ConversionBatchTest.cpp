@@ -195,8 +195,15 @@ private slots:
         }
         dialog->slt_pauseTask();
         QCOMPARE(startText(), QString("Continue"));
-        // Let what was in flight settle, then nothing may move.
-        QTest::qWait(500);
+        // Let what was in flight settle (the progress holds for a second),
+        // then nothing may move.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const double before = progressOf(0);
+                QTest::qWait(1000);
+                return progressOf(0) == before;
+            },
+            60000));
         const double paused = progressOf(0);
         const QString shownSize = text(dialog.get(), "totalSizeLabel");
         QTest::qWait(1500);

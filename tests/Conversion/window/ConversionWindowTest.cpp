@@ -5,7 +5,6 @@
 // the keep-awake lock, and a language change in the middle of a batch.
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <cmath>
 #include <cstring>
 #include <QFileInfo>
@@ -127,35 +126,47 @@ private slots:
         QCOMPARE(model(dialog.get())->data(model(dialog.get())->index(1, 3)), QVariant("Error"));
     }
 
-    void timeLeftFollowsTheBatchsPace() {
-        // Two tasks of 10 media seconds, one running at 2 media seconds per
-        // second: 20 seconds of media at that pace, whatever the converter
-        // guesses.
+    void timeLeftFollowsThePaceOfRunningTimeOnly() {
+        // Two tasks of 10 media seconds, the first converted at 1 media
+        // second per second of running time; the window's clock is the
+        // test's own and moves only when told.
         makeBatch(2);
+        qint64 now = 5000000;
+        dialog->setRunningClockSource([&now] { return now; });
         AVBased::ConvertTaskInfo& a = fake->record(0);
         AVBased::ConvertTaskInfo& b = fake->record(1);
         a.duration = 10.0;
         b.duration = 10.0;
-        a.timeLeft = 999000.0;
+        a.timeLeft = 999000.0;  // the converter's guess, until a pace is known
         a.state = AVBased::CONVERT_TASK_RUNNING;
+        double ran = 0.0;
+        // Runs on for seconds, converting as much media, polling twice a
+        // second; the time left shown after the last poll.
+        const auto runFor = [&](double seconds) {
+            for (int step = 0; step < seconds * 2; ++step) {
+                now += 500;
+                ran += 0.5;
+                a.progress = ran * 10.0;
+                a.elapsed = ran;
+                QVERIFY(QMetaObject::invokeMethod(dialog.get(), "OnUpdate"));
+            }
+        };
         start();
-        QElapsedTimer clock;
-        clock.start();
-        QTimer feeder;
-        connect(&feeder, &QTimer::timeout, [&] {
-            a.progress = std::min(100.0, clock.elapsed() / 1000.0 * 2.0 * 10.0);
-            a.elapsed = clock.elapsed() / 1000.0;
-        });
-        feeder.start(50);
-        // Once the pace is known: left = (20 - done) / 2 seconds.
-        QTest::qWait(4000);
-        const QStringList parts = text(dialog.get(), "timeLeftLabel").split(':');
-        QCOMPARE(parts.size(), 3);
-        const int shown = parts[0].toInt() * 3600 + parts[1].toInt() * 60 + parts[2].toInt();
-        const double expected = (20.0 - a.progress.load() / 10.0) / 2.0;
-        QVERIFY2(std::abs(shown - expected) <= 1.5,
-                 qPrintable(QString("shown %1, expected %2").arg(shown).arg(expected)));
-        feeder.stop();
+        QVERIFY(QMetaObject::invokeMethod(dialog.get(), "OnUpdate"));
+        QCOMPARE(text(dialog.get(), "timeLeftLabel"), QString("00:16:39"));
+        runFor(4);
+        // 16 media seconds left at 1 per second.
+        QCOMPARE(text(dialog.get(), "timeLeftLabel"), QString("00:00:16"));
+
+        // Paused for half a minute: nothing converts and the time does not
+        // count as running time.
+        start();
+        QCOMPARE(startButton()->text(), QString("Continue"));
+        now += 30000;
+        start();
+        QCOMPARE(startButton()->text(), QString("Pause"));
+        runFor(2);
+        QCOMPARE(text(dialog.get(), "timeLeftLabel"), QString("00:00:14"));
     }
 
     void failedTasksSayWhy() {
