@@ -78,14 +78,24 @@ std::string ffmpegCommand(const std::string& input, const std::string& args,
 
 namespace {
 
-// The lavfi picture source and filters, its encoding, the sine sound.
+// The lavfi picture source and filters, its encoding, the sound: a sine
+// tone (stereo), or with surround a 5.1 track whose channels carry tones
+// of their own under a little noise, as a film's would differ.
 bool makeSourceFrom(const std::string& path, const std::string& picture, int seconds,
-                    const std::string& videoCodec, bool beeps = false) {
-    return shell(
-        "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
-        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) +
-        (beeps ? ":beep_factor=4" : "") + " -ac 2 -c:v libx264 -preset veryfast " + videoCodec +
-        " -pix_fmt yuv420p -c:a aac -b:a 192k " + quote(path));
+                    const std::string& videoCodec, bool beeps = false, bool surround = false) {
+    const std::string duration = std::to_string(seconds);
+    const std::string sound =
+        surround ? "aevalsrc=0.3*sin(440*2*PI*t)+0.02*random(0)|0.3*sin(554*2*PI*t)+0.02*random(1)"
+                   "|0.3*sin(330*2*PI*t)|0.2*sin(55*2*PI*t)|0.2*sin(660*2*PI*t)+0.02*random(2)"
+                   "|0.2*sin(880*2*PI*t)+0.02*random(3):channel_layout=5.1:sample_rate=48000:"
+                   "duration=" +
+                       duration
+                 : "sine=frequency=440:sample_rate=48000:duration=" + duration +
+                       (beeps ? ":beep_factor=4" : "");
+    return shell("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
+                 " -f lavfi -i " + quote(sound) + (surround ? " -b:a 384k" : " -ac 2 -b:a 192k") +
+                 " -c:v libx264 -preset veryfast " + videoCodec + " -pix_fmt yuv420p -c:a aac " +
+                 quote(path));
 }
 
 }  // namespace
@@ -98,7 +108,8 @@ bool makeSource(const std::string& path, int width, int height, int fps, int sec
                           seconds, "-b:v 8000k", beeps);
 }
 
-bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds) {
+bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds,
+                      bool surround) {
     // A tenth larger than the picture, panned a pixel a frame or so (crop
     // holds the picture at the canvas's edge after ten seconds).
     const std::string canvas =
@@ -109,7 +120,7 @@ bool makeFilmedSource(const std::string& path, int width, int height, int fps, i
                               ",crop=" + std::to_string(width) + ":" + std::to_string(height) +
                               ":x=t*" + std::to_string(width / 100) + ":y=t*" +
                               std::to_string(height / 100) + ",noise=alls=20:allf=t+u",
-                          seconds, "-b:v 12000k -maxrate 16000k -bufsize 16000k");
+                          seconds, "-b:v 12000k -maxrate 16000k -bufsize 16000k", false, surround);
 }
 
 std::string commandOutput(const std::string& command) {

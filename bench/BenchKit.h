@@ -60,8 +60,10 @@ bool makeSource(const std::string& path, int width, int height, int fps, int sec
                 bool beeps = false);
 // The same made to encode like filmed video: the picture pans slowly over a
 // larger testsrc2 and carries grain that changes every frame (lavfi noise),
-// H.264 at about 12 Mbit/s.
-bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds);
+// H.264 at about 12 Mbit/s. With surround the sound is 5.1 (AAC, 384 kbit/s)
+// with a different tone in each channel.
+bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds,
+                      bool surround = false);
 
 // What command printed on its standard output ("" when it could not run).
 std::string commandOutput(const std::string& command);
