@@ -22,9 +22,9 @@ constexpr const char* kSoundArgs = "-c:a aac -b:a 128k -ar 44100 -ac 2";
 
 std::string converterCommand(const std::vector<std::string>& inputs, const std::string& folder,
                              int profile, int atOnce) {
-    std::string command = quote(ConvertTasks::programFolder() + "/convert_bench") +
-                          " --profile " + std::to_string(profile) + " --out " + quote(folder) +
-                          " --at-once " + std::to_string(atOnce);
+    std::string command = quote(ConvertTasks::programFolder() + "/convert_bench") + " --profile " +
+                          std::to_string(profile) + " --out " + quote(folder) + " --at-once " +
+                          std::to_string(atOnce);
     for (const std::string& input : inputs) {
         command += " " + quote(input);
     }

@@ -92,17 +92,15 @@ double medianCpu(const std::string& command) {
     return median(values);
 }
 
-void compareSizes(const std::string& label, const std::string& converter,
-                  const std::string& alone, const std::string& ffmpeg,
-                  const std::string& handbrake) {
+void compareSizes(const std::string& label, const std::string& converter, const std::string& alone,
+                  const std::string& ffmpeg, const std::string& handbrake) {
     const long long ours = SpeedReferences::videoBytes(converter);
     const long long encoder = SpeedReferences::videoBytes(alone);
     const long long command = SpeedReferences::videoBytes(ffmpeg);
     const double off = encoder > 0 ? 100.0 * (double(ours) - double(encoder)) / double(encoder) : 0;
     summary(label + format("picture stream bytes: converter %lld, encoder alone %lld (%+.3f %%, "
                            "goal within 0.5 %%), ffmpeg %lld (%s)",
-                           ours, encoder, off, command,
-                           ours == command ? "the same" : "differs"));
+                           ours, encoder, off, command, ours == command ? "the same" : "differs"));
     if (!handbrake.empty()) {
         summary(label + format("picture bit rates: converter %.0f, handbrake %.0f kbit/s",
                                SpeedReferences::videoKbps(converter),
@@ -136,16 +134,15 @@ void speed(const Options& o, const std::string& folder, Source& source, bool han
          {}},
         {"encoder-alone",
          [&] {
-             return run(
-                 SpeedReferences::encoderAloneCommand(raw, kWidth, kHeight, fps, alone));
+             return run(SpeedReferences::encoderAloneCommand(raw, kWidth, kHeight, fps, alone));
          },
          {}},
         {"ffmpeg", [&] { return run(SpeedReferences::ffmpegCommand(source.path, ffmpeg)); }, {}},
     };
     if (handbrake) {
-        sides.push_back(
-            {"handbrake", [&] { return run(SpeedReferences::handbrakeCommand(source.path, hb)); },
-             {}});
+        sides.push_back({"handbrake",
+                         [&] { return run(SpeedReferences::handbrakeCommand(source.path, hb)); },
+                         {}});
     }
     interleave(sides, o.rounds);
     printSeconds(sides);
@@ -163,10 +160,11 @@ void speed(const Options& o, const std::string& folder, Source& source, bool han
     const double soundCpu = medianCpu(SpeedReferences::soundAloneCommand(source.path));
     const Spread ourTime = seconds(sides[0]);
     const Spread encoderTime = seconds(sides[1]);
-    summary(label + format("processor seconds: encoder alone %.1f + decoding alone (one thread) "
-                           "%.1f + sound alone %.1f = %.1f; converter %.1f",
-                           encoderCpu, decodeCpu, soundCpu, encoderCpu + decodeCpu + soundCpu,
-                           processorSeconds(sides[0]).median) +
+    summary(label +
+            format("processor seconds: encoder alone %.1f + decoding alone (one thread) "
+                   "%.1f + sound alone %.1f = %.1f; converter %.1f",
+                   encoderCpu, decodeCpu, soundCpu, encoderCpu + decodeCpu + soundCpu,
+                   processorSeconds(sides[0]).median) +
             format("; wall: converter %.2f s, encoder alone %.2f s", ourTime.median,
                    encoderTime.median));
     removeFolder(memory);
@@ -202,21 +200,18 @@ void tasks(const Options& o, const std::string& folder, Source& source) {
                      SpeedReferences::converterCommand(inputs, oneByOne, kMp4H264Profile, 1));
              },
              {}},
-            {"ffmpeg-side-by-side",
-             [&] { return run(SpeedReferences::sideBySide(ffmpegs)); },
-             {}},
+            {"ffmpeg-side-by-side", [&] { return run(SpeedReferences::sideBySide(ffmpegs)); }, {}},
         };
         interleave(sides, o.taskRounds);
         printSeconds(sides);
-        const std::string label = format("%d tasks at once (%d s each, %d rounds): ", n,
-                                         source.seconds, o.taskRounds);
+        const std::string label =
+            format("%d tasks at once (%d s each, %d rounds): ", n, source.seconds, o.taskRounds);
         compare(label + "converter/one after another", "<= 1.0", sides[0], sides[1]);
         compare(label + "converter/ffmpeg side by side", "<= 1.0", sides[0], sides[2]);
         summary(label + format("peak memory per task: converter %.0f MiB (one process: its peak "
                                "over %d), one after another %.0f MiB, ffmpeg %.0f MiB",
                                peakKb(sides[0]).median / 1024.0 / n, n,
-                               peakKb(sides[1]).median / 1024.0,
-                               peakKb(sides[2]).median / 1024.0));
+                               peakKb(sides[1]).median / 1024.0, peakKb(sides[2]).median / 1024.0));
     }
 }
 
@@ -260,12 +255,12 @@ void remux(const Options& o, const std::string& folder) {
     shell("mkdir -p " + quote(ours));
     std::vector<Side> sides = {
         {"converter",
-         [&] { return run(SpeedReferences::converterCommand({big}, ours, kCopyStreamsProfile, 1)); },
+         [&] {
+             return run(SpeedReferences::converterCommand({big}, ours, kCopyStreamsProfile, 1));
+         },
          {}},
         {"ffmpeg+sync",
-         [&] {
-             return run(SpeedReferences::remuxCommand(big, folder + "/remux-ffmpeg.mp4"));
-         },
+         [&] { return run(SpeedReferences::remuxCommand(big, folder + "/remux-ffmpeg.mp4")); },
          {}},
     };
     interleave(sides, o.remuxRounds);
