@@ -118,8 +118,6 @@ void GpuOptionsTest::switchesFollowTheProbe() {
     QFETCH(bool, decodeUsable);
     QFETCH(bool, encodeUsable);
     FakeGpu gpu(supported);
-    g_appSettings.SetGPUDecodeEnabled(true);
-    g_appSettings.SetGPUEncodeEnabled(true);
     MyMainWindow window(nullptr, nullptr);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
@@ -139,8 +137,6 @@ void GpuOptionsTest::switchesFollowTheProbe() {
 
 void GpuOptionsTest::switchesReachThePlayerAndTheConverter() {
     FakeGpu gpu(2);
-    g_appSettings.SetGPUDecodeEnabled(false);
-    g_appSettings.SetGPUEncodeEnabled(false);
     MyMainWindow window(nullptr, nullptr);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
