@@ -1,20 +1,99 @@
 #include "BenchKit.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace BenchKit {
 
-Measure runCommand(const std::string& command) {
+namespace {
+
+// Adds the processor seconds of each thread of pid to seen (by thread id:
+// name and seconds).
+void lookAtThreads(pid_t pid, std::map<long, std::pair<std::string, double>>& seen) {
+    static const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream in(folder + "/" + entry->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t open = text.find('(');
+        const std::size_t close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        // After the name: state, then 10 fields up to utime and stime.
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        double user = 0, system = 0;
+        for (int i = 0; i < 13 && fields >> field; ++i) {
+            if (i == 11) {
+                user = std::atof(field.c_str());
+            } else if (i == 12) {
+                system = std::atof(field.c_str());
+            }
+        }
+        seen[std::atol(entry->d_name)] = {text.substr(open + 1, close - open - 1),
+                                          (user + system) / tick};
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+Measure runCommand(const std::string& command, bool watchThreads) {
     const std::string exec = "exec " + command;
-    return inChild([&] {
+    if (!watchThreads) {
+        return inChild([&] {
+            execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
+            return false;
+        });
+    }
+    Measure m;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        return m;
+    }
+    if (pid == 0) {
         execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
-        return false;
-    });
+        _exit(127);
+    }
+    std::map<long, std::pair<std::string, double>> seen;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid) {
+            break;
+        }
+        if (ended < 0) {
+            return m;
+        }
+        lookAtThreads(pid, seen);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.maxRssKb = usage.ru_maxrss;
+    m.cpuSeconds = cpuSeconds(usage);
+    for (const auto& thread : seen) {
+        m.threadSeconds[thread.second.first] += thread.second.second;
+    }
+    return m;
 }
 
 double processCpuSeconds() {

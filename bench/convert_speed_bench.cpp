@@ -31,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,37 @@ bool make(Source& s, const std::string& folder) {
 
 Measure run(const std::string& command) {
     return runCommand(command);
+}
+
+// The converter with its threads watched.
+Measure watched(const std::string& command) {
+    return runCommand(command, true);
+}
+
+// Where the converter's processor time went, thread by thread (medians of
+// the rounds); its threads are named "kv-<stage>" and the codecs' threads
+// bear the name of the stage that started them.
+std::string threadProfile(const Side& side) {
+    std::map<std::string, std::vector<double>> byName;
+    for (const Measure& m : side.rounds) {
+        if (m.ok) {
+            for (const auto& thread : m.threadSeconds) {
+                byName[thread.first].push_back(thread.second);
+            }
+        }
+    }
+    std::vector<std::pair<double, std::string>> rows;
+    for (const auto& entry : byName) {
+        rows.emplace_back(median(entry.second), entry.first);
+    }
+    std::sort(rows.rbegin(), rows.rend());
+    std::string text;
+    for (const auto& row : rows) {
+        if (row.first >= 0.05) {
+            text += format("%s%s %.1f", text.empty() ? "" : ", ", row.second.c_str(), row.first);
+        }
+    }
+    return text;
 }
 
 // The median processor seconds of a command run three times.
@@ -129,7 +161,8 @@ void speed(const Options& o, const std::string& folder, Source& source, bool han
     std::vector<Side> sides = {
         {"converter",
          [&] {
-             return run(SpeedReferences::converterCommand({source.path}, ours, kMp4H264Profile, 1));
+             return watched(
+                 SpeedReferences::converterCommand({source.path}, ours, kMp4H264Profile, 1));
          },
          {}},
         {"encoder-alone",
@@ -167,6 +200,7 @@ void speed(const Options& o, const std::string& folder, Source& source, bool han
                    processorSeconds(sides[0]).median) +
             format("; wall: converter %.2f s, encoder alone %.2f s", ourTime.median,
                    encoderTime.median));
+    summary(label + "the converter's processor seconds by thread: " + threadProfile(sides[0]));
     removeFolder(memory);
 }
 
