@@ -13,6 +13,7 @@
 #include "FakeGpu.h"
 #include "MediaProbe.h"
 #include "TestSupport.h"
+#include "TimelineKit.h"
 
 using namespace ConverterKit;
 
@@ -77,4 +78,39 @@ TEST(ConverterGpu, FallsBackToSoftwareWithTheReasonLogged) {
             EXPECT_EQ(std::string::npos, text.find("GPU ")) << text;
         }
     }
+}
+
+// Items of an edit timeline one after another go the same way.
+TEST(ConverterGpu, MergedItemsFallBackToSoftwareToo) {
+    TestSupport::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 320, 240, 25));
+    enginetimeline::Timeline timeline;
+    timeline.items = {TimelineKit::item(clip), TimelineKit::item(clip)};
+    const std::string seix = TimelineKit::save(timeline, dir.path());
+    ProfilePtr profile = installedProfile(10001001);
+    ASSERT_TRUE(profile);
+    FakeGpu gpu(2);
+    AppLog log;
+    EngineHandles::ManagerPtr manager = EngineHandles::makeManager();
+    ASSERT_TRUE(manager->SetOption(AVBased::AVMANAGER_OPTION_GPU_ENABLED, "3"));
+    ConverterPtr converter(CreateAVConverter(manager.get()));
+    const std::string output = dir.file("merged.mp4");
+    const int id = converter->AddTask(seix.c_str(), output.c_str(), profile.get(), 0,
+                                      AVBased::IMPORTER_SIMPLE_EDIT);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(runToEnd(*converter));
+    const std::string text = log.text();
+    EXPECT_EQ(AVBased::CONVERT_TASK_FINISHED, converter->GetTaskInfo(id)->state.load()) << text;
+    EXPECT_NEAR(2.0, MediaProbe::probe(output).duration, 0.2);
+    EXPECT_NE(std::string::npos, text.find("GPU encoding with h264_vaapi is not available"))
+        << text;
+    // Each item's decoder tried the device.
+    std::size_t tries = 0;
+    for (std::size_t at = text.find("GPU decoding through VA-API is not available");
+         at != std::string::npos;
+         at = text.find("GPU decoding through VA-API is not available", at + 1)) {
+        ++tries;
+    }
+    EXPECT_EQ(2u, tries) << text;
 }
