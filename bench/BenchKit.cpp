@@ -1,20 +1,99 @@
 #include "BenchKit.h"
 
+#include <dirent.h>
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace BenchKit {
 
-Measure runCommand(const std::string& command) {
+namespace {
+
+// Adds the processor seconds of each thread of pid to seen (by thread id:
+// name and seconds).
+void lookAtThreads(pid_t pid, std::map<long, std::pair<std::string, double>>& seen) {
+    static const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+    const std::string folder = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') {
+            continue;
+        }
+        std::ifstream in(folder + "/" + entry->d_name + "/stat");
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::size_t open = text.find('(');
+        const std::size_t close = text.rfind(')');
+        if (open == std::string::npos || close == std::string::npos) {
+            continue;
+        }
+        // After the name: state, then 10 fields up to utime and stime.
+        std::istringstream fields(text.substr(close + 2));
+        std::string field;
+        double user = 0, system = 0;
+        for (int i = 0; i < 13 && fields >> field; ++i) {
+            if (i == 11) {
+                user = std::atof(field.c_str());
+            } else if (i == 12) {
+                system = std::atof(field.c_str());
+            }
+        }
+        seen[std::atol(entry->d_name)] = {text.substr(open + 1, close - open - 1),
+                                          (user + system) / tick};
+    }
+    closedir(dir);
+}
+
+}  // namespace
+
+Measure runCommand(const std::string& command, bool watchThreads) {
     const std::string exec = "exec " + command;
-    return inChild([&] {
+    if (!watchThreads) {
+        return inChild([&] {
+            execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
+            return false;
+        });
+    }
+    Measure m;
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        return m;
+    }
+    if (pid == 0) {
         execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
-        return false;
-    });
+        _exit(127);
+    }
+    std::map<long, std::pair<std::string, double>> seen;
+    int status = 0;
+    rusage usage{};
+    for (;;) {
+        const pid_t ended = wait4(pid, &status, WNOHANG, &usage);
+        if (ended == pid) {
+            break;
+        }
+        if (ended < 0) {
+            return m;
+        }
+        lookAtThreads(pid, seen);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    m.maxRssKb = usage.ru_maxrss;
+    m.cpuSeconds = cpuSeconds(usage);
+    for (const auto& thread : seen) {
+        m.threadSeconds[thread.second.first] += thread.second.second;
+    }
+    return m;
 }
 
 double processCpuSeconds() {
@@ -78,14 +157,24 @@ std::string ffmpegCommand(const std::string& input, const std::string& args,
 
 namespace {
 
-// The lavfi picture source and filters, its encoding, the sine sound.
+// The lavfi picture source and filters, its encoding, the sound: a sine
+// tone (stereo), or with surround a 5.1 track whose channels carry tones
+// of their own under a little noise, as a film's would differ.
 bool makeSourceFrom(const std::string& path, const std::string& picture, int seconds,
-                    const std::string& videoCodec, bool beeps = false) {
-    return shell(
-        "ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
-        " -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + std::to_string(seconds) +
-        (beeps ? ":beep_factor=4" : "") + " -ac 2 -c:v libx264 -preset veryfast " + videoCodec +
-        " -pix_fmt yuv420p -c:a aac -b:a 192k " + quote(path));
+                    const std::string& videoCodec, bool beeps = false, bool surround = false) {
+    const std::string duration = std::to_string(seconds);
+    const std::string sound =
+        surround ? "aevalsrc=0.3*sin(440*2*PI*t)+0.02*random(0)|0.3*sin(554*2*PI*t)+0.02*random(1)"
+                   "|0.3*sin(330*2*PI*t)|0.2*sin(55*2*PI*t)|0.2*sin(660*2*PI*t)+0.02*random(2)"
+                   "|0.2*sin(880*2*PI*t)+0.02*random(3):channel_layout=5.1:sample_rate=48000:"
+                   "duration=" +
+                       duration
+                 : "sine=frequency=440:sample_rate=48000:duration=" + duration +
+                       (beeps ? ":beep_factor=4" : "");
+    return shell("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
+                 " -f lavfi -i " + quote(sound) + (surround ? " -b:a 384k" : " -ac 2 -b:a 192k") +
+                 " -c:v libx264 -preset veryfast " + videoCodec + " -pix_fmt yuv420p -c:a aac " +
+                 quote(path));
 }
 
 }  // namespace
@@ -98,7 +187,8 @@ bool makeSource(const std::string& path, int width, int height, int fps, int sec
                           seconds, "-b:v 8000k", beeps);
 }
 
-bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds) {
+bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds,
+                      bool surround) {
     // A tenth larger than the picture, panned a pixel a frame or so (crop
     // holds the picture at the canvas's edge after ten seconds).
     const std::string canvas =
@@ -109,7 +199,7 @@ bool makeFilmedSource(const std::string& path, int width, int height, int fps, i
                               ",crop=" + std::to_string(width) + ":" + std::to_string(height) +
                               ":x=t*" + std::to_string(width / 100) + ":y=t*" +
                               std::to_string(height / 100) + ",noise=alls=20:allf=t+u",
-                          seconds, "-b:v 12000k -maxrate 16000k -bufsize 16000k");
+                          seconds, "-b:v 12000k -maxrate 16000k -bufsize 16000k", false, surround);
 }
 
 std::string commandOutput(const std::string& command) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,20 @@ struct Measure {
     double seconds = 0;
     long maxRssKb = 0;  // the child's own peak resident memory
     double cpuSeconds = 0;
+    // Processor seconds by thread name (threads inherit their starter's
+    // name), when the threads were watched; a thread that ended between
+    // two looks lost its last twentieth of a second.
+    std::map<std::string, double> threadSeconds;
 };
 
 // Runs body in a child process (exit status 0 when it answers true).
 template <class Body>
 Measure inChild(Body body);
 
-// Runs command with /bin/sh in a child process.
-Measure runCommand(const std::string& command);
+// Runs command with /bin/sh in a child process (sh execs the command, so
+// its threads are the child's); with watchThreads the child's threads are
+// looked at every 50 ms for Measure::threadSeconds.
+Measure runCommand(const std::string& command, bool watchThreads = false);
 
 // Processor seconds (user and system) this process has used so far.
 double processCpuSeconds();
@@ -60,8 +67,10 @@ bool makeSource(const std::string& path, int width, int height, int fps, int sec
                 bool beeps = false);
 // The same made to encode like filmed video: the picture pans slowly over a
 // larger testsrc2 and carries grain that changes every frame (lavfi noise),
-// H.264 at about 12 Mbit/s.
-bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds);
+// H.264 at about 12 Mbit/s. With surround the sound is 5.1 (AAC, 384 kbit/s)
+// with a different tone in each channel.
+bool makeFilmedSource(const std::string& path, int width, int height, int fps, int seconds,
+                      bool surround = false);
 
 // What command printed on its standard output ("" when it could not run).
 std::string commandOutput(const std::string& command);

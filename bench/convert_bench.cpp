@@ -14,10 +14,11 @@
 // The last line is "ratio=<our fps / ffmpeg fps>". Figures only; nothing
 // here fails on a time.
 //
-//   convert_bench --profile <ID> --out <folder> <input>...
+//   convert_bench --profile <ID> --out <folder> [--at-once N] <input>...
 //
-// converts each input through IAVConverter with the installed profile and
-// prints its final state, its output file(s) and the reason of a failure.
+// converts each input through IAVConverter with the installed profile, N
+// tasks at once (1 unless told), and prints its final state, its output
+// file(s) and the reason of a failure.
 //
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
 //   convert_bench --list <disc>...
@@ -238,7 +239,7 @@ bool isBluray(const std::string& disc) {
 }
 
 int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
-                  const DiscChoice& disc) {
+                  const DiscChoice& disc, int atOnce) {
     ProfilePtr profile = installedProfile(profileId);
     if (!profile) {
         std::fprintf(stderr, "no installed profile %d in %s/profile\n", profileId,
@@ -253,7 +254,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
                        profile->GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_NO_EDIT;
     const std::string extension = profile->GetFormat()->GetExtension();
     ConverterPtr converter(CreateAVConverter(nullptr));
-    converter->SetMaxProcessCount(1);
+    converter->SetMaxProcessCount(atOnce);
     std::vector<int> ids;
     std::vector<std::string> outputs;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
@@ -354,6 +355,7 @@ int main(int argc, char** argv) {
     int profileId = 0;
     bool list = false;
     DiscChoice disc;
+    int atOnce = 1;
     std::string out;
     std::vector<std::string> inputs;
     for (int i = 1; i < argc; ++i) {
@@ -371,6 +373,8 @@ int main(int argc, char** argv) {
             }
         } else if (key == "--profile" && hasValue) {
             profileId = std::atoi(argv[++i]);
+        } else if (key == "--at-once" && hasValue) {
+            atOnce = std::max(1, std::atoi(argv[++i]));
         } else if (key == "--out" && hasValue) {
             out = argv[++i];
         } else if (key == "--seconds" && hasValue) {
@@ -406,10 +410,10 @@ int main(int argc, char** argv) {
             (disc.firstChapter > 0 && disc.title <= 0)) {
             std::fprintf(stderr,
                          "usage: convert_bench --profile <ID> --out <folder> "
-                         "[--title N [--chapters A-B]] <input>...\n");
+                         "[--at-once N] [--title N [--chapters A-B]] <input>...\n");
             return 2;
         }
-        return convertInputs(profileId, out, inputs, disc);
+        return convertInputs(profileId, out, inputs, disc, atOnce);
     }
     return benchmark(o);
 }

@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -16,6 +17,10 @@ extern "C" {
 
 namespace stelvor {
 namespace {
+
+constexpr int kNotFaked = -1;
+std::atomic<int> g_faked{kNotFaked};
+std::atomic<int> g_enabled{0};
 
 // Asking FFmpeg for a device that cannot exist only fills the log with its
 // complaints, so the cheap signs are looked at first.
@@ -55,11 +60,11 @@ int probe() {
     int supported = 0;
     if (avcodec_find_encoder_by_name("h264_vaapi") != nullptr && hasRenderNode() &&
         deviceOpens(AV_HWDEVICE_TYPE_VAAPI)) {
-        supported |= kGpuVaapiEncoding;
+        supported |= enginecommon::kGpuVaapiEncoding;
     }
     if (avcodec_find_encoder_by_name("h264_nvenc") != nullptr && hasCudaDriver() &&
         deviceOpens(AV_HWDEVICE_TYPE_CUDA)) {
-        supported |= kGpuNvencEncoding;
+        supported |= enginecommon::kGpuNvencEncoding;
     }
     logLine(kLogInfo, "GPU encoding capabilities: " + std::to_string(supported));
     return supported;
@@ -68,10 +73,30 @@ int probe() {
 }  // namespace
 
 int probeGpuSupport() {
+    const int faked = g_faked.load();
+    if (faked != kNotFaked) {
+        return faked;
+    }
     static std::once_flag once;
     static int supported = 0;
     std::call_once(once, [] { supported = probe(); });
     return supported;
 }
 
+void setGpuEnabled(int mask) {
+    g_enabled = mask;
+}
+
+enginecommon::GpuDevice sourceDecodingDevice() {
+    const int enabled = g_enabled.load();
+    if (!(enabled & enginecommon::kGpuDecoding)) {
+        return enginecommon::GpuDevice::None;
+    }
+    return enginecommon::chooseGpu(enabled, probeGpuSupport()).decoding;
+}
+
 }  // namespace stelvor
+
+void StelvorFakeGpuSupport(int mask) {
+    stelvor::g_faked = mask < 0 ? stelvor::kNotFaked : mask;
+}

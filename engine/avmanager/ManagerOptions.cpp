@@ -29,6 +29,7 @@ bool isGpuMask(const std::string& value) {
 ManagerOptions::ManagerOptions() {
     values_[AVBased::AVMANAGER_OPTION_GPU_ENABLED] = "0";
     values_[AVBased::AVMANAGER_OPTION_FONT_CONFIG] = "";
+    setGpuEnabled(0);
 }
 
 void ManagerOptions::set(const std::string& name, const std::string& value) {
@@ -47,6 +48,9 @@ void ManagerOptions::set(const std::string& name, const std::string& value) {
     found->second = value;
     if (name == AVBased::AVMANAGER_OPTION_FONT_CONFIG) {
         applyFontConfig(value);
+    }
+    if (name == AVBased::AVMANAGER_OPTION_GPU_ENABLED) {
+        setGpuEnabled(std::stoi(value));
     }
 }
 

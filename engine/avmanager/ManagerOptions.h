@@ -1,5 +1,6 @@
 // The options of one AV manager (SetOption / GetOption): "gpuenabled"
-// (decimal bit mask, 0 until set), "mkvFontConfigPath" (text, empty until
+// (decimal bit mask, 0 until set; the sources' picture decoders follow it,
+// GpuProbe.h, and the converter reads it), "mkvFontConfigPath" (text, empty until
 // set; the subtitle renderers' fonts, FontConfigOption.h) and the read-only
 // "gpusupported" (probed, GpuProbe.h).
 //

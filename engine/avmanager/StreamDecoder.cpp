@@ -3,6 +3,8 @@
 #include "AvmLog.h"
 #include "BaseException.h"
 #include "FFmpegError.h"
+#include "GpuCodecs.h"
+#include "GpuProbe.h"
 
 namespace stelvor {
 
@@ -18,18 +20,29 @@ StreamDecoder::StreamDecoder(PacketReader& reader, int streamIndex)
                                     avcodec_get_name(stream->codecpar->codec_id))
                                        .c_str());
     }
-    context_.reset(avcodec_alloc_context3(codec));
+    const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    const auto make = [stream, codec, video] {
+        enginecommon::CodecContextPtr ctx(avcodec_alloc_context3(codec));
+        if (ctx && avcodec_parameters_to_context(ctx.get(), stream->codecpar) < 0) {
+            ctx.reset();
+        }
+        if (ctx) {
+            ctx->pkt_timebase = stream->time_base;
+            // Pictures use every core; audio decodes fast enough on one thread.
+            ctx->thread_count = video ? 0 : 1;
+        }
+        return ctx;
+    };
+    const std::string url = reader.input()->url;
+    int result = 0;
+    context_ = enginecommon::openDecoder(
+        make, video ? sourceDecodingDevice() : enginecommon::GpuDevice::None,
+        [&url](const std::string& why) { logLine(kLogWarning, "\"" + url + "\": " + why); },
+        &result);
     if (!context_) {
-        throw std::bad_alloc();
-    }
-    int result = avcodec_parameters_to_context(context_.get(), stream->codecpar);
-    if (result >= 0) {
-        context_->pkt_timebase = stream->time_base;
-        // Pictures use every core; audio decodes fast enough on one thread.
-        context_->thread_count = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? 0 : 1;
-        result = avcodec_open2(context_.get(), codec, nullptr);
-    }
-    if (result < 0) {
+        if (result == AVERROR(ENOMEM)) {
+            throw std::bad_alloc();
+        }
         TARVO_THROW(ERR_BAD_FORMAT, (std::string("The ") + codec->name +
                                      " decoder refuses the stream: " + ffmpegErrorText(result))
                                         .c_str());
@@ -44,6 +57,11 @@ enginecommon::FramePtr StreamDecoder::next() {
     for (;;) {
         const int received = avcodec_receive_frame(context_.get(), frame.get());
         if (received >= 0) {
+            const int copied = enginecommon::downloadPicture(frame);
+            if (copied < 0) {
+                noteDamage(copied);
+                continue;
+            }
             return frame;
         }
         if (received == AVERROR_EOF) {

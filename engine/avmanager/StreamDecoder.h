@@ -12,7 +12,10 @@ namespace stelvor {
 
 class StreamDecoder {
 public:
-    // Opens FFmpeg's decoder for stream index of reader's file. Throws
+    // Opens FFmpeg's decoder for stream index of reader's file; a picture
+    // stream on the GPU device sourceDecodingDevice() names (GpuProbe.h)
+    // when there is one, and in software, logged, when that does not open.
+    // Throws
     // CBaseException ERR_NOT_FOUND when this FFmpeg build has no decoder for
     // the codec, ERR_BAD_FORMAT when the decoder refuses the stream.
     StreamDecoder(PacketReader& reader, int streamIndex);

@@ -10,6 +10,7 @@ extern "C" {
 #include <libavfilter/avfilter.h>
 #include <libavformat/avformat.h>
 #include <libavutil/audio_fifo.h>
+#include <libavutil/buffer.h>
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 #include <libswresample/swresample.h>
@@ -102,6 +103,12 @@ struct AudioFifoDeleter {
     }
 };
 using AudioFifoPtr = std::unique_ptr<AVAudioFifo, AudioFifoDeleter>;
+
+// A reference to an FFmpeg buffer (a hardware device or frame pool).
+struct BufferRefDeleter {
+    void operator()(AVBufferRef* ref) const { av_buffer_unref(&ref); }
+};
+using BufferRefPtr = std::unique_ptr<AVBufferRef, BufferRefDeleter>;
 
 // An AVDictionary that FFmpeg calls may consume and replace in place: pass
 // `address()` to them, the leftover entries are freed with the holder.

@@ -11,6 +11,7 @@
 
 #include "AVBased/avproc.h"
 #include "ChainPart.h"
+#include "GpuChoice.h"
 
 namespace kovrane {
 
@@ -81,6 +82,11 @@ struct VideoSettings {
     // Drawn after preFilters, before the picture is scaled.
     Watermarks watermarks;
     std::string extraFilters;  // libavfilter chain appended after scaling
+    // A GPU encoder tried before `encoder` ("" none) and the device its
+    // pictures are uploaded to (None: it takes them in memory); `encoder`
+    // encodes when it does not open.
+    std::string gpuEncoder;
+    enginecommon::GpuDevice gpuEncoderDevice = enginecommon::GpuDevice::None;
 };
 
 struct AudioSettings {
@@ -208,6 +214,9 @@ struct ConvertJob {
     // Cores this task may keep busy; 0 means all. Decoders and encoders get
     // their thread counts from it.
     int threadBudget = 0;
+
+    // The device picture streams are decoded on first (None: software).
+    enginecommon::GpuDevice gpuDecoding = enginecommon::GpuDevice::None;
 
     // A stream the source lacks is an error (true) or is left out (false) when
     // chosen by Best.

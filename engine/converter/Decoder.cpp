@@ -2,6 +2,7 @@
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "GpuCodecs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,8 @@ int Decoder::threadsFor(const AVCodecParameters* par, int budget, const VideoSet
     return std::min(cores, std::max(1, wanted));
 }
 
-Decoder::Decoder(const AVStream* stream, int threads, const std::string& label)
+Decoder::Decoder(const AVStream* stream, int threads, const std::string& label,
+                 enginecommon::GpuDevice gpu)
     : timeBase_(stream->time_base), streamIndex_(stream->index), label_(label) {
     const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
     if (!codec) {
@@ -111,24 +113,33 @@ Decoder::Decoder(const AVStream* stream, int threads, const std::string& label)
             FailureKind::CodecError,
             "No decoder for " + label + " (" + avcodec_get_name(stream->codecpar->codec_id) + ")");
     }
-    ctx_.reset(avcodec_alloc_context3(codec));
-    if (!ctx_) {
-        throw StageError(FailureKind::CodecError, "Out of memory for the decoder of " + label);
-    }
-    int err = avcodec_parameters_to_context(ctx_.get(), stream->codecpar);
-    if (err < 0) {
-        throw StageError(FailureKind::CodecError,
-                         "Cannot set up the decoder of " + label + ": " + avErrorText(err));
-    }
-    ctx_->pkt_timebase = stream->time_base;
-    ctx_->thread_count = threads;
-    ctx_->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+    const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    if (video) {
         frameRate_ = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
-        ctx_->framerate = frameRate_;
     }
-    err = avcodec_open2(ctx_.get(), codec, nullptr);
-    if (err < 0) {
+    const auto make = [&] {
+        enginecommon::CodecContextPtr ctx(avcodec_alloc_context3(codec));
+        if (!ctx) {
+            throw StageError(FailureKind::CodecError, "Out of memory for the decoder of " + label);
+        }
+        const int err = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
+        if (err < 0) {
+            throw StageError(FailureKind::CodecError,
+                             "Cannot set up the decoder of " + label + ": " + avErrorText(err));
+        }
+        ctx->pkt_timebase = stream->time_base;
+        ctx->thread_count = threads;
+        ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        if (video) {
+            ctx->framerate = frameRate_;
+        }
+        return ctx;
+    };
+    int err = 0;
+    ctx_ = enginecommon::openDecoder(
+        make, video ? gpu : enginecommon::GpuDevice::None,
+        [&label](const std::string& why) { logLine(kLogWarning, label + ": " + why); }, &err);
+    if (!ctx_) {
         throw StageError(FailureKind::CodecError,
                          "Cannot open the decoder of " + label + ": " + avErrorText(err));
     }
@@ -148,7 +159,7 @@ void Decoder::decode(const AVPacket* packet, const FrameSink& sink) {
 void Decoder::receiveAll(const FrameSink& sink) {
     for (;;) {
         enginecommon::FramePtr frame = enginecommon::makeFrame();
-        const int err = avcodec_receive_frame(ctx_.get(), frame.get());
+        int err = avcodec_receive_frame(ctx_.get(), frame.get());
         if (err == AVERROR(EAGAIN) || err == AVERROR_EOF) {
             return;
         }
@@ -157,6 +168,11 @@ void Decoder::receiveAll(const FrameSink& sink) {
         }
         if (err < 0) {
             countDamage("decoding error: " + avErrorText(err));
+            continue;
+        }
+        err = enginecommon::downloadPicture(frame);
+        if (err < 0) {
+            countDamage("picture not copied from the GPU: " + avErrorText(err));
             continue;
         }
         if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT)) {

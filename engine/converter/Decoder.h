@@ -8,6 +8,7 @@
 
 #include "AvHandles.h"
 #include "ConvertJob.h"
+#include "GpuChoice.h"
 
 namespace kovrane {
 
@@ -27,9 +28,12 @@ public:
                           const VideoSettings* output = nullptr);
 
     // threads: frame/slice threads for the codec; 0 lets it choose from the
-    // core count. label names the stream in log lines. Throws
+    // core count. label names the stream in log lines. gpu: the device a
+    // picture stream is decoded on first; when it does not open the decoder
+    // works in software, with a log line saying why. Throws
     // StageError(CodecError) when no decoder exists or it cannot open.
-    Decoder(const AVStream* stream, int threads, const std::string& label);
+    Decoder(const AVStream* stream, int threads, const std::string& label,
+            enginecommon::GpuDevice gpu = enginecommon::GpuDevice::None);
 
     // Decodes packet (null: end of stream, drains delayed frames) and hands
     // each frame to sink with pts set to its best-effort timestamp and

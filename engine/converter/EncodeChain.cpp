@@ -11,6 +11,7 @@ extern "C" {
 #include "EngineLog.h"
 #include "PictureShape.h"
 #include "SoundFrames.h"
+#include "StageThread.h"
 #include "StreamTime.h"
 
 namespace kovrane {
@@ -65,7 +66,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
         Source source;
         source.decoder = std::make_unique<Decoder>(
             st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads, setup.video) : 1,
-            streams.size() > 1 ? streamLabel(st, {}) : label_);
+            streams.size() > 1 ? streamLabel(st, {}) : label_, setup.gpuDecoding);
         sources_.push_back(std::move(source));
         tracks.push_back(st->codecpar);
     }
@@ -155,8 +156,14 @@ AudioFilterSpec EncodeChain::audioFilterSpec() const {
 }
 
 void EncodeChain::start() {
-    decodeThread_ = std::thread([this] { task_.runStage("decoder", [this] { decodeStage(); }); });
-    filterThread_ = std::thread([this] { task_.runStage("filter", [this] { filterStage(); }); });
+    decodeThread_ = std::thread([this] {
+        nameStageThread(isVideo_ ? "video-decode" : "sound-decode");
+        task_.runStage("decoder", [this] { decodeStage(); });
+    });
+    filterThread_ = std::thread([this] {
+        nameStageThread(isVideo_ ? "video-filter" : "sound-filter");
+        task_.runStage("filter", [this] { filterStage(); });
+    });
     encoder_.start();
 }
 

@@ -34,6 +34,8 @@ struct EncodeChainSetup {
     const VideoSettings* video = nullptr;  // one of the two, by the stream's type
     const AudioSettings* audio = nullptr;
     int threads = 0;  // codec thread count; 0: automatic
+    // The device pictures are decoded on first (None: software).
+    enginecommon::GpuDevice gpuDecoding = enginecommon::GpuDevice::None;
     bool globalHeader = false;
     int64_t keyEveryBytes = 0;  // as EncodeStageSetup
     // Video: a bitmap subtitle stream of the same source whose pictures are

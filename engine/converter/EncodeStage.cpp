@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "StageThread.h"
 
 namespace kovrane {
 
@@ -25,6 +26,9 @@ EncodeStage::EncodeStage(TaskContext& task, const EncodeStageSetup& setup)
       isVideo_(setup.type == AVMEDIA_TYPE_VIDEO),
       encoder_(setup.type, isVideo_ ? setup.video->encoder : setup.audio->encoder, setup.label),
       frames_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
+    if (isVideo_ && !setup.video->gpuEncoder.empty()) {
+        encoder_.tryGpu(setup.video->gpuEncoder, setup.video->gpuEncoderDevice);
+    }
     stopId_ = task_.onStop([this] { frames_.abort(); });
     task_.muxQueue.addProducer();
 }
@@ -36,6 +40,7 @@ EncodeStage::~EncodeStage() {
 
 void EncodeStage::start() {
     thread_ = std::thread([this] {
+        nameStageThread(isVideo_ ? "video-encode" : "sound-encode");
         task_.runStage("encoder", [this] { run(); });
         task_.muxQueue.producerDone();
         // The writer finishes the files while the codec's threads end.

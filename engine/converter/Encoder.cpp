@@ -12,6 +12,7 @@ extern "C" {
 
 #include "ConvertFailure.h"
 #include "EngineLog.h"
+#include "GpuCodecs.h"
 #include "SoundFrames.h"
 
 namespace kovrane {
@@ -41,12 +42,58 @@ Encoder::Encoder(AVMediaType type, const std::string& name, const std::string& l
     }
 }
 
+void Encoder::tryGpu(const std::string& name, enginecommon::GpuDevice device) {
+    const AVCodec* gpu = avcodec_find_encoder_by_name(name.c_str());
+    std::string why;
+    if (gpu == nullptr || gpu->type != AVMEDIA_TYPE_VIDEO) {
+        why = "this FFmpeg build has no such encoder";
+    } else if (device != enginecommon::GpuDevice::None) {
+        gpuDevice_ = enginecommon::openGpuDevice(device, &why);
+    }
+    if (!why.empty()) {
+        logLine(kLogWarning, label_ + ": GPU encoding with " + name + " is not available (" + why +
+                                 "); encoding with " + codec_->name);
+        return;
+    }
+    enginecommon::CodecContextPtr ctx(avcodec_alloc_context3(gpu));
+    if (!ctx) {
+        throw StageError(FailureKind::CodecError, "Out of memory for the encoder of " + label_);
+    }
+    software_ = codec_;
+    codec_ = gpu;
+    ctx_ = std::move(ctx);
+}
+
+void Encoder::leaveGpu(const std::string& why) {
+    logLine(kLogWarning, label_ + ": GPU encoding with " + codec_->name + " does not open (" + why +
+                             "); encoding with " + software_->name);
+    ctx_.reset(avcodec_alloc_context3(software_));
+    if (!ctx_) {
+        throw StageError(FailureKind::CodecError, "Out of memory for the encoder of " + label_);
+    }
+    codec_ = software_;
+    software_ = nullptr;
+    gpuSurfaces_.reset();
+    gpuDevice_.reset();
+}
+
 std::vector<AVPixelFormat> Encoder::pixelFormats(const std::string& wanted) const {
     std::vector<AVPixelFormat> formats;
     if (codec_->pix_fmts) {
         for (const AVPixelFormat* f = codec_->pix_fmts; *f != AV_PIX_FMT_NONE; ++f) {
-            formats.push_back(*f);
+            // A GPU encoder is handed pictures in memory; those it takes on
+            // its device's surfaces are uploaded in its memory format.
+            if (!(av_pix_fmt_desc_get(*f)->flags & AV_PIX_FMT_FLAG_HWACCEL)) {
+                formats.push_back(*f);
+            }
         }
+    }
+    if (gpuDevice_ && formats.empty()) {
+        formats.push_back(AV_PIX_FMT_NV12);
+    }
+    if (software_ != nullptr) {
+        // Only 4:2:0 pictures are sent to a GPU encoder (the plan's rule).
+        return formats;
     }
     if (wanted.empty()) {
         // Like the ffmpeg command line: the JPEG encoder opens with limited
@@ -104,6 +151,51 @@ std::vector<AVChannelLayout> Encoder::channelLayouts() const {
 
 void Encoder::openVideo(const AVFrame& first, AVRational frameRate, const VideoSettings& s,
                         int threads, bool globalHeader) {
+    if (software_ != nullptr) {
+        try {
+            setUpVideo(first, frameRate, s, threads, globalHeader);
+            openGpu(first);
+            enginecommon::Dictionary options;
+            open(options, s.options);
+            logLine(kLogInfo, label_ + ": encoding on the GPU with " + codec_->name);
+            return;
+        } catch (const StageError& e) {
+            leaveGpu(e.what());
+        }
+    }
+    setUpVideo(first, frameRate, s, threads, globalHeader);
+    enginecommon::Dictionary options;
+    open(options, s.options);
+}
+
+// The pool of surfaces the pictures are uploaded to, when the encoder takes
+// its device's surfaces only.
+void Encoder::openGpu(const AVFrame& first) {
+    AVPixelFormat surface = AV_PIX_FMT_NONE;
+    for (const AVPixelFormat* f = codec_->pix_fmts; f && *f != AV_PIX_FMT_NONE; ++f) {
+        if (av_pix_fmt_desc_get(*f)->flags & AV_PIX_FMT_FLAG_HWACCEL) {
+            surface = *f;
+        } else {
+            return;  // it takes pictures in memory
+        }
+    }
+    if (!gpuDevice_ || surface == AV_PIX_FMT_NONE) {
+        return;
+    }
+    std::string why;
+    gpuSurfaces_ = enginecommon::makeSurfacePool(gpuDevice_.get(), surface, first, &why);
+    if (!gpuSurfaces_) {
+        throw StageError(FailureKind::CodecError, why);
+    }
+    ctx_->pix_fmt = surface;
+    ctx_->hw_frames_ctx = av_buffer_ref(gpuSurfaces_.get());
+    if (!ctx_->hw_frames_ctx) {
+        throw StageError(FailureKind::CodecError, "out of memory");
+    }
+}
+
+void Encoder::setUpVideo(const AVFrame& first, AVRational frameRate, const VideoSettings& s,
+                         int threads, bool globalHeader) {
     AVCodecContext* c = ctx_.get();
     c->width = first.width;
     c->height = first.height;
@@ -127,6 +219,9 @@ void Encoder::openVideo(const AVFrame& first, AVRational frameRate, const VideoS
     } else if (s.quality >= 0) {
         if (av_opt_find(c->priv_data, "crf", nullptr, 0, 0)) {
             av_opt_set_double(c->priv_data, "crf", s.quality, 0);
+        } else if (software_ != nullptr && av_opt_find(c->priv_data, "qp", nullptr, 0, 0)) {
+            // GPU encoders: a constant quantiser near the rate factor.
+            av_opt_set_int(c->priv_data, "qp", std::lround(s.quality), 0);
         } else {
             c->flags |= AV_CODEC_FLAG_QSCALE;
             c->global_quality = static_cast<int>(FF_QP2LAMBDA * s.quality);
@@ -139,8 +234,6 @@ void Encoder::openVideo(const AVFrame& first, AVRational frameRate, const VideoS
     if (globalHeader) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
-    enginecommon::Dictionary options;
-    open(options, s.options);
 }
 
 void Encoder::openAudio(const AVFrame& first, const AudioSettings& s, int threads,
@@ -190,6 +283,8 @@ void Encoder::open(enginecommon::Dictionary& options, const CodecOptions& extra)
 void Encoder::release() {
     fifo_.reset();
     ctx_.reset();
+    gpuSurfaces_.reset();
+    gpuDevice_.reset();
     opened_ = false;
 }
 
@@ -237,6 +332,15 @@ void Encoder::encodeVideo(enginecommon::FramePtr frame, const PacketSink& sink) 
     // The decoder's picture types must not force key frames here.
     frame->pict_type = forceKey_ ? AV_PICTURE_TYPE_I : AV_PICTURE_TYPE_NONE;
     forceKey_ = false;
+    if (gpuSurfaces_) {
+        enginecommon::FramePtr surface;
+        const int err = enginecommon::uploadPicture(gpuSurfaces_.get(), *frame, surface);
+        if (err < 0) {
+            throw codecError("Cannot hand a picture of " + label_ + " to the GPU", err);
+        }
+        send(surface.get(), sink);
+        return;
+    }
     send(frame.get(), sink);
 }
 

@@ -11,6 +11,7 @@
 
 #include "AvHandles.h"
 #include "ConvertJob.h"
+#include "GpuChoice.h"
 
 namespace kovrane {
 
@@ -22,6 +23,14 @@ public:
     // of that name or it encodes another media type. label names the stream
     // in log lines and reasons.
     Encoder(AVMediaType type, const std::string& name, const std::string& label);
+
+    // Before anything else: encode pictures with the GPU encoder of that
+    // name instead, on the device (None: the encoder takes pictures in
+    // memory and finds its GPU itself). When the encoder or the device is
+    // missing now, or the encoder does not open with the first picture,
+    // the encoder named at construction does the work, with a log line
+    // saying why.
+    void tryGpu(const std::string& name, enginecommon::GpuDevice device);
 
     // Formats the encoder accepts, best first; a wanted format the encoder
     // supports is the only entry. Empty when the encoder accepts anything.
@@ -59,6 +68,10 @@ public:
     long holes() const { return holes_; }
 
 private:
+    void setUpVideo(const AVFrame& first, AVRational frameRate, const VideoSettings& settings,
+                    int threads, bool globalHeader);
+    void openGpu(const AVFrame& first);
+    void leaveGpu(const std::string& why);
     void open(enginecommon::Dictionary& options, const CodecOptions& extra);
     void encodeVideo(enginecommon::FramePtr frame, const PacketSink& sink);
     void encodeAudio(enginecommon::FramePtr frame, const PacketSink& sink);
@@ -67,6 +80,11 @@ private:
     void send(const AVFrame* frame, const PacketSink& sink);
 
     const AVCodec* codec_;
+    // While a GPU encoder is tried: the encoder that works when it fails,
+    // its device and the pool of its surfaces (null: pictures in memory).
+    const AVCodec* software_ = nullptr;
+    enginecommon::BufferRefPtr gpuDevice_;
+    enginecommon::BufferRefPtr gpuSurfaces_;
     std::string label_;
     enginecommon::CodecContextPtr ctx_;
     bool opened_ = false;

@@ -49,7 +49,7 @@ void MergeRun::videoStretch(std::size_t index) {
     reader.keepOnly({s.video});
     reader.seek(start);
     Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget, &job_.video),
-                    itemLabel("video", index));
+                    itemLabel("video", index), job_.gpuDecoding);
 
     // The stretch's edits see its group's time line. That line is moved by
     // less than a frame so that a frame-rate filter places its frames on the

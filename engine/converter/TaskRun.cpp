@@ -8,6 +8,7 @@
 #include "OutputFiles.h"
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
+#include "StageThread.h"
 #include "StreamTime.h"
 #include "SubtitleRoute.h"
 
@@ -285,6 +286,7 @@ void TaskRun::buildStages() {
         setup.video = c.video;
         setup.audio = c.audio;
         setup.threads = job_.threadBudget;
+        setup.gpuDecoding = job_.gpuDecoding;
         setup.globalHeader = Writer::wantsGlobalHeader(format_);
         const bool burns = burnInput_ >= 0 && &c == firstVideo();
         if (burns) {
@@ -385,6 +387,7 @@ void TaskRun::startStages() {
         chain->start();
     }
     readerThread_ = std::thread([this] {
+        nameStageThread("reader");
         task_.runStage("reader", [this] { readerStage(); });
         for (auto& chain : chains_) {
             chain->input().producerDone();
@@ -392,6 +395,7 @@ void TaskRun::startStages() {
         task_.muxQueue.producerDone();
     });
     writerThread_ = std::thread([this] {
+        nameStageThread("writer");
         task_.runStage("writer", [this] { writerStage(); });
         stageEnded();
     });

@@ -79,33 +79,6 @@ bool waitForOutput(const AVBased::ConvertTaskInfo& info) {
     return false;
 }
 
-namespace {
-TestSupport::TempDir& logFolder() {
-    static TestSupport::TempDir dir;
-    return dir;
-}
-int logCount = 0;
-}  // namespace
-
-AppLog::AppLog() : path_(logFolder().file("App" + std::to_string(++logCount) + ".log")) {
-    ITarvoLogger* logger = GetTarvoLogger();
-    logger->OpenLog(path_.c_str(), 0);
-    logger->Configure(0, 1);
-}
-
-AppLog::~AppLog() {
-    GetTarvoLogger()->CloseLog();
-}
-
-std::string AppLog::text() const {
-    GetTarvoLogger()->Flush();
-    return TestSupport::readFile(path_);
-}
-
-bool AppLog::contains(const std::string& piece) const {
-    return text().find(piece) != std::string::npos;
-}
-
 bool addTwoTrackStreams(AVBased::IProfile& profile, int width, int height, int channels,
                         int bitRate) {
     auto* tracks = static_cast<AVBased::IMultiTrackProfile*>(

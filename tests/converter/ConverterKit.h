@@ -10,6 +10,7 @@
 #include "AVBased/converter.h"
 #include "AVBased/profile.h"
 #include "EngineHandles.h"
+#include "LogCapture.h"
 
 namespace ConverterKit {
 
@@ -52,20 +53,7 @@ bool waitForOutput(const AVBased::ConvertTaskInfo& info);
 bool addTwoTrackStreams(AVBased::IProfile& profile, int width, int height, int channels,
                         int bitRate);
 
-// Points the media libraries' log at a fresh file for the life of the
-// object; contains() reads it back.
-class AppLog {
-public:
-    AppLog();
-    ~AppLog();
-    AppLog(const AppLog&) = delete;
-    AppLog& operator=(const AppLog&) = delete;
-
-    std::string text() const;
-    bool contains(const std::string& piece) const;
-
-private:
-    std::string path_;
-};
+// The media libraries' log of one test.
+using AppLog = LogCapture;
 
 }  // namespace ConverterKit

@@ -13,6 +13,7 @@
 #include <QtTest>
 
 #include "CAppSettings.h"
+#include "GpuOptionsTest.h"
 #include "MessageBoxRecorder.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
@@ -174,7 +175,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
     MainWindowOptionsTest test;
-    return QTest::qExec(&test, argc, argv);
+    GpuOptionsTest gpu;
+    return QTest::qExec(&test, argc, argv) | QTest::qExec(&gpu, argc, argv);
 }
 
 #include "MainWindowOptionsTest.moc"

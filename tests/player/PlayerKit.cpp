@@ -12,9 +12,13 @@ OpenedSource::~OpenedSource() {
     importer.reset();
 }
 
-std::unique_ptr<OpenedSource> openSource(const std::string& path) {
+std::unique_ptr<OpenedSource> openSource(const std::string& path,
+                                         const std::function<void(AVBased::IAVManager&)>& prepare) {
     auto opened = std::make_unique<OpenedSource>();
     opened->manager = EngineHandles::makeManager();
+    if (prepare) {
+        prepare(*opened->manager);
+    }
     opened->importer.reset(opened->manager->CreateImporterByFile(path.c_str()));
     if (!opened->importer) {
         ADD_FAILURE() << "no importer for " << path << ": " << GetTarvoException()->GetMessage();

@@ -30,8 +30,10 @@ struct OpenedSource {
 };
 
 // The source of path (its first video and sound stream, or a timeline's
-// own); fails the test when it cannot be made.
-std::unique_ptr<OpenedSource> openSource(const std::string& path);
+// own); fails the test when it cannot be made. prepare, when given, sets
+// the new manager up before it reads the file.
+std::unique_ptr<OpenedSource> openSource(
+    const std::string& path, const std::function<void(AVBased::IAVManager&)>& prepare = nullptr);
 
 // A player with source set and opened for sound of channels at rate.
 PlayerPtr openPlayer(AVBased::IAVSource* source, int channels = 2, int rate = 44100);

@@ -1,9 +1,11 @@
 #include "AVConverter.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "BaseException.h"
 #include "AVBased/avimporter.h"
+#include "AVBased/avmanager.h"
 #include "AVBased/profile.h"
 #include "EngineLog.h"
 
@@ -13,6 +15,17 @@ namespace {
 
 void succeeded() {
     GetTarvoException()->Clear();
+}
+
+// An option of the AV manager as a number; 0 when there is no manager or
+// it does not answer.
+int managerMask(AVBased::IAVManager* manager, const char* name) {
+    if (manager == nullptr) {
+        return 0;
+    }
+    char value[16] = {0};
+    int size = sizeof value;
+    return manager->GetOption(name, value, &size) ? std::atoi(value) : 0;
 }
 
 bool same(const char* a, const char* b) {
@@ -67,6 +80,9 @@ int AVConverter::AddTask(const char* source, const char* destination, AVBased::I
         request.source = source;
         request.destination = destination;
         request.profile = snapshotProfile(*profile);
+        request.gpu =
+            enginecommon::chooseGpu(managerMask(manager_, AVBased::AVMANAGER_OPTION_GPU_ENABLED),
+                                    managerMask(manager_, AVBased::AVMANAGER_OPTION_GPU_SUPPORTED));
         const int id = nextId_++;
         queue_.add(std::make_shared<ConvertTask>(id, std::move(request)));
         succeeded();

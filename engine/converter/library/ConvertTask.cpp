@@ -66,6 +66,25 @@ void storeReason(AVBased::ConvertTaskInfo& info, const std::string& text) {
     info.failureReason[length] = '\0';
 }
 
+// The GPU encoders encode H.264 from 4:2:0 pictures, in place of libx264.
+void useGpuEncoder(VideoSettings& video, const enginecommon::GpuChoice& gpu) {
+    if (!gpu.encoder.empty() && video.encoder == "libx264" &&
+        (video.pixelFormat.empty() || video.pixelFormat == "yuv420p")) {
+        video.gpuEncoder = gpu.encoder;
+        video.gpuEncoderDevice = gpu.encoding;
+    }
+}
+
+void useGpu(ConvertJob& job, const enginecommon::GpuChoice& gpu) {
+    job.gpuDecoding = gpu.decoding;
+    useGpuEncoder(job.video, gpu);
+    for (ExtraTrack& track : job.extraTracks) {
+        if (track.kind == TrackKind::Video) {
+            useGpuEncoder(track.video, gpu);
+        }
+    }
+}
+
 }  // namespace
 
 ConvertTask::ConvertTask(int id, TaskRequest request) : id_(id), request_(std::move(request)) {}
@@ -169,16 +188,19 @@ ConvertJob ConvertTask::plan(int threads) const {
         std::lock_guard<std::mutex> lock(mutex_);
         range = range_;
     }
+    ConvertJob job;
     if (request_.kind == TaskSourceKind::Timeline) {
-        return planTimelineJob(request_.source, request_.destination, request_.profile, range,
-                               threads);
+        job = planTimelineJob(request_.source, request_.destination, request_.profile, range,
+                              threads);
+    } else if (request_.kind == TaskSourceKind::DiscTitle) {
+        job = planSourceJob(locateDiscTitle(request_.source), request_.destination,
+                            request_.profile, range, threads);
+    } else {
+        job = planSourceJob(locateSource(request_.source), request_.destination, request_.profile,
+                            range, threads);
     }
-    if (request_.kind == TaskSourceKind::DiscTitle) {
-        return planSourceJob(locateDiscTitle(request_.source), request_.destination,
-                             request_.profile, range, threads);
-    }
-    return planSourceJob(locateSource(request_.source), request_.destination, request_.profile,
-                         range, threads);
+    useGpu(job, request_.gpu);
+    return job;
 }
 
 void ConvertTask::run(int threads, const std::vector<int>& cores) {
@@ -201,6 +223,15 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
     if (request_.kind == TaskSourceKind::DiscCopy || request_.kind == TaskSourceKind::BlurayCopy) {
         runDiscCopy();
         return;
+    }
+    const enginecommon::GpuChoice& gpu = request_.gpu;
+    if (gpu.any()) {
+        logLine(kLogInfo,
+                "Task " + std::to_string(id_) + ": GPU decoding " +
+                    (gpu.decoding != enginecommon::GpuDevice::None
+                         ? std::string("through ") + enginecommon::gpuDeviceName(gpu.decoding)
+                         : std::string("off")) +
+                    ", GPU encoding " + (gpu.encoder.empty() ? "off" : "with " + gpu.encoder));
     }
     ConvertJob job;
     try {

@@ -37,6 +37,8 @@ struct TaskRequest {
     std::string destination;
     TaskSourceKind kind = TaskSourceKind::MediaFile;
     ProfileSnapshot profile;
+    // The GPU work the AV manager's options asked for when the task was added.
+    enginecommon::GpuChoice gpu;
 };
 
 class ConvertTask {
