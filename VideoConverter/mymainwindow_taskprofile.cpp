@@ -12,6 +12,7 @@
 
 #include "AVBased/deviceprofile.h"
 #include "AVBased/player.h"
+#include "AVBased/avbase_types.h"
 #include "AVBased/profile.h"
 #include "BaseException.h"
 #include "CAppSettings.h"
