@@ -152,13 +152,17 @@ void MyMainWindow::updatePlayFrameUIForBDDVD(int kind) {
         setEnabledIf(button("captureButton"), false);
         setEnabledIf(button("playerSlider"), false);
         setEnabledIf(button("openCaptureButton"), true);
-        for (QAction* action : {renameAction, playAction}) {
-            if (action != nullptr) {
-                action->setEnabled(false);
-            }
+    }
+    // A disc root is no picture to edit; its titles, chapters and stream
+    // files are.
+    setEnabledIf(ui->editButton, !root);
+    for (QAction* action : {editAction, renameAction}) {
+        if (action != nullptr) {
+            action->setEnabled(!root);
         }
-    } else if (renameAction != nullptr) {
-        renameAction->setEnabled(true);
+    }
+    if (root && playAction != nullptr) {
+        playAction->setEnabled(false);
     }
 }
 

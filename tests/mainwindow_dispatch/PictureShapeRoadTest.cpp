@@ -196,7 +196,11 @@ void PictureShapeRoadTest::playInPane() {
 
 void PictureShapeRoadTest::openEditor() {
     m_window->MainUiPlayerClose();
-    m_window->on_editButton_clicked();
+    // As a person opens it: the selected task's edit button.
+    auto* edit = m_window->findChild<QAbstractButton*>(QStringLiteral("editButton"));
+    QVERIFY(edit != nullptr);
+    QTRY_VERIFY(edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_VERIFY(editor()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(editor()));
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
@@ -237,6 +241,9 @@ void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& ou
              qPrintable(QString::number(shapeOf(drawn))));
 
     openEditor();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const double original = shapeOf(editor()->GetPlayerView()->GetDisplayRect());
     QVERIFY2(std::fabs(original - shape) < 0.02, qPrintable(QString::number(original)));
     // The output preview fills its area ("Original" size, Fit): the whole
