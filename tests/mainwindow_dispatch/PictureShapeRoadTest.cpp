@@ -205,8 +205,9 @@ void PictureShapeRoadTest::openEditor() {
     QVERIFY(QTest::qWaitForWindowExposed(editor()));
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
                               kPlayTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours).isEmpty(),
-                             kPlayTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours).isEmpty(),
+        kPlayTimeoutMs);
 }
 
 void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
@@ -237,8 +238,7 @@ void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& ou
     const double paneShape = shapeOf(pane()->GetView()->GetDisplayRect());
     QVERIFY2(std::fabs(paneShape - shape) < 0.02, qPrintable(QString::number(paneShape)));
     const QRect drawn = pictureBox(pane()->GetView()->GetFrameImage(), m_colours);
-    QVERIFY2(std::fabs(shapeOf(drawn) - shape) < 0.05,
-             qPrintable(QString::number(shapeOf(drawn))));
+    QVERIFY2(std::fabs(shapeOf(drawn) - shape) < 0.05, qPrintable(QString::number(shapeOf(drawn))));
 
     openEditor();
     if (QTest::currentTestFailed()) {
@@ -400,8 +400,8 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     const int bar = (shown.width - cropWidth) / 2;
     QVERIFY(ShapeFixtures::alike(out.mean(0, 0, bar - 4, out.height), {0, 0, 0}, 16));
     QVERIFY(ShapeFixtures::alike(out.mean(out.width / 2, out.height / 8, 8, 8), shown.quarter(1)));
-    QVERIFY(ShapeFixtures::alike(out.mean(out.width / 2, out.height * 5 / 8, 8, 8),
-                                shown.quarter(3)));
+    QVERIFY(
+        ShapeFixtures::alike(out.mean(out.width / 2, out.height * 5 / 8, 8, 8), shown.quarter(3)));
     QVERIFY(ShapeFixtures::alike(out.mean(bar + 11, logoTop + 3, 10, 10), {255, 0, 0}, 60));
 }
 
