@@ -80,6 +80,12 @@ int convertItems(const std::vector<AVBased::SEItemInfo>& items, const std::strin
     return info->state.load();
 }
 
+// Title 1 of the disc folder with its video and first sound stream.
+std::string firstTitle(const std::string& disc) {
+    return disc + "?movieid=1&vstreamid=" + std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
+           "&astreamid=128";
+}
+
 ShapeFixtures::Rgb colourOf(int rgb) {
     return {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
 }
@@ -91,9 +97,7 @@ TEST(ConverterPictureShape, AnamorphicSourcesKeepTheShapeTheyAreSeenAt) {
     ASSERT_FALSE(disc.empty());
     ASSERT_FALSE(ShapeFixtures::anamorphicClip("mp4").empty());
     ASSERT_FALSE(ShapeFixtures::anamorphicClip("mkv").empty());
-    const std::string title =
-        disc + "?movieid=1&vstreamid=" + std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
-        "&astreamid=128";
+    const std::string title = firstTitle(disc);
     struct Source {
         const char* name;
         std::string url;
@@ -170,9 +174,7 @@ TEST(ConverterPictureShape, AnamorphicSourcesKeepTheShapeTheyAreSeenAt) {
 TEST(ConverterPictureShape, CropOfAWideDiscTitleIsSeenAtItsPixelsShape) {
     const std::string disc = DiscFixtures::wideDvdFolder();
     ASSERT_FALSE(disc.empty());
-    const std::string title =
-        disc + "?movieid=1&vstreamid=" + std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
-        "&astreamid=128";
+    const std::string title = firstTitle(disc);
     struct Case {
         Fitting fitting;
         int width, height;
