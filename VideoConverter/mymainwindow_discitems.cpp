@@ -156,6 +156,8 @@ void MyMainWindow::updatePlayFrameUIForBDDVD(int kind) {
         setEnabledIf(button("playerSlider"), false);
         setEnabledIf(button("openCaptureButton"), true);
     }
+    // A disc root is no picture to edit; its titles, chapters and stream
+    // files are.
     ui->editButton->setEnabled(!root);
     for (QAction* action : {editAction, renameAction}) {
         if (action != nullptr) {

@@ -11,7 +11,7 @@ int OutputStreams::add(AVMediaType type, const AVStream* source) {
     const AVDictionaryEntry* language =
         source != nullptr ? av_dict_get(source->metadata, "language", nullptr, 0) : nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    slots_.push_back(Slot{type, nullptr, {0, 1}, false, language ? language->value : ""});
+    slots_.push_back(Slot{type, nullptr, {0, 1}, false, language ? language->value : "", {}});
     return static_cast<int>(slots_.size()) - 1;
 }
 
@@ -63,8 +63,8 @@ std::vector<OutputStreamParams> OutputStreams::params() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<OutputStreamParams> result;
     for (const Slot& slot : slots_) {
-        result.push_back(OutputStreamParams{slot.par.get(), slot.timeBase, slot.language});
-        result.back().displayMatrix = slot.displayMatrix;
+        result.push_back(
+            OutputStreamParams{slot.par.get(), slot.timeBase, slot.language, slot.displayMatrix});
     }
     return result;
 }

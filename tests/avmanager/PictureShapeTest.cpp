@@ -110,7 +110,8 @@ TEST(PictureShape, TurnedClipsAreDescribedAndHandedOutUpright) {
         ASSERT_EQ(picture.width, shown.width);
         ASSERT_EQ(picture.height, shown.height);
         for (int q = 0; q < 4; ++q) {
-            EXPECT_TRUE(ShapeFixtures::alike(picture.quarter(q), shown.quarter(q))) << "quarter " << q;
+            EXPECT_TRUE(ShapeFixtures::alike(picture.quarter(q), shown.quarter(q)))
+                << "quarter " << q;
         }
     }
 }
@@ -168,7 +169,8 @@ TEST(PictureShape, TimelinesDescribeTheirItemsPictureAsSeen) {
     ASSERT_FALSE(wide.empty() || turned.empty());
     const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(turned, 0.0);
     int n = 0;
-    for (const Case& c : {Case{wide, 320, 240, 4.0 / 3}, Case{turned, shown.width, shown.height, 1}}) {
+    for (const Case& c :
+         {Case{wide, 320, 240, 4.0 / 3}, Case{turned, shown.width, shown.height, 1}}) {
         SCOPED_TRACE(c.clip);
         ImporterPtr editor(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         ASSERT_NE(editor, nullptr);

@@ -80,6 +80,12 @@ int convertItems(const std::vector<AVBased::SEItemInfo>& items, const std::strin
     return info->state.load();
 }
 
+// Title 1 of the disc folder with its video and first sound stream.
+std::string firstTitle(const std::string& disc) {
+    return disc + "?movieid=1&vstreamid=" + std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
+           "&astreamid=128";
+}
+
 ShapeFixtures::Rgb colourOf(int rgb) {
     return {(rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF};
 }
@@ -91,8 +97,7 @@ TEST(ConverterPictureShape, AnamorphicSourcesKeepTheShapeTheyAreSeenAt) {
     ASSERT_FALSE(disc.empty());
     ASSERT_FALSE(ShapeFixtures::anamorphicClip("mp4").empty());
     ASSERT_FALSE(ShapeFixtures::anamorphicClip("mkv").empty());
-    const std::string title = disc + "?movieid=1&vstreamid=" +
-                              std::to_string(AVBased::DVD_VIDEO_STREAM_ID) + "&astreamid=128";
+    const std::string title = firstTitle(disc);
     struct Source {
         const char* name;
         std::string url;
@@ -102,8 +107,7 @@ TEST(ConverterPictureShape, AnamorphicSourcesKeepTheShapeTheyAreSeenAt) {
         bool everyCase;  // else the first and the fourth case only
     };
     const Source sources[] = {
-        {"16:9 DVD title", title, AVBased::IMPORTER_DVD, 720, 480, DiscFixtures::kWideColour,
-         true},
+        {"16:9 DVD title", title, AVBased::IMPORTER_DVD, 720, 480, DiscFixtures::kWideColour, true},
         {"MP4", ShapeFixtures::anamorphicClip("mp4"), nullptr, 320, 240,
          ShapeFixtures::kPlainColour, true},
         {"Matroska", ShapeFixtures::anamorphicClip("mkv"), nullptr, 320, 240,
@@ -137,8 +141,8 @@ TEST(ConverterPictureShape, AnamorphicSourcesKeepTheShapeTheyAreSeenAt) {
             AVBased::SEItemInfo item;
             item.url = s.url.c_str();
             item.importerName = s.importer;
-            const std::string output = dir.file(
-                "shape" + std::to_string(n++) + (profileId == kMkvH264 ? ".mkv" : ".mp4"));
+            const std::string output =
+                dir.file("shape" + std::to_string(n++) + (profileId == kMkvH264 ? ".mkv" : ".mp4"));
             ASSERT_EQ(convertItems({item}, output, profile.get()), AVBased::CONVERT_TASK_FINISHED);
             const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output);
             ASSERT_TRUE(facts.readable);
@@ -148,18 +152,54 @@ TEST(ConverterPictureShape, AnamorphicSourcesKeepTheShapeTheyAreSeenAt) {
             const ShapeFixtures::Picture p = ShapeFixtures::shownPicture(output, 1.0);
             ASSERT_FALSE(p.empty());
             const ShapeFixtures::Rgb black{0, 0, 0};
-            const ShapeFixtures::Rgb middle = p.mean(p.width / 4, p.height / 2 - 8, p.width / 2, 16);
+            const ShapeFixtures::Rgb middle =
+                p.mean(p.width / 4, p.height / 2 - 8, p.width / 2, 16);
             EXPECT_TRUE(ShapeFixtures::alike(middle, colourOf(s.colour)));
             if (c.bar > 0) {
                 EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, 0, p.width, c.bar - 4), black, 16));
-                EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, p.height - c.bar + 4, p.width, c.bar - 4),
-                                                black, 16));
+                EXPECT_TRUE(ShapeFixtures::alike(
+                    p.mean(0, p.height - c.bar + 4, p.width, c.bar - 4), black, 16));
                 EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, c.bar + 4, p.width, 8), middle, 16));
             } else {
                 EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, 0, p.width, 4), middle, 16));
                 EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, p.height - 4, p.width, 4), middle, 16));
             }
         }
+    }
+}
+
+// A crop counts source pixels; what it leaves is seen at their shape: 90
+// columns off each side of a 16:9 title leave 540x480 wide pixels, seen at
+// 4:3, which a 4:3 frame takes whole, without bars.
+TEST(ConverterPictureShape, CropOfAWideDiscTitleIsSeenAtItsPixelsShape) {
+    const std::string disc = DiscFixtures::wideDvdFolder();
+    ASSERT_FALSE(disc.empty());
+    const std::string title = firstTitle(disc);
+    struct Case {
+        Fitting fitting;
+        int width, height;
+    };
+    TestSupport::TempDir dir;
+    int n = 0;
+    for (const Case& c : {Case{{0, 0, true}, 540, 480}, Case{{640, 480, true}, 640, 480}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        ProfilePtr profile = taskProfile(kMp4H264, c.fitting);
+        ASSERT_NE(profile, nullptr);
+        AVBased::SEItemInfo item;
+        item.url = title.c_str();
+        item.importerName = AVBased::IMPORTER_DVD;
+        item.cropLeft = item.cropRight = 90;
+        const std::string output = dir.file("cropped" + std::to_string(n++) + ".mp4");
+        ASSERT_EQ(convertItems({item}, output, profile.get()), AVBased::CONVERT_TASK_FINISHED);
+        const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output);
+        EXPECT_EQ(facts.width, c.width);
+        EXPECT_EQ(facts.height, c.height);
+        EXPECT_NEAR(facts.shownAspect(), 4.0 / 3, 0.02);
+        const ShapeFixtures::Picture p = ShapeFixtures::shownPicture(output, 1.0);
+        ASSERT_FALSE(p.empty());
+        const ShapeFixtures::Rgb colour = colourOf(DiscFixtures::kWideColour);
+        EXPECT_TRUE(ShapeFixtures::alike(p.mean(0, 0, 4, p.height), colour, 16));
+        EXPECT_TRUE(ShapeFixtures::alike(p.mean(p.width - 4, 0, 4, p.height), colour, 16));
     }
 }
 
@@ -185,8 +225,8 @@ TEST(ConverterPictureShape, TurnedPhoneClipsComeOutUpright) {
         if (c.merged) {
             items.push_back(item);
         }
-        const std::string output = dir.file("turned" + std::to_string(c.degrees) +
-                                            (c.merged ? "m" : "") + ".mp4");
+        const std::string output =
+            dir.file("turned" + std::to_string(c.degrees) + (c.merged ? "m" : "") + ".mp4");
         ASSERT_EQ(convertItems(items, output, profile.get()), AVBased::CONVERT_TASK_FINISHED);
         const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output);
         EXPECT_FALSE(facts.turned);
@@ -217,7 +257,8 @@ TEST(ConverterPictureShape, CropOfATurnedClipIsTakenOnTheUprightPicture) {
     const ShapeFixtures::Picture out = ShapeFixtures::shownPicture(output, 1.0);
     ASSERT_EQ(out.width, shown.width / 2);
     ASSERT_EQ(out.height, shown.height);
-    const ShapeFixtures::Rgb top = out.mean(out.width / 4, out.height / 8, out.width / 2, out.height / 4);
+    const ShapeFixtures::Rgb top =
+        out.mean(out.width / 4, out.height / 8, out.width / 2, out.height / 4);
     const ShapeFixtures::Rgb bottom =
         out.mean(out.width / 4, out.height * 5 / 8, out.width / 2, out.height / 4);
     EXPECT_TRUE(ShapeFixtures::alike(top, shown.quarter(1)));

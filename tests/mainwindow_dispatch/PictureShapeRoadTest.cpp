@@ -196,13 +196,18 @@ void PictureShapeRoadTest::playInPane() {
 
 void PictureShapeRoadTest::openEditor() {
     m_window->MainUiPlayerClose();
-    m_window->on_editButton_clicked();
+    // As a person opens it: the selected task's edit button.
+    auto* edit = m_window->findChild<QAbstractButton*>(QStringLiteral("editButton"));
+    QVERIFY(edit != nullptr);
+    QTRY_VERIFY(edit->isEnabled());
+    QTest::mouseClick(edit, Qt::LeftButton);
     QTRY_VERIFY(editor()->isVisible());
     QVERIFY(QTest::qWaitForWindowExposed(editor()));
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
                               kPlayTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours).isEmpty(),
-                             kPlayTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours).isEmpty(),
+        kPlayTimeoutMs);
 }
 
 void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
@@ -233,10 +238,12 @@ void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& ou
     const double paneShape = shapeOf(pane()->GetView()->GetDisplayRect());
     QVERIFY2(std::fabs(paneShape - shape) < 0.02, qPrintable(QString::number(paneShape)));
     const QRect drawn = pictureBox(pane()->GetView()->GetFrameImage(), m_colours);
-    QVERIFY2(std::fabs(shapeOf(drawn) - shape) < 0.05,
-             qPrintable(QString::number(shapeOf(drawn))));
+    QVERIFY2(std::fabs(shapeOf(drawn) - shape) < 0.05, qPrintable(QString::number(shapeOf(drawn))));
 
     openEditor();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     const double original = shapeOf(editor()->GetPlayerView()->GetDisplayRect());
     QVERIFY2(std::fabs(original - shape) < 0.02, qPrintable(QString::number(original)));
     // The output preview fills its area ("Original" size, Fit): the whole
@@ -393,8 +400,8 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     const int bar = (shown.width - cropWidth) / 2;
     QVERIFY(ShapeFixtures::alike(out.mean(0, 0, bar - 4, out.height), {0, 0, 0}, 16));
     QVERIFY(ShapeFixtures::alike(out.mean(out.width / 2, out.height / 8, 8, 8), shown.quarter(1)));
-    QVERIFY(ShapeFixtures::alike(out.mean(out.width / 2, out.height * 5 / 8, 8, 8),
-                                shown.quarter(3)));
+    QVERIFY(
+        ShapeFixtures::alike(out.mean(out.width / 2, out.height * 5 / 8, 8, 8), shown.quarter(3)));
     QVERIFY(ShapeFixtures::alike(out.mean(bar + 11, logoTop + 3, 10, 10), {255, 0, 0}, 60));
 }
 

@@ -42,8 +42,9 @@ const std::string& anamorphicClip(const std::string& extension) {
         return found->second;
     }
     const std::string path = folder().file("anamorphic." + extension);
-    const bool ok = run(std::string(kFfmpeg) + "-f lavfi -i color=c=" + hex(kPlainColour) +
-                        ":s=320x240:r=25:d=2 " + kTone + "-vf setsar=4/3 " + kCodecs + shellQuoted(path));
+    const bool ok =
+        run(std::string(kFfmpeg) + "-f lavfi -i color=c=" + hex(kPlainColour) +
+            ":s=320x240:r=25:d=2 " + kTone + "-vf setsar=4/3 " + kCodecs + shellQuoted(path));
     return made[extension] = ok ? path : std::string();
 }
 
@@ -57,16 +58,16 @@ const std::string& turnedClip(int degrees) {
     const std::string path = folder().file("turned" + std::to_string(degrees) + ".mp4");
     // The encoding command line drops a "rotate" tag; a stream copy writes
     // it into the display matrix.
-    const bool ok =
-        (run(std::string("test -s ") + shellQuoted(plain)) ||
-         run(std::string(kFfmpeg) +
-             "-f lavfi -i \"color=red:s=160x90:r=25[a];color=green:s=160x90:r=25[b];"
-             "color=blue:s=160x90:r=25[c];color=white:s=160x90:r=25[d];"
-             "[a][b]hstack[t];[c][d]hstack[u];[t][u]vstack\" " +
-             kTone + "-t 2 " + kCodecs + shellQuoted(plain))) &&
-        run(std::string(kFfmpeg) + "-i " + shellQuoted(plain) + " -c copy -metadata:s:v:0 rotate=" +
-            std::to_string(degrees) + " " + shellQuoted(path)) &&
-        videoFacts(path).turned;
+    const bool ok = (run(std::string("test -s ") + shellQuoted(plain)) ||
+                     run(std::string(kFfmpeg) +
+                         "-f lavfi -i \"color=red:s=160x90:r=25[a];color=green:s=160x90:r=25[b];"
+                         "color=blue:s=160x90:r=25[c];color=white:s=160x90:r=25[d];"
+                         "[a][b]hstack[t];[c][d]hstack[u];[t][u]vstack\" " +
+                         kTone + "-t 2 " + kCodecs + shellQuoted(plain))) &&
+                    run(std::string(kFfmpeg) + "-i " + shellQuoted(plain) +
+                        " -c copy -metadata:s:v:0 rotate=" + std::to_string(degrees) + " " +
+                        shellQuoted(path)) &&
+                    videoFacts(path).turned;
     return made[degrees] = ok ? path : std::string();
 }
 
@@ -98,8 +99,7 @@ VideoFacts videoFacts(const std::string& path) {
             if (std::sscanf(value.c_str(), "%d:%d", &num, &den) == 2 && num > 0 && den > 0) {
                 facts.pixelAspect = double(num) / den;
             }
-        } else if (key.find("side_data_type") != std::string::npos &&
-                   value == "Display Matrix") {
+        } else if (key.find("side_data_type") != std::string::npos && value == "Display Matrix") {
             facts.turned = true;
         }
     }
