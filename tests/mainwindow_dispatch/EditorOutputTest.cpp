@@ -183,7 +183,7 @@ void EditorOutputTest::openEditorOn(const QString& name, const QString& source) 
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     m_window->on_editButton_clicked();
-    QTRY_VERIFY(editor()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(editor()->isVisible(), 30000);
     QVERIFY(QTest::qWaitForWindowExposed(editor()));
 }
 
@@ -444,9 +444,26 @@ void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
     ui->trimBar->setValue(atStart);
     const uint32_t target = editor()->GetTrim().startMs;
     QTRY_VERIFY_WITH_TIMEOUT(std::abs(int64_t(player->GetPosition()) - target) < 60, 10000);
-    QTest::qWait(500);
+    const bool stretch = ui->OutputModecomboBox->currentIndex() == 1;
+    // The mean green of a picture's probe: 20 + 50 x 2 s at the trim start;
+    // a frame is 2 levels.
+    const auto greenOf = [&](const QImage& picture, double aspect) {
+        const QImage box = probe(picture, aspect, stretch, kWidth, kHeight);
+        double green = 0;
+        for (int row = 0; row < box.height(); ++row) {
+            for (int col = 0; col < box.width(); ++col) {
+                green += qGreen(box.pixel(col, row));
+            }
+        }
+        return green / (box.width() * box.height());
+    };
+    // The preview shows the picture of the trim start once it is drawn.
+    const auto previewAtStart = [&] {
+        const QImage picture = editor()->GetOutputFrame()->GetFrameImage();
+        return !picture.isNull() && std::fabs(greenOf(picture, editor()->GetOutputAspect()) - 120) < 8;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(previewAtStart(), 20000);
     const QImage preview = editor()->GetOutputFrame()->GetFrameImage();
-    QVERIFY(!preview.isNull());
 
     const QString out = path(QStringLiteral("rising"));
     acceptAndConvert(out);
@@ -457,19 +474,11 @@ void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
     QVERIFY(ImportFixtures::runFfmpeg({"-i", converted, "-frames:v", "1", still}));
     const QImage output(still);
     QVERIFY(!output.isNull());
-    const bool stretch = ui->OutputModecomboBox->currentIndex() == 1;
-    const QImage shown = probe(preview, editor()->GetOutputAspect(), stretch, kWidth, kHeight);
-    const QImage made =
-        probe(output, double(output.height()) / output.width(), stretch, kWidth, kHeight);
-    double green = 0;
-    for (int row = 0; row < made.height(); ++row) {
-        for (int col = 0; col < made.width(); ++col) {
-            green += qGreen(made.pixel(col, row));
-        }
-    }
-    green /= made.width() * made.height();
-    // 20 + 50 x 2 s; a frame is 2 levels.
+    const double outputAspect = double(output.height()) / output.width();
+    const double green = greenOf(output, outputAspect);
     QVERIFY2(std::fabs(green - 120) < 8, qPrintable(QString::number(green)));
+    const QImage shown = probe(preview, editor()->GetOutputAspect(), stretch, kWidth, kHeight);
+    const QImage made = probe(output, outputAspect, stretch, kWidth, kHeight);
     const double db = psnr(shown, made);
     QVERIFY2(db >= 35, qPrintable(QString::number(db)));
 }

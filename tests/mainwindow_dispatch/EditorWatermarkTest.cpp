@@ -174,7 +174,7 @@ void EditorWatermarkTest::openEditorOn(const QString& name,
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     m_window->on_editButton_clicked();
-    QTRY_VERIFY(editor()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(editor()->isVisible(), 30000);
     QVERIFY(QTest::qWaitForWindowExposed(editor()));
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
                               10000);

@@ -24,6 +24,7 @@
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "OptionDialog.h"
+#include "SteadyWait.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -635,13 +636,7 @@ void MainWindowDispatchTest::pauseFreezesProgressAndResumeGoesOn() {
     QCOMPARE(startText(), QString("Continue"));
     // What was in flight settles (the progress holds for a second), then
     // nothing may move.
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            const double before = progressOf(0);
-            QTest::qWait(1000);
-            return progressOf(0) == before;
-        },
-        60000));
+    QVERIFY(SteadyWait::untilSteady([&] { return progressOf(0); }, 1000, 60000));
     const double paused = progressOf(0);
     QTest::qWait(1500);
     QCOMPARE(progressOf(0), paused);

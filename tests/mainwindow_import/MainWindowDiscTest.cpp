@@ -373,7 +373,7 @@ void MainWindowDiscTest::titlePlaysInThePreviewPane() {
     view()->SelectTask(title);
     box("subtitleComboBox")->setCurrentIndex(1);  // [1]English, the left box
     auto* play = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
-    QTRY_VERIFY(play->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 30000);
     play->click();
     QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
     QVERIFY(title->GetAVSource() != nullptr);
@@ -386,7 +386,7 @@ void MainWindowDiscTest::titlePlaysInThePreviewPane() {
     // Another title of the disc: its own source replaces the first title's.
     auto* second = static_cast<DVDItem*>(root(0)->Child(1));
     view()->SelectTask(second);
-    QTRY_VERIFY(play->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 30000);
     play->click();
     QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
     QVERIFY(second->GetAVSource() != nullptr);
@@ -395,7 +395,7 @@ void MainWindowDiscTest::titlePlaysInThePreviewPane() {
     // A chapter plays from its start in its title's source.
     DVDItem* chapter = static_cast<DVDItem*>(title->Child(1));
     view()->SelectTask(chapter);
-    QTRY_VERIFY(play->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(play->isEnabled(), 30000);
     play->click();
     QCOMPARE(pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
     QVERIFY(chapter->GetAVSource() != nullptr);

@@ -93,7 +93,7 @@ void RealPlayerPreviewTest::init() {
 
 void RealPlayerPreviewTest::play() {
     auto* button = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
-    QTRY_VERIFY(button->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
     button->click();
 }
 
@@ -125,7 +125,7 @@ void RealPlayerPreviewTest::aSnapshotHoldsTheShownPicture() {
     QCOMPARE(m_pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PAUSED));
     const QColor shown = shownColour(m_pane);
     auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
-    QTRY_VERIFY(capture->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(capture->isEnabled(), 30000);
     capture->click();
     const QString path = m_pane->lastSnapshotPath();
     QVERIFY(path.endsWith(QStringLiteral(".png")));

@@ -140,4 +140,16 @@ bool waitForEnd(AVBased::IPlayer* player, std::chrono::milliseconds patience) {
     return false;
 }
 
+bool waitForPosition(AVBased::IPlayer* player, uint32_t pastMs,
+                     std::chrono::milliseconds patience) {
+    const Clock::time_point deadline = Clock::now() + patience;
+    while (player->GetPosition() <= pastMs) {
+        if (Clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 }  // namespace PlayerKit

@@ -85,4 +85,9 @@ private:
 // Waits until the player reports the end of the media.
 bool waitForEnd(AVBased::IPlayer* player, std::chrono::milliseconds patience);
 
+// Waits until the player's position is past pastMs (the clock starts once
+// the reader is ahead, which a loaded machine may take a while to be).
+bool waitForPosition(AVBased::IPlayer* player, uint32_t pastMs,
+                     std::chrono::milliseconds patience = std::chrono::seconds(10));
+
 }  // namespace PlayerKit

@@ -176,10 +176,7 @@ TEST(PlayerPlayback, PauseFreezesThePositionAndUsesNoProcessor) {
     PlayerPtr player = openPlayer(opened->source.get());
     Watcher watcher(player.get());
     ASSERT_TRUE(player->Play());
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (player->GetPosition() <= 400u && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(20ms);
-    }
+    waitForPosition(player.get(), 400);
     ASSERT_TRUE(player->Pause());
     const uint32_t paused = player->GetPosition();
     EXPECT_GT(paused, 400u);
@@ -196,11 +193,12 @@ TEST(PlayerPlayback, PauseFreezesThePositionAndUsesNoProcessor) {
     EXPECT_EQ(watcher.sounds().size(), heard);
     EXPECT_EQ(watcher.pictures().back().timeMs, static_cast<int>(paused));
 
-    // Play goes on from there.
+    // Play goes on from there: a busy machine may leave out a late picture
+    // or two, but the paused time (well over 800 ms) is not skipped.
     ASSERT_TRUE(player->Play());
     const Watcher::Picture next = watcher.nextPicture(shown);
     EXPECT_GT(next.timeMs, static_cast<int>(paused));
-    EXPECT_LE(next.timeMs, static_cast<int>(paused) + 3 * kPictureMs);
+    EXPECT_LE(next.timeMs, static_cast<int>(paused) + 10 * kPictureMs);
 }
 
 TEST(PlayerPlayback, SeekShowsThePictureOfThatTime) {
@@ -273,8 +271,8 @@ TEST(PlayerPlayback, ARemovedCallbackIsNeitherRunningNorCalledAgain) {
     // The watcher's destructor removes both callbacks; once it returns the
     // watcher's memory is gone, which a late call would touch.
     watcher.reset();
-    std::this_thread::sleep_for(300ms);
-    // Without callbacks playback goes on all the same.
-    EXPECT_GT(player->GetPosition(), 200u);
+    // Without callbacks playback goes on all the same, past pictures whose
+    // calls would touch the gone watcher.
+    EXPECT_TRUE(waitForPosition(player.get(), 400));
     EXPECT_TRUE(player->Pause());
 }

@@ -79,12 +79,8 @@ TEST(PlayerState, OpenPlayPauseStopClose) {
     EXPECT_EQ(player->GetState(), AVBased::PLAYER_PLAYING);
     EXPECT_TRUE(player->Play());
     EXPECT_EQ(player->GetState(), AVBased::PLAYER_PLAYING);
-    // It moves on (the clock starts once the reader is ahead; a loaded
-    // machine may take a while).
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (player->GetPosition() == 0 && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // It moves on.
+    waitForPosition(player.get(), 0);
     EXPECT_TRUE(player->Pause());
     EXPECT_EQ(player->GetState(), AVBased::PLAYER_PAUSED);
     EXPECT_GT(player->GetPosition(), 0u);

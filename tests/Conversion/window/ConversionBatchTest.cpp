@@ -13,6 +13,7 @@
 #include "AVBased/timeline.h"
 #include "EngineHandles.h"
 #include "FakeConverter.h"
+#include "SteadyWait.h"
 #include "WindowFixtures.h"
 #include "WindowKit.h"
 #include "WindowTestRegistry.h"
@@ -197,13 +198,7 @@ private slots:
         QCOMPARE(startText(), QString("Continue"));
         // Let what was in flight settle (the progress holds for a second),
         // then nothing may move.
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const double before = progressOf(0);
-                QTest::qWait(1000);
-                return progressOf(0) == before;
-            },
-            60000));
+        QVERIFY(SteadyWait::untilSteady([&] { return progressOf(0); }, 1000, 60000));
         const double paused = progressOf(0);
         const QString shownSize = text(dialog.get(), "totalSizeLabel");
         QTest::qWait(1500);

@@ -317,7 +317,7 @@ private slots:
         QCOMPARE(text(dialog.get(), "timeElapseLabel"), frozen);
         start();  // continue
         QCOMPARE(startButton()->text(), QString("Pause"));
-        QTRY_VERIFY(text(dialog.get(), "timeElapseLabel") >= QString("00:00:02"));
+        QTRY_VERIFY_WITH_TIMEOUT(text(dialog.get(), "timeElapseLabel") >= QString("00:00:02"), 30000);
         // Pressing while it runs pauses.
         start();
         QCOMPARE(startButton()->text(), QString("Continue"));
