@@ -123,7 +123,6 @@ private:
         QDir().mkpath(folder);
         ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
-    // The texts of the boxes seen, each with its informative text.
     // Clicks the task's row in the list, as a user selects it.
     void clickTask(TaskItem* item) {
         const QModelIndex index = view()->GetTaskIndex(item);
@@ -132,7 +131,7 @@ private:
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view()->visualRect(cell).center());
     }
-    // What the window's message boxes said, joined.
+    // The texts of the boxes seen, each with its informative text.
     QString boxTexts() const { return m_boxes->texts(); }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
