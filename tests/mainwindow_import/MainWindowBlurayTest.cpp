@@ -277,7 +277,9 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
 }
 
 // A Blu-ray title's sound tracks are named as a DVD title's are: the test
-// discs both carry English stereo and French mono AC-3 sound.
+// discs both carry English stereo and French mono AC-3 sound. The boxes of
+// either title fit their row at the window's first size: none is drawn
+// over the next control.
 void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
     const QString dvd = QString::fromStdString(DiscFixtures::dvdFolder());
     QVERIFY(!dvd.isEmpty());
@@ -290,6 +292,20 @@ void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
         clickTask(title);
         QCOMPARE(m_window->selectedItem(), title);
         seen[disc] = entriesOf(box("audioComboBox"));
+        QCoreApplication::processEvents();  // the layout follows the new entries
+        QWidget* row[] = {m_window->findChild<QWidget*>(QStringLiteral("subtitleLabel")),
+                          box("subtitleComboBox"),
+                          m_window->findChild<QWidget*>(QStringLiteral("cbxForcesubtitles")),
+                          m_window->findChild<QWidget*>(QStringLiteral("audioLabel")),
+                          box("audioComboBox")};
+        for (int i = 0; i + 1 < 5; ++i) {
+            QVERIFY(row[i] != nullptr && row[i + 1] != nullptr);
+            const QRect left(row[i]->mapTo(m_window.get(), QPoint()), row[i]->size());
+            const QRect right(row[i + 1]->mapTo(m_window.get(), QPoint()), row[i + 1]->size());
+            QVERIFY2(left.right() < right.left(),
+                     qPrintable(row[i]->objectName() + QLatin1String(" reaches into ") +
+                                row[i + 1]->objectName()));
+        }
     }
     QCOMPARE(seen[0], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
     QCOMPARE(seen[1], seen[0]);
