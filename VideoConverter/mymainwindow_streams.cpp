@@ -9,6 +9,8 @@
 #include <QDebug>
 #include <QFontMetrics>
 #include <QSignalBlocker>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 #include "AVBased/avsource.h"
@@ -32,9 +34,6 @@ constexpr int kCodecWidth = 6;
 // Room around the longest entry, in widths of "x".
 constexpr int kDropDownMarginX = 7;
 constexpr int kIconTextGap = 4;
-// The form's least and greatest widths of the stream boxes.
-constexpr int kStreamBoxMinWidth = 64;
-constexpr int kStreamBoxMaxWidth = 300;
 
 QString hexId(int id) {
     QString text;
@@ -60,12 +59,29 @@ int clampSubtitle(int saved, int count) {
     return saved >= 0 && saved < count ? saved : -1;
 }
 
+// The least width of a stream box: a few characters of its entry beside the
+// arrow. A box is as wide as its entries where its row has room; a row too
+// narrow for them (a title's subtitles and sound tracks beside the forced
+// subtitles box) shrinks the boxes to this instead of drawing one over its
+// neighbour. The drop-down list still shows the entries whole.
+int leastBoxWidth(const QComboBox& box) {
+    constexpr int kLeastCharacters = 5;
+    QStyleOptionComboBox option;
+    option.initFrom(&box);
+    const QFontMetrics metrics = box.fontMetrics();
+    const QSize text(metrics.horizontalAdvance(QLatin1Char('x')) * kLeastCharacters,
+                     metrics.height());
+    return box.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &box).width();
+}
+
 }  // namespace
 
 void MyMainWindow::connectStreamControls() {
-    // Each box follows its entries (see setDropDownWidth).
+    // Each box follows its entries (see setDropDownWidth) as far as its row
+    // has room.
     for (QComboBox* box : {ui->audioComboBox, ui->videoComboBox, ui->subtitleComboBox}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setMinimumWidth(leastBoxWidth(*box));
     }
     // Entries drawn by the style sheet's item rules: a subtitle the output
     // cannot carry shows greyed (mymainwindow_subtitlefit.cpp).
@@ -206,10 +222,9 @@ int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamS
 }
 
 void MyMainWindow::setDropDownWidth(QComboBox* box) {
-    // The closed box keeps room for its longest entry (up to the subtitle
-    // box's limit) rather than cutting the stream's id off when the bar is
-    // short of room.
-    box->setMinimumWidth(qBound(kStreamBoxMinWidth, box->sizeHint().width(), kStreamBoxMaxWidth));
+    // The closed box is as wide as its longest entry where the bar has room
+    // (AdjustToContents) and shrinks to leastBoxWidth where it has not; the
+    // list shows every entry whole.
     if (QAbstractItemView* view = box->view()) {
         view->window()->setFixedWidth(reComputerComboBoxContentsWidth(box));
     }

@@ -1,7 +1,7 @@
 // The stream choice of a selected Blu-ray title, chapter or stream file: the
 // audio box lists its sound streams as DVD titles list theirs ("English ac3
-// 2ch"), the subtitle box its subtitles counted from 0; a title's streams are those of all its
-// clips. A choice is written into the item and switched at once on the
+// 2ch"), the subtitle box its subtitles counted from 0; a title's streams
+// are those of all its clips. A choice is written into the item and switched at once on the
 // source the preview has open; a root only shows the boxes, disabled.
 #include <QCheckBox>
 #include <QComboBox>

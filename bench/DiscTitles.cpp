@@ -160,8 +160,8 @@ int printTitles(const std::string& disc, const std::vector<Title>& titles) {
     int unplayable = 0;
     for (const Title& t : titles) {
         if (!t.problem.empty()) {
-            std::printf("title %d playlist=%s cannot be played: %s\n", t.number,
-                        t.playlist.c_str(), t.problem.c_str());
+            std::printf("title %d playlist=%s cannot be played: %s\n", t.number, t.playlist.c_str(),
+                        t.problem.c_str());
             ++unplayable;
             continue;
         }

@@ -243,8 +243,7 @@ std::string language_code3(const std::string& code) {
     return language != nullptr ? language->alpha3 : "";
 }
 
-std::string sound_track_label(const std::string& language, const std::string& codec,
-                              int channels) {
+std::string sound_track_label(const std::string& language, const std::string& codec, int channels) {
     std::string label = language.empty() ? "Unknown" : language_name(language);
     if (label.empty()) {
         label = language;

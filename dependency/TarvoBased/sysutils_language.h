@@ -23,7 +23,6 @@ std::string language_code3(const std::string& code);
 // its English name; a text that is no known code is shown as it is, an
 // empty one as "Unknown". The channel count is left out when it is 0 and
 // the codec when it is empty.
-std::string sound_track_label(const std::string& language, const std::string& codec,
-                              int channels);
+std::string sound_track_label(const std::string& language, const std::string& codec, int channels);
 
 }  // namespace TarvoBased

@@ -51,7 +51,8 @@ void tagClipLanguages(const std::string& path, AVFormatContext* input) {
     for (unsigned i = 0; i < input->nb_streams; ++i) {
         AVStream* st = input->streams[i];
         const auto found = languages.find(st->id);
-        if (found != languages.end() && av_dict_get(st->metadata, "language", nullptr, 0) == nullptr) {
+        if (found != languages.end() &&
+            av_dict_get(st->metadata, "language", nullptr, 0) == nullptr) {
             av_dict_set(&st->metadata, "language", found->second.c_str(), 0);
         }
     }

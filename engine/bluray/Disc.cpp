@@ -29,7 +29,8 @@ std::string openFailure(const DiscLocation& location) {
                    "cannot be read" + facts.cutShortNote();
         }
         if (facts.dvdVideo) {
-            return image + " is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray disc" +
+            return image +
+                   " is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray disc" +
                    facts.cutShortNote();
         }
         return image + " is not a Blu-ray disc: it has no " +
@@ -136,12 +137,12 @@ std::string Disc::readFile(const std::string& member) {
     int64_t size = 0;
     if (!bd_read_file(disc_.get(), member.c_str(), &data, &size)) {
         // In an image cut short the file may lie past its end.
-        throw EngineError(ERR_NOT_FOUND,
-                          "The file " + member + " of the Blu-ray disc \"" + location_.root +
-                              "\" cannot be read" +
-                              (location_.image
-                                   ? enginecommon::inspectDiscImage(location_.root).cutShortNote()
-                                   : ""));
+        throw EngineError(
+            ERR_NOT_FOUND,
+            "The file " + member + " of the Blu-ray disc \"" + location_.root +
+                "\" cannot be read" +
+                (location_.image ? enginecommon::inspectDiscImage(location_.root).cutShortNote()
+                                 : ""));
     }
     std::string content(static_cast<const char*>(data), static_cast<std::size_t>(size));
     std::free(data);

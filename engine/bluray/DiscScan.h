@@ -36,9 +36,9 @@ struct TitleFilter {
 
 // The disc's facts. A play list libbluray cannot read is left out; a title
 // whose clip file or clip information (also the backup copy) is missing is
-// kept with its problem. Each has a line in DiscFacts::problems. Throws EngineError ERR_BAD_STATE when progress asks
-// to stop (after telling kStageCancelled), ERR_BAD_FORMAT when the disc
-// holds no play list at all.
+// kept with its problem. Each has a line in DiscFacts::problems. Throws
+// EngineError ERR_BAD_STATE when progress asks to stop (after telling
+// kStageCancelled), ERR_BAD_FORMAT when the disc holds no play list at all.
 DiscFacts scanDisc(Disc& disc, const TitleFilter& filter, const ScanProgress& progress = {});
 
 }  // namespace enginebluray

@@ -32,8 +32,7 @@ std::string imageWithoutDvd(const std::string& path) {
                facts.cutShortNote();
     }
     if (facts.dvdVideo) {
-        return image + " holds a VIDEO_TS folder whose files cannot be read" +
-               facts.cutShortNote();
+        return image + " holds a VIDEO_TS folder whose files cannot be read" + facts.cutShortNote();
     }
     if (!facts.fileSystem) {
         return image + " holds no file system that can be read" + facts.cutShortNote();
@@ -55,9 +54,9 @@ DiscReader::DiscReader(const DiscLocation& location) : location_(location) {
                         DVDFileStat(dvd_.get(), 0, DVD_READ_INFO_BACKUP_FILE, &stat) == 0;
     if (!hasIfo) {
         throw enginecommon::EngineError(
-            ERR_BAD_FORMAT, location.image ? imageWithoutDvd(path)
-                                           : quoted(path) +
-                                                 " holds no VIDEO_TS.IFO: it is no DVD-Video folder");
+            ERR_BAD_FORMAT,
+            location.image ? imageWithoutDvd(path)
+                           : quoted(path) + " holds no VIDEO_TS.IFO: it is no DVD-Video folder");
     }
     manager_.reset(ifoOpen(dvd_.get(), 0));
     if (!manager_ || manager_->vmgi_mat == nullptr || manager_->tt_srpt == nullptr) {

@@ -102,6 +102,7 @@ void DiscMessageScreenshots::takePictures() {
     QList<QPixmap> pictures;
     for (int disc = 0; disc < 2; ++disc) {
         view->SelectTask(view->GetTask(disc)->Child(0));
+        QCoreApplication::processEvents();  // the bar laid out for the new entries
         audio->showPopup();
         QTest::qWait(400);
         QPixmap shot = picture(window.get());

@@ -123,7 +123,6 @@ private:
         QDir().mkpath(folder);
         ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
-    // The texts of the boxes seen, each with its informative text.
     // Clicks the task's row in the list, as a user selects it.
     void clickTask(TaskItem* item) {
         const QModelIndex index = view()->GetTaskIndex(item);
@@ -132,7 +131,7 @@ private:
         QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
                           view()->visualRect(cell).center());
     }
-    // What the window's message boxes said, joined.
+    // The texts of the boxes seen, each with its informative text.
     QString boxTexts() const { return m_boxes->texts(); }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
@@ -278,7 +277,9 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
 }
 
 // A Blu-ray title's sound tracks are named as a DVD title's are: the test
-// discs both carry English stereo and French mono AC-3 sound.
+// discs both carry English stereo and French mono AC-3 sound. The boxes of
+// either title fit their row at the window's first size: none is drawn
+// over the next control.
 void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
     const QString dvd = QString::fromStdString(DiscFixtures::dvdFolder());
     QVERIFY(!dvd.isEmpty());
@@ -291,6 +292,20 @@ void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
         clickTask(title);
         QCOMPARE(m_window->selectedItem(), title);
         seen[disc] = entriesOf(box("audioComboBox"));
+        QCoreApplication::processEvents();  // the layout follows the new entries
+        QWidget* row[] = {m_window->findChild<QWidget*>(QStringLiteral("subtitleLabel")),
+                          box("subtitleComboBox"),
+                          m_window->findChild<QWidget*>(QStringLiteral("cbxForcesubtitles")),
+                          m_window->findChild<QWidget*>(QStringLiteral("audioLabel")),
+                          box("audioComboBox")};
+        for (int i = 0; i + 1 < 5; ++i) {
+            QVERIFY(row[i] != nullptr && row[i + 1] != nullptr);
+            const QRect left(row[i]->mapTo(m_window.get(), QPoint()), row[i]->size());
+            const QRect right(row[i + 1]->mapTo(m_window.get(), QPoint()), row[i + 1]->size());
+            QVERIFY2(left.right() < right.left(),
+                     qPrintable(row[i]->objectName() + QLatin1String(" reaches into ") +
+                                row[i + 1]->objectName()));
+        }
     }
     QCOMPARE(seen[0], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
     QCOMPARE(seen[1], seen[0]);
