@@ -1,5 +1,8 @@
 #include "ImportFixtures.h"
 
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -171,6 +174,14 @@ void selectOutputFolder(QComboBox* box, const QString& folder) {
         index = 0;
     }
     box->setCurrentIndex(index);
+}
+
+void clickTask(TaskItemTreeView* view, TaskItem* item) {
+    const QModelIndex index = view->GetTaskIndex(item);
+    const QModelIndex name = index.sibling(index.row(), TaskItem::COLUMN_NAME);
+    view->scrollTo(name);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(name).center());
 }
 
 namespace {

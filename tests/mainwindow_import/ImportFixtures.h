@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QTimer>
 
+class TaskItem;
+class TaskItemTreeView;
+
 namespace ImportFixtures {
 
 // Kinds of generated media, with the facts the tasks must show.
@@ -49,6 +52,10 @@ bool copyTo(const QString& source, const QString& path);
 // Makes folder the current entry of the output folder box, adding it in
 // front when the box has no such entry yet.
 void selectOutputFolder(QComboBox* box, const QString& folder);
+
+// Selects item as a user does: scrolled into sight and its name clicked
+// with the left button.
+void clickTask(TaskItemTreeView* view, TaskItem* item);
 
 // When TARVO_SCREENSHOTS names a folder and the tests run under an X
 // server, saves what the screen shows as name.png there, for a person to
