@@ -278,14 +278,6 @@ private:
     QToolButton* button(const char* name) const {
         return m_window->findChild<QToolButton*>(QLatin1String(name));
     }
-    QAction* actionWithData(const QString& data) const {
-        for (QAction* action : m_window->findChildren<QAction*>()) {
-            if (action->data().toString() == data) {
-                return action;
-            }
-        }
-        return nullptr;
-    }
     // Records the untranslated texts that window shows, under where.
     void check(QWidget* window, const QString& where);
     void checkTexts(const QStringList& texts, const QString& where);
@@ -362,7 +354,7 @@ void ChineseInterfaceTest::checkOpened(QWidget* window, const std::function<void
 }
 
 void ChineseInterfaceTest::everyShownTextIsChinese() {
-    QAction* chinese = actionWithData(QStringLiteral("zh_CN"));
+    QAction* chinese = ImportFixtures::toolsMenuEntry(m_window.get(), 0, QStringLiteral("zh_CN"));
     QVERIFY(chinese != nullptr);
     chinese->trigger();
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("zh_CN"));

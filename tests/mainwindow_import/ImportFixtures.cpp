@@ -3,6 +3,7 @@
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -11,6 +12,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -182,6 +185,16 @@ void clickTask(TaskItemTreeView* view, TaskItem* item) {
     view->scrollTo(name);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                       view->visualRect(name).center());
+}
+
+QAction* toolsMenuEntry(QWidget* window, int position, const QString& data) {
+    QMenu* tools = window->findChild<QMenuBar*>()->actions().at(2)->menu();
+    for (QAction* entry : tools->actions().at(position)->menu()->actions()) {
+        if (entry->data().toString() == data) {
+            return entry;
+        }
+    }
+    return nullptr;
 }
 
 namespace {
