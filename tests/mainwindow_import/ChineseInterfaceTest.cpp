@@ -29,6 +29,7 @@
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "AboutDialog.h"
@@ -277,17 +278,13 @@ private:
     QToolButton* button(const char* name) const {
         return m_window->findChild<QToolButton*>(QLatin1String(name));
     }
-    QAction* actionWithData(const QString& data) const {
-        for (QAction* action : m_window->findChildren<QAction*>()) {
-            if (action->data().toString() == data) {
-                return action;
-            }
-        }
-        return nullptr;
-    }
     // Records the untranslated texts that window shows, under where.
     void check(QWidget* window, const QString& where);
     void checkTexts(const QStringList& texts, const QString& where);
+    // Opens window with open, as a user does, records its texts as check
+    // does, and closes it again with close.
+    void checkOpened(QWidget* window, const std::function<void()>& open, const QString& where,
+                     const std::function<void()>& close);
     // Fails with the untranslated texts found so far, each logged.
     void report();
 
@@ -346,8 +343,18 @@ void ChineseInterfaceTest::check(QWidget* window, const QString& where) {
         QString(where).replace(QRegularExpression(QStringLiteral("\\W+")), QStringLiteral("_")));
 }
 
+void ChineseInterfaceTest::checkOpened(QWidget* window, const std::function<void()>& open,
+                                       const QString& where, const std::function<void()>& close) {
+    QVERIFY2(window != nullptr, qPrintable(where));
+    open();
+    QTRY_VERIFY2(window->isVisible(), qPrintable(where));
+    check(window, where);
+    close();
+    QTRY_VERIFY2(!window->isVisible(), qPrintable(where));
+}
+
 void ChineseInterfaceTest::everyShownTextIsChinese() {
-    QAction* chinese = actionWithData(QStringLiteral("zh_CN"));
+    QAction* chinese = ImportFixtures::toolsMenuEntry(m_window.get(), 0, QStringLiteral("zh_CN"));
     QVERIFY(chinese != nullptr);
     chinese->trigger();
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("zh_CN"));
@@ -399,38 +406,29 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
     checkTexts(library, QStringLiteral("profile library"));
     chooser->popupReset();
 
-    // Profile Settings and the Profile Manager.
-    QTest::mouseClick(button("profileSettingsButton"), Qt::LeftButton);
+    // Profile Settings and the Profile Manager, the editor on every page,
+    // split and properties: each opened and closed as a user does.
     auto* settings = m_window->findChild<frmProfileSettings*>();
-    QTRY_VERIFY(settings->isVisible());
-    check(settings, QStringLiteral("profile settings"));
-    settings->reject();
-    // Tools: Language, Skin, Customize Profile, Options.
-    menu(2)->actions().at(2)->trigger();
+    checkOpened(
+        settings, [this] { QTest::mouseClick(button("profileSettingsButton"), Qt::LeftButton); },
+        QStringLiteral("profile settings"), [settings] { settings->reject(); });
     auto* manager = m_window->findChild<frmProfileManager*>();
-    QTRY_VERIFY(manager != nullptr && manager->isVisible());
-    check(manager, QStringLiteral("profile manager"));
-    manager->close();
-
-    // The editor on every page.
-    QTest::mouseClick(button("editButton"), Qt::LeftButton);
+    // Tools: Language, Skin, Customize Profile, Options.
+    checkOpened(
+        manager, [this] { menu(2)->actions().at(2)->trigger(); }, QStringLiteral("profile manager"),
+        [manager] { manager->close(); });
     auto* editor = m_window->findChild<VideoEditorDialog*>();
-    QTRY_VERIFY(editor->isVisible());
-    check(editor, QStringLiteral("editor"));
-    editor->form()->btnCancel->click();
-    QTRY_VERIFY(!editor->isVisible());
-
-    // Split and properties.
-    QTest::mouseClick(button("splitButton"), Qt::LeftButton);
+    checkOpened(
+        editor, [this] { QTest::mouseClick(button("editButton"), Qt::LeftButton); },
+        QStringLiteral("editor"), [editor] { editor->form()->btnCancel->click(); });
     auto* split = m_window->findChild<SplitDialogClass*>();
-    QTRY_VERIFY(split->isVisible());
-    check(split, QStringLiteral("split"));
-    split->reject();
-    QTest::mouseClick(button("propertiesButton"), Qt::LeftButton);
+    checkOpened(
+        split, [this] { QTest::mouseClick(button("splitButton"), Qt::LeftButton); },
+        QStringLiteral("split"), [split] { split->reject(); });
     auto* properties = m_window->findChild<PropertiesDialog*>();
-    QTRY_VERIFY(properties->isVisible());
-    check(properties, QStringLiteral("properties"));
-    properties->reject();
+    checkOpened(
+        properties, [this] { QTest::mouseClick(button("propertiesButton"), Qt::LeftButton); },
+        QStringLiteral("properties"), [properties] { properties->reject(); });
 
     // The options on every page, and About.
     menu(2)->actions().at(3)->trigger();
@@ -445,11 +443,10 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
     }
     options->reject();
     // Help: About is the last entry.
-    menu(3)->actions().last()->trigger();
     auto* about = m_window->findChild<AboutDialog*>();
-    QTRY_VERIFY(about != nullptr && about->isVisible());
-    check(about, QStringLiteral("about"));
-    about->close();
+    checkOpened(
+        about, [this] { menu(3)->actions().last()->trigger(); }, QStringLiteral("about"),
+        [about] { about->close(); });
 
     report();
 }
@@ -483,13 +480,15 @@ void ChineseInterfaceTest::windowsBuiltInChinese() {
         list->SelectRow(0);
         window.shouldSelectItem();
         check(&window, QStringLiteral("main window built in Chinese"));
-        QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("editButton")),
-                          Qt::LeftButton);
         auto* built = window.findChild<VideoEditorDialog*>();
-        QTRY_VERIFY(built->isVisible());
-        check(built, QStringLiteral("editor built in Chinese"));
-        built->form()->btnCancel->click();
-        QTRY_VERIFY(!built->isVisible());
+        checkOpened(
+            built,
+            [&window] {
+                QTest::mouseClick(window.findChild<QToolButton*>(QStringLiteral("editButton")),
+                                  Qt::LeftButton);
+            },
+            QStringLiteral("editor built in Chinese"),
+            [built] { built->form()->btnCancel->click(); });
     }
     QCoreApplication::removeTranslator(&chinese);
     report();

@@ -117,11 +117,7 @@ void DiscTaskActionsTest::cleanupTestCase() {
 }
 
 void DiscTaskActionsTest::click(TaskItem* item) {
-    const QModelIndex index =
-        view()->GetTaskIndex(item).sibling(view()->GetTaskIndex(item).row(), TaskItem::COLUMN_NAME);
-    view()->scrollTo(index);
-    const QPoint centre = view()->visualRect(index).center();
-    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+    ImportFixtures::clickTask(view(), item);
     QTRY_COMPARE(m_window->selectedItem(), item);
 }
 

@@ -1,5 +1,9 @@
 #include "ImportFixtures.h"
 
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -8,6 +12,8 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -171,6 +177,24 @@ void selectOutputFolder(QComboBox* box, const QString& folder) {
         index = 0;
     }
     box->setCurrentIndex(index);
+}
+
+void clickTask(TaskItemTreeView* view, TaskItem* item) {
+    const QModelIndex index = view->GetTaskIndex(item);
+    const QModelIndex name = index.sibling(index.row(), TaskItem::COLUMN_NAME);
+    view->scrollTo(name);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      view->visualRect(name).center());
+}
+
+QAction* toolsMenuEntry(QWidget* window, int position, const QString& data) {
+    QMenu* tools = window->findChild<QMenuBar*>()->actions().at(2)->menu();
+    for (QAction* entry : tools->actions().at(position)->menu()->actions()) {
+        if (entry->data().toString() == data) {
+            return entry;
+        }
+    }
+    return nullptr;
 }
 
 namespace {

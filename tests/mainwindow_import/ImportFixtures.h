@@ -13,6 +13,11 @@
 #include <QStringList>
 #include <QTimer>
 
+class QAction;
+class QWidget;
+class TaskItem;
+class TaskItemTreeView;
+
 namespace ImportFixtures {
 
 // Kinds of generated media, with the facts the tasks must show.
@@ -49,6 +54,15 @@ bool copyTo(const QString& source, const QString& path);
 // Makes folder the current entry of the output folder box, adding it in
 // front when the box has no such entry yet.
 void selectOutputFolder(QComboBox* box, const QString& folder);
+
+// Selects item as a user does: scrolled into sight and its name clicked
+// with the left button.
+void clickTask(TaskItemTreeView* view, TaskItem* item);
+
+// The window's Tools menu entries in the submenu at position (0 Language,
+// 1 Skin): the one whose data is data (a language code, a skin name), or
+// null.
+QAction* toolsMenuEntry(QWidget* window, int position, const QString& data);
 
 // When TARVO_SCREENSHOTS names a folder and the tests run under an X
 // server, saves what the screen shows as name.png there, for a person to

@@ -339,11 +339,7 @@ void MainWindowDiscTest::fullDiscCopyTakesTheSelectedDiscOnly() {
     auto* conversion = m_window->findChild<ConversionDialog*>();
     // The first folder's chapter clicked, then the copy button.
     TaskItem* chapter = root(1)->Child(0)->Child(1);
-    view()->scrollTo(view()->GetTaskIndex(chapter));
-    const QModelIndex name =
-        view()->GetTaskIndex(chapter).sibling(view()->GetTaskIndex(chapter).row(), 1);
-    QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                      view()->visualRect(name).center());
+    ImportFixtures::clickTask(view(), chapter);
     QCOMPARE(m_window->selectedItem(), chapter);
     QVERIFY(copy->isEnabled());
     ImportFixtures::keepScreen(QStringLiteral("full_copy_selected_folder"));

@@ -90,11 +90,7 @@ private:
         return m_window->findChild<QToolButton*>(QLatin1String(name));
     }
     void click(TaskItem* item) {
-        const QModelIndex index = view()->GetTaskIndex(item);
-        const QModelIndex name = index.sibling(index.row(), TaskItem::COLUMN_NAME);
-        view()->scrollTo(name);
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view()->visualRect(name).center());
+        ImportFixtures::clickTask(view(), item);
         QTRY_COMPARE(m_window->selectedItem(), item);
     }
     // The table the Settings button's window shows (the window is left open).

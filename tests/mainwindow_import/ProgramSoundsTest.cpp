@@ -4,8 +4,6 @@
 // "sound" folder beside the program, a short audible PCM wave.
 #include <QAction>
 #include <QFile>
-#include <QMenu>
-#include <QMenuBar>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtEndian>
@@ -64,13 +62,7 @@ private slots:
 
 private:
     QAction* languageAction(const QString& code) const {
-        QMenu* tools = m_window->findChild<QMenuBar*>()->actions().at(2)->menu();
-        for (QAction* entry : tools->actions().at(0)->menu()->actions()) {
-            if (entry->data().toString() == code) {
-                return entry;
-            }
-        }
-        return nullptr;
+        return ImportFixtures::toolsMenuEntry(m_window.get(), 0, code);
     }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;

@@ -7,8 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QMenu>
-#include <QMenuBar>
 #include <QtTest>
 #include <memory>
 
@@ -47,13 +45,7 @@ private slots:
 
 private:
     QAction* skinAction(const QString& name) const {
-        QMenu* tools = m_window->findChild<QMenuBar*>()->actions().at(2)->menu();
-        for (QAction* entry : tools->actions().at(1)->menu()->actions()) {
-            if (entry->data().toString() == name) {
-                return entry;
-            }
-        }
-        return nullptr;
+        return ImportFixtures::toolsMenuEntry(m_window.get(), 1, name);
     }
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
