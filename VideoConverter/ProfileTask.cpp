@@ -36,7 +36,7 @@ void describeStreams(const AVBased::StreamInfo* audio, const AVBased::StreamInfo
         media.channels = audio->channels;
     }
     if (video != nullptr) {
-        media.width = video->ShownWidth();
+        media.width = video->width;
         media.height = video->height;
         media.vcodec = video->codec != nullptr ? video->codec : kNoCodecName;
         media.vbitrate = video->bitRate;
@@ -59,8 +59,7 @@ bool describeDvdTitle(const DVDItem* item, AVBased::TaskMediaInfo& media) {
         media.sampleRate = audio.sampleRate;
         media.channels = audio.channels;
     }
-    media.width = AVBased::ShownWidth(static_cast<int>(titleSet->video.width),
-                                      item->GetSourcePixelAspect());
+    media.width = static_cast<int>(titleSet->video.width);
     media.height = static_cast<int>(titleSet->video.height);
     media.vcodec = titleSet->video.codec != nullptr ? titleSet->video.codec : kNoCodecName;
     media.fps = titleSet->video.frameRate;
