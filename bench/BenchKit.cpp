@@ -1,6 +1,7 @@
 #include "BenchKit.h"
 
 #include <dirent.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -231,6 +232,11 @@ std::string loadAverage() {
 }
 
 unsigned coreCount() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0) {
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+    }
     return std::max(1u, std::thread::hardware_concurrency());
 }
 

@@ -78,6 +78,7 @@ std::string commandOutput(const std::string& command);
 // "/proc/loadavg" without its line end.
 std::string loadAverage();
 
+// The cores this process may run on (taskset narrows them).
 unsigned coreCount();
 
 // Gives this process the nice value (nothing for 0); a refusal is said on

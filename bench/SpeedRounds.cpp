@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 using BenchKit::Measure;
 
@@ -20,6 +21,13 @@ Spread over(const Side& side, double (*value)(const Measure&)) {
         }
     }
     return spreadOf(values);
+}
+
+// Whether value meets a goal written "<= 1.05", "< 1" or "<= +0.03 s".
+bool meets(double value, const std::string& goal) {
+    const bool strict = goal.compare(0, 2, "<=") != 0;
+    const double limit = std::atof(goal.c_str() + (strict ? 1 : 2));
+    return strict ? value < limit : value <= limit;
 }
 
 }  // namespace
@@ -110,8 +118,9 @@ void compare(const std::string& what, const char* goal, const Side& a, const Sid
         std::snprintf(buffer, sizeof buffer, number, value);
         return std::string(buffer);
     };
-    summary(what + " = " + text(wall.median) + " (goal " + goal + "; rounds " + text(wall.low) +
-            " to " + text(wall.high) + "), processor time " + text(cpu.median));
+    summary(what + " = " + text(wall.median) + " (goal " + goal + ": " +
+            (meets(wall.median, goal) ? "met" : "NOT met") + "; rounds " + text(wall.low) + " to " +
+            text(wall.high) + "), processor time " + text(cpu.median));
 }
 
 void printSeconds(const std::vector<Side>& sides) {

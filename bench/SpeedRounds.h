@@ -47,8 +47,8 @@ std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)
 void printSummary();
 
 // One line comparing a with b: what, the median of the rounds' wall-time
-// ratios (or differences) against the goal, their range and the median
-// ratio of processor time.
+// ratios (or differences) against the goal ("<= 1.05", "< 1", "<= +0.03 s")
+// and whether it is met, their range and the median ratio of processor time.
 void compare(const std::string& what, const char* goal, const Side& a, const Side& b,
              bool difference = false);
 

@@ -17,7 +17,7 @@
 // 2. tasks, several tasks at once as the conversion window runs them: two
 //    and four 1080p tasks at once against the same tasks one after another
 //    and against as many ffmpeg command lines side by side, with the peak
-//    memory per task.
+//    memory per task and the converter's processor time by thread.
 // 3. fixed: the per-task cost on a 2 s clip, the converter's time less the
 //    ffmpeg command line's.
 // 4. remux: a stream copy of a longer file against ffmpeg -c copy followed
@@ -25,8 +25,9 @@
 // --quick runs 1 and 2 on 10 s sources with fewer rounds (a check that all
 // works, not figures to quote). Every side of a comparison is a whole
 // process (wall time, processor time and peak memory measured alike),
-// rounds interleaved as SpeedRounds.h says. Figures only; nothing here
-// fails on a time.
+// rounds interleaved as SpeedRounds.h says; every ratio is printed with
+// its goal and whether it is met. Figures only; nothing here fails on a
+// time.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -224,7 +225,7 @@ void tasks(const Options& o, const std::string& folder, Source& source) {
         std::vector<Side> sides = {
             {"at-once",
              [&] {
-                 return run(
+                 return watched(
                      SpeedReferences::converterCommand(inputs, together, kMp4H264Profile, n));
              },
              {}},
@@ -246,6 +247,8 @@ void tasks(const Options& o, const std::string& folder, Source& source) {
                                "over %d), one after another %.0f MiB, ffmpeg %.0f MiB",
                                peakKb(sides[0]).median / 1024.0 / n, n,
                                peakKb(sides[1]).median / 1024.0, peakKb(sides[2]).median / 1024.0));
+        summary(label + "the converter's processor seconds by thread, all tasks: " +
+                threadProfile(sides[0]));
     }
 }
 
