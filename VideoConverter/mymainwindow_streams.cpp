@@ -31,9 +31,9 @@ constexpr int kCodecWidth = 6;
 // Room around the longest entry, in widths of "x".
 constexpr int kDropDownMarginX = 7;
 constexpr int kIconTextGap = 4;
-// The form's least and greatest widths of the stream boxes.
+// The least width of a closed stream box: the bar shrinks a box this far
+// (its entry elided) before its labels and boxes would run into each other.
 constexpr int kStreamBoxMinWidth = 64;
-constexpr int kStreamBoxMaxWidth = 300;
 
 QString hexId(int id) {
     QString text;
@@ -62,9 +62,12 @@ int clampSubtitle(int saved, int count) {
 }  // namespace
 
 void MyMainWindow::connectStreamControls() {
-    // Each box follows its entries (see setDropDownWidth).
+    // Each box asks for the width of its longest entry and, when the bar is
+    // short of room, gives it up down to its least width; its list keeps
+    // the longest entry's width (see setDropDownWidth).
     for (QComboBox* box : {ui->audioComboBox, ui->videoComboBox, ui->subtitleComboBox}) {
         box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        box->setMinimumWidth(kStreamBoxMinWidth);
     }
     // Entries drawn by the style sheet's item rules: a subtitle the output
     // cannot carry shows greyed (mymainwindow_subtitlefit.cpp).
@@ -204,10 +207,9 @@ int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamS
 }
 
 void MyMainWindow::setDropDownWidth(QComboBox* box) {
-    // The closed box keeps room for its longest entry (up to the subtitle
-    // box's limit) rather than cutting the stream's id off when the bar is
-    // short of room.
-    box->setMinimumWidth(qBound(kStreamBoxMinWidth, box->sizeHint().width(), kStreamBoxMaxWidth));
+    // The closed box may be narrower than its entries (its minimum stays the
+    // least width, never the longest entry's: the bar would otherwise lay
+    // its widgets over each other), so the list shows them whole.
     if (QAbstractItemView* view = box->view()) {
         view->window()->setFixedWidth(reComputerComboBoxContentsWidth(box));
     }
