@@ -3,7 +3,6 @@
 // boxes and the forced-subtitles box sit side by side inside the row,
 // none drawn over another, each label whole; the drop-down lists stay as
 // wide as their longest entries.
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -161,10 +160,9 @@ void StreamRowLayoutTest::rowFitsAtEverySize() {
 
     // A size below the least is raised to it.
     m_window->resize(size);
-    for (int round = 0; round < 3; ++round) {
-        QCoreApplication::sendPostedEvents();
-        QApplication::processEvents();
-    }
+    // The row is laid out again when the boxes' entries and the window's
+    // size have reached it: judge the row it settles to.
+    static_cast<void>(QTest::qWaitFor([this] { return rowFaults().isEmpty(); }, 10000));
     const QString shot =
         QStringLiteral("stream_row_%1")
             .arg(QLatin1String(QTest::currentDataTag()))
