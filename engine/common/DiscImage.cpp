@@ -9,6 +9,8 @@
 
 #include <udfread/udfread.h>
 
+#include "ImageVolume.h"
+
 namespace enginecommon {
 namespace {
 
@@ -41,8 +43,7 @@ void noteFolder(const std::string& name, DiscImageFacts* facts) {
     facts->bluray = facts->bluray || sameName(name, "BDMV");
 }
 
-// The ISO 9660 primary volume descriptor: the volume's size and the
-// folders of its root.
+// The folders of the root the ISO 9660 primary volume descriptor names.
 void readIso9660(const std::string& path, DiscImageFacts* facts) {
     std::ifstream file(path, std::ios::binary);
     std::vector<unsigned char> descriptor(kSector);
@@ -51,7 +52,6 @@ void readIso9660(const std::string& path, DiscImageFacts* facts) {
         return;
     }
     const int64_t blockSize = descriptor[128] | descriptor[129] << 8;
-    facts->volumeBytes = static_cast<int64_t>(le32(descriptor, 80)) * blockSize;
     // The root folder's record starts at 156: its extent at 2, its length at 10.
     const int64_t rootAt = static_cast<int64_t>(le32(descriptor, 156 + 2)) * blockSize;
     const uint32_t rootLength = std::min(le32(descriptor, 156 + 10), uint32_t(kMaxRootBytes));
@@ -114,6 +114,7 @@ DiscImageFacts inspectDiscImage(const std::string& path) {
         return facts;
     }
     facts.bytes = info.st_size;
+    facts.volumeBytes = declaredVolumeBytes(path);
     readIso9660(path, &facts);
     readUdf(path, &facts);
     return facts;

@@ -14,7 +14,7 @@ struct DiscImageFacts {
     bool dvdVideo = false;    // its root holds a VIDEO_TS folder
     bool bluray = false;      // its root holds a BDMV folder
     int64_t bytes = 0;        // the file's size
-    int64_t volumeBytes = 0;  // the size its ISO 9660 volume declares; 0 unknown
+    int64_t volumeBytes = 0;  // the size its volume declares (ImageVolume.h); 0 unknown
 
     bool cutShort() const { return volumeBytes > bytes; }
     // "; the image is cut short: it ends after N of the M bytes of its
@@ -22,8 +22,8 @@ struct DiscImageFacts {
     std::string cutShortNote() const;
 };
 
-// Reads the image's UDF file system (libudfread) and the ISO 9660 volume
-// descriptor and root folder. Never throws; an unreadable file gives facts
+// Reads the image's UDF file system (libudfread), the ISO 9660 root folder
+// and the volume size the image declares. Never throws; an unreadable file gives facts
 // without a file system. Any thread; only reads.
 DiscImageFacts inspectDiscImage(const std::string& path);
 
