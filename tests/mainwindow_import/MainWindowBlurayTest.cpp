@@ -292,20 +292,32 @@ void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
         clickTask(title);
         QCOMPARE(m_window->selectedItem(), title);
         seen[disc] = entriesOf(box("audioComboBox"));
-        QCoreApplication::processEvents();  // the layout follows the new entries
         QWidget* row[] = {m_window->findChild<QWidget*>(QStringLiteral("subtitleLabel")),
                           box("subtitleComboBox"),
                           m_window->findChild<QWidget*>(QStringLiteral("cbxForcesubtitles")),
                           m_window->findChild<QWidget*>(QStringLiteral("audioLabel")),
                           box("audioComboBox")};
-        for (int i = 0; i + 1 < 5; ++i) {
-            QVERIFY(row[i] != nullptr && row[i + 1] != nullptr);
-            const QRect left(row[i]->mapTo(m_window.get(), QPoint()), row[i]->size());
-            const QRect right(row[i + 1]->mapTo(m_window.get(), QPoint()), row[i + 1]->size());
-            QVERIFY2(left.right() < right.left(),
-                     qPrintable(row[i]->objectName() + QLatin1String(" reaches into ") +
-                                row[i + 1]->objectName()));
+        for (QWidget* widget : row) {
+            QVERIFY(widget != nullptr);
         }
+        // The first control that reaches into its neighbour, if any.
+        const auto overlap = [&]() -> QString {
+            for (int i = 0; i + 1 < 5; ++i) {
+                const QRect left(row[i]->mapTo(m_window.get(), QPoint()), row[i]->size());
+                const QRect right(row[i + 1]->mapTo(m_window.get(), QPoint()),
+                                  row[i + 1]->size());
+                if (left.right() >= right.left()) {
+                    return row[i]->objectName() + QLatin1String(" reaches into ") +
+                           row[i + 1]->objectName();
+                }
+            }
+            return QString();
+        };
+        // The row is laid out again once the new entries have reached it:
+        // judge the row it settles to.
+        static_cast<void>(QTest::qWaitFor([&] { return overlap().isEmpty(); }, 10000));
+        const QString fault = overlap();
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
     QCOMPARE(seen[0], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
     QCOMPARE(seen[1], seen[0]);
