@@ -5,11 +5,14 @@
 // About window are opened as a user opens them, and every text they show
 // is read. A text in English words (no Chinese character) is untranslated,
 // unless it is a name that is the same in Chinese ("MP4", "iPhone").
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -145,6 +148,11 @@ bool fitsItsEntry(const QComboBox* box) {
     if (box->currentText().isEmpty()) {
         return false;
     }
+    // A folder's path is the user's: any path can outgrow the box, which
+    // then shows its start.
+    if (QDir::isAbsolutePath(box->currentText())) {
+        return true;
+    }
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = box->isEditable();
@@ -261,6 +269,26 @@ void addMenuTexts(const QMenu* menu, QStringList& texts) {
     }
 }
 
+// The texts once the window's layouts have caught up with what its widgets
+// were last given: a list is judged at the width it settles to.
+QStringList settledTexts(QWidget* root) {
+    const auto cramped = [](const QStringList& texts) {
+        return std::any_of(texts.cbegin(), texts.cend(), [](const QString& text) {
+            return text.startsWith(QLatin1String("(a list that shows nothing or too little"));
+        });
+    };
+    QStringList texts = shownTexts(root);
+    if (cramped(texts)) {
+        static_cast<void>(QTest::qWaitFor(
+            [&] {
+                texts = shownTexts(root);
+                return !cramped(texts);
+            },
+            5000));
+    }
+    return texts;
+}
+
 }  // namespace
 
 class ChineseInterfaceTest : public QObject {
@@ -323,7 +351,7 @@ void ChineseInterfaceTest::check(QWidget* window, const QString& where) {
     QVERIFY2(window != nullptr && window->isVisible(), qPrintable(where));
     // Every page of the window's tab and stacked widgets, as the user
     // steps through them.
-    checkTexts(shownTexts(window), where);
+    checkTexts(settledTexts(window), where);
     for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
         if (!tabs->isVisible()) {
             continue;
@@ -332,7 +360,7 @@ void ChineseInterfaceTest::check(QWidget* window, const QString& where) {
         for (int page = 0; page < tabs->count(); ++page) {
             QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier,
                               tabs->tabBar()->tabRect(page).center());
-            checkTexts(shownTexts(window), where + QStringLiteral(" / ") + tabs->tabText(page));
+            checkTexts(settledTexts(window), where + QStringLiteral(" / ") + tabs->tabText(page));
             ImportFixtures::keepScreen(
                 QStringLiteral("chinese_%1_%2").arg(where.section(' ', 0, 0)).arg(page));
         }
