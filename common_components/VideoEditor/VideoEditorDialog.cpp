@@ -4,6 +4,7 @@
 #include "VideoEditorDialog.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QRadioButton>
@@ -13,11 +14,13 @@
 #include <QIntValidator>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 
@@ -317,6 +320,19 @@ void VideoEditorDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void VideoEditorDialog::keyPressEvent(QKeyEvent* event) {
+    // The arrows a text field leaves over (Up and Down in a line edit, an
+    // arrow at either end of the text) move nothing there: they must not
+    // turn the picture behind the user's back.
+    QWidget* focus = focusWidget();
+    const bool inText = qobject_cast<QLineEdit*>(focus) != nullptr ||
+                        qobject_cast<QAbstractSpinBox*>(focus) != nullptr ||
+                        qobject_cast<QTextEdit*>(focus) != nullptr ||
+                        qobject_cast<QPlainTextEdit*>(focus) != nullptr;
+    if (inText && (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right ||
+                   event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        QDialog::keyPressEvent(event);
+        return;
+    }
     switch (event->key()) {
         case Qt::Key_Space:
             return;

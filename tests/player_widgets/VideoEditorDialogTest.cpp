@@ -93,6 +93,32 @@ private slots:
         QCOMPARE(v.vertical, state == 5);
     }
 
+    // Arrows pressed while typing in a field stay with the field: the
+    // expert crop fields and the trim times are line edits, which leave Up
+    // and Down (and an arrow at either end of the text) unused.
+    void arrowsInATextFieldLeaveThePictureAlone() {
+        open(640, 480);
+        MyVideoEditorDialogClass* ui = showExpertCrop();
+        m_editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
+        for (QLineEdit* field : {ui->cropLeftLineEdit, ui->trimStartLineEdit}) {
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(2, field->height() / 2));
+            QTRY_VERIFY(field->hasFocus());
+            field->setCursorPosition(0);
+            for (const Qt::Key key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_Left, Qt::Key_Right,
+                                      Qt::Key_Left, Qt::Key_Left}) {
+                QTest::keyClick(m_editor->windowHandle(), key);
+                QCOMPARE(m_editor->GetFlipRotateState(), 0);
+            }
+            QCOMPARE(field->cursorPosition(), 0);
+        }
+        // Off a text field the arrows still turn the picture.
+        ui->trimStartLineEdit->clearFocus();
+        QTest::keyClick(m_editor->windowHandle(), Qt::Key_Up);
+        QCOMPARE(m_editor->GetFlipRotateState(), 5);
+    }
+
     // The crop fields of a 1920 x 1080 source: the smallest crop is
     // 186 x 248, so the left edge may go to 1734 at most.
     void cropFieldLimits() {
