@@ -320,9 +320,9 @@ void VideoEditorDialog::resizeEvent(QResizeEvent* event) {
 }
 
 void VideoEditorDialog::keyPressEvent(QKeyEvent* event) {
-    // The arrows a text field leaves over (Up and Down in a line edit, an
-    // arrow at either end of the text) move nothing there: they must not
-    // turn the picture behind the user's back.
+    // An arrow a text field passes on (a line edit leaves Up and Down
+    // unused) was meant for the field: it must not turn the picture behind
+    // the user's back.
     QWidget* focus = focusWidget();
     const bool inText = qobject_cast<QLineEdit*>(focus) != nullptr ||
                         qobject_cast<QAbstractSpinBox*>(focus) != nullptr ||

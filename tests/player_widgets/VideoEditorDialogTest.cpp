@@ -95,7 +95,7 @@ private slots:
 
     // Arrows pressed while typing in a field stay with the field: the
     // expert crop fields and the trim times are line edits, which leave Up
-    // and Down (and an arrow at either end of the text) unused.
+    // and Down unused.
     void arrowsInATextFieldLeaveThePictureAlone() {
         open(640, 480);
         MyVideoEditorDialogClass* ui = showExpertCrop();
