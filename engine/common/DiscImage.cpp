@@ -9,6 +9,7 @@
 
 #include <udfread/udfread.h>
 
+#include "ImageBytes.h"
 #include "ImageVolume.h"
 
 namespace enginecommon {
@@ -18,17 +19,6 @@ constexpr int64_t kSector = 2048;
 constexpr int64_t kVolumeDescriptorSector = 16;
 // The root folder's records read at most; a disc's root holds a few names.
 constexpr uint32_t kMaxRootBytes = 16 * kSector;
-
-uint32_t le32(const std::vector<unsigned char>& b, std::size_t at) {
-    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
-}
-
-bool readAt(std::ifstream& file, int64_t at, std::vector<unsigned char>* out) {
-    file.clear();
-    file.seekg(at);
-    return static_cast<bool>(
-        file.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(out->size())));
-}
 
 bool sameName(const std::string& a, const char* b) {
     std::string upper;
@@ -46,17 +36,18 @@ void noteFolder(const std::string& name, DiscImageFacts* facts) {
 // The folders of the root the ISO 9660 primary volume descriptor names.
 void readIso9660(const std::string& path, DiscImageFacts* facts) {
     std::ifstream file(path, std::ios::binary);
-    std::vector<unsigned char> descriptor(kSector);
-    if (!readAt(file, kVolumeDescriptorSector * kSector, &descriptor) || descriptor[0] != 1 ||
+    std::vector<uint8_t> descriptor(kSector);
+    if (!readImageBytes(file, kVolumeDescriptorSector * kSector, descriptor) ||
+        descriptor[0] != 1 ||
         std::string(descriptor.begin() + 1, descriptor.begin() + 6) != "CD001") {
         return;
     }
-    const int64_t blockSize = descriptor[128] | descriptor[129] << 8;
+    const int64_t blockSize = little16(&descriptor[128]);
     // The root folder's record starts at 156: its extent at 2, its length at 10.
-    const int64_t rootAt = static_cast<int64_t>(le32(descriptor, 156 + 2)) * blockSize;
-    const uint32_t rootLength = std::min(le32(descriptor, 156 + 10), uint32_t(kMaxRootBytes));
-    std::vector<unsigned char> root(rootLength);
-    if (rootLength == 0 || !readAt(file, rootAt, &root)) {
+    const int64_t rootAt = static_cast<int64_t>(little32(&descriptor[156 + 2])) * blockSize;
+    const uint32_t rootLength = std::min(little32(&descriptor[156 + 10]), uint32_t(kMaxRootBytes));
+    std::vector<uint8_t> root(rootLength);
+    if (rootLength == 0 || !readImageBytes(file, rootAt, root)) {
         return;
     }
     facts->fileSystem = true;

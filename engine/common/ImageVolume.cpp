@@ -7,6 +7,8 @@
 #include <fstream>
 #include <vector>
 
+#include "ImageBytes.h"
+
 namespace enginecommon {
 
 namespace {
@@ -20,19 +22,9 @@ constexpr uint16_t kUdfTerminatorTag = 8;
 // The main volume descriptor sequence is short; never read more than this.
 constexpr uint32_t kMaxSequenceSectors = 64;
 
-uint32_t little32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-uint16_t little16(const uint8_t* p) {
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
 bool readSector(std::ifstream& in, int64_t sector, std::vector<uint8_t>& buffer) {
     buffer.assign(kSector, 0);
-    in.clear();
-    in.seekg(sector * kSector);
-    return in.read(reinterpret_cast<char*>(buffer.data()), kSector) && in.gcount() == kSector;
+    return readImageBytes(in, sector * kSector, buffer);
 }
 
 // ISO 9660: the primary volume descriptor's volume space size times its
