@@ -7,8 +7,7 @@ QString languageLabel(const char* language) {
     if (language == nullptr || language[0] == '\0') {
         return QString();
     }
-    const std::string name = TarvoBased::language_name(language);
-    return QString::fromUtf8(name.empty() ? language : name.c_str());
+    return QString::fromStdString(TarvoBased::language_label(language));
 }
 
 QString soundTrackLabel(const AVBased::StreamInfo& stream) {

@@ -1,6 +1,6 @@
 #include "sysutils_language.h"
 
-#include <cctype>
+#include "sysutils_string.h"
 
 namespace TarvoBased {
 namespace {
@@ -207,16 +207,8 @@ struct Alias {
 };
 const Alias kWithdrawn[] = {{"iw", "he"}, {"in", "id"}, {"ji", "yi"}, {"jw", "jv"}, {"mo", "ro"}};
 
-std::string lower(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-}
-
 const Language* find(const std::string& code) {
-    std::string key = lower(code);
+    std::string key = to_lower_case(code);
     for (const Alias& alias : kWithdrawn) {
         if (key == alias.old) {
             key = alias.current;
@@ -238,16 +230,18 @@ std::string language_name(const std::string& code) {
     return language != nullptr ? language->name : "";
 }
 
+std::string language_label(const std::string& code) {
+    const std::string name = language_name(code);
+    return name.empty() ? code : name;
+}
+
 std::string language_code3(const std::string& code) {
     const Language* language = find(code);
     return language != nullptr ? language->alpha3 : "";
 }
 
 std::string sound_track_label(const std::string& language, const std::string& codec, int channels) {
-    std::string label = language.empty() ? "Unknown" : language_name(language);
-    if (label.empty()) {
-        label = language;
-    }
+    std::string label = language.empty() ? "Unknown" : language_label(language);
     if (!codec.empty()) {
         label += " " + codec;
     }

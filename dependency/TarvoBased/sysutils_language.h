@@ -15,6 +15,9 @@ namespace TarvoBased {
 // not known.
 std::string language_name(const std::string& code);
 
+// The English name of a language code, else the code as it stands.
+std::string language_label(const std::string& code);
+
 // The ISO 639-2 code (the terminology form, "fra", "deu") of a language
 // code of either kind, ignoring case; "" when the code is not known.
 std::string language_code3(const std::string& code);

@@ -25,13 +25,6 @@ AVBased::StreamInfo stream(int type, int id, const std::string& codec, const std
     return s;
 }
 
-// The English name of a disc's language code; the code itself when it is
-// not known.
-std::string languageText(const std::string& code) {
-    const std::string name = TarvoBased::language_name(code);
-    return name.empty() ? code : name;
-}
-
 }  // namespace
 
 std::string DVDRecords::titleName(int number) {
@@ -122,7 +115,7 @@ DVDRecords::DVDRecords(const enginedvd::DiscFacts& facts) {
             for (int i = 0; i < t.subtitleCount; ++i) {
                 const enginedvd::SubtitleFacts& s = title.subtitles[i];
                 t.subtitles[i].language =
-                    s.language.empty() ? nullptr : keep(languageText(s.language));
+                    s.language.empty() ? nullptr : keep(TarvoBased::language_label(s.language));
                 t.subtitles[i].id = s.streamId;
             }
             t.audioCount = static_cast<int32_t>(

@@ -63,9 +63,8 @@ std::string missingPart(const DiscReader& reader, const DiscFacts& facts) {
         if (!set.offered) {
             continue;
         }
-        if (!set.usable) {
-            return "the information of title set " + std::to_string(set.number) +
-                   " cannot be read (" + set.reason + ")";
+        if (!set.problem().empty()) {
+            return set.problem();
         }
         uint32_t sectors = 0;
         for (int position : set.titles) {
@@ -97,10 +96,9 @@ std::string missingPart(const DiscReader& reader, const DiscFacts& facts) {
 void refuseScrambledOrIncomplete(const DiscLocation& location) {
     const auto refuse = [&](const std::string& missing) {
         if (!missing.empty()) {
-            throw enginecommon::EngineError(ERR_END_OF_DATA, "The disc " +
-                                                                 quoted(location.readerPath) +
-                                                                 " is incomplete: " + missing +
-                                                                 "; it is not copied");
+            throw enginecommon::EngineError(
+                ERR_END_OF_DATA, "The disc " + quoted(location.readerPath) +
+                                     " is incomplete: " + missing + "; it is not copied");
         }
     };
     if (location.image) {

@@ -11,6 +11,7 @@
 #include "DvdCopy.h"
 #include "EngineError.h"
 #include "EngineLog.h"
+#include "HiddenNames.h"
 #include "Pipeline.h"
 #include "SourceLocator.h"
 #include "TarvoErrors.h"
@@ -56,14 +57,9 @@ AVBased::ConvertFailure publicFailure(FailureKind kind) {
 // Copies text into the record's reason, cut before a UTF-8 character that
 // would not fit whole.
 void storeReason(AVBased::ConvertTaskInfo& info, const std::string& text) {
-    std::size_t length = std::min(text.size(), sizeof info.failureReason - 1);
-    if (length < text.size()) {
-        while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
-            --length;
-        }
-    }
-    std::memcpy(info.failureReason, text.data(), length);
-    info.failureReason[length] = '\0';
+    const std::string cut = enginecommon::fitName(text, sizeof info.failureReason - 1);
+    std::memcpy(info.failureReason, cut.data(), cut.size());
+    info.failureReason[cut.size()] = '\0';
 }
 
 // The GPU encoders encode H.264 from 4:2:0 pictures, in place of libx264.
@@ -320,8 +316,8 @@ void ConvertTask::runDiscCopy() {
         const auto* engine = dynamic_cast<const enginecommon::EngineError*>(&e);
         const FailureKind kind = !engine                             ? FailureKind::Internal
                                  : engine->code() == ERR_END_OF_DATA ? FailureKind::SourceTruncated
-                                 : engine->code() == ERR_NOT_FOUND  ? FailureKind::SourceUnreadable
-                                                                    : FailureKind::Internal;
+                                 : engine->code() == ERR_NOT_FOUND   ? FailureKind::SourceUnreadable
+                                                                     : FailureKind::Internal;
         finish(cancelled ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR, e.what(),
                kind);
         return;
