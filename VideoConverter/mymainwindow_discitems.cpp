@@ -19,7 +19,6 @@
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "MyMessageBox.h"
-#include "TaskItemModel.h"
 #include "TaskItemTreeView.h"
 #include "foldertests.h"
 #include "messageutils.h"
@@ -121,11 +120,7 @@ bool MyMainWindow::keepDiscSource(TaskItem* item, AVBased::IAVSource* source) {
 
 QList<TaskItem*> MyMainWindow::getFullDiscCopySelectedTaskItemList() {
     // The disc of the selected row, and no other disc of the list.
-    TaskItem* disc = ui->TaskTreeView->GetSelectedTask();
-    const TaskItem* top = ui->TaskTreeView->GetModel()->RootItem();
-    while (disc != nullptr && disc->Parent() != nullptr && disc->Parent() != top) {
-        disc = disc->Parent();
-    }
+    TaskItem* disc = ui->TaskTreeView->GetTask(ui->TaskTreeView->GetSelectedRow());
     QList<TaskItem*> discs;
     if (disc != nullptr && (disc->IsDVDKind() || disc->IsBDKind()) &&
         TaskItem::HasCheckedItem(disc)) {

@@ -1,6 +1,7 @@
 #include "profile_data.h"
 
 #include <QCoreApplication>
+#include <QHash>
 
 #include "AVBased/profile.h"
 #include "profileLibraryTexts.h"
@@ -46,10 +47,16 @@ int profileID(AVBased::IProfile* profile) {
 }
 
 QString profileDisplayText(const QString& text) {
-    for (const ProfileLibraryText& entry : kProfileLibraryTexts) {
-        if (text == QString::fromUtf8(entry.source)) {
-            return QCoreApplication::translate("ProfileLib", entry.source, entry.chinese);
+    // Asked for every row a list paints: the table is indexed once.
+    static const QHash<QString, const ProfileLibraryText*> byText = [] {
+        QHash<QString, const ProfileLibraryText*> index;
+        for (const ProfileLibraryText& entry : kProfileLibraryTexts) {
+            index.insert(QString::fromUtf8(entry.source), &entry);
         }
-    }
-    return text;
+        return index;
+    }();
+    const ProfileLibraryText* entry = byText.value(text, nullptr);
+    return entry != nullptr
+               ? QCoreApplication::translate("ProfileLib", entry->source, entry->chinese)
+               : text;
 }

@@ -123,14 +123,6 @@ private:
         QDir().mkpath(folder);
         ImportFixtures::selectOutputFolder(box("outputComboBox"), folder);
     }
-    // Clicks the task's row in the list, as a user selects it.
-    void clickTask(TaskItem* item) {
-        const QModelIndex index = view()->GetTaskIndex(item);
-        const QModelIndex cell = index.sibling(index.row(), 1);
-        view()->scrollTo(cell);
-        QTest::mouseClick(view()->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          view()->visualRect(cell).center());
-    }
     // The texts of the boxes seen, each with its informative text.
     QString boxTexts() const { return m_boxes->texts(); }
 
@@ -289,14 +281,13 @@ void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
     QStringList seen[2];
     for (int disc = 0; disc < 2; ++disc) {
         TaskItem* title = view()->GetTask(disc)->Child(0);
-        clickTask(title);
+        ImportFixtures::clickTask(view(), title);
         QCOMPARE(m_window->selectedItem(), title);
         seen[disc] = entriesOf(box("audioComboBox"));
-        QWidget* row[] = {m_window->findChild<QWidget*>(QStringLiteral("subtitleLabel")),
-                          box("subtitleComboBox"),
-                          m_window->findChild<QWidget*>(QStringLiteral("cbxForcesubtitles")),
-                          m_window->findChild<QWidget*>(QStringLiteral("audioLabel")),
-                          box("audioComboBox")};
+        QWidget* row[] = {
+            m_window->findChild<QWidget*>(QStringLiteral("subtitleLabel")), box("subtitleComboBox"),
+            m_window->findChild<QWidget*>(QStringLiteral("cbxForcesubtitles")),
+            m_window->findChild<QWidget*>(QStringLiteral("audioLabel")), box("audioComboBox")};
         for (QWidget* widget : row) {
             QVERIFY(widget != nullptr);
         }
@@ -304,8 +295,7 @@ void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
         const auto overlap = [&]() -> QString {
             for (int i = 0; i + 1 < 5; ++i) {
                 const QRect left(row[i]->mapTo(m_window.get(), QPoint()), row[i]->size());
-                const QRect right(row[i + 1]->mapTo(m_window.get(), QPoint()),
-                                  row[i + 1]->size());
+                const QRect right(row[i + 1]->mapTo(m_window.get(), QPoint()), row[i + 1]->size());
                 if (left.right() >= right.left()) {
                     return row[i]->objectName() + QLatin1String(" reaches into ") +
                            row[i + 1]->objectName();
