@@ -1,6 +1,5 @@
 #include "VerifiedCopy.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
@@ -14,6 +13,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "AbandonedEntries.h"
 #include "EngineError.h"
 #include "HiddenNames.h"
 #include "LibraryLog.h"
@@ -29,7 +29,6 @@ constexpr uint64_t kFnvStart = 14695981039346656037ull;
 const std::string kPartialTail = ".partial-";
 // A partial folder exists for an instant before its copy locks it; one
 // changed this recently is never taken for a dead copy's.
-constexpr std::time_t kCreationGraceSeconds = 10;
 
 std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
@@ -215,53 +214,18 @@ bool isPartialFolderName(const std::string& name) {
 }
 
 int removeStalePartialFolders(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (dir == nullptr) {
-        return 0;
-    }
-    const int dirFd = ::dirfd(dir);
-    const std::time_t now = std::time(nullptr);
-    std::vector<std::string> stale;
-    std::vector<int> held;  // the locks, kept until the folders are gone
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!isPartialFolderName(name)) {
-            continue;
-        }
-        const int fd = ::openat(dirFd, name.c_str(),
-                                O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat opened {
-        }, named{};
-        // Unlocked means no process copies into it any more; it is removed
-        // only while this lock keeps a new copy away, and only when the name
-        // still leads to the folder that was locked.
-        if (::fstat(fd, &opened) == 0 && now - opened.st_mtime >= kCreationGraceSeconds &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-            stale.push_back(name);
-            held.push_back(fd);
-        } else {
-            ::close(fd);
-        }
-    }
-    ::closedir(dir);
     int removed = 0;
-    for (const std::string& name : stale) {
+    for (const AbandonedEntry& entry :
+         lockAbandonedEntries(folder, isPartialFolderName, O_DIRECTORY)) {
         std::error_code error;
-        fs::remove_all(fs::path(folder) / name, error);
+        fs::remove_all(fs::path(folder) / entry.name, error);
         if (!error) {
             ++removed;
             writeLog("engine", 2,
-                     "Removed the unfinished copy " + quoted(folder + "/" + name) +
+                     "Removed the unfinished copy " + quoted(folder + "/" + entry.name) +
                          " of a disc copy that ended without cleaning up");
         }
-    }
-    for (int fd : held) {
-        ::close(fd);
+        ::close(entry.fd);
     }
     return removed;
 }
@@ -289,8 +253,8 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
     removeStalePartialFolders(parent);
     const fs::path partial =
-        fs::path(parent) / hiddenName(parent, target.filename().string(),
-                                      kPartialTail + std::to_string(::getpid()));
+        fs::path(parent) /
+        hiddenName(parent, target.filename().string(), kPartialTail + std::to_string(::getpid()));
     fs::remove_all(partial, error);
     Fd lock(-1);
     try {

@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "AbandonedEntries.h"
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 #include "HiddenNames.h"
@@ -28,7 +28,6 @@ const std::string kTemporarySuffix = ".part";
 constexpr std::size_t kRandomLetters = 6;  // mkostemps' "XXXXXX"
 // A temporary file exists for an instant before its writer locks it; one
 // written to this recently is never taken for a stale one.
-constexpr std::time_t kCreationGraceSeconds = 10;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -168,40 +167,17 @@ bool isTemporaryName(const std::string& name) {
 }
 
 int removeStaleTemporaries(const std::string& folder) {
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir) {
-        return 0;
-    }
-    const int dirFd = ::dirfd(dir);
-    const std::time_t now = std::time(nullptr);
     int removed = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (!isTemporaryName(name)) {
-            continue;
-        }
-        const int fd =
-            ::openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat opened {
-        }, named{};
-        // Unlocked means no process holds it open for writing any more; it
-        // is removed only while this lock keeps a new writer away, and only
-        // when the name still leads to the file that was locked.
-        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) &&
-            now - opened.st_mtime >= kCreationGraceSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            ::fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino &&
-            ::unlinkat(dirFd, name.c_str(), 0) == 0) {
+    for (const enginecommon::AbandonedEntry& entry :
+         enginecommon::lockAbandonedEntries(folder, isTemporaryName, O_NONBLOCK)) {
+        const std::string path = folder + "/" + entry.name;
+        if (::unlink(path.c_str()) == 0) {
             ++removed;
-            logLine(kLogInfo, "Removed the unfinished output \"" + folder + "/" + name +
+            logLine(kLogInfo, "Removed the unfinished output \"" + path +
                                   "\" of a conversion that ended without cleaning up");
         }
-        ::close(fd);
+        ::close(entry.fd);
     }
-    ::closedir(dir);
     return removed;
 }
 
