@@ -62,6 +62,10 @@ void MediaFileSource::select(Track& track, int id) {
     if (decoder) {
         reader_.setWanted(decoder->streamIndex(), true);
     }
+    track.turn = decoder && track.type == AVBased::STREAM_TYPE_VIDEO
+                     ? enginecommon::TurnFilter(
+                           enginecommon::StreamTurn(reader_.stream(decoder->streamIndex())))
+                     : std::string();
     track.decoder = std::move(decoder);
     track.id = id;
 }
@@ -138,12 +142,10 @@ void MediaFileSource::readVideo(AVBased::ReadFrameResult* result) {
     videoFrame_.reset();
     // Pictures leave upright, turned as the stream's display matrix asks
     // (the stream's description gives the upright size).
-    const std::string turn = enginecommon::TurnFilter(
-        enginecommon::StreamTurn(reader_.stream(video_.decoder->streamIndex())));
     videoFrame_ = pictures_.make(std::move(picture));
-    if (!turn.empty()) {
+    if (!video_.turn.empty()) {
         videoFrame_ = engineCall(__LINE__, __FILE__,
-                                 [&] { return turner_.run(turn, videoFrame_.get()); });
+                                 [&] { return turner_.run(video_.turn, videoFrame_.get()); });
     }
     videoFrame_->SetTimeStamp(static_cast<int>(ms));
     result->frame = videoFrame_.get();

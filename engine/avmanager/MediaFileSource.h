@@ -80,6 +80,9 @@ private:
         int type = 0;
         int id = -1;
         std::unique_ptr<StreamDecoder> decoder;
+        // The filter that turns the chosen picture stream's pictures upright
+        // as its display matrix asks; "" when they need no turn.
+        std::string turn;
         // Source milliseconds of the next wanted frame after a Seek; -1 none.
         int64_t skipUntilMs = -1;
         // Source milliseconds of the last frame handed out; -1 none yet.
