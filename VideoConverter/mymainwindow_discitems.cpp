@@ -119,12 +119,16 @@ bool MyMainWindow::keepDiscSource(TaskItem* item, AVBased::IAVSource* source) {
 }
 
 QList<TaskItem*> MyMainWindow::getFullDiscCopySelectedTaskItemList() {
-    // The disc of the selected row, and no other disc of the list.
-    TaskItem* disc = ui->TaskTreeView->GetTask(ui->TaskTreeView->GetSelectedRow());
+    // Every disc of the list with a title or chapter checked, in list
+    // order, whichever row is selected.
+    TaskItemTreeView* view = ui->TaskTreeView;
     QList<TaskItem*> discs;
-    if (disc != nullptr && (disc->IsDVDKind() || disc->IsBDKind()) &&
-        TaskItem::HasCheckedItem(disc)) {
-        discs.append(disc);
+    for (int row = 0; row < view->GetTaskCount(); ++row) {
+        TaskItem* disc = view->GetTask(row);
+        if (disc != nullptr && (disc->IsDVDKind() || disc->IsBDKind()) &&
+            TaskItem::HasCheckedItem(disc)) {
+            discs.append(disc);
+        }
     }
     return discs;
 }
@@ -263,7 +267,10 @@ void MyMainWindow::doFullDiscCopyOnly() {
                      GetTarvoException()->GetMessage());
         }
     }
-    if (!refused.isEmpty()) {
+    // An image the configuration keeps from whole copies is passed over
+    // quietly beside the discs that are copied; a copy that takes nothing
+    // else says why.
+    if (added == 0 && !refused.isEmpty()) {
         tell(tr("A disc loaded from an image file cannot be copied whole:<br>%1",
                 "从映像文件加载的光盘不能整盘复制:<br>%1")
                  .arg(refused.join(QStringLiteral("<br>"))));

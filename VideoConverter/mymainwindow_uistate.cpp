@@ -91,8 +91,6 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
             setEnabled(action, enable);
         }
     } else if (task->IsDVDKind() || task->IsBDKind()) {
-        // A disc copies whole unless it was loaded from an image the
-        // configuration keeps from that.
         const int kind = task->GetKind();
         const bool root = kind == TaskItem::KIND_DVD_DISC ||
                           kind == TaskItem::KIND_BD_FILE_MODE_DISC ||
@@ -107,7 +105,10 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
         // is neither.
         ui->editButton->setEnabled(enable && !root);
         ui->splitButton->setEnabled(enable && !root);
-        const bool copy = enable && task->IsFullDiscCopy();
+        // A Blu-ray row offers the whole-disc copy unless its disc was
+        // loaded from an image the configuration keeps from that; a DVD row
+        // always does (the copy itself passes such an image over).
+        const bool copy = enable && (task->IsDVDKind() || task->IsFullDiscCopy());
         ui->btnCopyAndBurn->setEnabled(copy);
         setEnabled(fullDiscCopyAction, copy);
         ui->propertiesButton->hide();

@@ -79,7 +79,7 @@ private slots:
     void damagedTitleSetAsksAndLoadsTheRest();
     void titleConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
-    void fullDiscCopyTakesTheSelectedDiscOnly();
+    void fullDiscCopyTakesTheCheckedFoldersNotTheImage();
     void titlePlaysInThePreviewPane();
 
 private:
@@ -327,7 +327,7 @@ void MainWindowDiscTest::fullDiscCopyOfAFolder() {
     conversion->close();
 }
 
-void MainWindowDiscTest::fullDiscCopyTakesTheSelectedDiscOnly() {
+void MainWindowDiscTest::fullDiscCopyTakesTheCheckedFoldersNotTheImage() {
     // An image (which is not copied whole) and two folders in the list.
     QVERIFY(DiscFixtures::copyDvdFolder(path("second").toStdString()));
     loadFile(m_image);
@@ -345,13 +345,14 @@ void MainWindowDiscTest::fullDiscCopyTakesTheSelectedDiscOnly() {
     ImportFixtures::keepScreen(QStringLiteral("full_copy_selected_folder"));
     QTest::mouseClick(copy, Qt::LeftButton);
     QCOMPARE(boxTexts(), QString());
-    QCOMPARE(conversion->taskCount(), 1);
+    QCOMPARE(conversion->taskCount(), 2);
     auto* start = conversion->findChild<QAbstractButton*>(QStringLiteral("startButton"));
     QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 120000);
     QVERIFY(QFileInfo::exists(path("selected/disc/VIDEO_TS/VTS_01_1.VOB")));
-    // The other folder and the image are left alone.
+    QVERIFY(QFileInfo::exists(path("selected/second/VIDEO_TS/VTS_01_1.VOB")));
+    // Both folders, each under its own name; the image is passed over.
     QCOMPARE(QDir(path("selected")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-             QStringList{"disc"});
+             (QStringList{"disc", "second"}));
     conversion->close();
 }
 
