@@ -348,8 +348,12 @@ void PreviewFrame::playerClose() {
 // ---- Play, pause, stop --------------------------------------------------------
 
 void PreviewFrame::autoGetAVSouce() {
-    if (m_nPaneState == PANE_POSITIONED ||
-        (m_nPaneState == PANE_PAUSED && m_pCurPlayTask != nullptr && m_pCurPlayTask->IsPlaying())) {
+    // A paused or positioned task goes on from where it is, unless another
+    // task has been selected since: play always plays the selected task.
+    const bool selectedIsShown = m_pSelectedTask == nullptr || m_pSelectedTask == m_pCurPlayTask;
+    if (selectedIsShown &&
+        (m_nPaneState == PANE_POSITIONED ||
+         (m_nPaneState == PANE_PAUSED && m_pCurPlayTask != nullptr && m_pCurPlayTask->IsPlaying()))) {
         return;
     }
     AVBased::IPlayer* player = GetPlayer();
