@@ -243,7 +243,12 @@ void VideoEditorDialog::on_stopButton_clicked() {
     showPlayTime(0);
     ui->trimBar->setSliderPosition(0);
     if (ui->trimBar->value() != 0) {
+        // Seeks to the task's start (on_trimBar_valueChanged).
         ui->trimBar->setValue(0);
+    } else {
+        // The stopped player lets its picture go: the previews show the
+        // task's start, where the bar and the time are.
+        reSeekToStartPoint(true);
     }
     ui->trimBar->repaint();
     m_nTrimBarPosition = 0;
