@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSet>
 #include <QTextCodec>
 
 #include "CAppSettings.h"
@@ -22,13 +24,55 @@ namespace {
 // files beside it and are never imported on their own.
 const char kCameraAudioFolder[] = "/CONTENTS/AUDIO";
 
+// The files the user chose in an accepted dialog: those it answers and
+// every other existing file named in its file name box. Names typed beside
+// files selected in the listing are left out of its answer when the
+// listing's filter hides them (a picture typed beside a video); the import
+// names each file it cannot take, so none may go missing here.
+QStringList chosenFiles(const QFileDialog& dialog) {
+    QStringList files = dialog.selectedFiles();
+    const auto* nameBox = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameBox == nullptr) {
+        return files;
+    }
+    // The box holds one name, or several each in double quotes.
+    const QString text = nameBox->text();
+    QStringList typed;
+    if (text.contains(QLatin1Char('"'))) {
+        const QStringList parts = text.split(QLatin1Char('"'));
+        for (int i = 1; i < parts.size(); i += 2) {
+            typed.append(parts.at(i));
+        }
+    } else {
+        typed.append(text);
+    }
+    QSet<QString> known;
+    for (const QString& file : files) {
+        known.insert(QFileInfo(file).absoluteFilePath());
+    }
+    const QDir folder = dialog.directory();
+    for (const QString& name : typed) {
+        const QFileInfo info(folder, name.trimmed());
+        if (name.trimmed().isEmpty() || !info.isFile() || known.contains(info.absoluteFilePath())) {
+            continue;
+        }
+        known.insert(info.absoluteFilePath());
+        files.append(info.absoluteFilePath());
+    }
+    return files;
+}
+
 }  // namespace
 
 void MyMainWindow::on_addVideoButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
-    const QStringList files =
-        QFileDialog::getOpenFileNames(this, tr("Open", "打开"), m_strLastOpenFileDir,
-                                      QString::fromStdString(g_appSettings.GetPermitFormats()));
+    QFileDialog dialog(this, tr("Open", "打开"), m_strLastOpenFileDir,
+                       QString::fromStdString(g_appSettings.GetPermitFormats()));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) {
+        return;
+    }
+    const QStringList files = chosenFiles(dialog);
     if (!files.isEmpty()) {
         importTaskList(files);
     }
