@@ -141,7 +141,7 @@ void EditorEndOfPlayTest::playedToTheEndShowsTheStart() {
                            .arg(centreGreen(editor()->GetOutputFrame()->GetFrameImage()))
                            .arg(early)),
             10000);
-        if (round == 0) {
+        if (round == 1) {
             ImportFixtures::keepScreen(QStringLiteral("editor_played_to_the_end"));
         }
     }

@@ -186,6 +186,9 @@ void DiscSelectionTest::fullCopyTakesEveryCheckedDiscWhicheverRowIsSelected() {
                  qPrintable(c.name + QStringLiteral(": ") + folderEntries(into)));
         QVERIFY(QFileInfo::exists(into + QStringLiteral("/alpha/VIDEO_TS/VTS_01_1.VOB")));
         QVERIFY(QFileInfo::exists(into + QStringLiteral("/beta/BDMV/STREAM/00003.m2ts")));
+        if (run == 1) {
+            ImportFixtures::keepScreen(QStringLiteral("full_copy_every_checked_disc_copied"));
+        }
         conversion()->close();
     }
 }
