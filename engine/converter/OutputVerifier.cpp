@@ -74,8 +74,6 @@ Measured measurePackets(AVFormatContext* ctx, const std::string& path) {
 
 // The pictures a stream must hold at least when `expected` are due: all but
 // a few per cent (and a picture of rounding at either end).
-// The pictures a stream must hold at least when `expected` are due: all but
-// a few per cent (and a picture of rounding at either end).
 long leastPictures(long expected) {
     return expected - 1 - static_cast<long>(expected * 0.03);
 }

@@ -399,18 +399,31 @@ TEST(ConverterDvd, ChosenSubpictureIsCopiedWhereTheProfileWritesSubtitles) {
 TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     const std::string folder = DiscFixtures::dvdFolder();
     const std::string image = DiscFixtures::dvdImage();
-    ASSERT_FALSE(folder.empty() || image.empty());
+    const std::string udfImage = DiscFixtures::udfOnlyDvdImage();
+    ASSERT_FALSE(folder.empty() || image.empty() || udfImage.empty());
     TestSupport::TempDir dir;
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("scrambled")));
     DiscFixtures::markScrambled(dir.file("scrambled/VIDEO_TS/VTS_01_1.VOB"));
     // Damaged discs: an image cut short of its volume, a title VOB cut short
-    // of the sectors its titles play. Their copies would be faithful, but
-    // not the whole disc: the task fails, the disc named incomplete.
+    // of the sectors its titles play, by half and by its last sector; an
+    // image written with UDF alone cut inside its last file (the backup of
+    // title set 2's information), so that only its length tells. Their
+    // copies would be faithful, but not the whole disc: the task fails, the
+    // disc named incomplete.
     const long imageSize = long(fs::file_size(image));
     ASSERT_TRUE(cutCopy(image, dir.file("cut.iso"), imageSize * 3 / 4));
+    const std::string lastFile =
+        TestSupport::readFile(folder + "/VIDEO_TS/VTS_02_0.BUP").substr(0, 2048);
+    const std::size_t lastFileAt = TestSupport::readFile(udfImage).rfind(lastFile);
+    ASSERT_NE(lastFileAt, std::string::npos);
+    ASSERT_TRUE(fs::create_directory(dir.file("udf")));
+    ASSERT_TRUE(cutCopy(udfImage, dir.file("udf/cut.iso"), long(lastFileAt) + 2048));
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("cut vob")));
     const std::string vob = dir.file("cut vob/VIDEO_TS/VTS_01_1.VOB");
     ASSERT_TRUE(cutCopy(vob, vob, long(fs::file_size(vob)) / 2));
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("last sector")));
+    const std::string lastSector = dir.file("last sector/VIDEO_TS/VTS_01_1.VOB");
+    ASSERT_TRUE(cutCopy(lastSector, lastSector, long(fs::file_size(lastSector)) - 2048));
     Batch batch;
     ProfilePtr copy = installedProfile(kFullDiscCopy);
     ASSERT_TRUE(copy && batch.converter);
@@ -432,6 +445,12 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
          AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
         {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+        {udfImage, dir.file("UDF image copy"), AVBased::CONVERT_TASK_FINISHED,
+         AVBased::CONVERT_FAILURE_NONE},
+        {dir.file("udf/cut.iso"), dir.file("Cut UDF image copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+        {dir.file("last sector"), dir.file("Last sector copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -442,7 +461,7 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     ASSERT_TRUE(runToEnd(*batch.converter));
     for (size_t i = 0; i < ids.size(); ++i) {
         const TaskEnd end = taskEnd(batch.converter->GetTaskInfo(ids[i]));
-        EXPECT_EQ(end.state, cases[i].state) << cases[i].source;
+        EXPECT_EQ(end.state, cases[i].state) << cases[i].source << ": " << end.reason;
         if (cases[i].failure != AVBased::CONVERT_FAILURE_NONE) {
             EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
         }
@@ -458,6 +477,7 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
             << entry.path();
     }
     EXPECT_TRUE(sameBytes(image, dir.file("Image copy/disc.iso")));
+    EXPECT_TRUE(sameBytes(udfImage, dir.file("UDF image copy/udf.iso")));
     EXPECT_FALSE(fs::exists(dir.file("Scrambled copy")));
     EXPECT_FALSE(fs::exists(dir.file("Missing copy")));
 }

@@ -11,6 +11,7 @@
 #include "MediaProbe.h"
 #include "TestClips.h"
 #include "TestSupport.h"
+#include "Utf8Cuts.h"
 
 using namespace ConverterKit;
 
@@ -103,6 +104,67 @@ TEST(ConverterFailure, CodecWithoutAnEncoderFailsClearlyNeverReplaced) {
                   std::string::npos)
             << o.log;
         EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}
+
+// A failure reason longer than the task's record holds is cut between two
+// characters, keeping all that fits: the reasons naming missing sources
+// whose paths put a multibyte character right at the record's limit.
+TEST(ConverterFailure, LongReasonsAreCutBetweenCharacters) {
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::size_t limit = AVBased::CONVERT_FAILURE_REASON_SIZE - 1;
+    // Folders that do not exist, each name shorter than the system's limit,
+    // running well past the record's limit.
+    const auto missingPath = [&](std::string letters) {
+        for (std::size_t i = 100; i < letters.size(); i += 100) {
+            letters[i] = letters[i] == 'r' ? '/' : letters[i];
+        }
+        return out.path() + "/" + letters;
+    };
+    const std::size_t length = limit + 100;
+    const auto reasonsOf = [&](const std::vector<std::string>& sources) {
+        ConverterPtr converter = makeConverter();
+        std::vector<int> ids;
+        for (const std::string& source : sources) {
+            ids.push_back(converter->AddTask(source.c_str(), out.file("x.mp4").c_str(),
+                                             profile.get(), 0, nullptr));
+        }
+        std::vector<std::string> reasons;
+        if (!runToEnd(*converter)) {
+            ADD_FAILURE() << "the tasks did not end";
+            return reasons;
+        }
+        for (const int id : ids) {
+            const TaskEnd end = taskEnd(id >= 0 ? converter->GetTaskInfo(id) : nullptr);
+            EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR) << end.reason;
+            reasons.push_back(end.reason);
+        }
+        return reasons;
+    };
+    // Where the path begins in the reason.
+    const std::string plain = missingPath(std::string(length, 'r'));
+    const std::vector<std::string> plainReason = reasonsOf({plain});
+    ASSERT_EQ(plainReason.size(), 1u);
+    const std::size_t at = plainReason[0].find(plain.substr(0, plain.find('/', out.path().size() + 1)));
+    ASSERT_NE(at, std::string::npos) << plainReason[0];
+    const std::size_t lettersAt = at + out.path().size() + 1;
+    ASSERT_LT(lettersAt + 4, limit) << plainReason[0];
+
+    const std::vector<Utf8Cuts::Placement> placements = Utf8Cuts::placementsAround(limit);
+    std::vector<std::string> sources;
+    for (Utf8Cuts::Placement p : placements) {
+        p.start -= lettersAt;
+        sources.push_back(missingPath(Utf8Cuts::textWith(p, length, 'r')));
+    }
+    const std::vector<std::string> reasons = reasonsOf(sources);
+    ASSERT_EQ(reasons.size(), sources.size());
+    for (std::size_t i = 0; i < reasons.size(); ++i) {
+        SCOPED_TRACE(placements[i].label);
+        EXPECT_EQ(Utf8Cuts::cutProblem(plainReason[0].substr(0, at) + sources[i], reasons[i],
+                                       limit),
+                  "");
     }
 }
 

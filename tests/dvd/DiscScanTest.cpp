@@ -121,6 +121,17 @@ TEST(DiscSourceTest, RefusesWhatIsNoReadableDisc) {
     dir.write("odd/VIDEO_TS/MENU.IFO", "x");
     const std::string noVideo = DiscFixtures::imageWithoutVideo();
     ASSERT_FALSE(noVideo.empty());
+    // An image written with UDF alone, cut where its VIDEO_TS.IFO begins:
+    // only its UDF partition tells how long it should be.
+    const std::string udfImage = DiscFixtures::udfOnlyDvdImage();
+    ASSERT_FALSE(udfImage.empty());
+    const std::string udfBytes = TestSupport::readFile(udfImage);
+    ASSERT_EQ(udfBytes.find("CD001"), std::string::npos) << "an ISO 9660 descriptor is left";
+    const std::size_t ifoAt = udfBytes.find("DVDVIDEO-VMG");
+    ASSERT_NE(ifoAt, std::string::npos);
+    const std::string udfCut = dir.write("udf-cut.iso", udfBytes.substr(0, ifoAt));
+    const std::string udfCutNote =
+        "; the image is cut short: it ends after " + std::to_string(ifoAt) + " of the ";
 
     struct Case {
         const char* name;
@@ -143,6 +154,7 @@ TEST(DiscSourceTest, RefusesWhatIsNoReadableDisc) {
          ERR_BAD_FORMAT,
          "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image; the image is "
          "cut short: it ends after 600000 of the"},
+        {"UDF image cut short", udfCut, ERR_BAD_FORMAT, udfCutNote.c_str()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

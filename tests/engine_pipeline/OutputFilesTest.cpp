@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,11 +13,13 @@
 #include <unistd.h>
 
 #include "ConvertFailure.h"
+#include "HiddenNames.h"
 #include "MediaProbe.h"
 #include "OutputFiles.h"
 #include "Pipeline.h"
 #include "TestClips.h"
 #include "TestSupport.h"
+#include "Utf8Cuts.h"
 
 using namespace kovrane;
 
@@ -200,5 +203,49 @@ TEST(OutputFiles, NamesUpToTheFileSystemsLimitConvert) {
         EXPECT_TRUE(isTemporaryName(nameOf(stale))) << nameOf(stale);
         ASSERT_TRUE(TestSupport::makeOld(stale)) << stale;
         EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
+    }
+}
+
+// A final name near the limit is shortened in its hidden names (the
+// temporary output, a copy's partial folder) between two characters,
+// keeping all that fits: a multibyte character at the cut is left out
+// whole, never split into bytes that are no UTF-8.
+TEST(OutputFiles, HiddenNamesAreCutBetweenCharacters) {
+    TestSupport::TempDir out;
+    const std::size_t limit = enginecommon::nameLimit(out.path());
+    const auto temporaryName = [&](const std::string& finalName) {
+        TemporaryOutput temporary(out.file(finalName));
+        return nameOf(temporary.path());
+    };
+    // What follows the stem of a temporary name: what a name of plain
+    // letters keeps after them.
+    const std::string plain = temporaryName(std::string(limit - 4, 'a') + ".mkv");
+    const std::size_t temporaryTail = plain.size() - plain.find_first_not_of('a', 1);
+    const std::string partialTail = ".partial-12345";
+    struct Route {
+        const char* name;
+        std::size_t tail;  // bytes after the stem
+        std::function<std::string(const std::string&)> hide;
+    };
+    const Route routes[] = {
+        {"temporary output", temporaryTail, temporaryName},
+        {"partial folder", partialTail.size(),
+         [&](const std::string& finalName) {
+             return enginecommon::hiddenName(out.path(), finalName, partialTail);
+         }},
+    };
+    for (const Route& route : routes) {
+        const std::size_t room = limit - 1 - route.tail;
+        ASSERT_LT(room, limit - 4) << route.name;
+        for (const Utf8Cuts::Placement& p : Utf8Cuts::placementsAround(room)) {
+            SCOPED_TRACE(std::string(route.name) + ", " + p.label);
+            const std::string finalName = Utf8Cuts::textWith(p, limit - 4, 'n') + ".mkv";
+            const std::string hidden = route.hide(finalName);
+            ASSERT_GT(hidden.size(), 1 + route.tail) << hidden;
+            EXPECT_LE(hidden.size(), limit);
+            EXPECT_EQ(hidden[0], '.');
+            const std::string stem = hidden.substr(1, hidden.size() - 1 - route.tail);
+            EXPECT_EQ(Utf8Cuts::cutProblem(finalName, stem, room), "");
+        }
     }
 }

@@ -153,7 +153,52 @@ std::string wideClip() {
            "-pix_fmt yuv420p -c:a ac3 -b:a 128k -ac 2 -f dvd wide.mpg";
 }
 
+// Leaves only UDF's descriptors in the volume recognition area of an image
+// (BEA01, NSR02 or NSR03, TEA01 from sector 16 on), as an image written with
+// UDF alone has them: the ISO 9660 descriptors ("CD001") are gone. False
+// when the image holds no UDF descriptor there.
+bool keepOnlyUdfDescriptors(const std::string& imagePath) {
+    constexpr std::streamoff kSector = 2048;
+    constexpr int kFirst = 16, kArea = 16;
+    std::fstream image(imagePath, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<std::string> kept;
+    std::string sector(kSector, '\0');
+    for (int i = 0; i < kArea; ++i) {
+        image.seekg((kFirst + i) * kSector);
+        if (!image.read(&sector[0], kSector)) {
+            return false;
+        }
+        const std::string id = sector.substr(1, 5);
+        if (id == "BEA01" || id == "NSR02" || id == "NSR03" || id == "TEA01") {
+            kept.push_back(sector);
+        }
+    }
+    if (kept.size() < 3) {
+        return false;
+    }
+    kept.resize(kArea, std::string(kSector, '\0'));
+    image.seekp(kFirst * kSector);
+    for (const std::string& written : kept) {
+        image.write(written.data(), kSector);
+    }
+    return static_cast<bool>(image.flush());
+}
+
 }  // namespace
+
+std::string udfOnlyDvdImage() {
+    const std::string image = dvdImage();
+    if (image.empty()) {
+        return "";
+    }
+    const std::string made = madeOnce("udfimage", [&](const fs::path& work) {
+        const fs::path copy = work / "udf.iso";
+        std::error_code error;
+        fs::copy_file(image, copy, error);
+        return !error && keepOnlyUdfDescriptors(copy.string());
+    });
+    return made.empty() ? "" : made + "/udf.iso";
+}
 
 std::string wideDvdFolder() {
     const std::string work = madeOnce(

@@ -47,6 +47,11 @@ std::string dvdFolder();
 // The disc as a DVD-Video image with a UDF file system, volume "TARVO_DVD";
 // "" when it cannot be made.
 std::string dvdImage();
+// The disc image of dvdImage() as an image written with UDF alone: its
+// volume recognition area holds UDF's descriptors only, no ISO 9660 one, so
+// only its UDF file system and partition tell what it holds and how long
+// it is. "" when it cannot be made.
+std::string udfOnlyDvdImage();
 // A UDF image holding a text file and no VIDEO_TS folder.
 std::string imageWithoutVideo();
 

@@ -1,0 +1,143 @@
+// The output check's count of pictures at its limit: an output missing a few
+// per cent of the pictures it owes is refused, one short of a couple of
+// pictures passes, and what a whole source of variable picture rate gives
+// on every route passes.
+#include <gtest/gtest.h>
+
+#include "ConvertFailure.h"
+#include "MediaProbe.h"
+#include "OutputVerifier.h"
+#include "Pipeline.h"
+#include "TestSupport.h"
+
+using namespace kovrane;
+
+namespace {
+
+constexpr long kPictures = 250;  // 10 s at 25 per second
+constexpr double kSeconds = 10.0;
+
+// The check's reason for the files under expected; "" when they pass.
+std::string verdict(const std::string& file, const VerifyExpectation& expected) {
+    try {
+        verifyOutputs({file}, expected);
+        return "";
+    } catch (const StageError& error) {
+        EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
+        return error.what();
+    }
+}
+
+}  // namespace
+
+// 250 pictures in 10 s with every n-th one dropped, the others at their
+// times: 2 % missing (every 50th) lies within what the check allows for a
+// picture or two lost to rounding; 5 % (every 20th) does not. Judged with
+// the count the source gives and with the count a rate gives, in MP4 (the
+// container counts) and in Matroska (counted packet by packet).
+TEST(PipelineOutputCheck, RefusesAFewPerCentOfPicturesMissing) {
+    TestSupport::TempDir dir;
+    const auto make = [&](int everyNth, const std::string& extension) {
+        const std::string path =
+            dir.file("every" + std::to_string(everyNth) + "th." + extension);
+        if (MediaProbe::fileSize(path) > 0) {
+            return path;
+        }
+        const std::string drop = everyNth > 0 ? " -vf \"select='mod(n+1\\," +
+                                                    std::to_string(everyNth) +
+                                                    ")'\" -vsync vfr"
+                                              : "";
+        const bool made = MediaProbe::ffmpeg(
+            "-f lavfi -i testsrc2=size=160x120:rate=25:duration=10" + drop +
+            " -c:v libx264 -preset ultrafast -pix_fmt yuv420p " + path);
+        return made ? path : std::string();
+    };
+    struct Case {
+        const char* name;
+        const char* extension;
+        int everyNth;  // the pictures dropped; 0: none
+        double rate;   // > 0: the pictures are owed by the length at this rate
+        bool passes;
+    };
+    const Case cases[] = {
+        {"MP4, whole", "mp4", 0, 0, true},
+        {"MP4, 2 % missing", "mp4", 50, 0, true},
+        {"MP4, 5 % missing", "mp4", 20, 0, false},
+        {"Matroska, 2 % missing", "mkv", 50, 0, true},
+        {"Matroska, 5 % missing", "mkv", 20, 0, false},
+        {"MP4 made at 25 per second, 2 % missing", "mp4", 50, 25, true},
+        {"MP4 made at 25 per second, 5 % missing", "mp4", 20, 25, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = make(c.everyNth, c.extension);
+        ASSERT_FALSE(file.empty());
+        const long held = kPictures - (c.everyNth > 0 ? kPictures / c.everyNth : 0);
+        ASSERT_EQ(MediaProbe::probe(file, true).streams.at(0).frames, held);
+        VerifyExpectation expected;
+        expected.streams = {"video"};
+        expected.duration = kSeconds;
+        expected.tolerance = durationTolerance(kSeconds);
+        expected.pictureStream = 0;
+        expected.pictures = c.rate > 0 ? 0 : kPictures;
+        expected.pictureRate = c.rate;
+        const std::string reason = verdict(file, expected);
+        if (c.passes) {
+            EXPECT_EQ(reason, "");
+        } else if (reason.empty()) {
+            ADD_FAILURE() << "an output holding " << held << " of " << kPictures
+                          << " pictures passed";
+        } else {
+            EXPECT_NE(reason.find("holds " + std::to_string(held) + " pictures of the 25"),
+                      std::string::npos)
+                << reason;
+        }
+    }
+}
+
+// A source whose pictures come at a changing rate (100 at 50 per second,
+// then 50 at 12.5 per second: 150 in 6 s), converted whole with its timing
+// kept, at a fixed rate and copied: every output passes the check and
+// holds the pictures it owes.
+TEST(PipelineOutputCheck, AWholeVariableRateSourcePassesOnEveryRoute) {
+    TestSupport::TempDir dir;
+    const std::string source = dir.file("variable.mp4");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=50:duration=3 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
+        "-vf \"setpts='if(lt(N\\,100)\\,N\\,100+(N-100)*4)/(50*TB)'\" -vsync vfr "
+        "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac " +
+        source));
+    ASSERT_EQ(MediaProbe::probe(source, true).first("video")->frames, 150);
+    struct Case {
+        const char* name;
+        const char* extension;
+        StreamMode mode;
+        int rate;  // pictures per second of the encoding; 0: the source's timing
+    };
+    const Case cases[] = {
+        {"timing kept, MP4", "mp4", StreamMode::Encode, 0},
+        {"timing kept, Matroska", "mkv", StreamMode::Encode, 0},
+        {"25 per second, MP4", "mp4", StreamMode::Encode, 25},
+        {"copied, Matroska", "mkv", StreamMode::Copy, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertJob job;
+        job.inputPath = source;
+        job.outputPath = dir.file(std::string("out_") + c.extension + std::to_string(c.rate) +
+                                  (c.mode == StreamMode::Copy ? "copy." : ".") + c.extension);
+        job.videoMode = c.mode;
+        job.video.encoder = "libx264";
+        job.video.options = {{"preset", "ultrafast"}};
+        job.video.frameRateNum = c.rate;
+        job.audio.encoder = "aac";
+        job.threadBudget = 2;
+        Pipeline pipeline(job);
+        ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+        const MediaProbe::FileFacts facts = MediaProbe::probe(job.outputPath, true);
+        ASSERT_NE(facts.first("video"), nullptr);
+        EXPECT_NEAR(facts.first("video")->frames, 150, 1);
+        EXPECT_NEAR(facts.duration, 6.0, 0.2);
+    }
+}
