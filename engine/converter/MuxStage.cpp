@@ -66,15 +66,41 @@ void MuxStage::run() {
 void MuxStage::writeOut(MuxPacket& item) {
     AVPacket* p = item.packet.get();
     if (p->pts != AV_NOPTS_VALUE) {
-        written_ =
-            std::max(written_, (p->pts + std::max<int64_t>(p->duration, 0)) * av_q2d(p->time_base));
+        const double end = (p->pts + std::max<int64_t>(p->duration, 0)) * av_q2d(p->time_base);
+        written_ = std::max(written_, end);
+        if (item.stream >= 0) {
+            if (ends_.size() <= static_cast<std::size_t>(item.stream)) {
+                ends_.resize(item.stream + 1, 0.0);
+            }
+            ends_[item.stream] = std::max(ends_[item.stream], end);
+        }
     }
     target_.write(item.stream, std::move(item.packet));
     progress_.bytesWritten = target_.bytesWritten();
     const double expected = progress_.duration;
     if (expected > 0) {
-        progress_.progress = std::min(kMaxProgressBeforeEnd, 100.0 * written_ / expected);
+        progress_.progress = std::min(kMaxProgressBeforeEnd, 100.0 * converted() / expected);
     }
+}
+
+double MuxStage::converted() const {
+    double slowest = -1;
+    double furthest = -1;
+    for (int i = 0; i < task_.outputs.size(); ++i) {
+        const AVMediaType type = task_.outputs.type(i);
+        if (type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) {
+            continue;
+        }
+        const double end = static_cast<std::size_t>(i) < ends_.size() ? ends_[i] : 0.0;
+        furthest = std::max(furthest, end);
+        if (!task_.outputs.ended(i)) {
+            slowest = slowest < 0 ? end : std::min(slowest, end);
+        }
+    }
+    if (slowest >= 0) {
+        return slowest;
+    }
+    return furthest >= 0 ? furthest : written_;
 }
 
 }  // namespace kovrane

@@ -2,9 +2,16 @@
 // the task's writer queue and writes them into the output target, opening it
 // once every stream's parameters are known, and keeps the task's bytes
 // written and percent done current. Runs on the task's writer thread.
+//
+// Percent done is the output's length converted so far against the task's
+// length: the time every picture and sound stream has reached, a stream
+// whose producer has ended left out. A stream made apart from the others
+// (a replaced or merged sound, encoded on its own thread) may run far ahead
+// of the pictures; it does not carry the percentage with it.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "OutputTarget.h"
 #include "TaskContext.h"
@@ -27,12 +34,16 @@ public:
 
 private:
     void writeOut(MuxPacket& item);
+    // Output seconds every picture and sound stream still being made has
+    // reached; with none left, the furthest of them.
+    double converted() const;
 
     TaskContext& task_;
     OutputTarget& target_;
     TaskProgress& progress_;
     std::string label_;
     double written_ = 0;
+    std::vector<double> ends_;  // by output stream: the latest packet end
 };
 
 }  // namespace kovrane

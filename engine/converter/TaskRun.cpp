@@ -392,6 +392,11 @@ void TaskRun::startStages() {
         for (auto& chain : chains_) {
             chain->input().producerDone();
         }
+        for (const Route& route : routes_) {
+            if (route.kind == Route::Copy || route.kind == Route::Subtitle) {
+                task_.outputs.setEnded(route.outputIndex);
+            }
+        }
         task_.muxQueue.producerDone();
     });
     writerThread_ = std::thread([this] {
