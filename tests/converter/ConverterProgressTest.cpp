@@ -1,7 +1,8 @@
 // The percent done a running task reports against the output it has written
 // so far, for timeline tasks whose sound is made apart from the pictures (a
 // replaced, looped sound file; several items merged): the percentage follows
-// the converted length of the output, not the sound running ahead.
+// the converted length of the output, not the sound running ahead. Two DVD
+// titles merged are one of them (the test DVD of DiscFixtures).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "AVBased/avimporter.h"
+#include "AVBased/dvd.h"
 #include "ConverterKit.h"
+#include "DiscFixtures.h"
 #include "MediaProbe.h"
 #include "TestSupport.h"
 #include "TimelineKit.h"
@@ -72,17 +75,32 @@ TEST(ConverterProgress, FollowsTheOutputWhenTheSoundIsMadeApart) {
     enginetimeline::Timeline merged;
     merged.items.push_back(item(clip, 0, 5000));
     merged.items.push_back(item(clip, 6000, 11000));
-    const struct {
+    // Titles 1 and 2 of the test DVD merged, as the program merges them.
+    enginetimeline::Timeline titles;
+    const std::string disc = DiscFixtures::toolsAvailable() ? DiscFixtures::dvdFolder() : "";
+    for (int title : {1, 2}) {
+        enginetimeline::Item dvd = item(disc + "?movieid=" + std::to_string(title) +
+                                        "&vstreamid=" +
+                                        std::to_string(AVBased::DVD_VIDEO_STREAM_ID) +
+                                        "&astreamid=" + std::to_string(0x80));
+        dvd.importerName = AVBased::IMPORTER_DVD;
+        titles.items.push_back(dvd);
+    }
+    struct Case {
         const char* name;
         enginetimeline::Timeline timeline;
-    } cases[] = {{"a looped sound file replacing the item's", replaced},
-                 {"two items merged", merged}};
+    };
+    std::vector<Case> cases = {{"a looped sound file replacing the item's", replaced},
+                               {"two items merged", merged}};
+    if (!disc.empty()) {
+        cases.push_back({"two DVD titles merged", titles});
+    }
 
     ProfilePtr profile = installedProfile(10001001);
     ASSERT_TRUE(profile);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string output = dir.file(std::string(c.name).substr(0, 3) + ".mp4");
+        const std::string output = dir.file(std::string(c.name).substr(0, 5) + ".mp4");
         AppLog log;
         ConverterPtr converter = makeConverter();
         const int id =
