@@ -129,6 +129,22 @@ int listDisc(const std::string& path) {
     return unreadable == 0 ? 0 : 1;
 }
 
+bool discName(const std::string& path, std::string* name) {
+    OpenDisc disc;
+    std::string error;
+    if (!disc.open(path, &error)) {
+        return false;
+    }
+    auto* loader = static_cast<AVBased::IDVDLoader*>(
+        disc.importer->GetInterface(AVBased::IMPORTER_INTERFACE_DVD_LOADER));
+    const AVBased::DVDDiscInfo* info = loader != nullptr ? loader->GetDiscInfo() : nullptr;
+    if (info == nullptr || info->name == nullptr) {
+        return false;
+    }
+    *name = info->name;
+    return true;
+}
+
 bool discTask(const std::string& path, int number, int firstChapter, int lastChapter, bool remux,
               const std::string& work, DiscTask* task, std::string* error) {
     OpenDisc disc;

@@ -24,6 +24,10 @@ struct DiscTask {
 // (with the reason on stderr) or a title cannot be read.
 int listDisc(const std::string& path);
 
+// The disc name the DVD importer's loader reads into *name; false when the
+// disc cannot be opened or has no name.
+bool discName(const std::string& path, std::string* name);
+
 // The task converting title (chapters first to last, 0 and 0: the whole
 // title) of the disc at path; the timeline is written into work. False with
 // *error set when the disc, the title or the chapters cannot be had.
