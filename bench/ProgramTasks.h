@@ -39,6 +39,10 @@ public:
                     const std::string& output, AVBased::IProfile& profile,
                     const std::string& timelinePath, std::string* error);
 
+    // The device profile tasks are fitted through (null when it cannot be
+    // made).
+    AVBased::IDeviceProfile* device() const { return device_; }
+
 private:
     AVBased::IAVManager* manager_ = nullptr;
     AVBased::IDeviceProfile* device_ = nullptr;

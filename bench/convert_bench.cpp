@@ -310,15 +310,15 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     }
     if (disc.title > 0 && !isBluray(input)) {
         DiscTasks::DiscTask task;
-        if (!DiscTasks::discTask(input, disc.title, disc.firstChapter, disc.lastChapter, remux,
-                                 work, &task, &job.error)) {
+        if (!DiscTasks::discTask(input, disc.title, disc.firstChapter, disc.lastChapter, profile,
+                                 maker.device(), work, &task, &job.error)) {
             return job;
         }
         // A DVD title keeps its program stream for ".*".
         job.output = out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension);
         GetTarvoException()->Clear();
-        job.id = converter.AddTask(task.source.c_str(), job.output.c_str(), &profile, 0,
-                                   task.importer.c_str());
+        job.id = converter.AddTask(task.source.c_str(), job.output.c_str(),
+                                   task.profile->profile(), 0, task.importer.c_str());
         if (job.id < 0) {
             job.error = GetTarvoException()->GetMessage();
         } else if (remux && (task.startMs > 0 || task.lengthMs > 0)) {

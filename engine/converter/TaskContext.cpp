@@ -12,7 +12,7 @@ int OutputStreams::add(AVMediaType type, const AVStream* source) {
         source != nullptr ? av_dict_get(source->metadata, "language", nullptr, 0) : nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
     slots_.push_back(
-        Slot{type, nullptr, {0, 1}, false, language ? language->value : "", false, {}});
+        Slot{type, nullptr, {0, 1}, false, language ? language->value : "", false, 0, {}});
     return static_cast<int>(slots_.size()) - 1;
 }
 
@@ -54,6 +54,16 @@ void OutputStreams::setEnded(int index) {
 bool OutputStreams::ended(int index) const {
     std::lock_guard<std::mutex> lock(mutex_);
     return slots_[index].ended;
+}
+
+void OutputStreams::setDeclaredLength(int index, double seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].declaredLength = seconds;
+}
+
+double OutputStreams::declaredLength(int index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[index].declaredLength;
 }
 
 bool OutputStreams::allReady() const {

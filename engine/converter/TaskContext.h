@@ -53,6 +53,10 @@ public:
     // wait in the writer queue).
     void setEnded(int index);
     bool ended(int index) const;
+    // The seconds the stream's source declares within the task's range; 0
+    // unknown.
+    void setDeclaredLength(int index, double seconds);
+    double declaredLength(int index) const;
 
     int size() const { return static_cast<int>(slots_.size()); }
     AVMediaType type(int index) const { return slots_[index].type; }
@@ -70,6 +74,7 @@ private:
         bool ready = false;
         std::string language;
         bool ended = false;
+        double declaredLength = 0;
         std::vector<uint8_t> displayMatrix;  // a copy's; empty: none
     };
     mutable std::mutex mutex_;

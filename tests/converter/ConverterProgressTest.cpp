@@ -1,8 +1,8 @@
 // The percent done a running task reports against the output it has written
 // so far, for timeline tasks whose sound is made apart from the pictures (a
-// replaced, looped sound file; several items merged): the percentage follows
-// the converted length of the output, not the sound running ahead. Two DVD
-// titles merged are one of them (the test DVD of DiscFixtures).
+// replaced, looped sound file; several items merged, two DVD titles of the
+// test DVD among them): the percentage follows the converted length of the
+// output, not the sound running ahead; as it does for a plain trimmed item.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -90,8 +90,11 @@ TEST(ConverterProgress, FollowsTheOutputWhenTheSoundIsMadeApart) {
         const char* name;
         enginetimeline::Timeline timeline;
     };
+    enginetimeline::Timeline trimmed;
+    trimmed.items.push_back(item(clip, 1000, 11000));
     std::vector<Case> cases = {{"a looped sound file replacing the item's", replaced},
-                               {"two items merged", merged}};
+                               {"two items merged", merged},
+                               {"a trimmed item with its own sound", trimmed}};
     if (!disc.empty()) {
         cases.push_back({"two DVD titles merged", titles});
     }
@@ -100,7 +103,7 @@ TEST(ConverterProgress, FollowsTheOutputWhenTheSoundIsMadeApart) {
     ASSERT_TRUE(profile);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string output = dir.file(std::string(c.name).substr(0, 5) + ".mp4");
+        const std::string output = dir.file(std::to_string(&c - cases.data()) + ".mp4");
         AppLog log;
         ConverterPtr converter = makeConverter();
         const int id =
@@ -115,7 +118,7 @@ TEST(ConverterProgress, FollowsTheOutputWhenTheSoundIsMadeApart) {
         ASSERT_GT(size, 0);
         // The pictures are most of the file's bytes and are written as they
         // are made: a percentage well past the share of the file written
-        // counts work not done yet.
+        // counts work not done yet, one well below it hides work done.
         int running = 0;
         for (const Look& look : looks) {
             if (look.percent <= 0) {
@@ -123,10 +126,10 @@ TEST(ConverterProgress, FollowsTheOutputWhenTheSoundIsMadeApart) {
             }
             ++running;
             const double share = 100.0 * look.bytes / size;
-            EXPECT_LE(look.percent, share + 25.0)
-                << look.percent << " % reported with " << look.bytes << " of " << size
-                << " bytes written";
-            if (look.percent > share + 25.0) {
+            const bool near = look.percent <= share + 25.0 && look.percent >= share - 35.0;
+            EXPECT_TRUE(near) << look.percent << " % reported with " << look.bytes << " of "
+                              << size << " bytes written";
+            if (!near) {
                 break;
             }
         }
