@@ -41,8 +41,9 @@
 //
 // After "--" every argument is an input, also one beginning with "-".
 // SIGTERM, SIGINT and SIGHUP stop the run: the converter stops its tasks
-// (their unfinished files go), the run's work folder under $TMPDIR (else
-// /tmp) is removed, and the exit status is 128 + the signal.
+// (their unfinished files go; the benchmark first finishes the measurement
+// under way), the run's work folder under $TMPDIR (else /tmp) is removed,
+// and the exit status is 128 + the signal.
 #include <unistd.h>
 
 #include <algorithm>
