@@ -192,6 +192,7 @@ bool discTask(const std::string& path, int number, int firstChapter, int lastCha
     TaskProfileSource source;
     source.kind = TaskProfileSource::DVD;
     source.hasVideo = true;
+    source.cropKeepAspect = true;  // "Fit", as a new task has it
     source.pixelAspect = video != nullptr ? video->PixelAspect() : 1.0;
     source.movie = movie;
     source.dvdVideo = &disc.titleSet->video;

@@ -77,6 +77,7 @@ int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& 
 
     TaskProfileSource source;
     source.hasVideo = video != nullptr;
+    source.cropKeepAspect = true;  // "Fit", as a new task has it
     source.pixelAspect = video != nullptr ? video->PixelAspect() : 1.0;
     source.video = video;
     source.audio = audio;
