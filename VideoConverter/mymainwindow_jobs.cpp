@@ -23,6 +23,7 @@
 #include "TaskItemTreeView.h"
 #include "TaskOutputProfile.h"
 #include "VideoItem.h"
+#include "avbase_tasktimeline.h"
 #include "avbase_url.h"
 #include "foldertests.h"
 #include "mediavalues.h"
@@ -50,24 +51,6 @@ QString nameWithoutExtension(const QString& fileName, const QString& extension) 
 // The extension of the file name in path, with its dot; "" without one.
 QString extensionOf(const QString& path) {
     return QString::fromStdString(TarvoBased::get_file_ext(path.toStdString()));
-}
-
-AVBased::SEItemFormat describeMedia(const AVBased::StreamInfo* audio,
-                                    const AVBased::StreamInfo* video) {
-    AVBased::SEItemFormat media;
-    if (audio != nullptr) {
-        media.durationMs = static_cast<uint32_t>(audio->duration * 1000);
-        media.sampleRate = audio->sampleRate;
-        media.channels = audio->channels;
-    }
-    if (video != nullptr) {
-        media.durationMs = static_cast<uint32_t>(video->duration * 1000);
-        media.width = video->width;
-        media.height = video->height;
-        media.frameRate = video->frameRate;
-        media.videoExtra = video->videoExtra;
-    }
-    return media;
 }
 
 // Whether the two paths name one file (the same file through another
@@ -191,7 +174,7 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
     record.trimEnd = item->GetTrimEnd();
     putTaskEdits(record, item, video != nullptr ? video->width : -1,
                  video != nullptr ? video->height : -1);
-    const AVBased::SEItemFormat media = describeMedia(audio, video);
+    const AVBased::SEItemFormat media = AVBased::DescribeItemSource(audio, video);
 
     // Output path: the output folder (or the source's), the destination
     // name and the profile's extension (or the source's for ".*").

@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -256,13 +257,46 @@ double median(std::vector<double> values) {
 }
 
 std::string makeFolder(const char* prefix) {
-    std::string name = std::string("/tmp/") + prefix + "-XXXXXX";
+    const char* tmp = std::getenv("TMPDIR");
+    std::string name =
+        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
     return mkdtemp(name.data()) ? name : std::string();
 }
 
 void removeFolder(const std::string& folder) {
     if (!folder.empty()) {
         shell("rm -rf " + quote(folder));
+    }
+}
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupt = 0;
+constexpr int kInterrupts[] = {SIGTERM, SIGINT, SIGHUP};
+
+void noteInterrupt(int signal) {
+    g_interrupt = signal;
+}
+
+}  // namespace
+
+void catchInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : kInterrupts) {
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+int interrupted() {
+    return g_interrupt;
+}
+
+void releaseInterrupts() {
+    for (int signal : kInterrupts) {
+        std::signal(signal, SIG_DFL);
     }
 }
 

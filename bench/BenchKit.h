@@ -88,9 +88,19 @@ void setNice(int nice);
 // The median of values (0 for none).
 double median(std::vector<double> values);
 
-// A fresh folder under /tmp, "" on failure; removeFolder deletes it.
+// A fresh folder under $TMPDIR (else /tmp), "" on failure; removeFolder
+// deletes it.
 std::string makeFolder(const char* prefix);
 void removeFolder(const std::string& folder);
+
+// SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are
+// noted for interrupted(), so that the run can stop its work and remove its
+// folders on its way out. Children of inChild get the default handling back.
+void catchInterrupts();
+// The interrupting signal noted so far, 0 for none.
+int interrupted();
+// Back to the default handling of the caught signals.
+void releaseInterrupts();
 
 }  // namespace BenchKit
 

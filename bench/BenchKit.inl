@@ -22,6 +22,7 @@ Measure inChild(Body body) {
         return m;
     }
     if (pid == 0) {
+        releaseInterrupts();
         _exit(body() ? 0 : 1);
     }
     int status = 0;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "AVBased.h"
+#include "avbase_tasktimeline.h"
 #include "avbase_url.h"
 
 namespace DiscTasks {
@@ -29,6 +30,7 @@ struct OpenDisc {
     ManagerPtr manager{CreateAVManager("", 0)};
     ImporterPtr importer;
     AVBased::IDVDInfo* info = nullptr;
+    const AVBased::DVDTitleSet* titleSet = nullptr;  // of the title find found
 
     bool open(const std::string& path, std::string* error) {
         importer.reset(manager ? manager->CreateImporter(AVBased::IMPORTER_DVD) : nullptr);
@@ -56,6 +58,7 @@ struct OpenDisc {
                 if (set->state != AVBased::DVDTitleSet::STATE_NOT_OFFERED) {
                     *title = &set->titles[t];
                     *movie = candidate;
+                    titleSet = set;
                     return true;
                 }
                 if (set->problem != nullptr) {
@@ -129,7 +132,24 @@ int listDisc(const std::string& path) {
     return unreadable == 0 ? 0 : 1;
 }
 
-bool discTask(const std::string& path, int number, int firstChapter, int lastChapter, bool remux,
+bool discName(const std::string& path, std::string* name) {
+    OpenDisc disc;
+    std::string error;
+    if (!disc.open(path, &error)) {
+        return false;
+    }
+    auto* loader = static_cast<AVBased::IDVDLoader*>(
+        disc.importer->GetInterface(AVBased::IMPORTER_INTERFACE_DVD_LOADER));
+    const AVBased::DVDDiscInfo* info = loader != nullptr ? loader->GetDiscInfo() : nullptr;
+    if (info == nullptr || info->name == nullptr) {
+        return false;
+    }
+    *name = info->name;
+    return true;
+}
+
+bool discTask(const std::string& path, int number, int firstChapter, int lastChapter,
+              AVBased::IProfile& profile, AVBased::IDeviceProfile* device,
               const std::string& work, DiscTask* task, std::string* error) {
     OpenDisc disc;
     if (!disc.open(path, error)) {
@@ -164,7 +184,27 @@ bool discTask(const std::string& path, int number, int firstChapter, int lastCha
         task->stem +=
             "_Chapters" + std::to_string(firstChapter) + "-" + std::to_string(lastChapter);
     }
-    if (remux) {
+    const AVBased::StreamInfo* video = nullptr;
+    for (uint32_t i = 0; i < movie->streamCount && video == nullptr; ++i) {
+        video = movie->streams[i].type == AVBased::STREAM_TYPE_VIDEO ? &movie->streams[i] : nullptr;
+    }
+    const AVBased::DVDAudioInfo* audio = title->audioCount > 0 ? &title->audios[0] : nullptr;
+    TaskProfileSource source;
+    source.kind = TaskProfileSource::DVD;
+    source.hasVideo = true;
+    source.cropKeepAspect = true;  // "Fit", as a new task has it
+    source.pixelAspect = video != nullptr ? video->PixelAspect() : 1.0;
+    source.movie = movie;
+    source.dvdVideo = &disc.titleSet->video;
+    source.dvdAudio = audio;
+    task->profile = std::make_unique<TaskOutputProfile>();
+    if (!task->profile->Build(&profile, source, nullptr, device)) {
+        *error = "no profile for the task: " + lastError();
+        return false;
+    }
+    AVBased::IProfile* fitted = task->profile->profile();
+    const int type = fitted->GetFormat()->GetProfileType();
+    if (type == AVBased::PROFILE_TYPE_REMUX || type == AVBased::PROFILE_TYPE_NO_EDIT) {
         task->source = locator;
         task->importer = AVBased::IMPORTER_DVD;
         task->startMs = startMs;
@@ -180,8 +220,17 @@ bool discTask(const std::string& path, int number, int firstChapter, int lastCha
     item.importerName = AVBased::IMPORTER_DVD;
     item.trimStart = startMs;
     item.trimEnd = endMs;
+    // The item's facts: the title's picture, the chosen sound's rate and
+    // channels.
+    AVBased::SEItemFormat media = AVBased::DescribeItemSource(nullptr, video);
+    media.sampleRate = audio != nullptr ? audio->sampleRate : 0;
+    media.channels = audio != nullptr ? audio->channels : 0;
     task->source = work + "/" + task->stem + ".seix";
-    if (timeline == nullptr || !edit->Reset(0) || timeline->InsertItem2(-1, &item) < 0 ||
+    const int index = timeline != nullptr && edit->Reset(0)
+                          ? AVBased::StartTaskTimeline(timeline, fitted, item, true, false)
+                          : -1;
+    if (index < 0 || !timeline->SetItemSourceInfo(index, &media) ||
+        !timeline->SetItemDeinterlace(index, true) ||
         !timeline->SaveToFile(task->source.c_str())) {
         *error = lastError();
         return false;

@@ -5,7 +5,15 @@
 // with a time range) carries them to the converter.
 #pragma once
 
+#include <memory>
 #include <string>
+
+#include "TaskOutputProfile.h"
+
+namespace AVBased {
+class IDeviceProfile;
+class IProfile;
+}  // namespace AVBased
 
 namespace DiscTasks {
 
@@ -15,6 +23,9 @@ struct DiscTask {
     int startMs = 0;       // a remux task's time range
     int lengthMs = -1;
     std::string stem;  // "<disc>_Title<n>" or "<disc>_Title<n>_Chapters<a>-<b>"
+    // The profile the task is added with: the given one fitted to the title
+    // as the program's DVD job fits it.
+    std::unique_ptr<TaskOutputProfile> profile;
 };
 
 // Prints every title of the disc at path, one line each: number, duration
@@ -24,10 +35,17 @@ struct DiscTask {
 // (with the reason on stderr) or a title cannot be read.
 int listDisc(const std::string& path);
 
+// The disc name the DVD importer's loader reads into *name; false when the
+// disc cannot be opened or has no name.
+bool discName(const std::string& path, std::string* name);
+
 // The task converting title (chapters first to last, 0 and 0: the whole
-// title) of the disc at path; the timeline is written into work. False with
-// *error set when the disc, the title or the chapters cannot be had.
-bool discTask(const std::string& path, int title, int firstChapter, int lastChapter, bool remux,
+// title) of the disc at path with profile, fitted through device as the
+// program's DVD job fits it; a timeline task's timeline (deinterlaced, as a
+// DVD title is by default) is written into work. False with *error set when
+// the disc, the title or the chapters cannot be had.
+bool discTask(const std::string& path, int title, int firstChapter, int lastChapter,
+              AVBased::IProfile& profile, AVBased::IDeviceProfile* device,
               const std::string& work, DiscTask* task, std::string* error);
 
 }  // namespace DiscTasks

@@ -108,6 +108,17 @@ bool readTitles(const std::string& disc, std::vector<Title>* titles, std::string
     return true;
 }
 
+std::string discName(const std::string& disc) {
+    const CreateBDLoaderFunc create = loaderFactory();
+    Loader held;
+    held.loader = create != nullptr ? create() : nullptr;
+    if (held.loader == nullptr || !held.loader->OpenDisc(disc.c_str())) {
+        return "";
+    }
+    const AVBased::BDDiscInfo* info = held.loader->GetDiscInfo(0);
+    return info != nullptr && info->name != nullptr ? info->name : "";
+}
+
 std::vector<Clip> titleClips(const Title& title, int first, int last) {
     if (first == 0) {
         return title.clips;

@@ -38,6 +38,10 @@ struct Title {
 // the reason in *error when the loader is missing or cannot open the disc.
 bool readTitles(const std::string& disc, std::vector<Title>* titles, std::string* error);
 
+// The disc's volume name as the loader reads it; "" when it has none or the
+// disc cannot be opened.
+std::string discName(const std::string& disc);
+
 // The clips of title playing chapters first to last (from 1; 0 for last:
 // the title's last), or the whole title for first 0. Empty when the title
 // has no such chapters.

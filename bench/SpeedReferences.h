@@ -4,7 +4,8 @@
 // factor 23; AAC 128 kbit/s, 44.1 kHz stereo; MP4 with the index at the
 // front):
 // - the converter: convert_bench (beside this program) converting through
-//   libkovrane.so as the program does, process start and all;
+//   libkovrane.so as the program does (the profile fitted to the source as
+//   the program fits it), process start and all;
 // - the encoder alone: libx264 on frames decoded beforehand into a raw file
 //   in memory (tmpfs), its picture stream written to an MP4 file (the limit
 //   a converter can approach);

@@ -4,9 +4,9 @@
 //
 // 1. Speed: a generated 1080p H.264/AAC source is converted with the
 //    installed "MP4 H.264 Video" profile through IAVConverter (a timeline
-//    task, as the program adds it) and with the ffmpeg command line at the
-//    profile's settings (libx264 at its defaults, AAC 128 kbit/s, 44.1 kHz
-//    stereo), each in a child process; paired rounds, median ratio.
+//    task) and with the ffmpeg command line at the profile's settings
+//    (libx264 at its defaults, AAC 128 kbit/s, 44.1 kHz stereo), each in a
+//    child process; paired rounds, median ratio.
 // 2. Queue scaling: N tasks at once against one task, every task with the
 //    same codec thread budget (SetCpuCoreCount); throughput ratio against
 //    the number of tasks that fit the cores.
@@ -14,11 +14,16 @@
 // The last line is "ratio=<our fps / ffmpeg fps>". Figures only; nothing
 // here fails on a time.
 //
-//   convert_bench --profile <ID> --out <folder> [--at-once N] <input>...
+//   convert_bench --profile <ID> --out <folder> [--at-once N] [--] <input>...
 //
-// converts each input through IAVConverter with the installed profile, N
-// tasks at once (1 unless told), and prints its final state, its output
-// file(s) and the reason of a failure.
+// converts each media file as the program's conversion job does
+// (ProgramTasks.h: the program's task profile fitted to the source, the
+// task's timeline started as the conversion window starts it), N tasks at
+// once (1 unless told), and prints each one's final state, its output
+// file(s) and, for every failure, the reason. With the full-disc copy
+// profile (10001701) each input is a DVD or Blu-ray folder copied whole as
+// the program's "Copy the entire disc" copies it, into a folder named after
+// the disc (the next free name "<name>(n)" when taken).
 //
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
 //   convert_bench --list <disc>...
@@ -33,6 +38,12 @@
 // one line each, every title of each disc (number, [play list,] duration,
 // chapter count and start times) and its streams (kind, id, codec, channels,
 // language) as the importer or the loader sees them.
+//
+// After "--" every argument is an input, also one beginning with "-".
+// SIGTERM, SIGINT and SIGHUP stop the run: the converter stops its tasks
+// (their unfinished files go; the benchmark first finishes the measurement
+// under way), the run's work folder under $TMPDIR (else /tmp) is removed,
+// and the exit status is 128 + the signal.
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +66,7 @@
 #include "ConvertTasks.h"
 #include "DiscTasks.h"
 #include "DiscTitles.h"
+#include "ProgramTasks.h"
 
 using namespace BenchKit;
 using namespace ConvertTasks;
@@ -89,8 +101,20 @@ struct Options {
     int nice = 0;
 };
 
+// Whether an interrupting signal came: its folder is then removed and the
+// run ends with 128 + the signal.
+bool leaveOnInterrupt(const std::string& folder) {
+    if (interrupted() == 0) {
+        return false;
+    }
+    removeFolder(folder);
+    std::printf("interrupted by signal %d (%s)\n", interrupted(), strsignal(interrupted()));
+    return true;
+}
+
 int benchmark(const Options& o) {
     setNice(o.nice);
+    catchInterrupts();
     const std::string folder = makeFolder("convert-bench");
     if (folder.empty()) {
         std::perror("mkdtemp");
@@ -106,7 +130,7 @@ int benchmark(const Options& o) {
     if (!makeSource(source, 1920, 1080, o.fps, o.seconds)) {
         std::fprintf(stderr, "cannot make the source\n");
         removeFolder(folder);
-        return 1;
+        return leaveOnInterrupt(folder) ? 128 + interrupted() : 1;
     }
 
     // 1 and 3: one conversion, every core, against the command line.
@@ -115,6 +139,9 @@ int benchmark(const Options& o) {
     const Comparison speed = compareRounds(
         o.rounds, frames, "converter", [&] { return runFfmpeg(source, folder + "/ffmpeg.mp4"); },
         [&] { return runConverter(one, static_cast<int>(cores), 1); });
+    if (leaveOnInterrupt(folder)) {
+        return 128 + interrupted();
+    }
 
     // 2: the queue, several tasks at once against one, the same budget each.
     std::vector<TaskSpec> many;
@@ -124,6 +151,9 @@ int benchmark(const Options& o) {
     }
     const Measure single = runConverter({many.front()}, o.taskThreads, 1);
     const Measure together = runConverter(many, o.taskThreads, o.tasks);
+    if (leaveOnInterrupt(folder)) {
+        return 128 + interrupted();
+    }
     const int fit =
         std::max(1, std::min(o.tasks, static_cast<int>(cores) / std::max(1, o.taskThreads)));
     std::printf(
@@ -186,29 +216,27 @@ struct DiscChoice {
 // The title timeline of the chosen part of a disc, written into work;
 // "" with the reason on stderr when the disc or the part cannot be read.
 std::string discTimeline(const std::string& disc, const DiscChoice& choice, const std::string& work,
-                         int n) {
+                         int n, std::string* error) {
     std::vector<DiscTitles::Title> titles;
-    std::string error;
-    if (!DiscTitles::readTitles(disc, &titles, &error)) {
-        std::fprintf(stderr, "%s: %s\n", disc.c_str(), error.c_str());
+    if (!DiscTitles::readTitles(disc, &titles, error)) {
         return "";
     }
     if (choice.title > static_cast<int>(titles.size())) {
-        std::fprintf(stderr, "%s has %zu titles, not %d\n", disc.c_str(), titles.size(),
-                     choice.title);
+        *error = "the disc has " + std::to_string(titles.size()) + " titles, not " +
+                 std::to_string(choice.title);
         return "";
     }
     const DiscTitles::Title& title = titles[choice.title - 1];
     if (!title.problem.empty()) {
-        std::fprintf(stderr, "%s: title %d (%s) cannot be played: %s\n", disc.c_str(), choice.title,
-                     title.playlist.c_str(), title.problem.c_str());
+        *error = "title " + std::to_string(choice.title) + " (" + title.playlist +
+                 ") cannot be played: " + title.problem;
         return "";
     }
     const std::vector<DiscTitles::Clip> clips =
         DiscTitles::titleClips(title, choice.firstChapter, choice.lastChapter);
     if (clips.empty()) {
-        std::fprintf(stderr, "%s: title %d has no chapters %d to %d\n", disc.c_str(), choice.title,
-                     choice.firstChapter, choice.lastChapter);
+        *error = "title " + std::to_string(choice.title) + " has no chapters " +
+                 std::to_string(choice.firstChapter) + " to " + std::to_string(choice.lastChapter);
         return "";
     }
     return DiscTitles::writeTitleTimeline(clips, title, work,
@@ -238,6 +266,115 @@ bool isBluray(const std::string& disc) {
     return DiscTitles::readTitles(disc, &titles, &error);
 }
 
+// What one input became: the task's id (-1 when it was not added, with the
+// reason) and the output it writes.
+struct Job {
+    int id = -1;
+    std::string output;
+    std::string error;
+};
+
+// The name an input's output takes in out: the input's name without its
+// extension, the suffix, then extension ("" keeps the input's own); a name
+// an earlier input took gets "_<n>".
+std::string outputFor(const std::string& input, int n, const std::string& out,
+                      const std::string& suffix, const std::string& extension,
+                      const std::vector<Job>& earlier) {
+    const std::string name = fileName(input);
+    const std::size_t dot = name.rfind('.');
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string ext =
+        !extension.empty() ? extension : dot == std::string::npos ? "" : name.substr(dot);
+    std::string output = out + "/" + stem + suffix + ext;
+    for (const Job& job : earlier) {
+        if (job.output == output) {
+            output.insert(output.size() - ext.size(), "_" + std::to_string(n + 1));
+            break;
+        }
+    }
+    return output;
+}
+
+// The job of one input, added to converter as the program adds it.
+Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
+           AVBased::IProfile& profile, int profileId, const std::string& input, int n,
+           const std::string& out, const DiscChoice& disc, const std::string& work,
+           const std::vector<Job>& earlier) {
+    Job job;
+    const bool remux = profile.GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_REMUX ||
+                       profile.GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_NO_EDIT;
+    const std::string extension = profile.GetFormat()->GetExtension();
+    if (profileId == ProgramTasks::kFullDiscCopyProfile) {
+        job.id = ProgramTasks::addDiscCopy(converter, input, isBluray(input), out, profile,
+                                           &job.output, &job.error);
+        return job;
+    }
+    if (disc.title > 0 && !isBluray(input)) {
+        DiscTasks::DiscTask task;
+        if (!DiscTasks::discTask(input, disc.title, disc.firstChapter, disc.lastChapter, profile,
+                                 maker.device(), work, &task, &job.error)) {
+            return job;
+        }
+        // A DVD title keeps its program stream for ".*".
+        job.output = out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension);
+        GetTarvoException()->Clear();
+        job.id = converter.AddTask(task.source.c_str(), job.output.c_str(),
+                                   task.profile->profile(), 0, task.importer.c_str());
+        if (job.id < 0) {
+            job.error = GetTarvoException()->GetMessage();
+        } else if (remux && (task.startMs > 0 || task.lengthMs > 0)) {
+            converter.SetTaskTimeRange(job.id, task.startMs, task.lengthMs);
+        }
+        return job;
+    }
+    if (disc.title > 0) {
+        const std::string suffix =
+            "_title" + std::to_string(disc.title) +
+            (disc.firstChapter > 0 ? "_chapters" + std::to_string(disc.firstChapter) + "-" +
+                                         std::to_string(disc.lastChapter)
+                                   : "");
+        job.output = outputFor(input, n, out, suffix, extension == ".*" ? ".m2ts" : extension,
+                               earlier);
+        const std::string title = discTimeline(input, disc, work, n, &job.error);
+        if (title.empty()) {
+            return job;
+        }
+        // A Blu-ray title's timeline is the source of a stream copy and the
+        // item of the task's timeline otherwise.
+        const std::string source = remux ? title : timelineFor(title, work, n);
+        GetTarvoException()->Clear();
+        job.id = converter.AddTask(source.c_str(), job.output.c_str(), &profile, 0,
+                                   AVBased::IMPORTER_SIMPLE_EDIT);
+        if (job.id < 0) {
+            job.error = GetTarvoException()->GetMessage();
+        }
+        return job;
+    }
+    job.output = outputFor(input, n, out, "", extension == ".*" ? "" : extension, earlier);
+    job.id = maker.addFileTask(converter, input, job.output, profile,
+                               work + "/task" + std::to_string(n) + ".seix", &job.error);
+    return job;
+}
+
+// Why the task failed: its record's reason, else the log's, else its state.
+std::string failureOf(const Job& job, const AVBased::ConvertTaskInfo* info,
+                      const std::string& log) {
+    std::string reason = job.id < 0 ? job.error : "";
+    if (reason.empty() && info != nullptr && info->state.load() == AVBased::CONVERT_TASK_ERROR) {
+        reason = info->failureReason;
+    }
+    if (reason.empty() && job.id >= 0) {
+        reason = failureReason(log, job.id);
+    }
+    if (reason.empty()) {
+        const int state = info != nullptr ? info->state.load() : -1;
+        reason = job.id < 0 ? "the task was not added"
+                            : std::string("the task ended ") +
+                                  (state >= 0 && state <= 5 ? kStateNames[state] : "unknown");
+    }
+    return reason;
+}
+
 int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
                   const DiscChoice& disc, int atOnce) {
     ProfilePtr profile = installedProfile(profileId);
@@ -246,83 +383,51 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
                      programFolder().c_str());
         return 2;
     }
+    catchInterrupts();
     const std::string work = makeFolder("convert-bench-run");
+    if (work.empty()) {
+        std::perror("mkdtemp");
+        return 1;
+    }
     const std::string log = work + "/App.log";
     GetTarvoLogger()->OpenLog(log.c_str(), 0);
     GetTarvoLogger()->Configure(0, 1);
-    const bool remux = profile->GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_REMUX ||
-                       profile->GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_NO_EDIT;
-    const std::string extension = profile->GetFormat()->GetExtension();
     ConverterPtr converter(CreateAVConverter(nullptr));
     converter->SetMaxProcessCount(atOnce);
-    std::vector<int> ids;
-    std::vector<std::string> outputs;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        if (disc.title > 0 && !isBluray(inputs[i])) {
-            DiscTasks::DiscTask task;
-            std::string error;
-            if (!DiscTasks::discTask(inputs[i], disc.title, disc.firstChapter, disc.lastChapter,
-                                     remux, work, &task, &error)) {
-                std::fprintf(stderr, "%s: %s\n", inputs[i].c_str(), error.c_str());
-                outputs.emplace_back();
-                ids.push_back(-1);
-                continue;
-            }
-            // A DVD title keeps its program stream for ".*".
-            outputs.push_back(out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension));
-            ids.push_back(converter->AddTask(task.source.c_str(), outputs.back().c_str(),
-                                             profile.get(), 0, task.importer.c_str()));
-            if (remux && ids.back() >= 0 && (task.startMs > 0 || task.lengthMs > 0)) {
-                converter->SetTaskTimeRange(ids.back(), task.startMs, task.lengthMs);
-            }
-            continue;
+    std::vector<Job> jobs;
+    {
+        ProgramTasks::TaskMaker maker;
+        for (std::size_t i = 0; i < inputs.size() && interrupted() == 0; ++i) {
+            jobs.push_back(addJob(*converter, maker, *profile, profileId, inputs[i],
+                                  static_cast<int>(i), out, disc, work, jobs));
         }
-        const std::string name = fileName(inputs[i]);
-        const std::size_t dot = name.rfind('.');
-        const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
-        const std::string ext =
-            extension == ".*" && dot != std::string::npos ? name.substr(dot) : extension;
-        std::string input = inputs[i];
-        std::string suffix;
-        if (disc.title > 0) {
-            input = discTimeline(inputs[i], disc, work, static_cast<int>(i));
-            suffix = "_title" + std::to_string(disc.title) +
-                     (disc.firstChapter > 0 ? "_chapters" + std::to_string(disc.firstChapter) +
-                                                  "-" + std::to_string(disc.lastChapter)
-                                            : "");
-        }
-        const std::string discExt = extension == ".*" ? ".m2ts" : extension;
-        std::string output = out + "/" + stem + suffix + (disc.title > 0 ? discExt : ext);
-        if (std::find(outputs.begin(), outputs.end(), output) != outputs.end()) {
-            output.insert(output.rfind('.'), "_" + std::to_string(i + 1));
-        }
-        outputs.push_back(output);
-        if (input.empty()) {
-            ids.push_back(-1);
-            continue;
-        }
-        // As the program adds them: remux tasks by their source, the others
-        // through a timeline.
-        const std::string source = remux ? input : timelineFor(input, work, static_cast<int>(i));
-        ids.push_back(
-            converter->AddTask(source.c_str(), outputs.back().c_str(), profile.get(), 0,
-                               remux && disc.title == 0 ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT));
     }
     const auto started = std::chrono::steady_clock::now();
-    converter->Start();
-    while (converter->HasPendingTasks()) {
+    if (interrupted() == 0) {
+        converter->Start();
+    }
+    while (interrupted() == 0 && converter->HasPendingTasks()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (const int signal = interrupted()) {
+        // The converter stops its tasks and removes their unfinished files.
+        converter.reset();
+        GetTarvoLogger()->CloseLog();
+        removeFolder(work);
+        std::printf("interrupted by signal %d (%s)\n", signal, strsignal(signal));
+        return 128 + signal;
     }
     std::printf("seconds=%.2f\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     int failures = 0;
     for (std::size_t i = 0; i < inputs.size(); ++i) {
-        AVBased::ConvertTaskInfo* info = ids[i] >= 0 ? converter->GetTaskInfo(ids[i]) : nullptr;
+        const Job& job = jobs[i];
+        AVBased::ConvertTaskInfo* info = job.id >= 0 ? converter->GetTaskInfo(job.id) : nullptr;
         const int state = info ? info->state.load() : -1;
         std::printf("%s\n  state=%d (%s)\n", inputs[i].c_str(), state,
                     state >= 0 && state <= 5 ? kStateNames[state] : "not added");
         if (state == AVBased::CONVERT_TASK_FINISHED) {
-            const std::string& o = outputs[i];
+            const std::string& o = job.output;
             if (exists(o)) {
                 std::printf("  output=%s\n", o.c_str());
             }
@@ -337,9 +442,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
             }
         } else {
             ++failures;
-            const std::string reason =
-                ids[i] >= 0 ? failureReason(log, ids[i]) : GetTarvoException()->GetMessage();
-            std::printf("  reason=%s\n", reason.c_str());
+            std::printf("  reason=%s\n", failureOf(job, info, log).c_str());
         }
     }
     converter.reset();
@@ -358,10 +461,15 @@ int main(int argc, char** argv) {
     int atOnce = 1;
     std::string out;
     std::vector<std::string> inputs;
+    bool onlyInputs = false;  // after "--" every argument is an input
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (key == "--list") {
+        if (onlyInputs) {
+            inputs.push_back(key);
+        } else if (key == "--") {
+            onlyInputs = true;
+        } else if (key == "--list") {
             list = true;
         } else if (key == "--title" && hasValue) {
             disc.title = std::atoi(argv[++i]);
@@ -411,6 +519,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr,
                          "usage: convert_bench --profile <ID> --out <folder> "
                          "[--at-once N] [--title N [--chapters A-B]] <input>...\n");
+            return 2;
+        }
+        if (profileId == ProgramTasks::kFullDiscCopyProfile && disc.title != 0) {
+            std::fprintf(stderr, "a whole-disc copy (profile %d) copies every title: no --title\n",
+                         profileId);
             return 2;
         }
         return convertInputs(profileId, out, inputs, disc, atOnce);

@@ -17,6 +17,7 @@
 #include "StopConvertThread.h"
 #include "TarvoErrors.h"
 #include "TmpFile.h"
+#include "avbase_tasktimeline.h"
 #include "runtemporaries.h"
 #include "systemhelpers.h"
 
@@ -201,29 +202,8 @@ bool ConversionDialog::AddConversionItem(AVBased::IAVImporter* importer,
             TARVO_THROW_LAST_ERROR("Get ISimpleEditTimeLine failed");
         }
 
-        AVBased::IProfileVideo* video = profile->GetVideo();
-        const double frameRate = video != nullptr ? video->GetFrameRate() : 0.0;
-        const int kind = format->GetStreamKind();
-        if (kind == AVBased::PROFILE_STREAMS_AUDIO_ONLY) {
-            timeline->SetStreamMode(AVBased::ISimpleEditTimeLine::STREAM_MODE_AUDIO_ONLY);
-        } else if (kind == AVBased::PROFILE_STREAMS_VIDEO_ONLY) {
-            timeline->SetStreamMode(AVBased::ISimpleEditTimeLine::STREAM_MODE_VIDEO_ONLY);
-            timeline->SetFrameRate(frameRate);
-        } else if (kind == AVBased::PROFILE_STREAMS_AUDIO_VIDEO && !hasVideo) {
-            format->SetStreamKind(AVBased::PROFILE_STREAMS_AUDIO_ONLY);
-            timeline->SetStreamMode(AVBased::ISimpleEditTimeLine::STREAM_MODE_AUDIO_ONLY);
-        } else if (kind == AVBased::PROFILE_STREAMS_AUDIO_VIDEO && removeAudio) {
-            format->SetStreamKind(AVBased::PROFILE_STREAMS_VIDEO_ONLY);
-            timeline->SetStreamMode(AVBased::ISimpleEditTimeLine::STREAM_MODE_VIDEO_ONLY);
-            timeline->SetFrameRate(frameRate);
-        } else {
-            timeline->SetStreamMode(AVBased::ISimpleEditTimeLine::STREAM_MODE_AUDIO_VIDEO);
-            timeline->SetFrameRate(frameRate);
-        }
-
-        GetTarvoException()->Clear();
         const bool firstItem = timeline->GetItemCount() == 0;
-        if (timeline->InsertItem2(-1, record) == -1) {
+        if (AVBased::StartTaskTimeline(timeline, profile, *record, hasVideo, removeAudio) == -1) {
             TARVO_THROW_LAST_ERROR("ISimpleEditTimeLine->InsertItem2 failed");
         }
         // A task the converter refuses leaves no item behind: a timeline it

@@ -290,7 +290,8 @@ void MergeRun::startStages() {
 }
 
 void MergeRun::writerStage() {
-    MuxStage mux(task_, *target_, progress_, job_.inputPath);
+    // Pictures and sound are read and encoded on threads of their own.
+    MuxStage mux(task_, *target_, progress_, job_.inputPath, true);
     mux.run();
 }
 

@@ -2,9 +2,21 @@
 // the task's writer queue and writes them into the output target, opening it
 // once every stream's parameters are known, and keeps the task's bytes
 // written and percent done current. Runs on the task's writer thread.
+//
+// Percent done is the output's length converted so far against the task's
+// length: the time every picture and sound stream still being made has
+// reached (a stream whose producer has ended left out), as the sound may
+// run ahead of the pictures: by the encoder's look-ahead in a plain task,
+// and as far as it goes when the streams are made apart (a merge's
+// pictures and sound, each read and encoded on its own thread, a replaced
+// sound among them). A stream that reached the length its source declares
+// is complete, and one of a task read in file order that lags far behind
+// the others has stopped (a cover picture): neither holds the percentage
+// back.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "OutputTarget.h"
 #include "TaskContext.h"
@@ -14,8 +26,10 @@ namespace kovrane {
 
 class MuxStage {
 public:
-    // label names the task's source in log lines.
-    MuxStage(TaskContext& task, OutputTarget& target, TaskProgress& progress, std::string label);
+    // label names the task's source in log lines; streamsApart: the
+    // streams are made apart from each other.
+    MuxStage(TaskContext& task, OutputTarget& target, TaskProgress& progress, std::string label,
+             bool streamsApart = false);
 
     // Writes until the queue ends, then finishes the files. Throws StageError
     // (a source that gave nothing for a stream is SourceUnreadable) or
@@ -27,12 +41,17 @@ public:
 
 private:
     void writeOut(MuxPacket& item);
+    // Output seconds every picture and sound stream still being made has
+    // reached; with none left, the furthest of them.
+    double converted() const;
 
     TaskContext& task_;
     OutputTarget& target_;
     TaskProgress& progress_;
     std::string label_;
+    bool streamsApart_;
     double written_ = 0;
+    std::vector<double> ends_;  // by output stream: the latest packet end
 };
 
 }  // namespace kovrane

@@ -11,7 +11,8 @@ int OutputStreams::add(AVMediaType type, const AVStream* source) {
     const AVDictionaryEntry* language =
         source != nullptr ? av_dict_get(source->metadata, "language", nullptr, 0) : nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    slots_.push_back(Slot{type, nullptr, {0, 1}, false, language ? language->value : "", {}});
+    slots_.push_back(
+        Slot{type, nullptr, {0, 1}, false, language ? language->value : "", false, 0, {}});
     return static_cast<int>(slots_.size()) - 1;
 }
 
@@ -43,6 +44,26 @@ void OutputStreams::setCopied(int index, const AVStream* source) {
     const uint8_t* matrix = av_stream_get_side_data(source, AV_PKT_DATA_DISPLAYMATRIX, &size);
     std::lock_guard<std::mutex> lock(mutex_);
     slots_[index].displayMatrix.assign(matrix, matrix != nullptr ? matrix + size : matrix);
+}
+
+void OutputStreams::setEnded(int index) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].ended = true;
+}
+
+bool OutputStreams::ended(int index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[index].ended;
+}
+
+void OutputStreams::setDeclaredLength(int index, double seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    slots_[index].declaredLength = seconds;
+}
+
+double OutputStreams::declaredLength(int index) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return slots_[index].declaredLength;
 }
 
 bool OutputStreams::allReady() const {

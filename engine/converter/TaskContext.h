@@ -49,6 +49,15 @@ public:
     // its display matrix asks for, which the copy keeps.
     void setCopied(int index, const AVStream* source);
 
+    // The stream's producer has handed over its last packet (some may still
+    // wait in the writer queue).
+    void setEnded(int index);
+    bool ended(int index) const;
+    // The seconds the stream's source declares within the task's range; 0
+    // unknown.
+    void setDeclaredLength(int index, double seconds);
+    double declaredLength(int index) const;
+
     int size() const { return static_cast<int>(slots_.size()); }
     AVMediaType type(int index) const { return slots_[index].type; }
     bool allReady() const;
@@ -64,6 +73,8 @@ private:
         AVRational timeBase{0, 1};
         bool ready = false;
         std::string language;
+        bool ended = false;
+        double declaredLength = 0;
         std::vector<uint8_t> displayMatrix;  // a copy's; empty: none
     };
     mutable std::mutex mutex_;

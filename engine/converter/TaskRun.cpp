@@ -372,6 +372,9 @@ void TaskRun::buildStages() {
                          std::min(end, timing.rangeEnd) - timing.rangeStart);
         }
     }
+    for (std::size_t output = 0; output < streamDurations_.size(); ++output) {
+        task_.outputs.setDeclaredLength(static_cast<int>(output), streamDurations_[output]);
+    }
     if (job_.maxBytesPerFile > 0) {
         target_ = std::make_unique<SizeSplitter>(job_.outputPath, format_, job_.maxBytesPerFile,
                                                  types, anchorOutput);

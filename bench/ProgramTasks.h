@@ -1,0 +1,58 @@
+// Tasks made as the program's conversion jobs make them, for the
+// command-line converter: a media file opened through the AV manager, its
+// first movie's first picture and sound streams chosen, the installed
+// profile fitted to that source by the program's own task profile
+// (TaskOutputProfile with the device profile), and the task's timeline
+// started as the conversion window starts it (StartTaskTimeline) with the
+// item's source facts. A whole-disc copy is added as the program's "Copy the
+// entire disc" adds it: the disc's own name, cleaned of characters a file
+// name cannot hold, made free in the output folder by the program's naming
+// rule.
+#pragma once
+
+#include <string>
+
+namespace AVBased {
+class IAVConverter;
+class IAVManager;
+class IDeviceProfile;
+class IProfile;
+}  // namespace AVBased
+
+namespace ProgramTasks {
+
+// The profile of the program's "Copy the entire disc".
+constexpr int kFullDiscCopyProfile = 10001701;
+
+class TaskMaker {
+public:
+    TaskMaker();
+    ~TaskMaker();
+    TaskMaker(const TaskMaker&) = delete;
+    TaskMaker& operator=(const TaskMaker&) = delete;
+
+    // Adds the task converting the media file input into output with
+    // profile; a timeline task writes its timeline at timelinePath. The
+    // task's id; -1 with *error set when the source cannot be opened or
+    // the converter refuses the task.
+    int addFileTask(AVBased::IAVConverter& converter, const std::string& input,
+                    const std::string& output, AVBased::IProfile& profile,
+                    const std::string& timelinePath, std::string* error);
+
+    // The device profile tasks are fitted through (null when it cannot be
+    // made).
+    AVBased::IDeviceProfile* device() const { return device_; }
+
+private:
+    AVBased::IAVManager* manager_ = nullptr;
+    AVBased::IDeviceProfile* device_ = nullptr;
+};
+
+// Adds the whole-disc copy of disc (a DVD or Blu-ray folder) into folder,
+// bluray telling the kind; *destination gets the copy's folder. The task's
+// id; -1 with *error set when the converter refuses it.
+int addDiscCopy(AVBased::IAVConverter& converter, const std::string& disc, bool bluray,
+                const std::string& folder, AVBased::IProfile& profile, std::string* destination,
+                std::string* error);
+
+}  // namespace ProgramTasks
