@@ -5,7 +5,7 @@
 // rule fills it; a phone clip whose display matrix asks for a turn (or a
 // mirror) comes out upright with no display matrix left, its crop taken on
 // the upright picture, alone or merged with other items; a stream copy
-// keeps the matrix.
+// keeps the matrix, or is refused where the container cannot keep it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,6 +15,7 @@
 #include "ConverterKit.h"
 #include "DiscFixtures.h"
 #include "EngineHandles.h"
+#include "MediaProbe.h"
 #include "ShapeFixtures.h"
 #include "TestSupport.h"
 
@@ -315,5 +316,48 @@ TEST(ConverterPictureShape, StreamCopyOfATurnedClipKeepsItsTurn) {
         for (int q = 0; q < 4; ++q) {
             EXPECT_TRUE(ShapeFixtures::alike(out.quarter(q), shown.quarter(q))) << "quarter " << q;
         }
+    }
+}
+
+// Matroska cannot keep the display matrix with this FFmpeg: a copy into it
+// of a turned or mirrored clip would show the pictures as stored, so it is
+// refused before anything is written, saying what to choose instead. A
+// clip shown as stored copies into it as before.
+TEST(ConverterPictureShape, CopyIntoAContainerThatCannotKeepTheTurnIsRefused) {
+    constexpr int kMkvCopy = 10001703;
+    ProfilePtr profile = installedProfile(kMkvCopy);
+    ASSERT_NE(profile, nullptr);
+    struct Case {
+        const std::string& clip;
+        const char* turn;  // as the reason says it; null: none, the copy is made
+    };
+    const Case cases[] = {
+        {ShapeFixtures::turnedClip(180), "turned 180\u00b0 clockwise"},
+        {ShapeFixtures::mirroredClip(0), "mirrored"},
+        {ShapeFixtures::mirroredClip(270), "mirrored and turned 270\u00b0 clockwise"},
+        {ShapeFixtures::anamorphicClip("mp4"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        ASSERT_FALSE(c.clip.empty());
+        TestSupport::TempDir dir;
+        ConverterPtr converter = makeConverter();
+        const std::string output = dir.file("copy.mkv");
+        const int id = converter->AddTask(c.clip.c_str(), output.c_str(), profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+        ASSERT_TRUE(runToEnd(*converter));
+        const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+        if (c.turn == nullptr) {
+            EXPECT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
+            EXPECT_EQ(MediaProbe::listFolder(dir.path()), std::vector<std::string>{"copy.mkv"});
+            continue;
+        }
+        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB);
+        EXPECT_NE(end.reason.find("cannot keep the turn"), std::string::npos) << end.reason;
+        EXPECT_NE(end.reason.find(c.turn), std::string::npos) << end.reason;
+        EXPECT_NE(end.reason.find("Choose a copy into MP4 or MOV"), std::string::npos)
+            << end.reason;
+        EXPECT_TRUE(MediaProbe::listFolder(dir.path()).empty());
     }
 }
