@@ -167,6 +167,7 @@ TEST(PipelineTranscodePixels, CropMarginsOfATurnedClipNameTheShownSides) {
     const Case cases[] = {
         {"turned, the left half off", ShapeFixtures::turnedClip(90), 90, 0, 0, 0},
         {"turned, the top half off", ShapeFixtures::turnedClip(90), 0, 160, 0, 0},
+        {"turned, uneven", ShapeFixtures::turnedClip(90), 30, 40, 60, 200},
         {"mirrored and turned, uneven", ShapeFixtures::mirroredClip(90), 30, 40, 60, 200},
         {"mirrored, the right half off", ShapeFixtures::mirroredClip(0), 0, 0, 160, 0},
     };
@@ -185,10 +186,17 @@ TEST(PipelineTranscodePixels, CropMarginsOfATurnedClipNameTheShownSides) {
         job.video.cropRight = c.right;
         job.video.cropBottom = c.bottom;
         Pipeline pipeline(job);
-        ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+        if (!pipeline.run()) {
+            ADD_FAILURE() << pipeline.failureReason();
+            continue;
+        }
         const ShapeFixtures::Picture p = ShapeFixtures::shownPicture(output, 1.0);
-        ASSERT_EQ(p.width, shown.width - c.left - c.right);
-        ASSERT_EQ(p.height, shown.height - c.top - c.bottom);
+        EXPECT_EQ(p.width, shown.width - c.left - c.right);
+        EXPECT_EQ(p.height, shown.height - c.top - c.bottom);
+        if (p.width != shown.width - c.left - c.right ||
+            p.height != shown.height - c.top - c.bottom) {
+            continue;
+        }
         // The middle of each quarter of what is left, against the same place
         // of the shown picture.
         for (int q = 0; q < 4; ++q) {
