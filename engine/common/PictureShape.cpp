@@ -16,9 +16,9 @@ int32_t negated(int32_t value) {
     return value == INT32_MIN ? INT32_MAX : -value;
 }
 
-}  // namespace
-
-PictureTurn MatrixTurn(const int32_t matrix[9]) {
+// The flip and turn of a display matrix (9 values, as
+// AV_PKT_DATA_DISPLAYMATRIX holds them).
+PictureTurn matrixTurn(const int32_t matrix[9]) {
     PictureTurn turn;
     // The matrix's upper left corner [a b; c d] takes a stored point (p, q)
     // to the shown one (a p + c q, b p + d q). With a negative determinant
@@ -50,6 +50,8 @@ PictureTurn MatrixTurn(const int32_t matrix[9]) {
     return turn;
 }
 
+}  // namespace
+
 PictureTurn StreamTurn(const AVStream* stream) {
     if (stream == nullptr) {
         return {};
@@ -59,7 +61,7 @@ PictureTurn StreamTurn(const AVStream* stream) {
     if (matrix == nullptr || size < 9 * sizeof(int32_t)) {
         return {};
     }
-    return MatrixTurn(reinterpret_cast<const int32_t*>(matrix));
+    return matrixTurn(reinterpret_cast<const int32_t*>(matrix));
 }
 
 PictureShape StreamShape(const AVFormatContext* input, const AVStream* stream) {

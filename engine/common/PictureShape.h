@@ -8,7 +8,6 @@
 // everywhere. Pure functions; any thread.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 extern "C" {
@@ -31,10 +30,6 @@ struct PictureTurn {
     bool none() const { return degrees == 0 && !mirror; }
     // Whether the turn swaps width and height.
     bool swapsSize() const { return degrees == 90 || degrees == 270; }
-    bool operator==(const PictureTurn& other) const {
-        return degrees == other.degrees && mirror == other.mirror;
-    }
-    bool operator!=(const PictureTurn& other) const { return !(*this == other); }
 };
 
 struct PictureShape {
@@ -46,13 +41,9 @@ struct PictureShape {
     AVRational pixelAspect{0, 1};
 };
 
-// The flip and turn of a display matrix (9 values, as AV_PKT_DATA_DISPLAYMATRIX
-// holds them), the turn to the nearest quarter (angles more than a degree off
-// a quarter are left alone, as no turn; the mirror is kept).
-PictureTurn MatrixTurn(const int32_t matrix[9]);
-
-// The flip and turn the stream's display matrix asks for; none for a stream
-// without one.
+// The flip and turn the stream's display matrix asks for, the turn to the
+// nearest quarter (angles more than a degree off a quarter are left alone,
+// as no turn; a mirror is kept); none for a stream without one.
 PictureTurn StreamTurn(const AVStream* stream);
 
 // The shape of the stream's pictures; input may be null (the pixel shape

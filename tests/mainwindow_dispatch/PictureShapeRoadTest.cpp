@@ -143,6 +143,14 @@ private:
     void openEditor();
     // Pauses the pane and saves a snapshot (PNG) of what it shows.
     void pauseAndSnapshot(QImage& snapshot);
+    // Imports clip, copied to "src/<name>", as the only task and selects it:
+    // it is listed at the size of shown, the picture as the ffmpeg command
+    // line shows it, whose quarters become the colours looked for.
+    void importShownClip(const std::string& clip, const QString& name,
+                         const ShapeFixtures::Picture& shown);
+    // Plays the selected task in the pane, which shows the quarters of
+    // shown, and takes a snapshot, which is shown.
+    void expectPaneAndSnapshotShow(const ShapeFixtures::Picture& shown);
     // Converts the checked tasks into folder with the default profile.
     void convertInto(const QString& folder);
     // The preview pane, both editor previews and the converted file of the
@@ -221,6 +229,35 @@ void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
     QTRY_VERIFY(capture->isEnabled());
     capture->click();
     snapshot = QImage(pane()->lastSnapshotPath());
+}
+
+void PictureShapeRoadTest::importShownClip(const std::string& clip, const QString& name,
+                                           const ShapeFixtures::Picture& shown) {
+    m_colours = {shown.quarter(0), shown.quarter(1), shown.quarter(2), shown.quarter(3)};
+    QVERIFY(ImportFixtures::copyTo(QString::fromStdString(clip), path("src/" + name)));
+    m_window->importTaskList({path("src/" + name)});
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
+    view()->SelectRow(0);
+    m_window->shouldSelectItem();
+    TaskItem* task = m_window->selectedItem();
+    QVERIFY(task != nullptr);
+    QCOMPARE(int(task->m_dSourceVideoWidth), shown.width);
+    QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
+}
+
+void PictureShapeRoadTest::expectPaneAndSnapshotShow(const ShapeFixtures::Picture& shown) {
+    playInPane();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sameQuarters(pane()->GetView()->GetFrameImage(),
+                     pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
+        kPlayTimeoutMs);
+    QImage snapshot;
+    pauseAndSnapshot(snapshot);
+    QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
+    QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
 }
 
 void PictureShapeRoadTest::convertInto(const QString& folder) {
@@ -317,28 +354,18 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 0.5);
     QVERIFY(!shown.empty());
     const double upright = double(shown.width) / shown.height;
-    m_colours = {shown.quarter(0), shown.quarter(1), shown.quarter(2), shown.quarter(3)};
     QVERIFY(upright < 1);
-    QVERIFY(ImportFixtures::copyTo(QString::fromStdString(clip), path("src/phone.mp4")));
-    m_window->importTaskList({path("src/phone.mp4")});
-    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
-    view()->SelectRow(0);
-    m_window->shouldSelectItem();
-    TaskItem* task = m_window->selectedItem();
-    QCOMPARE(int(task->m_dSourceVideoWidth), shown.width);
-    QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
+    importShownClip(clip, QStringLiteral("phone.mp4"), shown);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // The pane, and a snapshot of what it shows.
-    playInPane();
+    expectPaneAndSnapshotShow(shown);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY(std::fabs(shapeOf(pane()->GetView()->GetDisplayRect()) - upright) < 0.02);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        sameQuarters(pane()->GetView()->GetFrameImage(),
-                     pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
-        kPlayTimeoutMs);
-    QImage snapshot;
-    pauseAndSnapshot(snapshot);
-    QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
-    QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
 
     // The editor: both previews upright; the left half cut away leaves the
     // right half, and the watermark sits where the upright picture says.
@@ -414,25 +441,14 @@ void PictureShapeRoadTest::mirroredClipIsMirroredEverywhere() {
     QVERIFY(!clip.empty());
     const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 0.5);
     QVERIFY(ShapeFixtures::showsQuarters(shown, "WGBR"));
-    m_colours = {shown.quarter(0), shown.quarter(1), shown.quarter(2), shown.quarter(3)};
-    QVERIFY(ImportFixtures::copyTo(QString::fromStdString(clip), path("src/mirrored.mp4")));
-    m_window->importTaskList({path("src/mirrored.mp4")});
-    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
-    view()->SelectRow(0);
-    m_window->shouldSelectItem();
-    TaskItem* task = m_window->selectedItem();
-    QCOMPARE(int(task->m_dSourceVideoWidth), shown.width);
-    QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
-
-    playInPane();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        sameQuarters(pane()->GetView()->GetFrameImage(),
-                     pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
-        kPlayTimeoutMs);
-    QImage snapshot;
-    pauseAndSnapshot(snapshot);
-    QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
-    QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
+    importShownClip(clip, QStringLiteral("mirrored.mp4"), shown);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    expectPaneAndSnapshotShow(shown);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // Both editor previews.
     openEditor();

@@ -1,6 +1,7 @@
 #include "ShapeFixtures.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -162,21 +163,17 @@ const std::string& mirroredClip(int degrees) {
     if (found != made.end()) {
         return found->second;
     }
-    // The upper left corners of the matrices: (a, b, c, d).
-    struct Matrix {
-        int degrees, a, b, c, d;
-    };
-    static const Matrix kMatrices[] = {
-        {0, -1, 0, 0, 1}, {90, 0, -1, -1, 0}, {180, 1, 0, 0, -1}, {270, 0, 1, 1, 0}};
+    // The upper left corners (a, b, c, d) of the matrices by degrees.
+    static const std::map<int, std::array<int, 4>> kMatrices = {
+        {0, {-1, 0, 0, 1}}, {90, {0, -1, -1, 0}}, {180, {1, 0, 0, -1}}, {270, {0, 1, 1, 0}}};
+    const auto matrix = kMatrices.find(degrees);
     const std::string plain = quartersClip();
     const std::string path = folder().file("mirrored" + std::to_string(degrees) + ".mp4");
+    std::string bytes = plain.empty() ? std::string() : TestSupport::readFile(plain);
     bool ok = false;
-    for (const Matrix& m : kMatrices) {
-        if (m.degrees != degrees || plain.empty()) {
-            continue;
-        }
-        std::string bytes = TestSupport::readFile(plain);
-        if (!bytes.empty() && setPictureMatrix(bytes, m.a, m.b, m.c, m.d)) {
+    if (matrix != kMatrices.end() && !bytes.empty()) {
+        const std::array<int, 4>& m = matrix->second;
+        if (setPictureMatrix(bytes, m[0], m[1], m[2], m[3])) {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
             out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
             out.close();
@@ -190,25 +187,12 @@ bool showsQuarters(const Picture& picture, const std::string& layout) {
     if (picture.empty() || layout.size() != 4) {
         return false;
     }
+    // The colours the clips are made of (lavfi's).
+    static const std::map<char, Rgb> kColours = {
+        {'R', {255, 0, 0}}, {'G', {0, 128, 0}}, {'B', {0, 0, 255}}, {'W', {255, 255, 255}}};
     for (int q = 0; q < 4; ++q) {
-        Rgb colour;
-        switch (layout[q]) {
-            case 'R':
-                colour = {255, 0, 0};
-                break;
-            case 'G':
-                colour = {0, 128, 0};
-                break;
-            case 'B':
-                colour = {0, 0, 255};
-                break;
-            case 'W':
-                colour = {255, 255, 255};
-                break;
-            default:
-                return false;
-        }
-        if (!alike(picture.quarter(q), colour)) {
+        const auto colour = kColours.find(layout[q]);
+        if (colour == kColours.end() || !alike(picture.quarter(q), colour->second)) {
             return false;
         }
     }
