@@ -143,14 +143,13 @@ private:
     void openEditor();
     // Pauses the pane and saves a snapshot (PNG) of what it shows.
     void pauseAndSnapshot(QImage& snapshot);
-    // Imports clip, copied to "src/<name>", as the only task and selects it:
-    // it is listed at the size of shown, the picture as the ffmpeg command
-    // line shows it, whose quarters become the colours looked for.
-    void importShownClip(const std::string& clip, const QString& name,
-                         const ShapeFixtures::Picture& shown);
-    // Plays the selected task in the pane, which shows the quarters of
-    // shown, and takes a snapshot, which is shown.
-    void expectPaneAndSnapshotShow(const ShapeFixtures::Picture& shown);
+    // Imports clip, copied to "src/<name>", as the only task and selects
+    // it: it is listed at the size of shown, the picture as the ffmpeg
+    // command line shows it, whose quarters become the colours looked for.
+    // Then plays it in the pane, which shows the quarters of shown, and
+    // takes a snapshot, which is shown.
+    void importAndExpectShown(const std::string& clip, const QString& name,
+                              const ShapeFixtures::Picture& shown);
     // Converts the checked tasks into folder with the default profile.
     void convertInto(const QString& folder);
     // The preview pane, both editor previews and the converted file of the
@@ -231,8 +230,8 @@ void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
     snapshot = QImage(pane()->lastSnapshotPath());
 }
 
-void PictureShapeRoadTest::importShownClip(const std::string& clip, const QString& name,
-                                           const ShapeFixtures::Picture& shown) {
+void PictureShapeRoadTest::importAndExpectShown(const std::string& clip, const QString& name,
+                                                const ShapeFixtures::Picture& shown) {
     m_colours = {shown.quarter(0), shown.quarter(1), shown.quarter(2), shown.quarter(3)};
     QVERIFY(ImportFixtures::copyTo(QString::fromStdString(clip), path("src/" + name)));
     m_window->importTaskList({path("src/" + name)});
@@ -243,9 +242,7 @@ void PictureShapeRoadTest::importShownClip(const std::string& clip, const QStrin
     QVERIFY(task != nullptr);
     QCOMPARE(int(task->m_dSourceVideoWidth), shown.width);
     QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
-}
 
-void PictureShapeRoadTest::expectPaneAndSnapshotShow(const ShapeFixtures::Picture& shown) {
     playInPane();
     if (QTest::currentTestFailed()) {
         return;
@@ -355,13 +352,8 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     QVERIFY(!shown.empty());
     const double upright = double(shown.width) / shown.height;
     QVERIFY(upright < 1);
-    importShownClip(clip, QStringLiteral("phone.mp4"), shown);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-
-    // The pane, and a snapshot of what it shows.
-    expectPaneAndSnapshotShow(shown);
+    // Listed upright; the pane, and a snapshot of what it shows.
+    importAndExpectShown(clip, QStringLiteral("phone.mp4"), shown);
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -441,11 +433,7 @@ void PictureShapeRoadTest::mirroredClipIsMirroredEverywhere() {
     QVERIFY(!clip.empty());
     const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 0.5);
     QVERIFY(ShapeFixtures::showsQuarters(shown, "WGBR"));
-    importShownClip(clip, QStringLiteral("mirrored.mp4"), shown);
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    expectPaneAndSnapshotShow(shown);
+    importAndExpectShown(clip, QStringLiteral("mirrored.mp4"), shown);
     if (QTest::currentTestFailed()) {
         return;
     }
