@@ -80,8 +80,9 @@ private:
         int type = 0;
         int id = -1;
         std::unique_ptr<StreamDecoder> decoder;
-        // The filter that turns the chosen picture stream's pictures upright
-        // as its display matrix asks; "" when they need no turn.
+        // The filter that flips and turns the chosen picture stream's
+        // pictures upright as its display matrix asks; "" when they need
+        // neither.
         std::string turn;
         // Source milliseconds of the next wanted frame after a Seek; -1 none.
         int64_t skipUntilMs = -1;

@@ -1,10 +1,11 @@
-// How a video stream's pictures are meant to be seen: the turn its display
-// matrix asks for and the shape of its pixels. Every reader of pictures
-// (the converter's filter graphs, the AV manager's sources and their
-// descriptions) turns them upright the way the ffmpeg command line does by
-// default (a quarter turn with transpose, a half turn with hflip and vflip)
-// and describes them upright, so that sizes, crops and watermark places
-// are those of the upright picture everywhere. Pure functions; any thread.
+// How a video stream's pictures are meant to be seen: the flip and turn its
+// display matrix asks for and the shape of its pixels. Every reader of
+// pictures (the converter's filter graphs, the AV manager's sources and
+// their descriptions) brings them upright the way the ffmpeg command line
+// does by default (a quarter turn with transpose, a half turn with hflip
+// and vflip, a mirror with hflip) and describes them upright, so that
+// sizes, crops and watermark places are those of the upright picture
+// everywhere. Pure functions; any thread.
 #pragma once
 
 #include <string>
@@ -18,10 +19,21 @@ struct AVStream;
 
 namespace enginecommon {
 
+// What brings stored pictures upright: mirrored left to right first when
+// mirror is set, then turned clockwise by degrees (0, 90, 180 or 270).
+// These are the eight ways a display matrix can flip and turn a picture by
+// quarters; a matrix whose determinant is negative mirrors.
+struct PictureTurn {
+    int degrees = 0;
+    bool mirror = false;
+
+    bool none() const { return degrees == 0 && !mirror; }
+    // Whether the turn swaps width and height.
+    bool swapsSize() const { return degrees == 90 || degrees == 270; }
+};
+
 struct PictureShape {
-    // Clockwise degrees that bring the stored pictures upright: 0, 90, 180
-    // or 270.
-    int turn = 0;
+    PictureTurn turn;
     // The upright picture: its size and the shape of its pixels (width to
     // height; 0/1 when the source does not say, which counts as square).
     int width = 0;
@@ -29,26 +41,20 @@ struct PictureShape {
     AVRational pixelAspect{0, 1};
 };
 
-// The turn the stream's display matrix asks for, to the nearest quarter
-// (angles more than a degree off a quarter are left alone, as 0); 0 for a
-// stream without one.
-int StreamTurn(const AVStream* stream);
+// The flip and turn the stream's display matrix asks for, the turn to the
+// nearest quarter (angles more than a degree off a quarter are left alone,
+// as no turn; a mirror is kept); none for a stream without one.
+PictureTurn StreamTurn(const AVStream* stream);
 
 // The shape of the stream's pictures; input may be null (the pixel shape
 // is then the stream's or its codec's own).
 PictureShape StreamShape(const AVFormatContext* input, const AVStream* stream);
 
-// The libavfilter chain that turns pictures clockwise by turn degrees; ""
-// for 0 and for anything that is not a quarter turn.
-std::string TurnFilter(int turn);
-
-// Whether the turn swaps width and height.
-inline bool TurnSwapsSize(int turn) {
-    return turn == 90 || turn == 270;
-}
+// The libavfilter chain that brings pictures upright by turn; "" for none.
+std::string TurnFilter(const PictureTurn& turn);
 
 // The pixel shape of a picture after a turn (a quarter turn makes wide
 // pixels tall).
-AVRational TurnedPixelAspect(AVRational pixelAspect, int turn);
+AVRational TurnedPixelAspect(AVRational pixelAspect, const PictureTurn& turn);
 
 }  // namespace enginecommon

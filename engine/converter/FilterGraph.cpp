@@ -145,7 +145,7 @@ FilterGraph::FilterGraph(const VideoFilterSpec& spec) : isVideo_(true), video_(s
     // Before the watermarks: cropping and the picture edits, into a format
     // they can be drawn on; after them everything else.
     VideoFilterSpec tail = spec;
-    tail.turn = 0;
+    tail.turn = {};
     tail.cropLeft = tail.cropTop = tail.cropRight = tail.cropBottom = 0;
     tail.pre = spec.afterWatermarks;
     tail.watermarks.reset();
@@ -202,7 +202,7 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
     std::string chain;
     // Everything after the turn sees the upright picture.
     append(chain, enginecommon::TurnFilter(s.turn));
-    const bool swap = enginecommon::TurnSwapsSize(s.turn);
+    const bool swap = s.turn.swapsSize();
     int width = swap ? frame.height : frame.width;
     int height = swap ? frame.width : frame.height;
     const AVRational pixelAspect =

@@ -15,15 +15,16 @@
 #include <vector>
 
 #include "AvHandles.h"
+#include "PictureShape.h"
 #include "WatermarkStep.h"
 
 namespace kovrane {
 
 struct VideoFilterSpec {
-    // Clockwise degrees (0, 90, 180, 270) that turn the source's pictures
-    // upright (PictureShape.h), before anything else: the crop, the edits
-    // and the size are those of the upright picture.
-    int turn = 0;
+    // The flip and turn that bring the source's pictures upright
+    // (PictureShape.h), before anything else: the crop, the edits and the
+    // size are those of the upright picture.
+    enginecommon::PictureTurn turn;
     int width = 0;  // 0: keep (after crop); one of them 0 keeps the aspect
     int height = 0;
     // Both sides given: true fits the picture into the frame as it is seen

@@ -7,6 +7,7 @@
 #include "EngineLog.h"
 #include "OutputFiles.h"
 #include "OutputVerifier.h"
+#include "PictureShape.h"
 #include "SizeSplitter.h"
 #include "StageThread.h"
 #include "StreamTime.h"
@@ -23,6 +24,16 @@ constexpr int kMaxPrimePackets = 20000;
 // Subtitles drawn into the pictures are read from this long before the
 // range, so that one shown across its start is drawn from the first picture.
 constexpr double kSubtitleLeadSeconds = 10.0;
+
+// How a picture is brought upright, in words: "mirrored and turned 90°
+// clockwise".
+std::string turnText(const enginecommon::PictureTurn& turn) {
+    const std::string turned = "turned " + std::to_string(turn.degrees) + "\u00b0 clockwise";
+    if (!turn.mirror) {
+        return turned;
+    }
+    return turn.degrees == 0 ? "mirrored" : "mirrored and " + turned;
+}
 
 }  // namespace
 
@@ -263,6 +274,17 @@ void TaskRun::buildStages() {
                                  (kind != nullptr ? kind : "stream") + " of the source (stream #" +
                                  std::to_string(input) +
                                  "): choose a profile that converts it, or another track");
+        }
+        const enginecommon::PictureTurn turn = enginecommon::StreamTurn(st);
+        if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !turn.none() &&
+            !Writer::carriesTurn(format_)) {
+            throw StageError(FailureKind::BadJob,
+                             std::string("The container \"") + format_->name +
+                                 "\" cannot keep the turn of the source's pictures (stream #" +
+                                 std::to_string(input) + ", " + turnText(turn) +
+                                 " as its display matrix asks): a copy would show them as "
+                                 "stored. Choose a copy into MP4 or MOV, or a profile that "
+                                 "converts them");
         }
         Route& route = routes_[input];
         route.kind = Route::Copy;

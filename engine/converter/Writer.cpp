@@ -48,6 +48,10 @@ bool Writer::canHold(const AVOutputFormat* format, AVCodecID id) {
     return answer == 1 || answer == AVERROR_PATCHWELCOME;
 }
 
+bool Writer::carriesTurn(const AVOutputFormat* format) {
+    return isMovFamily(format);
+}
+
 Writer::Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format)
     : path_(path), finalPath_(finalPath) {
     AVFormatContext* raw = nullptr;

@@ -27,6 +27,10 @@ public:
     static bool wantsGlobalHeader(const AVOutputFormat* format);
     // Whether the format can hold streams of codec id, as far as it tells.
     static bool canHold(const AVOutputFormat* format, AVCodecID id);
+    // Whether the format keeps a copied picture stream's display matrix (the
+    // flip and turn it is meant to be shown with). Of this FFmpeg's muxers
+    // only the MP4/QuickTime family writes one (into the track header).
+    static bool carriesTurn(const AVOutputFormat* format);
 
     // path: the file to write (already created); finalPath: for messages.
     Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format);

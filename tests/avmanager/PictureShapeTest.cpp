@@ -1,9 +1,9 @@
 // What the AV manager tells and hands out of pictures not meant to be seen
 // as stored: a phone clip's stream is described at its upright size and
-// its pictures come out upright, quarter by quarter as the ffmpeg command
-// line shows them; anamorphic sources (files, DVD titles) carry the shape
-// of their pixels, which every preview and the output profile's fitting
-// read.
+// its pictures come out upright (a mirrored one mirrored), quarter by
+// quarter as the ffmpeg command line shows them; anamorphic sources
+// (files, DVD titles) carry the shape of their pixels, which every preview
+// and the output profile's fitting read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -88,14 +88,25 @@ std::string lsdvdReport(const std::string& disc) {
 
 }  // namespace
 
+// Mirrored clips (a display matrix with a negative determinant) come out
+// mirrored, alone or before a turn, never turned upside down instead.
 TEST(PictureShape, TurnedClipsAreDescribedAndHandedOutUpright) {
     auto manager = EngineHandles::makeManager();
-    for (int degrees : {90, 180, 270}) {
-        SCOPED_TRACE(degrees);
-        const std::string& clip = ShapeFixtures::turnedClip(degrees);
+    struct Case {
+        int degrees;
+        bool mirrored;
+        const char* layout;  // the quarters as shown (ShapeFixtures::showsQuarters)
+    };
+    const Case cases[] = {{90, false, "GWRB"}, {180, false, "WBGR"}, {270, false, "BRWG"},
+                          {0, true, "GRWB"},   {90, true, "WGBR"},   {180, true, "BWRG"},
+                          {270, true, "RBGW"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mirrored ? "mirrored " : "turned ") + std::to_string(c.degrees));
+        const std::string& clip =
+            c.mirrored ? ShapeFixtures::mirroredClip(c.degrees) : ShapeFixtures::turnedClip(c.degrees);
         ASSERT_FALSE(clip.empty());
         const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 0.0);
-        ASSERT_FALSE(shown.empty());
+        ASSERT_TRUE(ShapeFixtures::showsQuarters(shown, c.layout));
         ImporterPtr importer(manager->CreateImporterByFile(clip.c_str()));
         ASSERT_NE(importer, nullptr) << GetTarvoException()->GetMessage();
         const AVBased::StreamInfo* video = videoOf(importer->GetMovieInfo(0));
@@ -109,6 +120,7 @@ TEST(PictureShape, TurnedClipsAreDescribedAndHandedOutUpright) {
         const ShapeFixtures::Picture picture = firstPicture(source.get());
         ASSERT_EQ(picture.width, shown.width);
         ASSERT_EQ(picture.height, shown.height);
+        EXPECT_TRUE(ShapeFixtures::showsQuarters(picture, c.layout));
         for (int q = 0; q < 4; ++q) {
             EXPECT_TRUE(ShapeFixtures::alike(picture.quarter(q), shown.quarter(q)))
                 << "quarter " << q;

@@ -2,9 +2,10 @@
 // tasks over (an item of an edit timeline): anamorphic sources (a 16:9 DVD
 // title, MP4 and Matroska files with wide pixels) keep the shape they are
 // seen at, whatever size the profile sets and however its Fit or Stretch
-// rule fills it; a phone clip whose display matrix asks for a turn comes
-// out turned upright with no display matrix left, its crop taken on the
-// upright picture, alone or merged with other items.
+// rule fills it; a phone clip whose display matrix asks for a turn (or a
+// mirror) comes out upright with no display matrix left, its crop taken on
+// the upright picture, alone or merged with other items; a stream copy
+// keeps the matrix, or is refused where the container cannot keep it.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "ConverterKit.h"
 #include "DiscFixtures.h"
 #include "EngineHandles.h"
+#include "MediaProbe.h"
 #include "ShapeFixtures.h"
 #include "TestSupport.h"
 
@@ -205,19 +207,31 @@ TEST(ConverterPictureShape, CropOfAWideDiscTitleIsSeenAtItsPixelsShape) {
 
 // The converted picture matches the source as the ffmpeg command line shows
 // it: quarter by quarter, at the upright size, without a display matrix
-// that would turn it once more.
+// that would turn it once more. A matrix that mirrors (a negative
+// determinant) mirrors the picture, alone or before a turn, and is not
+// taken for a half turn.
 TEST(ConverterPictureShape, TurnedPhoneClipsComeOutUpright) {
     struct Case {
         int degrees;
-        bool merged;  // two items: the merged road
+        bool mirrored;
+        bool merged;         // two items: the merged road
+        const char* layout;  // the quarters as shown (ShapeFixtures::showsQuarters)
+    };
+    const Case cases[] = {
+        {90, false, false, "GWRB"},  {180, false, false, "WBGR"}, {270, false, false, "BRWG"},
+        {90, false, true, "GWRB"},   {0, true, false, "GRWB"},    {90, true, false, "WGBR"},
+        {180, true, false, "BWRG"},  {270, true, false, "RBGW"},  {90, true, true, "WGBR"},
     };
     TestSupport::TempDir dir;
-    for (const Case c : {Case{90, false}, Case{180, false}, Case{270, false}, Case{90, true}}) {
-        SCOPED_TRACE(std::to_string(c.degrees) + (c.merged ? " merged" : ""));
-        const std::string& clip = ShapeFixtures::turnedClip(c.degrees);
+    for (const Case& c : cases) {
+        const std::string name = std::string(c.mirrored ? "mirrored" : "turned") +
+                                 std::to_string(c.degrees) + (c.merged ? "m" : "");
+        SCOPED_TRACE(name);
+        const std::string& clip =
+            c.mirrored ? ShapeFixtures::mirroredClip(c.degrees) : ShapeFixtures::turnedClip(c.degrees);
         ASSERT_FALSE(clip.empty());
         const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 1.0);
-        ASSERT_FALSE(shown.empty());
+        ASSERT_TRUE(ShapeFixtures::showsQuarters(shown, c.layout));
         ProfilePtr profile = taskProfile(kMp4H264, {});
         AVBased::SEItemInfo item;
         item.url = clip.c_str();
@@ -225,8 +239,7 @@ TEST(ConverterPictureShape, TurnedPhoneClipsComeOutUpright) {
         if (c.merged) {
             items.push_back(item);
         }
-        const std::string output =
-            dir.file("turned" + std::to_string(c.degrees) + (c.merged ? "m" : "") + ".mp4");
+        const std::string output = dir.file(name + ".mp4");
         ASSERT_EQ(convertItems(items, output, profile.get()), AVBased::CONVERT_TASK_FINISHED);
         const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output);
         EXPECT_FALSE(facts.turned);
@@ -234,6 +247,7 @@ TEST(ConverterPictureShape, TurnedPhoneClipsComeOutUpright) {
         EXPECT_EQ(facts.height, shown.height);
         const ShapeFixtures::Picture out = ShapeFixtures::shownPicture(output, 1.0);
         ASSERT_EQ(out.width, shown.width);
+        EXPECT_TRUE(ShapeFixtures::showsQuarters(out, c.layout));
         for (int q = 0; q < 4; ++q) {
             EXPECT_TRUE(ShapeFixtures::alike(out.quarter(q), shown.quarter(q))) << "quarter " << q;
         }
@@ -266,26 +280,31 @@ TEST(ConverterPictureShape, CropOfATurnedClipIsTakenOnTheUprightPicture) {
 }
 
 // A stream copy keeps the pictures as stored and the display matrix that
-// turns them: the copy shows like its source. (Matroska cannot carry the
-// matrix with this FFmpeg.)
+// flips and turns them: the copy shows like its source.
 TEST(ConverterPictureShape, StreamCopyOfATurnedClipKeepsItsTurn) {
-    const std::string& clip = ShapeFixtures::turnedClip(90);
-    ASSERT_FALSE(clip.empty());
-    const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 1.0);
-    ASSERT_FALSE(shown.empty());
     TestSupport::TempDir dir;
     struct Case {
+        const std::string& clip;
         int profile;
         const char* output;
     };
-    for (const Case& c : {Case{10001704, "copy.mp4"}, Case{10001702, "same.mp4"}}) {
+    const Case cases[] = {
+        {ShapeFixtures::turnedClip(90), 10001704, "copy.mp4"},
+        {ShapeFixtures::turnedClip(90), 10001702, "same.mp4"},
+        {ShapeFixtures::mirroredClip(90), 10001704, "mirrored.mp4"},
+        {ShapeFixtures::mirroredClip(0), 10001705, "mirrored.mov"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
+        ASSERT_FALSE(c.clip.empty());
+        const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(c.clip, 1.0);
+        ASSERT_FALSE(shown.empty());
         ProfilePtr profile = installedProfile(c.profile);
         ASSERT_NE(profile, nullptr);
         ConverterPtr converter = makeConverter();
         const std::string output = dir.file(c.output);
         // As the conversion window adds a remux task.
-        const int id = converter->AddTask(clip.c_str(), output.c_str(), profile.get(), 0, nullptr);
+        const int id = converter->AddTask(c.clip.c_str(), output.c_str(), profile.get(), 0, nullptr);
         ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
         ASSERT_TRUE(runToEnd(*converter));
         ASSERT_EQ(converter->GetTaskInfo(id)->state.load(), AVBased::CONVERT_TASK_FINISHED)
@@ -297,5 +316,48 @@ TEST(ConverterPictureShape, StreamCopyOfATurnedClipKeepsItsTurn) {
         for (int q = 0; q < 4; ++q) {
             EXPECT_TRUE(ShapeFixtures::alike(out.quarter(q), shown.quarter(q))) << "quarter " << q;
         }
+    }
+}
+
+// Matroska cannot keep the display matrix with this FFmpeg: a copy into it
+// of a turned or mirrored clip would show the pictures as stored, so it is
+// refused before anything is written, saying what to choose instead. A
+// clip shown as stored copies into it as before.
+TEST(ConverterPictureShape, CopyIntoAContainerThatCannotKeepTheTurnIsRefused) {
+    constexpr int kMkvCopy = 10001703;
+    ProfilePtr profile = installedProfile(kMkvCopy);
+    ASSERT_NE(profile, nullptr);
+    struct Case {
+        const std::string& clip;
+        const char* turn;  // as the reason says it; null: none, the copy is made
+    };
+    const Case cases[] = {
+        {ShapeFixtures::turnedClip(180), "turned 180\u00b0 clockwise"},
+        {ShapeFixtures::mirroredClip(0), "mirrored"},
+        {ShapeFixtures::mirroredClip(270), "mirrored and turned 270\u00b0 clockwise"},
+        {ShapeFixtures::anamorphicClip("mp4"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        ASSERT_FALSE(c.clip.empty());
+        TestSupport::TempDir dir;
+        ConverterPtr converter = makeConverter();
+        const std::string output = dir.file("copy.mkv");
+        const int id = converter->AddTask(c.clip.c_str(), output.c_str(), profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0) << GetTarvoException()->GetMessage();
+        ASSERT_TRUE(runToEnd(*converter));
+        const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+        if (c.turn == nullptr) {
+            EXPECT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
+            EXPECT_EQ(MediaProbe::listFolder(dir.path()), std::vector<std::string>{"copy.mkv"});
+            continue;
+        }
+        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB);
+        EXPECT_NE(end.reason.find("cannot keep the turn"), std::string::npos) << end.reason;
+        EXPECT_NE(end.reason.find(c.turn), std::string::npos) << end.reason;
+        EXPECT_NE(end.reason.find("Choose a copy into MP4 or MOV"), std::string::npos)
+            << end.reason;
+        EXPECT_TRUE(MediaProbe::listFolder(dir.path()).empty());
     }
 }

@@ -10,6 +10,7 @@
 #include "MediaProbe.h"
 #include "MediaSamples.h"
 #include "Pipeline.h"
+#include "ShapeFixtures.h"
 #include "TestClips.h"
 #include "TestSupport.h"
 
@@ -150,6 +151,64 @@ TEST(PipelineTranscodePixels, UnevenCropMarginsEachCutTheirOwnSide) {
     const MediaSamples::Picture p = MediaSamples::pictureAt(out.file("crop.mp4"), 1.0);
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(MediaSamples::gradientCutProblem(p, left, top, right, bottom), "");
+}
+
+// The job's crop margins name the sides of the picture as it is shown: the
+// flip and turn its display matrix asks for come first, then the crop. What
+// is left is exactly that part of the shown picture, wherever the stored
+// one keeps it.
+TEST(PipelineTranscodePixels, CropMarginsOfATurnedClipNameTheShownSides) {
+    struct Case {
+        const char* name;
+        const std::string& clip;
+        int left, top, right, bottom;
+    };
+    // Shown 180x320 (turned or mirrored and turned a quarter) or 320x180.
+    const Case cases[] = {
+        {"turned, the left half off", ShapeFixtures::turnedClip(90), 90, 0, 0, 0},
+        {"turned, the top half off", ShapeFixtures::turnedClip(90), 0, 160, 0, 0},
+        {"turned, uneven", ShapeFixtures::turnedClip(90), 30, 40, 60, 200},
+        {"mirrored and turned, uneven", ShapeFixtures::mirroredClip(90), 30, 40, 60, 200},
+        {"mirrored, the right half off", ShapeFixtures::mirroredClip(0), 0, 0, 160, 0},
+    };
+    TestSupport::TempDir out;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.clip.empty());
+        const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(c.clip, 1.0);
+        ASSERT_FALSE(shown.empty());
+        const std::string output = out.file("crop" + std::to_string(n++) + ".mp4");
+        ConvertJob job = h264AacJob(c.clip, output);
+        job.video.quality = 12;
+        job.video.cropLeft = c.left;
+        job.video.cropTop = c.top;
+        job.video.cropRight = c.right;
+        job.video.cropBottom = c.bottom;
+        Pipeline pipeline(job);
+        if (!pipeline.run()) {
+            ADD_FAILURE() << pipeline.failureReason();
+            continue;
+        }
+        const ShapeFixtures::Picture p = ShapeFixtures::shownPicture(output, 1.0);
+        EXPECT_EQ(p.width, shown.width - c.left - c.right);
+        EXPECT_EQ(p.height, shown.height - c.top - c.bottom);
+        if (p.width != shown.width - c.left - c.right ||
+            p.height != shown.height - c.top - c.bottom) {
+            continue;
+        }
+        // The middle of each quarter of what is left, against the same place
+        // of the shown picture.
+        for (int q = 0; q < 4; ++q) {
+            const int x = (q % 2) * p.width / 2 + p.width / 8;
+            const int y = (q / 2) * p.height / 2 + p.height / 8;
+            const int w = p.width / 4;
+            const int h = p.height / 4;
+            EXPECT_TRUE(ShapeFixtures::alike(p.mean(x, y, w, h),
+                                             shown.mean(x + c.left, y + c.top, w, h)))
+                << "quarter " << q;
+        }
+    }
 }
 
 TEST(PipelineRemux, CopiesATimeRange) {

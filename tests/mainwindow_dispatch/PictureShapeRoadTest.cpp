@@ -6,7 +6,8 @@
 // whose display matrix asks for a quarter turn is listed at its upright
 // size and shows upright in the pane, in a snapshot, in the editor and in
 // the converted file, its crop and its watermark placed on the upright
-// picture.
+// picture; a clip whose matrix mirrors it before the turn shows mirrored
+// everywhere, not upside down.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
@@ -121,6 +122,7 @@ private slots:
     void wideDiscTitleKeepsItsShape();
     void fileWithWidePixelsKeepsItsShape();
     void turnedClipIsUprightEverywhere();
+    void mirroredClipIsMirroredEverywhere();
 
 private:
     QString path(const QString& relative) const {
@@ -141,6 +143,13 @@ private:
     void openEditor();
     // Pauses the pane and saves a snapshot (PNG) of what it shows.
     void pauseAndSnapshot(QImage& snapshot);
+    // Imports clip, copied to "src/<name>", as the only task and selects
+    // it: it is listed at the size of shown, the picture as the ffmpeg
+    // command line shows it, whose quarters become the colours looked for.
+    // Then plays it in the pane, which shows the quarters of shown, and
+    // takes a snapshot, which is shown.
+    void importAndExpectShown(const std::string& clip, const QString& name,
+                              const ShapeFixtures::Picture& shown);
     // Converts the checked tasks into folder with the default profile.
     void convertInto(const QString& folder);
     // The preview pane, both editor previews and the converted file of the
@@ -219,6 +228,33 @@ void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
     QTRY_VERIFY(capture->isEnabled());
     capture->click();
     snapshot = QImage(pane()->lastSnapshotPath());
+}
+
+void PictureShapeRoadTest::importAndExpectShown(const std::string& clip, const QString& name,
+                                                const ShapeFixtures::Picture& shown) {
+    m_colours = {shown.quarter(0), shown.quarter(1), shown.quarter(2), shown.quarter(3)};
+    QVERIFY(ImportFixtures::copyTo(QString::fromStdString(clip), path("src/" + name)));
+    m_window->importTaskList({path("src/" + name)});
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
+    view()->SelectRow(0);
+    m_window->shouldSelectItem();
+    TaskItem* task = m_window->selectedItem();
+    QVERIFY(task != nullptr);
+    QCOMPARE(int(task->m_dSourceVideoWidth), shown.width);
+    QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
+
+    playInPane();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(
+        sameQuarters(pane()->GetView()->GetFrameImage(),
+                     pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
+        kPlayTimeoutMs);
+    QImage snapshot;
+    pauseAndSnapshot(snapshot);
+    QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
+    QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
 }
 
 void PictureShapeRoadTest::convertInto(const QString& folder) {
@@ -315,28 +351,13 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 0.5);
     QVERIFY(!shown.empty());
     const double upright = double(shown.width) / shown.height;
-    m_colours = {shown.quarter(0), shown.quarter(1), shown.quarter(2), shown.quarter(3)};
     QVERIFY(upright < 1);
-    QVERIFY(ImportFixtures::copyTo(QString::fromStdString(clip), path("src/phone.mp4")));
-    m_window->importTaskList({path("src/phone.mp4")});
-    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
-    view()->SelectRow(0);
-    m_window->shouldSelectItem();
-    TaskItem* task = m_window->selectedItem();
-    QCOMPARE(int(task->m_dSourceVideoWidth), shown.width);
-    QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
-
-    // The pane, and a snapshot of what it shows.
-    playInPane();
+    // Listed upright; the pane, and a snapshot of what it shows.
+    importAndExpectShown(clip, QStringLiteral("phone.mp4"), shown);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY(std::fabs(shapeOf(pane()->GetView()->GetDisplayRect()) - upright) < 0.02);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        sameQuarters(pane()->GetView()->GetFrameImage(),
-                     pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
-        kPlayTimeoutMs);
-    QImage snapshot;
-    pauseAndSnapshot(snapshot);
-    QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
-    QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
 
     // The editor: both previews upright; the left half cut away leaves the
     // right half, and the watermark sits where the upright picture says.
@@ -403,6 +424,40 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     QVERIFY(
         ShapeFixtures::alike(out.mean(out.width / 2, out.height * 5 / 8, 8, 8), shown.quarter(3)));
     QVERIFY(ShapeFixtures::alike(out.mean(bar + 11, logoTop + 3, 10, 10), {255, 0, 0}, 60));
+}
+
+void PictureShapeRoadTest::mirroredClipIsMirroredEverywhere() {
+    // Mirrored left to right, then a quarter turn clockwise: shown white,
+    // green over blue, red.
+    const std::string& clip = ShapeFixtures::mirroredClip(90);
+    QVERIFY(!clip.empty());
+    const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(clip, 0.5);
+    QVERIFY(ShapeFixtures::showsQuarters(shown, "WGBR"));
+    importAndExpectShown(clip, QStringLiteral("mirrored.mp4"), shown);
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
+    // Both editor previews.
+    openEditor();
+    const std::function<QImage()> previews[] = {
+        [this] { return editor()->GetPlayerView()->GetFrameImage(); },
+        [this] { return editor()->GetOutputFrame()->GetFrameImage(); }};
+    for (const std::function<QImage()>& drawn : previews) {
+        QTRY_VERIFY_WITH_TIMEOUT(sameQuarters(drawn(), pictureBox(drawn(), m_colours), shown),
+                                 kPlayTimeoutMs);
+    }
+    editor()->form()->btnCancel->click();
+    QTRY_VERIFY(!editor()->isVisible());
+
+    const QString output = path("mirrored-out/mirrored.mp4");
+    convertInto(QFileInfo(output).path());
+    const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output.toStdString());
+    QVERIFY(!facts.turned);
+    QCOMPARE(facts.width, shown.width);
+    QCOMPARE(facts.height, shown.height);
+    QVERIFY(ShapeFixtures::showsQuarters(ShapeFixtures::shownPicture(output.toStdString(), 1.0),
+                                         "WGBR"));
 }
 
 #include "PictureShapeRoadTest.moc"
