@@ -411,6 +411,8 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("cut vob")));
     const std::string vob = dir.file("cut vob/VIDEO_TS/VTS_01_1.VOB");
     ASSERT_TRUE(cutCopy(vob, vob, long(fs::file_size(vob)) / 2));
+    // A copy into the disc's own VIDEO_TS folder cannot be made.
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("own")));
     Batch batch;
     ProfilePtr copy = installedProfile(kFullDiscCopy);
     ASSERT_TRUE(copy && batch.converter);
@@ -432,6 +434,8 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
          AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
         {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+        {dir.file("own"), dir.file("own/VIDEO_TS/Own copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_BAD_JOB},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -460,6 +464,7 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     EXPECT_TRUE(sameBytes(image, dir.file("Image copy/disc.iso")));
     EXPECT_FALSE(fs::exists(dir.file("Scrambled copy")));
     EXPECT_FALSE(fs::exists(dir.file("Missing copy")));
+    EXPECT_FALSE(fs::exists(dir.file("own/VIDEO_TS/Own copy")));
 }
 
 }  // namespace
