@@ -456,9 +456,15 @@ void MainWindowBlurayTest::fullDiscCopyOfACutClipIsRefused() {
     auto* list = conversion->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
     auto* model = qobject_cast<ConversionItemModel*>(list->model());
     QVERIFY(model != nullptr);
-    QTRY_VERIFY2_WITH_TIMEOUT(model->items().size() == 1 && model->items().at(0)->failed(),
-                              "the copy task's failure", 60000);
+    QCOMPARE(model->items().size(), 1);
     const ConversionItem* row = model->items().at(0);
+    const auto ended = [row] {
+        const int state = row->taskInfo != nullptr ? row->taskInfo->state.load() : -1;
+        return state == AVBased::CONVERT_TASK_ERROR || state == AVBased::CONVERT_TASK_FINISHED ||
+               state == AVBased::CONVERT_TASK_CANCELLED;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(ended(), "the end of the copy task", 60000);
+    QVERIFY2(row->failed(), "the copy of the cut disc was made");
     QCOMPARE(row->failure(), int(AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED));
     QVERIFY2(row->failureDetail().contains(QStringLiteral("its clip file 00001.m2ts holds")),
              qPrintable(row->failureDetail()));
