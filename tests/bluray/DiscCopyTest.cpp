@@ -18,6 +18,7 @@
 #include "BlurayFixtures.h"
 #include "DiscCopy.h"
 #include "EngineError.h"
+#include "EngineThrow.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
 #include "VerifiedCopy.h"
@@ -279,15 +280,11 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         {out_.file("link"), disc + "/BDMV/copy"},
     };
     for (const Case& c : cases) {
-        try {
-            enginebluray::copyDisc(c.source, c.destination, enginecommon::CopyControl());
-            ADD_FAILURE() << c.destination << " copied";
-        } catch (const enginecommon::EngineError& e) {
-            EXPECT_EQ(e.code(), ERR_BAD_PARAM) << c.destination << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find("lies inside the disc's folder"),
-                      std::string::npos)
-                << e.what();
-        }
+        const TestSupport::Thrown refusal = TestSupport::thrownBy(
+            [&] { enginebluray::copyDisc(c.source, c.destination, enginecommon::CopyControl()); });
+        EXPECT_EQ(refusal.code, ERR_BAD_PARAM) << c.destination << ": " << refusal.reason;
+        EXPECT_NE(refusal.reason.find("lies inside the disc's folder"), std::string::npos)
+            << refusal.reason;
     }
     EXPECT_EQ(filesBelow(disc), before);
     enginebluray::copyDisc(disc, out_.file("disc copy"), enginecommon::CopyControl());
@@ -312,21 +309,20 @@ TEST_F(DiscCopyTest, ASecondCopyIntoTheSameDestinationIsRefusedAtOnce) {
     const std::string disc = fx::discFolder();
     ASSERT_FALSE(disc.empty());
     const std::string destination = out_.file("same");
-    std::string second;
+    bool tried = false;
+    TestSupport::Thrown second;
     enginecommon::CopyControl first;
     first.written = [&](const std::string&) {
-        if (!second.empty()) {
-            return;
-        }
-        try {
-            enginebluray::copyDisc(disc, destination, enginecommon::CopyControl());
-            second = "copied";
-        } catch (const enginecommon::EngineError& e) {
-            second = std::to_string(e.code()) + " " + e.what();
+        if (!tried) {
+            tried = true;
+            second = TestSupport::thrownBy(
+                [&] { enginebluray::copyDisc(disc, destination, enginecommon::CopyControl()); });
         }
     };
     enginebluray::copyDisc(disc, destination, first);
-    EXPECT_EQ(second.rfind(std::to_string(ERR_DUPLICATED) + " Another copy into", 0), 0u) << second;
+    EXPECT_EQ(second.code, ERR_DUPLICATED) << second.reason;
+    EXPECT_EQ(second.reason.rfind("Another copy into \"" + destination + "\" is under way", 0), 0u)
+        << second.reason;
     EXPECT_EQ(filesBelow(destination), filesBelow(disc));
     EXPECT_TRUE(partialsIn(out_.path()).empty());
 }
@@ -367,15 +363,12 @@ TEST_F(DiscCopyTest, ADestinationThatAppearsWhileCopyingIsLeftToItsMaker) {
             ::waitpid(child, &status, 0);
         }
     };
-    try {
-        enginebluray::copyDisc(disc, destination, first);
-        ADD_FAILURE() << "the copy was put over the other one";
-    } catch (const enginecommon::EngineError& e) {
-        EXPECT_EQ(e.code(), ERR_DUPLICATED) << e.what();
-        EXPECT_NE(std::string(e.what()).find("\"" + destination + "\" appeared while the copy"),
-                  std::string::npos)
-            << e.what();
-    }
+    const TestSupport::Thrown refusal =
+        TestSupport::thrownBy([&] { enginebluray::copyDisc(disc, destination, first); });
+    EXPECT_EQ(refusal.code, ERR_DUPLICATED) << refusal.reason;
+    EXPECT_NE(refusal.reason.find("\"" + destination + "\" appeared while the copy"),
+              std::string::npos)
+        << refusal.reason;
     ASSERT_EQ(other, "copied") << "the other process's copy, waited for up to 120 s";
     EXPECT_EQ(filesBelow(destination), filesBelow(disc));
     EXPECT_TRUE(partialsIn(out_.path()).empty());

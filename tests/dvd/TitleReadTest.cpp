@@ -13,6 +13,7 @@
 #include "DiscReader.h"
 #include "DvdScan.h"
 #include "EngineError.h"
+#include "EngineThrow.h"
 #include "ScrambleCheck.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
@@ -277,15 +278,11 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         {dir.file("disc link"), own + "//copy"},
     };
     for (const Case& c : cases) {
-        try {
-            enginedvd::copyDisc(c.source, c.destination, {});
-            ADD_FAILURE() << c.destination << " copied";
-        } catch (const enginecommon::EngineError& e) {
-            EXPECT_EQ(e.code(), ERR_BAD_PARAM) << c.destination << ": " << e.what();
-            EXPECT_NE(std::string(e.what()).find("lies inside the disc's folder"),
-                      std::string::npos)
-                << e.what();
-        }
+        const TestSupport::Thrown refusal =
+            TestSupport::thrownBy([&] { enginedvd::copyDisc(c.source, c.destination, {}); });
+        EXPECT_EQ(refusal.code, ERR_BAD_PARAM) << c.destination << ": " << refusal.reason;
+        EXPECT_NE(refusal.reason.find("lies inside the disc's folder"), std::string::npos)
+            << refusal.reason;
     }
     EXPECT_EQ(pathsBelow(own), before);
     enginedvd::copyDisc(own, dir.file("own copy"), {});
