@@ -52,7 +52,7 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
 // inside it, both paths taken as the system resolves them (links, "." and
 // "..", repeated and trailing slashes): a copy of a disc's folder is never
 // written into that folder. what names the folder in the message ("the
-// disc"). Nothing is checked when folder does not exist.
+// disc's folder"). Nothing is checked when folder does not exist.
 void refuseDestinationInside(const std::string& folder, const std::string& destination,
                              const std::string& what);
 
