@@ -80,6 +80,18 @@ uint32_t clipPresentationStart(const std::string& bytes) {
     return field32(bytes, start);
 }
 
+uint32_t clipSourcePackets(const std::string& bytes) {
+    requireHeader(bytes);
+    // The clip's own information follows the 40-byte header: length (4),
+    // reserved (2), stream type (1), application type (1), flags (4),
+    // recording rate (4), then the number of source packets (4).
+    constexpr std::size_t kPackets = 40 + 4 + 2 + 1 + 1 + 4 + 4;
+    if (kPackets + 4 > bytes.size()) {
+        damaged("the clip information lies past the end of the file");
+    }
+    return field32(bytes, kPackets);
+}
+
 std::map<int, std::string> clipStreamLanguages(const std::string& bytes) {
     requireHeader(bytes);
     // Program information: length (4), reserved (1), programs (1); each

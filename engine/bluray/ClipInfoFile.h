@@ -1,7 +1,8 @@
 // What the program reads of a clip information file (BDMV/CLIPINF/*.clpi)
 // beyond libbluray's title information: where the clip's pictures start on
-// its clock, which play items' in and out times count from, and the
-// languages of the clip's streams, which the clip file itself seldom names.
+// its clock, which play items' in and out times count from, the languages
+// of the clip's streams, which the clip file itself seldom names, and how
+// many source packets its stream file holds.
 #pragma once
 
 #include <cstdint>
@@ -26,5 +27,14 @@ uint32_t clipPresentationStart(const std::string& bytes);
 // the disc writes it; streams without one are not in it. Throws as
 // clipPresentationStart.
 std::map<int, std::string> clipStreamLanguages(const std::string& bytes);
+
+// The number of 192-byte source packets the clip information held in bytes
+// says its stream file holds; 0 when it does not say. Throws as
+// clipPresentationStart.
+uint32_t clipSourcePackets(const std::string& bytes);
+
+// The size of one source packet of a stream file: a 4-byte arrival time
+// before each 188-byte transport packet.
+constexpr int64_t kSourcePacketBytes = 192;
 
 }  // namespace enginebluray

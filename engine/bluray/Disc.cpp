@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -130,6 +131,17 @@ DiscFilePtr Disc::openFile(const std::string& member) {
                                              location_.root + "\" cannot be opened");
     }
     return file;
+}
+
+int64_t Disc::fileSize(const std::string& member) {
+    const DiscFilePtr file = openFile(member);
+    const int64_t size = file->seek(file.get(), 0, SEEK_END);
+    if (size < 0) {
+        throw EngineError(ERR_NOT_FOUND, "The size of the file " + member +
+                                             " of the Blu-ray disc \"" + location_.root +
+                                             "\" cannot be read");
+    }
+    return size;
 }
 
 std::string Disc::readFile(const std::string& member) {

@@ -53,6 +53,8 @@ public:
     // A file of the disc opened for reading. Throws EngineError
     // ERR_NOT_FOUND when it cannot be opened.
     DiscFilePtr openFile(const std::string& member);
+    // The size in bytes of a file of the disc. Throws as openFile.
+    int64_t fileSize(const std::string& member);
     // The whole file; for the disc's small navigation files. Throws as
     // openFile.
     std::string readFile(const std::string& member);

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include <sys/stat.h>
 
+#include "ClipInfoFile.h"
 #include "Disc.h"
 #include "DiscScan.h"
 #include "EngineError.h"
@@ -43,6 +45,38 @@ void collect(const fs::path& root, const char* folder,
     files->insert(files->end(), found.begin(), found.end());
 }
 
+// The first clip whose stream file holds fewer source packets than its
+// clip information says, among the clips the titles play, named with what
+// it holds; "" when each is whole. A clip whose information gives no count
+// is taken as it is.
+std::string shortClip(Disc& disc, const DiscFacts& facts) {
+    std::set<std::string> checked;
+    for (const TitleFacts& title : facts.titles) {
+        for (const ClipFacts& clip : title.clips) {
+            if (!checked.insert(clip.id).second) {
+                continue;
+            }
+            uint32_t packets = 0;
+            for (const std::string& member : clipInfoMembers(clip.id)) {
+                try {
+                    packets = clipSourcePackets(disc.readFile(member));
+                    break;
+                } catch (const enginecommon::EngineError&) {
+                    // The backup copy is read next; the scan named a clip
+                    // whose information cannot be read at all.
+                }
+            }
+            const int64_t held = disc.fileSize(clipMember(clip.id)) / kSourcePacketBytes;
+            if (held < packets) {
+                return "its clip file " + clip.id + ".m2ts holds " + std::to_string(held) +
+                       " of the " + std::to_string(packets) +
+                       " source packets its clip information gives";
+            }
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
@@ -61,15 +95,21 @@ std::vector<std::string> copyDisc(const std::string& source, const std::string& 
         refuse(enginecommon::incompleteImageReason(source));
     }
     Disc disc(source);
+    const fs::path root(disc.location().root);
+    if (!disc.location().image) {
+        enginecommon::refuseDestinationInside(root.string(), destination, "the disc's folder");
+    }
     disc.refuseProtected();
-    const DiscFacts facts = scanDisc(disc, TitleFilter{});
+    // Every play list is copied, so every play list is checked: short menu
+    // loops and duplicates too.
+    const DiscFacts facts = scanDisc(disc, TitleFilter{false, 0});
     std::string problems;
     for (const std::string& problem : facts.problems) {
         problems += (problems.empty() ? "" : "; ") + problem;
     }
     refuse(problems);
+    refuse(shortClip(disc, facts));
     std::vector<enginecommon::FileToCopy> files;
-    const fs::path root(disc.location().root);
     if (disc.location().image) {
         files.push_back({root.string(), root.filename().string()});
     } else {

@@ -16,10 +16,12 @@ namespace enginebluray {
 // destination/CERTIFICATE with every folder and file of the source's; an image gives
 // destination/<the image's file name>. Returns the files written. Throws
 // enginecommon::EngineError: what locateDisc, Disc and copyVerified throw;
+// ERR_BAD_PARAM when destination lies inside a folder disc's root folder;
 // ERR_BAD_STATE for a protected disc; ERR_END_OF_DATA, before anything is
 // written, for a disc that is not whole (an image shorter than its volume, a
-// play list that cannot be read or names a missing clip: scanDisc's
-// problems).
+// play list that cannot be read or names a missing clip: scanDisc's problems
+// over every play list; a clip file holding fewer source packets than its
+// clip information says).
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
                                   const enginecommon::CopyControl& control);
 

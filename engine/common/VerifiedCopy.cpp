@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "AbandonedEntries.h"
@@ -195,7 +197,73 @@ private:
     int64_t done_ = 0;
 };
 
+// A partial folder's name holds the process id, so two copies of one
+// process into one destination would share it: each copy claims its folder
+// here for as long as it runs, and a second copy into the same destination
+// is refused at once instead of taking the first one's folder away.
+class PartialClaim {
+public:
+    PartialClaim(const fs::path& partial, const std::string& destination) {
+        std::error_code error;
+        const fs::path folder = fs::weakly_canonical(fs::absolute(partial.parent_path()), error);
+        key_ = ((error ? partial.parent_path() : folder) / partial.filename()).string();
+        std::lock_guard<std::mutex> lock(mutex());
+        if (!claimed().insert(key_).second) {
+            throw EngineError(ERR_DUPLICATED, "Another copy into " + quoted(destination) +
+                                                  " is under way; this one is not made");
+        }
+    }
+    ~PartialClaim() {
+        std::lock_guard<std::mutex> lock(mutex());
+        claimed().erase(key_);
+    }
+    PartialClaim(const PartialClaim&) = delete;
+    PartialClaim& operator=(const PartialClaim&) = delete;
+
+private:
+    static std::mutex& mutex() {
+        static std::mutex m;
+        return m;
+    }
+    static std::set<std::string>& claimed() {
+        static std::set<std::string> folders;
+        return folders;
+    }
+
+    std::string key_;
+};
+
+// Whether path is folder or lies below it, both resolved as the system
+// resolves them.
+bool isInside(const fs::path& path, const fs::path& folder) {
+    std::error_code error;
+    const fs::path root = fs::canonical(folder, error);
+    if (error) {
+        return false;
+    }
+    const fs::path target = fs::weakly_canonical(fs::absolute(path, error), error);
+    if (error) {
+        return false;
+    }
+    auto r = root.begin();
+    for (auto t = target.begin(); r != root.end() && t != target.end(); ++r, ++t) {
+        if (*r != *t) {
+            return false;
+        }
+    }
+    return r == root.end();
+}
+
 }  // namespace
+
+void refuseDestinationInside(const std::string& folder, const std::string& destination,
+                             const std::string& what) {
+    if (isInside(destination, folder)) {
+        throw EngineError(ERR_BAD_PARAM, "The destination " + quoted(destination) +
+                                             " lies inside " + what + " " + quoted(folder) +
+                                             ", which is copied: choose a folder outside it");
+    }
+}
 
 bool isPartialFolderName(const std::string& name) {
     const std::size_t at = name.rfind(kPartialTail);
@@ -255,6 +323,8 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
     const fs::path partial =
         fs::path(parent) /
         hiddenName(parent, target.filename().string(), kPartialTail + std::to_string(::getpid()));
+    const PartialClaim claim(partial, destination);
+    // Nothing of this process uses the folder: it is a dead process's.
     fs::remove_all(partial, error);
     Fd lock(-1);
     try {
@@ -281,6 +351,13 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
         // replace an empty folder of that name).
         if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(),
                         RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST || errno == ENOTEMPTY) {
+                throw EngineError(ERR_DUPLICATED,
+                                  "The destination " + quoted(destination) +
+                                      " appeared while the copy was made (another copy or "
+                                      "program wrote it); it is left as it is, and this copy "
+                                      "is removed");
+            }
             systemError("rename", partial.string(), errno);
         }
     } catch (...) {

@@ -39,12 +39,22 @@ struct FileToCopy {
 // Copies files into destination, a folder that must not exist yet, and
 // makes the folders listed among them (also empty ones). Returns the paths of
 // the files written (below destination). Throws EngineError: ERR_DUPLICATED
-// when destination exists; ERR_SYSTEM_CALL when a file cannot be read or
-// written (the system's reason, a full disk named as such); ERR_BAD_FORMAT
-// when a written file differs from its source; ERR_BAD_STATE when stopped.
-// Runs on the caller's thread.
+// when destination exists, when another copy of this process into it is
+// under way, and when it appeared while the files were copied (what appeared
+// is left as it is; the copy is removed); ERR_SYSTEM_CALL when a file cannot
+// be read or written (the system's reason, a full disk named as such);
+// ERR_BAD_FORMAT when a written file differs from its source; ERR_BAD_STATE
+// when stopped. Runs on the caller's thread.
 std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                                       const std::string& destination, const CopyControl& control);
+
+// Throws EngineError ERR_BAD_PARAM when destination is folder or lies
+// inside it, both paths taken as the system resolves them (links, "." and
+// "..", repeated and trailing slashes): a copy of a disc's folder is never
+// written into that folder. what names the folder in the message ("the
+// disc's folder"). Nothing is checked when folder does not exist.
+void refuseDestinationInside(const std::string& folder, const std::string& destination,
+                             const std::string& what);
 
 // Whether name (no folder) is a partial folder's name of ours:
 // ".<name>.partial-<digits>".

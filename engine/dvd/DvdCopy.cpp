@@ -128,6 +128,11 @@ int64_t discCopySize(const std::string& source) {
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
                                   const DiscCopyControl& control) {
     const DiscLocation location = locateDisc(source);
+    if (!location.image) {
+        // The folder holding VIDEO_TS (and AUDIO_TS beside it).
+        enginecommon::refuseDestinationInside(fs::path(location.videoFolder).parent_path().string(),
+                                              destination, "the disc's folder");
+    }
     refuseScrambledOrIncomplete(location);
     std::vector<std::string> written =
         enginecommon::copyVerified(filesOf(location), destination, control);

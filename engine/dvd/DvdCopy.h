@@ -26,8 +26,10 @@ using DiscCopyControl = enginecommon::CopyControl;
 // ERR_BAD_STATE for a scrambled disc or a stopped copy; ERR_END_OF_DATA,
 // before anything is written, for a disc that is not whole (an image shorter
 // than its volume, a title set whose information cannot be read or whose
-// VOB files end before the sectors its titles play); ERR_DUPLICATED when
-// destination exists; ERR_SYSTEM_CALL when a file cannot be read or written
+// VOB files end before the sectors its titles play); ERR_BAD_PARAM when
+// destination lies inside the folder holding the source's VIDEO_TS;
+// ERR_DUPLICATED as copyVerified (destination exists or appears meanwhile,
+// another copy into it under way); ERR_SYSTEM_CALL when a file cannot be read or written
 // (the system's reason, a full disk named as such); ERR_BAD_FORMAT when a
 // written file differs from its source. Runs on the caller's thread.
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
@@ -17,6 +18,7 @@
 #include "BlurayFixtures.h"
 #include "DiscCopy.h"
 #include "EngineError.h"
+#include "EngineThrow.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
 #include "VerifiedCopy.h"
@@ -106,6 +108,28 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
     // clip that is missing. A copy would be faithful but not the whole disc.
     const std::string cutImage = out_.write("cut.iso", TestSupport::readFile(fx::discImage()));
     fs::resize_file(cutImage, fs::file_size(cutImage) / 2);
+    // Clip files cut short of the source packets their clip information
+    // gives: half of the first clip of title 1 (as "truncate -s 50%" cuts
+    // it), the last packet of its second clip partly gone, half of the clip
+    // of title 2.
+    TestSupport::TempDir sources;
+    const auto cutClip = [&](const char* clip, double keep, int64_t less) {
+        const std::string disc = sources.file(std::string("cut ") + clip);
+        if (!fx::copyDisc(fx::discFolder(), disc)) {
+            return std::string();
+        }
+        const fs::path file = fs::path(disc) / "BDMV/STREAM" / (std::string(clip) + ".m2ts");
+        fs::resize_file(file, static_cast<uintmax_t>(fs::file_size(file) * keep) - less);
+        return disc;
+    };
+    const std::string cutFirst = cutClip("00001", 0.5, 0);
+    const std::string cutLast = cutClip("00002", 1.0, 1);
+    const std::string cutSecondTitle = cutClip("00003", 0.5, 0);
+    ASSERT_FALSE(cutFirst.empty() || cutLast.empty() || cutSecondTitle.empty());
+    const uintmax_t firstClip = fs::file_size(fx::discFolder() + "/BDMV/STREAM/00001.m2ts");
+    const std::string firstHolds = "is incomplete: its clip file 00001.m2ts holds " +
+                                   std::to_string(firstClip / 2 / 192) + " of the " +
+                                   std::to_string(firstClip / 192) + " source packets";
     const Case cases[] = {
         {disc, out_.file("taken"), {}, ERR_DUPLICATED, "exists already"},
         {fx::encryptedDisc("AACS"), out_.file("aacs"), {}, ERR_BAD_STATE, ""},
@@ -114,6 +138,9 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
         {disc, out_.file("damaged"), damage, ERR_BAD_FORMAT, "00002.m2ts\" differs from its source"},
         {cutImage, out_.file("cut"), {}, ERR_END_OF_DATA, "is incomplete"},
         {fx::missingClipDisc(), out_.file("missing clip"), {}, ERR_END_OF_DATA, "is incomplete"},
+        {cutFirst, out_.file("cut first"), {}, ERR_END_OF_DATA, firstHolds},
+        {cutLast, out_.file("cut last"), {}, ERR_END_OF_DATA, "00002.m2ts holds"},
+        {cutSecondTitle, out_.file("cut title 2"), {}, ERR_END_OF_DATA, "00003.m2ts holds"},
     };
     for (const Case& c : cases) {
         try {
@@ -226,6 +253,125 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
     running.join();
     EXPECT_TRUE(partials().empty());
     EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));
+}
+
+// A copy into the disc's own folder (its BDMV or CERTIFICATE folder, or
+// beside them), however the path spells it, is refused before anything is
+// written, and the disc stays as it was; a folder beside the disc whose
+// name only begins like the disc's is no part of it.
+TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
+    ASSERT_FALSE(fx::discFolder().empty());
+    const std::string disc = out_.file("disc");
+    ASSERT_TRUE(fx::copyDisc(fx::discFolder(), disc));
+    const auto before = filesBelow(disc);
+    fs::create_directory_symlink(disc, out_.file("link"));
+    struct Case {
+        std::string source, destination;
+    };
+    const Case cases[] = {
+        {disc, disc + "/BDMV/copy"},
+        {disc, disc + "/BDMV/STREAM/copy"},
+        {disc, disc + "/CERTIFICATE/one/two"},
+        {disc, disc + "/copy"},
+        {disc, disc + "/"},
+        {disc + "/BDMV", disc + "/BDMV/copy/"},
+        {disc, disc + "//BDMV/./../BDMV/copy"},
+        {disc, out_.file("link/BDMV/copy")},
+        {out_.file("link"), disc + "/BDMV/copy"},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::Thrown refusal = TestSupport::thrownBy(
+            [&] { enginebluray::copyDisc(c.source, c.destination, enginecommon::CopyControl()); });
+        EXPECT_EQ(refusal.code, ERR_BAD_PARAM) << c.destination << ": " << refusal.reason;
+        EXPECT_NE(refusal.reason.find("lies inside the disc's folder"), std::string::npos)
+            << refusal.reason;
+    }
+    EXPECT_EQ(filesBelow(disc), before);
+    enginebluray::copyDisc(disc, out_.file("disc copy"), enginecommon::CopyControl());
+    EXPECT_EQ(filesBelow(out_.file("disc copy")), before);
+}
+
+// Partial folders beside a destination, by name.
+std::vector<std::string> partialsIn(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (enginecommon::isPartialFolderName(name)) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// A second copy of the same process into a destination a copy is being
+// made into is refused at once, and the first one goes on undisturbed.
+TEST_F(DiscCopyTest, ASecondCopyIntoTheSameDestinationIsRefusedAtOnce) {
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    const std::string destination = out_.file("same");
+    bool tried = false;
+    TestSupport::Thrown second;
+    enginecommon::CopyControl first;
+    first.written = [&](const std::string&) {
+        if (!tried) {
+            tried = true;
+            second = TestSupport::thrownBy(
+                [&] { enginebluray::copyDisc(disc, destination, enginecommon::CopyControl()); });
+        }
+    };
+    enginebluray::copyDisc(disc, destination, first);
+    EXPECT_EQ(second.code, ERR_DUPLICATED) << second.reason;
+    EXPECT_EQ(second.reason.rfind("Another copy into \"" + destination + "\" is under way", 0), 0u)
+        << second.reason;
+    EXPECT_EQ(filesBelow(destination), filesBelow(disc));
+    EXPECT_TRUE(partialsIn(out_.path()).empty());
+}
+
+// A copy whose destination was made by another process while it copied
+// (another copy into the same new folder) says so, leaves the other's copy
+// whole and removes its own.
+TEST_F(DiscCopyTest, ADestinationThatAppearsWhileCopyingIsLeftToItsMaker) {
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    const std::string destination = out_.file("same");
+    std::string other;  // what became of the other process's copy
+    enginecommon::CopyControl first;
+    first.written = [&](const std::string&) {
+        if (!other.empty()) {
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                enginebluray::copyDisc(disc, destination, enginecommon::CopyControl());
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        other = "not ended";
+        int status = 0;
+        for (int i = 0; i < 1200 && child > 0; ++i) {
+            if (::waitpid(child, &status, WNOHANG) == child) {
+                other = WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "copied" : "failed";
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (child > 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+        }
+    };
+    const TestSupport::Thrown refusal =
+        TestSupport::thrownBy([&] { enginebluray::copyDisc(disc, destination, first); });
+    EXPECT_EQ(refusal.code, ERR_DUPLICATED) << refusal.reason;
+    EXPECT_NE(refusal.reason.find("\"" + destination + "\" appeared while the copy"),
+              std::string::npos)
+        << refusal.reason;
+    ASSERT_EQ(other, "copied") << "the other process's copy, waited for up to 120 s";
+    EXPECT_EQ(filesBelow(destination), filesBelow(disc));
+    EXPECT_TRUE(partialsIn(out_.path()).empty());
 }
 
 }  // namespace

@@ -255,6 +255,48 @@ TEST_F(ConverterBlurayFolderTest, AFullDiscCopyReproducesEveryFile) {
     }
 }
 
+// Whole-disc copies the task refuses before writing anything: a clip file
+// cut to half its length (as "truncate -s 50%" cuts it), and a destination
+// inside the disc's own BDMV folder; each task fails with its reason and
+// leaves no destination.
+TEST_F(ConverterBlurayFolderTest, AFullDiscCopyOfACutClipOrIntoTheDiscIsRefused) {
+    const std::string cut = dir_.file("cut disc");
+    ASSERT_TRUE(fx::copyDisc(disc_, cut));
+    const std::string clip = cut + "/BDMV/STREAM/00001.m2ts";
+    fs::resize_file(clip, fs::file_size(clip) / 2);
+    const std::string own = dir_.file("own disc");
+    ASSERT_TRUE(fx::copyDisc(disc_, own));
+    struct Case {
+        std::string source, destination;
+        int failure;
+        std::string says;
+    };
+    const Case cases[] = {
+        {cut, dir_.file("cut copy"), AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED,
+         "is incomplete: its clip file 00001.m2ts holds"},
+        {own, own + "/BDMV/copy", AVBased::CONVERT_FAILURE_BAD_JOB,
+         "lies inside the disc's folder"},
+    };
+    ProfilePtr profile = installedProfile(kFullDiscCopy);
+    ASSERT_TRUE(profile);
+    ConverterPtr converter = makeConverter();
+    std::vector<int> ids;
+    for (const Case& c : cases) {
+        ids.push_back(converter->AddTask(c.source.c_str(), c.destination.c_str(), profile.get(), 0,
+                                         AVBased::CONVERT_SOURCE_BD));
+        ASSERT_GE(ids.back(), 0) << GetTarvoException()->GetMessage();
+    }
+    ASSERT_TRUE(runToEnd(*converter));
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(cases[i].destination);
+        const TaskEnd end = taskEnd(converter->GetTaskInfo(ids[i]));
+        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+        EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
+        EXPECT_NE(end.reason.find(cases[i].says), std::string::npos) << end.reason;
+        EXPECT_FALSE(fs::exists(cases[i].destination));
+    }
+}
+
 TEST_F(ConverterBlurayFolderTest, ATitleWithAMissingClipFailsNamingIt) {
     const std::string broken = fx::missingClipDisc();
     ASSERT_FALSE(broken.empty());

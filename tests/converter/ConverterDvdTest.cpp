@@ -424,6 +424,8 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("last sector")));
     const std::string lastSector = dir.file("last sector/VIDEO_TS/VTS_01_1.VOB");
     ASSERT_TRUE(cutCopy(lastSector, lastSector, long(fs::file_size(lastSector)) - 2048));
+    // A copy into the disc's own VIDEO_TS folder cannot be made.
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("own")));
     Batch batch;
     ProfilePtr copy = installedProfile(kFullDiscCopy);
     ASSERT_TRUE(copy && batch.converter);
@@ -451,6 +453,8 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
          AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
         {dir.file("last sector"), dir.file("Last sector copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+        {dir.file("own"), dir.file("own/VIDEO_TS/Own copy"), AVBased::CONVERT_TASK_ERROR,
+         AVBased::CONVERT_FAILURE_BAD_JOB},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -480,6 +484,7 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     EXPECT_TRUE(sameBytes(udfImage, dir.file("UDF image copy/udf.iso")));
     EXPECT_FALSE(fs::exists(dir.file("Scrambled copy")));
     EXPECT_FALSE(fs::exists(dir.file("Missing copy")));
+    EXPECT_FALSE(fs::exists(dir.file("own/VIDEO_TS/Own copy")));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // recognised and never read; whole-disc copies byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,7 @@
 #include "DiscReader.h"
 #include "DvdScan.h"
 #include "EngineError.h"
+#include "EngineThrow.h"
 #include "ScrambleCheck.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
@@ -241,6 +243,51 @@ TEST(DiscCopyTest, RefusesAndLeavesNothingBehind) {
         EXPECT_EQ(name.find("out2"), std::string::npos) << entry.path();
         EXPECT_EQ(name.find("out3"), std::string::npos) << entry.path();
     }
+}
+
+// Every path below root, folders marked with a trailing "/".
+std::vector<std::string> pathsBelow(const std::string& root) {
+    std::vector<std::string> paths;
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+        paths.push_back(fs::relative(entry.path(), root).string() +
+                        (entry.is_directory() ? "/" : ""));
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+// A copy into the disc's own folder (its VIDEO_TS folder or beside it),
+// however the source and the destination are spelled, is refused before
+// anything is written; a folder whose name only begins like the disc's is
+// no part of it.
+TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
+    TestSupport::TempDir dir;
+    const std::string own = dir.file("own");
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(own));
+    fs::create_directory_symlink(own, dir.file("disc link"));
+    const std::vector<std::string> before = pathsBelow(own);
+    struct Case {
+        std::string source, destination;
+    };
+    const Case cases[] = {
+        {own, own + "/VIDEO_TS/copy"},
+        {own, own + "/copy"},
+        {own + "/VIDEO_TS/VIDEO_TS.IFO", own + "/VIDEO_TS/copy/"},
+        {own + "/VIDEO_TS", own + "/VIDEO_TS/../VIDEO_TS/x/y"},
+        {own, dir.file("disc link/VIDEO_TS/copy")},
+        {dir.file("disc link"), own + "//copy"},
+    };
+    for (const Case& c : cases) {
+        const TestSupport::Thrown refusal =
+            TestSupport::thrownBy([&] { enginedvd::copyDisc(c.source, c.destination, {}); });
+        EXPECT_EQ(refusal.code, ERR_BAD_PARAM) << c.destination << ": " << refusal.reason;
+        EXPECT_NE(refusal.reason.find("lies inside the disc's folder"), std::string::npos)
+            << refusal.reason;
+    }
+    EXPECT_EQ(pathsBelow(own), before);
+    enginedvd::copyDisc(own, dir.file("own copy"), {});
+    EXPECT_TRUE(
+        sameBytes(own + "/VIDEO_TS/VTS_01_1.VOB", dir.file("own copy/VIDEO_TS/VTS_01_1.VOB")));
 }
 
 }  // namespace

@@ -10,13 +10,17 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 #include "AVBased/profile.h"
 #include "BDItem.h"
 #include "BlurayFixtures.h"
+#include "AVBased/converter.h"
 #include "ConversionDialog.h"
+#include "ConversionItem.h"
+#include "ConversionItemModel.h"
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -80,6 +84,7 @@ private slots:
     void discsThatCannotBeLoadedAreRefused();
     void titleOfTwoClipsConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
+    void fullDiscCopyOfACutClipIsRefused();
 
 private:
     QString path(const QString& relative) const {
@@ -430,6 +435,41 @@ void MainWindowBlurayTest::fullDiscCopyOfAFolder() {
         ++compared;
     }
     QVERIFY(compared >= 8);
+    conversion->close();
+}
+
+// A disc whose first clip file was cut in half: its copy task fails as a
+// truncated source, the clip named in the reason, and nothing is written.
+void MainWindowBlurayTest::fullDiscCopyOfACutClipIsRefused() {
+    const QString cut = path("cut disc");
+    QVERIFY(BlurayFixtures::copyDisc(m_disc.toStdString(), cut.toStdString()));
+    const QString clip = cut + QStringLiteral("/BDMV/STREAM/00001.m2ts");
+    QVERIFY(QFile::resize(clip, QFileInfo(clip).size() / 2));
+    loadFolder(cut);
+    QVERIFY2(root(0) != nullptr, qPrintable(boxTexts()));
+    const QString out = path("cut copies");
+    setOutputFolder(out);
+    view()->SelectTask(root(0)->Child(0));
+    m_window->doFullDiscCopyOnly();
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    QCOMPARE(conversion->taskCount(), 1);
+    auto* list = conversion->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
+    auto* model = qobject_cast<ConversionItemModel*>(list->model());
+    QVERIFY(model != nullptr);
+    QCOMPARE(model->items().size(), 1);
+    const ConversionItem* row = model->items().at(0);
+    const auto ended = [row] {
+        const int state = row->taskInfo != nullptr ? row->taskInfo->state.load() : -1;
+        return state == AVBased::CONVERT_TASK_ERROR || state == AVBased::CONVERT_TASK_FINISHED ||
+               state == AVBased::CONVERT_TASK_CANCELLED;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(ended(), "the end of the copy task", 60000);
+    QVERIFY2(row->failed(), "the copy of the cut disc was made");
+    QCOMPARE(row->failure(), int(AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED));
+    QVERIFY2(row->failureDetail().contains(QStringLiteral("its clip file 00001.m2ts holds")),
+             qPrintable(row->failureDetail()));
+    QVERIFY2(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(),
+             qPrintable(QDir(out).entryList(QDir::AllEntries | QDir::Hidden).join(' ')));
     conversion->close();
 }
 

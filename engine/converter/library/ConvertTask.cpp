@@ -312,11 +312,15 @@ void ConvertTask::runDiscCopy() {
             std::lock_guard<std::mutex> lock(mutex_);
             cancelled = cancelRequested_;
         }
-        // A disc that is not whole, or not there, is the source's fault.
+        // A disc that is not whole, or not there, is the source's fault; a
+        // destination inside the disc cannot be copied into, and one that is
+        // taken cannot be written.
         const auto* engine = dynamic_cast<const enginecommon::EngineError*>(&e);
         const FailureKind kind = !engine                             ? FailureKind::Internal
                                  : engine->code() == ERR_END_OF_DATA ? FailureKind::SourceTruncated
                                  : engine->code() == ERR_NOT_FOUND   ? FailureKind::SourceUnreadable
+                                 : engine->code() == ERR_BAD_PARAM   ? FailureKind::BadJob
+                                 : engine->code() == ERR_DUPLICATED  ? FailureKind::OutputError
                                                                      : FailureKind::Internal;
         finish(cancelled ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR, e.what(),
                kind);
