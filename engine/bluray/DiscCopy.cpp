@@ -97,7 +97,8 @@ std::vector<std::string> copyDisc(const std::string& source, const std::string& 
     Disc disc(source);
     const fs::path root(disc.location().root);
     if (!disc.location().image) {
-        enginecommon::refuseDestinationInside(root.string(), destination, "the disc's folder");
+        enginecommon::refuseDestinationInside(
+            {(root / "BDMV").string(), (root / "CERTIFICATE").string()}, destination);
     }
     disc.refuseProtected();
     // Every play list is copied, so every play list is checked: short menu

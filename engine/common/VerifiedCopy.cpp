@@ -233,16 +233,24 @@ private:
     std::string key_;
 };
 
-// Whether path is folder or lies below it, both resolved as the system
-// resolves them.
-bool isInside(const fs::path& path, const fs::path& folder) {
+// path as the system resolves it (links, "." and "..", repeated and
+// trailing slashes); the part that does not exist yet taken as spelled.
+bool resolved(const fs::path& path, fs::path* out) {
     std::error_code error;
-    const fs::path root = fs::canonical(folder, error);
+    fs::path full = fs::weakly_canonical(fs::absolute(path, error), error);
     if (error) {
         return false;
     }
-    const fs::path target = fs::weakly_canonical(fs::absolute(path, error), error);
-    if (error) {
+    full = full.lexically_normal();
+    *out = full.has_filename() ? full : full.parent_path();
+    return true;
+}
+
+// Whether path is folder or lies below it, both resolved.
+bool isInside(const fs::path& path, const fs::path& folder) {
+    fs::path root;
+    fs::path target;
+    if (!resolved(folder, &root) || !resolved(path, &target)) {
         return false;
     }
     auto r = root.begin();
@@ -256,12 +264,21 @@ bool isInside(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-void refuseDestinationInside(const std::string& folder, const std::string& destination,
-                             const std::string& what) {
-    if (isInside(destination, folder)) {
-        throw EngineError(ERR_BAD_PARAM, "The destination " + quoted(destination) +
-                                             " lies inside " + what + " " + quoted(folder) +
-                                             ", which is copied: choose a folder outside it");
+void refuseDestinationInside(const std::vector<std::string>& folders,
+                             const std::string& destination) {
+    for (const std::string& name : folders) {
+        const fs::path folder(name);
+        const fs::path holder = folder.parent_path();
+        const fs::path* inside = isInside(destination, folder) ? &folder
+                                 : isInside(destination, holder) && isInside(holder, destination)
+                                     ? &holder
+                                     : nullptr;
+        if (inside != nullptr) {
+            throw EngineError(ERR_BAD_PARAM, "The destination " + quoted(destination) +
+                                                 " lies inside the disc's folder " +
+                                                 quoted(inside->string()) +
+                                                 ", which is copied: choose a folder outside it");
+        }
     }
 }
 

@@ -48,13 +48,14 @@ struct FileToCopy {
 std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                                       const std::string& destination, const CopyControl& control);
 
-// Throws EngineError ERR_BAD_PARAM when destination is folder or lies
-// inside it, both paths taken as the system resolves them (links, "." and
-// "..", repeated and trailing slashes): a copy of a disc's folder is never
-// written into that folder. what names the folder in the message ("the
-// disc's folder"). Nothing is checked when folder does not exist.
-void refuseDestinationInside(const std::string& folder, const std::string& destination,
-                             const std::string& what);
+// Throws EngineError ERR_BAD_PARAM when destination is one of folders (the
+// folders a disc copy reads), lies inside one, or is the folder holding one,
+// the paths taken as the system resolves them (links, "." and "..",
+// repeated and trailing slashes): a disc's folders are never copied into
+// themselves. A destination beside them (beside a disc's VIDEO_TS or BDMV)
+// is allowed, also when the folder itself does not exist.
+void refuseDestinationInside(const std::vector<std::string>& folders,
+                             const std::string& destination);
 
 // Whether name (no folder) is a partial folder's name of ours:
 // ".<name>.partial-<digits>".

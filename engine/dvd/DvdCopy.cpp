@@ -129,9 +129,9 @@ std::vector<std::string> copyDisc(const std::string& source, const std::string& 
                                   const DiscCopyControl& control) {
     const DiscLocation location = locateDisc(source);
     if (!location.image) {
-        // The folder holding VIDEO_TS (and AUDIO_TS beside it).
-        enginecommon::refuseDestinationInside(fs::path(location.videoFolder).parent_path().string(),
-                                              destination, "the disc's folder");
+        const fs::path video(location.videoFolder);
+        enginecommon::refuseDestinationInside(
+            {video.string(), (video.parent_path() / "AUDIO_TS").string()}, destination);
     }
     refuseScrambledOrIncomplete(location);
     std::vector<std::string> written =

@@ -255,10 +255,11 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
     EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));
 }
 
-// A copy into the disc's own folder (its BDMV or CERTIFICATE folder, or
-// beside them), however the path spells it, is refused before anything is
-// written, and the disc stays as it was; a folder beside the disc whose
-// name only begins like the disc's is no part of it.
+// A copy into the disc's own folders (BDMV, CERTIFICATE) or onto the
+// folder holding them, however the path spells it, is refused before
+// anything is written, and the disc stays as it was. A folder beside them
+// (where "the source's folder" puts a copy) and one beside the disc whose
+// name only begins like the disc's are no part of what is copied.
 TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     ASSERT_FALSE(fx::discFolder().empty());
     const std::string disc = out_.file("disc");
@@ -272,8 +273,8 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         {disc, disc + "/BDMV/copy"},
         {disc, disc + "/BDMV/STREAM/copy"},
         {disc, disc + "/CERTIFICATE/one/two"},
-        {disc, disc + "/copy"},
         {disc, disc + "/"},
+        {disc, disc + "/BDMV/.."},
         {disc + "/BDMV", disc + "/BDMV/copy/"},
         {disc, disc + "//BDMV/./../BDMV/copy"},
         {disc, out_.file("link/BDMV/copy")},
@@ -287,8 +288,11 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
             << refusal.reason;
     }
     EXPECT_EQ(filesBelow(disc), before);
-    enginebluray::copyDisc(disc, out_.file("disc copy"), enginecommon::CopyControl());
-    EXPECT_EQ(filesBelow(out_.file("disc copy")), before);
+    for (const std::string& beside : {out_.file("disc copy"), disc + "/copy"}) {
+        enginebluray::copyDisc(disc, beside, enginecommon::CopyControl());
+        EXPECT_EQ(filesBelow(beside), before) << beside;
+    }
+    EXPECT_EQ(filesBelow(disc + "/BDMV"), filesBelow(out_.file("disc copy/BDMV")));
 }
 
 // Partial folders beside a destination, by name.

@@ -256,10 +256,11 @@ std::vector<std::string> pathsBelow(const std::string& root) {
     return paths;
 }
 
-// A copy into the disc's own folder (its VIDEO_TS folder or beside it),
+// A copy into the disc's VIDEO_TS folder or onto the folder holding it,
 // however the source and the destination are spelled, is refused before
-// anything is written; a folder whose name only begins like the disc's is
-// no part of it.
+// anything is written. A folder beside VIDEO_TS (where "the source's
+// folder" puts a copy) and one whose name only begins like the disc's are
+// no part of what is copied.
 TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     TestSupport::TempDir dir;
     const std::string own = dir.file("own");
@@ -271,11 +272,12 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     };
     const Case cases[] = {
         {own, own + "/VIDEO_TS/copy"},
-        {own, own + "/copy"},
+        {own, own},
         {own + "/VIDEO_TS/VIDEO_TS.IFO", own + "/VIDEO_TS/copy/"},
         {own + "/VIDEO_TS", own + "/VIDEO_TS/../VIDEO_TS/x/y"},
         {own, dir.file("disc link/VIDEO_TS/copy")},
-        {dir.file("disc link"), own + "//copy"},
+        {dir.file("disc link"), own + "//VIDEO_TS/./copy"},
+        {dir.file("disc link"), own + "/VIDEO_TS/.."},
     };
     for (const Case& c : cases) {
         const TestSupport::Thrown refusal =
@@ -285,9 +287,12 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
             << refusal.reason;
     }
     EXPECT_EQ(pathsBelow(own), before);
-    enginedvd::copyDisc(own, dir.file("own copy"), {});
-    EXPECT_TRUE(
-        sameBytes(own + "/VIDEO_TS/VTS_01_1.VOB", dir.file("own copy/VIDEO_TS/VTS_01_1.VOB")));
+    for (const std::string& beside : {dir.file("own copy"), own + "/copy"}) {
+        enginedvd::copyDisc(own, beside, {});
+        EXPECT_TRUE(sameBytes(own + "/VIDEO_TS/VTS_01_1.VOB", beside + "/VIDEO_TS/VTS_01_1.VOB"))
+            << beside;
+    }
+    EXPECT_EQ(pathsBelow(own + "/VIDEO_TS"), pathsBelow(dir.file("own copy/VIDEO_TS")));
 }
 
 }  // namespace

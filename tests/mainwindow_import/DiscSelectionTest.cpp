@@ -11,12 +11,15 @@
 #include <QLabel>
 #include <QStyleOptionViewItem>
 #include <QToolButton>
+#include <QTreeView>
 #include <QtTest>
 #include <memory>
 
 #include "AVBased/player.h"
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
+#include "ConversionItem.h"
+#include "ConversionItemModel.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
@@ -48,6 +51,7 @@ private slots:
     void fullCopyTakesEveryCheckedDiscWhicheverRowIsSelected();
     void fullCopyOfImagesAlone_data();
     void fullCopyOfImagesAlone();
+    void fullCopyBesideTheDiscs();
     void playAfterPauseFollowsTheSelectedTitle();
 
 private:
@@ -221,6 +225,62 @@ void DiscSelectionTest::fullCopyOfImagesAlone() {
     QVERIFY2(m_boxes->texts().contains(QDir::toNativeSeparators(image)), qPrintable(m_boxes->texts()));
     QCOMPARE(conversion()->taskCount(), 0);
     QVERIFY(!conversion()->isVisible());
+}
+
+// With the output "same as the source", each disc is copied beside its own
+// folders (next to VIDEO_TS or BDMV, in the disc's folder): never into the
+// folders copied, and never refused for lying near them.
+void DiscSelectionTest::fullCopyBesideTheDiscs() {
+    const QString dvd = path("beside/dvd");
+    const QString bluray = path("beside/bluray");
+    QVERIFY(DiscFixtures::copyDvdFolder(dvd.toStdString()));
+    QVERIFY(BlurayFixtures::copyDisc(BlurayFixtures::discFolder(), bluray.toStdString()));
+    const auto below = [](const QString& folder) {
+        QStringList names;
+        for (const QString& sub : {QStringLiteral("VIDEO_TS"), QStringLiteral("BDMV")}) {
+            names += QDir(folder + QLatin1Char('/') + sub).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+        }
+        return names;
+    };
+    const QStringList dvdBefore = below(dvd);
+    const QStringList blurayBefore = below(bluray);
+    loadFolder(dvd + QStringLiteral("/VIDEO_TS"));
+    loadFolder(bluray);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    auto* outputs = m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"));
+    outputs->setCurrentIndex(outputs->findText(sameAsSourceText()));
+    QCOMPARE(outputs->currentText(), sameAsSourceText());
+    click(view()->GetTask(0)->Child(0));
+    QTest::mouseClick(button("btnCopyAndBurn"), Qt::LeftButton);
+    QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts()));
+    QCOMPARE(conversion()->taskCount(), 2);
+    auto* start = conversion()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 120000);
+    auto* list = conversion()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
+    auto* model = qobject_cast<ConversionItemModel*>(list->model());
+    QVERIFY(model != nullptr);
+    for (const ConversionItem* row : model->items()) {
+        QVERIFY2(!row->failed(), qPrintable(row->failureDetail()));
+    }
+    // The copies lie beside the copied folders and the discs are unchanged.
+    const QStringList copies =
+        QDir(path("beside")).entryList(QDir::Dirs | QDir::NoDotAndDotDot) +
+        QDir(dvd).entryList(QDir::Dirs | QDir::NoDotAndDotDot) +
+        QDir(bluray).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(below(dvd), dvdBefore);
+    QCOMPARE(below(bluray), blurayBefore);
+    int made = 0;
+    for (const QString& folder : {path("beside"), dvd, bluray}) {
+        for (const QString& entry : QDir(folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            const QString at = folder + QLatin1Char('/') + entry;
+            made += (at != dvd && at != bluray &&
+                     (QFileInfo::exists(at + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB")) ||
+                      QFileInfo::exists(at + QStringLiteral("/BDMV/STREAM/00003.m2ts"))))
+                        ? 1
+                        : 0;
+        }
+    }
+    QVERIFY2(made == 2, qPrintable(copies.join(QLatin1Char(' '))));
 }
 
 // A title paused in the preview pane, another title clicked, then Play:
