@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -400,6 +401,30 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
     if (isVideo_) {
         outputFrameRate_ = av_buffersink_get_frame_rate(sink_);
     }
+}
+
+bool FilterGraph::takes(const AVFrame& frame) const {
+    if (isVideo_) {
+        return true;
+    }
+    if (frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) {
+        return false;
+    }
+    enginecommon::FramePtr shape = enginecommon::makeFrame();
+    shape->format = frame.format;
+    shape->sample_rate = frame.sample_rate;
+    shape->time_base = AVRational{1, frame.sample_rate};
+    if (av_channel_layout_copy(&shape->ch_layout, &frame.ch_layout) < 0) {
+        throw std::bad_alloc();
+    }
+    nameChannels(shape->ch_layout);
+    FilterGraph probe(audio_);
+    try {
+        probe.configure(*shape);
+    } catch (const StageError&) {
+        return false;
+    }
+    return true;
 }
 
 void FilterGraph::push(enginecommon::FramePtr frame, const FrameSink& sink) {

@@ -279,6 +279,7 @@ void TaskRun::buildStages() {
             setup.watermarks = makeWatermarkStep(c.video->watermarks);
         }
         setup.stream = st;
+        setup.source = job_.inputPath;
         for (int joined : c.joined) {
             setup.joined.push_back(reader_->stream(joined));
         }

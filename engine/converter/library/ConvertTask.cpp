@@ -31,6 +31,9 @@ AVBased::ConvertFailure publicFailure(FailureKind kind) {
             return AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE;
         case FailureKind::SourceTruncated:
             return AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED;
+        case FailureKind::SourceDamaged:
+            // Parts of it cannot be read.
+            return AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE;
         case FailureKind::NoStream:
             return AVBased::CONVERT_FAILURE_NO_STREAM;
         case FailureKind::EncoderMissing:
