@@ -233,10 +233,21 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
     // does), so the size after it is not known here: scale whenever a size
     // is asked for.
     const bool sizeUnknown = !s.pre.empty();
-    if (!sized && (sizeUnknown || width % 2 || height % 2)) {
-        // Most encoders take only even sizes of 4:2:0 pictures: an odd
-        // picture loses its last column or row.
+    if (!sized && sizeUnknown) {
+        // Most encoders take only even sizes of 4:2:0 pictures: a side of
+        // one pixel is stretched to two (as a profile fitted to the source
+        // asks), an odd picture loses its last column or row.
+        append(chain, "scale=w='max(2\\,iw)':h='max(2\\,ih)'");
         append(chain, "crop=w=trunc(iw/2)*2:h=trunc(ih/2)*2:x=0:y=0");
+    } else if (!sized) {
+        const int wide = std::max(2, width);
+        const int high = std::max(2, height);
+        if (wide != width || high != height) {
+            append(chain, "scale=" + std::to_string(wide) + ":" + std::to_string(high));
+        }
+        if (wide % 2 || high % 2) {
+            append(chain, "crop=w=trunc(iw/2)*2:h=trunc(ih/2)*2:x=0:y=0");
+        }
     }
     if (s.width > 0 && s.height > 0) {
         if (s.keepAspectPad) {
