@@ -39,10 +39,10 @@ struct FileToCopy {
 // Copies files into destination, a folder that must not exist yet, and
 // makes the folders listed among them (also empty ones). Returns the paths of
 // the files written (below destination). Throws EngineError: ERR_DUPLICATED
-// when destination exists; ERR_SYSTEM_CALL when a file cannot be read or
-// written (the system's reason, a full disk named as such); ERR_BAD_FORMAT
-// when a written file differs from its source; ERR_BAD_STATE when stopped.
-// Runs on the caller's thread.
+// when destination exists; ERR_BAD_PARAM, before anything is copied, when
+// its name is longer than its folder's file system takes; ERR_SYSTEM_CALL when a file cannot be
+// read or written (the system's reason, a full disk named as such); ERR_BAD_FORMAT when a written
+// file differs from its source; ERR_BAD_STATE when stopped. Runs on the caller's thread.
 std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                                       const std::string& destination, const CopyControl& control);
 

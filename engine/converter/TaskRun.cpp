@@ -43,6 +43,7 @@ void TaskRun::setup() {
     if (job_.outputPath.empty()) {
         throw StageError(FailureKind::BadJob, "The task has no output path");
     }
+    refuseOverlongName(job_.outputPath);
     if (sameFile(job_.inputPath, job_.outputPath)) {
         throw StageError(FailureKind::BadJob,
                          "The output \"" + job_.outputPath + "\" would replace its own source");

@@ -27,9 +27,10 @@ using DiscCopyControl = enginecommon::CopyControl;
 // before anything is written, for a disc that is not whole (an image shorter
 // than its volume, a title set whose information cannot be read or whose
 // VOB files end before the sectors its titles play); ERR_DUPLICATED when
-// destination exists; ERR_SYSTEM_CALL when a file cannot be read or written
-// (the system's reason, a full disk named as such); ERR_BAD_FORMAT when a
-// written file differs from its source. Runs on the caller's thread.
+// destination exists; ERR_BAD_PARAM, before anything is written, when its
+// name is longer than its folder's file system takes; ERR_SYSTEM_CALL when a file cannot be read or
+// written (the system's reason, a full disk named as such); ERR_BAD_FORMAT when a written file
+// differs from its source. Runs on the caller's thread.
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
                                   const DiscCopyControl& control);
 

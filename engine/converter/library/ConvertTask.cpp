@@ -315,11 +315,13 @@ void ConvertTask::runDiscCopy() {
             std::lock_guard<std::mutex> lock(mutex_);
             cancelled = cancelRequested_;
         }
-        // A disc that is not whole, or not there, is the source's fault.
+        // A disc that is not whole, or not there, is the source's fault; a
+        // name the destination's file system cannot take, the task's.
         const auto* engine = dynamic_cast<const enginecommon::EngineError*>(&e);
         const FailureKind kind = !engine                             ? FailureKind::Internal
                                  : engine->code() == ERR_END_OF_DATA ? FailureKind::SourceTruncated
                                  : engine->code() == ERR_NOT_FOUND   ? FailureKind::SourceUnreadable
+                                 : engine->code() == ERR_BAD_PARAM   ? FailureKind::BadJob
                                                                      : FailureKind::Internal;
         finish(cancelled ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR, e.what(),
                kind);
