@@ -110,6 +110,17 @@ const MediaProbe::PacketPlace* packetAt(const std::vector<MediaProbe::PacketPlac
     return nullptr;
 }
 
+// A 4 s clip (160x120) in MP4 with its index before its data, so that
+// damage in the middle leaves it readable, and where its packets lie; false
+// when it cannot be made.
+bool indexFirstClip(const std::string& path, std::vector<MediaProbe::PacketPlace>* packets) {
+    if (!MediaProbe::makeClip(path, 4, 160, 120, 25, "-movflags +faststart")) {
+        return false;
+    }
+    *packets = MediaProbe::packets(path);
+    return !packets->empty();
+}
+
 }  // namespace
 
 const std::string& clip() {
@@ -166,10 +177,10 @@ const std::string& damagedClip() {
 const std::string& soundFormatDamagedMp4() {
     static const std::string path = [] {
         const std::string p = folder().file("sound-format-damaged.mp4");
-        if (!MediaProbe::makeClip(p, 4, 160, 120, 25, "-movflags +faststart")) {
+        std::vector<MediaProbe::PacketPlace> packets;
+        if (!indexFirstClip(p, &packets)) {
             return std::string();
         }
-        const std::vector<MediaProbe::PacketPlace> packets = MediaProbe::packets(p);
         const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 1.4);
         const MediaProbe::PacketPlace* last = packetAt(packets, "audio", 2.0);
         const std::string element = thirteenChannelConfiguration();
@@ -212,10 +223,10 @@ const std::string& damagedToTheEndMp4(double* damageStart) {
     static double start = 0;
     static const std::string path = [] {
         const std::string p = folder().file("damaged-to-the-end.mp4");
-        if (!MediaProbe::makeClip(p, 4, 160, 120, 25, "-movflags +faststart")) {
+        std::vector<MediaProbe::PacketPlace> packets;
+        if (!indexFirstClip(p, &packets)) {
             return std::string();
         }
-        const std::vector<MediaProbe::PacketPlace> packets = MediaProbe::packets(p);
         const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 2.5);
         if (!first) {
             return std::string();
