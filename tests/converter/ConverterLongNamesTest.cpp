@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "AVBased/converter.h"
+#include "AVBased.h"
 #include "ConverterKit.h"
 #include "DiscFixtures.h"
 #include "MediaProbe.h"
@@ -24,6 +24,7 @@ namespace {
 
 constexpr int kMp4H264 = 10001001;
 constexpr int kFullDiscCopy = 10001701;
+constexpr int kMkvLosslessCopy = 10001703;
 
 }  // namespace
 
@@ -46,9 +47,16 @@ TEST(ConverterLongNames, NameBeyondTheFileSystemsLimitIsRefusedBeforeAnyWork) {
     timeline.items.push_back(TimelineKit::item(TestClips::clip()));
     const std::string twoItems = TimelineKit::save(timeline, sources.path(), "two.seix");
 
+    // A disc in a folder with a long name, whose title is named after it.
+    const std::string discName(limit - 10, 'L');
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(sources.file(discName)));
+    const std::string title = sources.file(discName) + "?movieid=1&vstreamid=" +
+                              std::to_string(AVBased::DVD_VIDEO_STREAM_ID) + "&astreamid=128";
+
     ProfilePtr mp4 = installedProfile(kMp4H264);
     ProfilePtr copy = installedProfile(kFullDiscCopy);
-    ASSERT_TRUE(mp4 && copy);
+    ProfilePtr mkv = installedProfile(kMkvLosslessCopy);
+    ASSERT_TRUE(mp4 && copy && mkv);
     struct Case {
         const char* what;
         std::string source;
@@ -62,6 +70,8 @@ TEST(ConverterLongNames, NameBeyondTheFileSystemsLimitIsRefusedBeforeAnyWork) {
          stem + ".mp4"},
         {"a timeline of two items", twoItems, AVBased::IMPORTER_SIMPLE_EDIT, mp4.get(),
          stem + ".mp4"},
+        {"a DVD title named after its disc", title, AVBased::IMPORTER_DVD, mkv.get(),
+         discName + "_Title1.mkv"},
         {"a whole-disc copy", disc, AVBased::CONVERT_SOURCE_DVD, copy.get(),
          std::string(limit + 1, 'D')},
     };
