@@ -38,6 +38,11 @@ enum SplitMode { kSplitByNumber = 0, kSplitByTime = 1, kSplitBySize = 2 };
 const char kKeepSourceExtension[] = ".*";
 const char kAppleTvText[] = "Apple TV";
 const char kMxfSuffix[] = "mxf";
+// Bytes kept free in an output's name for what may follow it: the
+// "_Part<n>" of a split output's parts (up to 999 parts), and the number
+// "(n)" the Rename rule adds (up to 99999).
+constexpr int kPartNameRoom = 8;
+constexpr int kNumberRoom = 7;
 
 // name without extension when it ends with it; otherwise its complete base
 // name.
@@ -195,17 +200,24 @@ bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& recor
                                 const TaskProfileSource& source, const JobHandOver& how,
                                 bool merge) {
     const QString extensionText = QString::fromUtf8(m_pProfile->GetFormat()->GetExtension());
-    const QString base = QFileInfo(item->GetOutputName()).completeBaseName();
     const QString folder =
         QString::fromStdString(TarvoBased::append_path_delimiter(how.folder.toStdString()));
     const QString extension =
         extensionText.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
             ? how.sourceExtension
             : extensionText;
+    // The name must fit the folder's file system with its extension, the
+    // "_Part<n>" of a split output's parts, and for the Rename rule a number
+    // "(n)": a longer one is shortened here, where it is chosen, rather than
+    // failing when the finished output takes it.
+    const int room = fileNameLimit(folder) - extension.toUtf8().size() -
+                     (item->IsSplitEnabled() ? kPartNameRoom : 0);
+    const QString base =
+        cutToUtf8Bytes(QFileInfo(item->GetOutputName()).completeBaseName(), room - kNumberRoom);
     // A name the Rename rule numbered for an earlier batch is made again
     // from the name it came from: the folder and the format may differ now.
     const QString chosen = item->GetChosenDstName();
-    QString path = folder + chosen + extension;
+    QString path = folder + cutToUtf8Bytes(chosen, room) + extension;
     if (!applyFileExistsRule(item, base, how.sourcePath, merge, path)) {
         return false;
     }

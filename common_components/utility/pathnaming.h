@@ -12,7 +12,17 @@
 // destination's folder (made absolute), counting from 0. When the
 // destination's own name continues orgName with "(k)", numbering continues
 // from k + 1. Null arguments count as empty texts.
+// Every name it answers fits the destination folder's file system: a longer
+// destination name is cut before its extension, and orgName is cut where it
+// and the number would not fit, on whole UTF-8 characters.
 std::string makePath(const char* orgNameUTF8, const char* dstPathUTF8);
+
+// The longest file name, in UTF-8 bytes, the file system of folder takes.
+int fileNameLimit(const QString& folder);
+
+// text cut to at most bytes bytes of UTF-8 on whole characters (empty for
+// bytes below one).
+QString cutToUtf8Bytes(const QString& text, int bytes);
 
 // path itself when no file of that name exists; otherwise path without any
 // ".iso", then separator and a counter from 1, then ".iso", for the first

@@ -178,6 +178,36 @@ std::string change_file_ext(const std::string& path, const std::string& ext) {
     return (dot == std::string::npos ? path : path.substr(0, dot)) + ext;
 }
 
+size_t name_max(const std::string& folder) {
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 0 ? static_cast<size_t>(limit) : 255;
+}
+
+std::string cut_utf8(const std::string& text, size_t bytes) {
+    if (text.size() <= bytes) {
+        return text;
+    }
+    size_t length = bytes;
+    // A byte 10xxxxxx continues a character: cut before its first byte.
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return text.substr(0, length);
+}
+
+std::string fit_file_name(const std::string& name, size_t bytes) {
+    if (name.size() <= bytes) {
+        return name;
+    }
+    const std::string ext = get_file_ext(name);
+    if (ext.size() >= bytes || ext.size() == name.size()) {
+        return cut_utf8(name, bytes);
+    }
+    const std::string stem = cut_utf8(name.substr(0, name.size() - ext.size()), bytes - ext.size());
+    // An empty stem would leave the extension alone: a hidden name.
+    return stem.empty() ? cut_utf8(name, bytes) : stem + ext;
+}
+
 std::string append_path_delimiter(const std::string& path) {
     if (!path.empty() && path.back() == '/') {
         return path;

@@ -7,6 +7,7 @@
 // functions record their failures in the calling thread's error object.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -59,6 +60,21 @@ std::string append_path_delimiter(const std::string& path);
 // path = append_path_delimiter(path) + name, then once more
 // append_path_delimiter when trailing is true. Returns path.
 std::string& append_path(std::string& path, const std::string& name, bool trailing);
+
+// The longest file name, in bytes, the file system of folder takes (the
+// system's NAME_MAX for it; 255 when it does not say, or folder is not
+// there yet).
+size_t name_max(const std::string& folder);
+
+// text cut to at most bytes bytes, never inside a UTF-8 character (a cut
+// falls before the character it would split).
+std::string cut_utf8(const std::string& text, size_t bytes);
+
+// name (a file name, no folder) made at most bytes bytes long by cutting
+// the text before its extension (get_file_ext) with cut_utf8; the extension
+// stays whole. A name that fits comes back unchanged; one whose extension
+// leaves no room for a character before it is cut as a whole.
+std::string fit_file_name(const std::string& name, size_t bytes);
 
 // Formats format with three arguments: the name part of error's source file
 // (const char*), its source line (int) and its message (const char*), e.g.

@@ -1,30 +1,30 @@
 #include "HiddenNames.h"
 
-#include <unistd.h>
+#include "sysutils_path.h"
 
 namespace enginecommon {
 
-namespace {
-
-constexpr std::size_t kUsualNameLimit = 255;
-
-}  // namespace
-
 std::size_t nameLimit(const std::string& folder) {
-    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
-    return limit > 0 ? static_cast<std::size_t>(limit) : kUsualNameLimit;
+    return TarvoBased::name_max(folder);
 }
 
 std::string fitName(const std::string& name, std::size_t room) {
-    if (name.size() <= room) {
-        return name;
+    return TarvoBased::cut_utf8(name, room);
+}
+
+std::string overlongNameReason(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string folder = slash == std::string::npos ? "."
+                               : slash == 0               ? "/"
+                                                          : path.substr(0, slash);
+    const std::size_t limit = nameLimit(folder);
+    if (name.size() <= limit) {
+        return "";
     }
-    std::size_t length = room;
-    // A byte 10xxxxxx continues a character: cut before its first byte.
-    while (length > 0 && (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return name.substr(0, length);
+    return "The name \"" + name + "\" is " + std::to_string(name.size()) +
+           " bytes long; the file system of \"" + folder + "\" takes names of at most " +
+           std::to_string(limit) + " bytes";
 }
 
 std::string hiddenName(const std::string& folder, const std::string& name,

@@ -322,6 +322,10 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
         throw EngineError(ERR_DUPLICATED,
                           "The destination " + quoted(destination) + " exists already");
     }
+    const std::string overlong = overlongNameReason(destination);
+    if (!overlong.empty()) {
+        throw EngineError(ERR_BAD_PARAM, overlong + ": choose a shorter name for the copy");
+    }
     int64_t total = 0;
     for (const FileToCopy& file : files) {
         if (file.folder) {

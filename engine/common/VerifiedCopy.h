@@ -41,10 +41,12 @@ struct FileToCopy {
 // the files written (below destination). Throws EngineError: ERR_DUPLICATED
 // when destination exists, when another copy of this process into it is
 // under way, and when it appeared while the files were copied (what appeared
-// is left as it is; the copy is removed); ERR_SYSTEM_CALL when a file cannot
-// be read or written (the system's reason, a full disk named as such);
-// ERR_BAD_FORMAT when a written file differs from its source; ERR_BAD_STATE
-// when stopped. Runs on the caller's thread.
+// is left as it is; the copy is removed); ERR_BAD_PARAM, before anything is
+// copied, when its name is longer than its folder's file system takes;
+// ERR_SYSTEM_CALL when a file cannot be read or written (the system's
+// reason, a full disk named as such); ERR_BAD_FORMAT when a written file
+// differs from its source; ERR_BAD_STATE when stopped. Runs on the caller's
+// thread.
 std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                                       const std::string& destination, const CopyControl& control);
 

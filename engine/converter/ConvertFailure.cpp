@@ -22,6 +22,8 @@ const char* failureKindName(FailureKind kind) {
             return "SourceUnreadable";
         case FailureKind::SourceTruncated:
             return "SourceTruncated";
+        case FailureKind::SourceDamaged:
+            return "SourceDamaged";
         case FailureKind::NoStream:
             return "NoStream";
         case FailureKind::EncoderMissing:
@@ -79,6 +81,20 @@ StageError outputError(int averror, const std::string& doing, const std::string&
     }
     reason += " while " + doing + " \"" + path + "\": " + avErrorText(averror);
     return StageError(kind, reason);
+}
+
+bool damageCanCause(FailureKind kind) {
+    return kind == FailureKind::VerifyFailed || kind == FailureKind::CodecError ||
+           kind == FailureKind::FilterError;
+}
+
+StageError sourceDamaged(const std::string& path, double seconds, const std::string& consequence) {
+    std::string detail = consequence;
+    if (!detail.empty() && detail[0] >= 'A' && detail[0] <= 'Z') {
+        detail[0] = static_cast<char>(detail[0] - 'A' + 'a');
+    }
+    return StageError(FailureKind::SourceDamaged, "The source \"" + path + "\" is damaged at " +
+                                                      clockText(seconds) + ": " + detail);
 }
 
 StageError sourceTruncated(const std::string& path, double reach, double declared) {

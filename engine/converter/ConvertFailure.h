@@ -13,6 +13,7 @@ enum class FailureKind {
     BadJob,            // the job description cannot be carried out as given
     SourceUnreadable,  // missing, not a media file, or a read error
     SourceTruncated,   // the source's data ends well before its declared duration
+    SourceDamaged,     // the source's data is damaged where the task failed
     NoStream,          // a chosen stream does not exist
     EncoderMissing,    // this FFmpeg build lacks the named encoder
     CodecError,        // a decoder or encoder refused to work
@@ -50,6 +51,14 @@ FailureKind classifyOutputError(int averror);
 // A StageError for an output error: kind by classifyOutputError, reason naming
 // what was being done, the file and the system's text with its errno.
 StageError outputError(int averror, const std::string& doing, const std::string& path);
+
+// Whether a failure of this kind can come of damage in the source (too
+// little of it decoded, a decoder or the filters given what damage made).
+bool damageCanCause(FailureKind kind);
+
+// The SourceDamaged failure of the source at path, damaged from seconds on,
+// for which the task failed with consequence (kept in the reason).
+StageError sourceDamaged(const std::string& path, double seconds, const std::string& consequence);
 
 // The SourceTruncated failure of the source at path whose data ends at reach
 // seconds, before the declared seconds it says it lasts.

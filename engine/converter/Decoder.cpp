@@ -106,57 +106,92 @@ int Decoder::threadsFor(const AVCodecParameters* par, int budget, const VideoSet
 
 Decoder::Decoder(const AVStream* stream, int threads, const std::string& label,
                  enginecommon::GpuDevice gpu)
-    : timeBase_(stream->time_base), streamIndex_(stream->index), label_(label) {
-    const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
-    if (!codec) {
+    : stream_(stream),
+      threads_(threads),
+      gpu_(stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO ? gpu
+                                                              : enginecommon::GpuDevice::None),
+      timeBase_(stream->time_base),
+      streamIndex_(stream->index),
+      label_(label) {
+    if (!avcodec_find_decoder(stream->codecpar->codec_id)) {
         throw StageError(
             FailureKind::CodecError,
             "No decoder for " + label + " (" + avcodec_get_name(stream->codecpar->codec_id) + ")");
     }
-    const bool video = stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
-    if (video) {
+    if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
         frameRate_ = av_guess_frame_rate(nullptr, const_cast<AVStream*>(stream), nullptr);
     }
-    const auto make = [&] {
-        enginecommon::CodecContextPtr ctx(avcodec_alloc_context3(codec));
-        if (!ctx) {
-            throw StageError(FailureKind::CodecError, "Out of memory for the decoder of " + label);
-        }
-        const int err = avcodec_parameters_to_context(ctx.get(), stream->codecpar);
-        if (err < 0) {
-            throw StageError(FailureKind::CodecError,
-                             "Cannot set up the decoder of " + label + ": " + avErrorText(err));
-        }
-        ctx->pkt_timebase = stream->time_base;
-        ctx->thread_count = threads;
-        ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-        if (video) {
-            ctx->framerate = frameRate_;
-        }
-        return ctx;
-    };
     int err = 0;
-    ctx_ = enginecommon::openDecoder(
-        make, video ? gpu : enginecommon::GpuDevice::None,
-        [&label](const std::string& why) { logLine(kLogWarning, label + ": " + why); }, &err);
+    ctx_ = open(&err);
     if (!ctx_) {
         throw StageError(FailureKind::CodecError,
                          "Cannot open the decoder of " + label + ": " + avErrorText(err));
     }
 }
 
+enginecommon::CodecContextPtr Decoder::open(int* err) const {
+    const AVCodec* codec = avcodec_find_decoder(stream_->codecpar->codec_id);
+    const bool video = stream_->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+    const auto make = [&] {
+        enginecommon::CodecContextPtr ctx(avcodec_alloc_context3(codec));
+        if (!ctx) {
+            throw StageError(FailureKind::CodecError, "Out of memory for the decoder of " + label_);
+        }
+        const int e = avcodec_parameters_to_context(ctx.get(), stream_->codecpar);
+        if (e < 0) {
+            throw StageError(FailureKind::CodecError,
+                             "Cannot set up the decoder of " + label_ + ": " + avErrorText(e));
+        }
+        ctx->pkt_timebase = stream_->time_base;
+        ctx->thread_count = threads_;
+        ctx->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        if (video) {
+            ctx->framerate = frameRate_;
+        }
+        return ctx;
+    };
+    return enginecommon::openDecoder(
+        make, gpu_, [this](const std::string& why) { logLine(kLogWarning, label_ + ": " + why); },
+        err);
+}
+
+// The state a damaged packet left goes with the old decoder; the stream's
+// own parameters set the new one up as the first was.
+void Decoder::restart() {
+    int err = 0;
+    enginecommon::CodecContextPtr ctx = open(&err);
+    if (!ctx) {
+        throw StageError(FailureKind::CodecError,
+                         "Cannot open the decoder of " + label_ + " again: " + avErrorText(err));
+    }
+    ctx_ = std::move(ctx);
+    fresh_ = true;
+}
+
 void Decoder::decode(const AVPacket* packet, const FrameSink& sink) {
+    send(packet);
+    receiveAll(packet, sink);
+}
+
+void Decoder::send(const AVPacket* packet) {
+    if (packet != nullptr && packet->pts != AV_NOPTS_VALUE) {
+        lastPts_ = packet->pts;
+    }
     const int err = avcodec_send_packet(ctx_.get(), packet);
     if (err == AVERROR(ENOMEM)) {
         throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_);
     }
     if (err < 0 && err != AVERROR_EOF) {
-        countDamage("undecodable packet: " + avErrorText(err));
+        countDamage("undecodable packet: " + avErrorText(err),
+                    packet != nullptr ? packet->pts : AV_NOPTS_VALUE);
+        if (isSound()) {
+            restart();
+        }
     }
-    receiveAll(sink);
 }
 
-void Decoder::receiveAll(const FrameSink& sink) {
+void Decoder::receiveAll(const AVPacket* packet, const FrameSink& sink) {
+    bool decodedAgain = false;
     for (;;) {
         enginecommon::FramePtr frame = enginecommon::makeFrame();
         int err = avcodec_receive_frame(ctx_.get(), frame.get());
@@ -167,17 +202,41 @@ void Decoder::receiveAll(const FrameSink& sink) {
             throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_);
         }
         if (err < 0) {
-            countDamage("decoding error: " + avErrorText(err));
+            countDamage("decoding error: " + avErrorText(err), AV_NOPTS_VALUE);
+            if (isSound()) {
+                restart();
+                return;
+            }
             continue;
         }
         err = enginecommon::downloadPicture(frame);
         if (err < 0) {
-            countDamage("picture not copied from the GPU: " + avErrorText(err));
+            countDamage("picture not copied from the GPU: " + avErrorText(err),
+                        frame->best_effort_timestamp);
             continue;
         }
         if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT)) {
-            countDamage("damaged frame (error flags " + std::to_string(frame->decode_error_flags) +
-                        ")");
+            countDamage(
+                "damaged frame (error flags " + std::to_string(frame->decode_error_flags) + ")",
+                frame->best_effort_timestamp);
+        }
+        if (isSound()) {
+            const SoundVerdict verdict = judgeSound(*frame, packet != nullptr && !decodedAgain);
+            if (verdict == SoundVerdict::DecodeAgain) {
+                restart();
+                decodedAgain = true;
+                send(packet);
+                continue;
+            }
+            if (verdict == SoundVerdict::Drop) {
+                char layout[128] = {0};
+                av_channel_layout_describe(&frame->ch_layout, layout, sizeof layout);
+                countDamage(std::string("sound in a format the output cannot be made from (") +
+                                layout + ", " + std::to_string(frame->sample_rate) + " Hz)",
+                            frame->best_effort_timestamp);
+                restart();
+                return;
+            }
         }
         frame->pts = frame->best_effort_timestamp;
         frame->time_base = timeBase_;
@@ -185,8 +244,48 @@ void Decoder::receiveAll(const FrameSink& sink) {
     }
 }
 
-void Decoder::countDamage(const std::string& what) {
+Decoder::SoundVerdict Decoder::judgeSound(const AVFrame& frame, bool canDecodeAgain) {
+    const bool changed =
+        soundFormat_ &&
+        (frame.format != soundFormat_->format || frame.sample_rate != soundFormat_->sample_rate ||
+         av_channel_layout_compare(&frame.ch_layout, &soundFormat_->ch_layout) != 0);
+    if (soundFormat_ && !changed) {
+        fresh_ = false;
+        return SoundVerdict::Take;
+    }
+    if (changed && soundCheck_) {
+        if (!fresh_ && canDecodeAgain) {
+            return SoundVerdict::DecodeAgain;
+        }
+        if (!soundCheck_(frame)) {
+            return SoundVerdict::Drop;
+        }
+    }
+    // The first frame tells the stream's format; a change a fresh decoder
+    // confirms, in a format the output can be made from, is the stream's.
+    if (!soundFormat_) {
+        soundFormat_ = enginecommon::makeFrame();
+    }
+    soundFormat_->format = frame.format;
+    soundFormat_->sample_rate = frame.sample_rate;
+    av_channel_layout_uninit(&soundFormat_->ch_layout);
+    if (av_channel_layout_copy(&soundFormat_->ch_layout, &frame.ch_layout) < 0) {
+        throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_);
+    }
+    fresh_ = false;
+    return SoundVerdict::Take;
+}
+
+void Decoder::countDamage(const std::string& what, int64_t pts) {
     ++damage_;
+    // Without a time of its own, the damage is placed at the last packet sent.
+    pts = pts != AV_NOPTS_VALUE ? pts : lastPts_;
+    if (!damagePlaced_ && pts != AV_NOPTS_VALUE) {
+        damagePlaced_ = true;
+        if (damageNote_) {
+            damageNote_(pts * av_q2d(timeBase_));
+        }
+    }
     logDamage("decoder", label_ + ": " + what, damage_);
 }
 

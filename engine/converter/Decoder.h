@@ -1,6 +1,16 @@
 // Decoding of one input stream. Owned and used by one stage thread.
 // Damage in the stream (undecodable packets, concealed or corrupt frames) is
 // counted and logged, never thrown: the task goes on with the next packet.
+//
+// A damaged packet can also leave a sound decoder in a wrong state: a
+// damaged AAC packet may declare another channel configuration (38
+// channels without names, say), which the decoder then keeps for every
+// packet after it. So a sound decoder that refuses a packet is opened
+// afresh from the stream's parameters, and when the sound's format changes
+// the packet is decoded again by a fresh decoder: a change the packet
+// itself carries (a broadcast switching from stereo to 5.1) comes out again
+// and is passed on; a format the output cannot be made from is damage,
+// dropped, and the stream goes on with a fresh decoder.
 #pragma once
 
 #include <functional>
@@ -15,6 +25,8 @@ namespace kovrane {
 class Decoder {
 public:
     using FrameSink = std::function<void(enginecommon::FramePtr)>;
+    // Whether sound of the frame's format can be made into the output.
+    using FormatCheck = std::function<bool(const AVFrame&)>;
 
     // How many threads to decode a stream with, out of budget cores (0: all
     // cores), when output is what its pictures are encoded into (null: not
@@ -41,6 +53,10 @@ public:
     // decoder fails for good (out of memory).
     void decode(const AVPacket* packet, const FrameSink& sink);
 
+    // Sound: a format the sound changes to mid-stream is passed on only when
+    // check takes it (see above). Without a check every format is passed on.
+    void checkSoundFormats(FormatCheck check) { soundCheck_ = std::move(check); }
+
     AVCodecContext* context() const { return ctx_.get(); }
     // Frees the codec (and its threads) after the last frame was taken;
     // damage() and label() stay.
@@ -50,20 +66,43 @@ public:
     int streamIndex() const { return streamIndex_; }
     // The stream's frame rate as far as the container tells; {0,1} unknown.
     AVRational frameRate() const { return frameRate_; }
-    // Packets refused plus frames delivered damaged.
+    // Packets refused plus frames delivered damaged or dropped.
     long damage() const { return damage_; }
+    // Told, once, where the first damage with a time was met, in seconds of
+    // the stream's timestamps.
+    void onFirstDamage(std::function<void(double seconds)> note) { damageNote_ = std::move(note); }
     const std::string& label() const { return label_; }
 
 private:
-    void receiveAll(const FrameSink& sink);
-    void countDamage(const std::string& what);
+    // What becomes of a decoded sound frame.
+    enum class SoundVerdict { Take, DecodeAgain, Drop };
 
+    bool isSound() const { return stream_->codecpar->codec_type == AVMEDIA_TYPE_AUDIO; }
+    enginecommon::CodecContextPtr open(int* err) const;
+    void restart();
+    void send(const AVPacket* packet);
+    void receiveAll(const AVPacket* packet, const FrameSink& sink);
+    SoundVerdict judgeSound(const AVFrame& frame, bool canDecodeAgain);
+    void countDamage(const std::string& what, int64_t pts);
+
+    const AVStream* stream_;
+    int threads_;
+    enginecommon::GpuDevice gpu_;
     enginecommon::CodecContextPtr ctx_;
     AVRational timeBase_;
     int streamIndex_ = -1;
     AVRational frameRate_{0, 1};
     std::string label_;
     long damage_ = 0;
+    int64_t lastPts_ = AV_NOPTS_VALUE;  // of the last packet sent that had one
+    bool damagePlaced_ = false;         // damageNote_ was told
+    std::function<void(double)> damageNote_;
+    FormatCheck soundCheck_;
+    // The sound's format so far (the first frame's, then each accepted
+    // change): a frame without samples; null before the first.
+    enginecommon::FramePtr soundFormat_;
+    // The decoder was opened afresh and gave no frame yet.
+    bool fresh_ = true;
 };
 
 }  // namespace kovrane

@@ -67,6 +67,9 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
         source.decoder = std::make_unique<Decoder>(
             st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads, setup.video) : 1,
             streams.size() > 1 ? streamLabel(st, {}) : label_, setup.gpuDecoding);
+        source.decoder->onFirstDamage([this](double seconds) {
+            task_.noteDamage(setup_.source, seconds - task_.timing.inputOffset);
+        });
         sources_.push_back(std::move(source));
         tracks.push_back(st->codecpar);
     }
@@ -88,7 +91,15 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
     if (isVideo_) {
         filter_ = std::make_unique<FilterGraph>(videoFilterSpec());
     } else {
-        filter_ = std::make_unique<FilterGraph>(audioFilterSpec());
+        const AudioFilterSpec spec = audioFilterSpec();
+        filter_ = std::make_unique<FilterGraph>(spec);
+        // The decode thread's own copy: the filter thread uses filter_.
+        soundProbe_ = std::make_unique<FilterGraph>(spec);
+        for (std::size_t i = 0; i < sources_.size(); ++i) {
+            sources_[i].decoder->checkSoundFormats([this, i](const AVFrame& frame) {
+                return mixer_ ? mixer_->takes(i, frame) : soundProbe_->takes(frame);
+            });
+        }
     }
     stopId_ = task_.onStop([this] {
         packets_.abort();

@@ -28,6 +28,7 @@ namespace kovrane {
 
 struct EncodeChainSetup {
     const AVStream* stream = nullptr;  // the input stream
+    std::string source;                // its file, as damage in it is told
     // Further sound streams of the same source made one track with stream.
     std::vector<const AVStream*> joined;
     int outputIndex = -1;                  // in TaskContext::outputs
@@ -96,6 +97,8 @@ private:
     SoundMixer::FrameSink toFilter_;                            // passDecoded, as the mixer's sink
     EncodeStage encoder_;
     std::unique_ptr<FilterGraph> filter_;
+    // Sound: what the decoders ask whether a format can be filtered.
+    std::unique_ptr<FilterGraph> soundProbe_;
     StageQueue<enginecommon::PacketPtr> packets_;
     StageQueue<enginecommon::FramePtr> decoded_;
     std::thread decodeThread_, filterThread_;

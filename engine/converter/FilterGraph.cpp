@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 extern "C" {
 #include <libavfilter/buffersink.h>
@@ -232,10 +233,21 @@ std::string FilterGraph::videoChain(const AVFrame& frame) const {
     // does), so the size after it is not known here: scale whenever a size
     // is asked for.
     const bool sizeUnknown = !s.pre.empty();
-    if (!sized && (sizeUnknown || width % 2 || height % 2)) {
-        // Most encoders take only even sizes of 4:2:0 pictures: an odd
-        // picture loses its last column or row.
+    if (!sized && sizeUnknown) {
+        // Most encoders take only even sizes of 4:2:0 pictures: a side of
+        // one pixel is stretched to two (as a profile fitted to the source
+        // asks), an odd picture loses its last column or row.
+        append(chain, "scale=w='max(2\\,iw)':h='max(2\\,ih)'");
         append(chain, "crop=w=trunc(iw/2)*2:h=trunc(ih/2)*2:x=0:y=0");
+    } else if (!sized) {
+        const int wide = std::max(2, width);
+        const int high = std::max(2, height);
+        if (wide != width || high != height) {
+            append(chain, "scale=" + std::to_string(wide) + ":" + std::to_string(high));
+        }
+        if (wide % 2 || high % 2) {
+            append(chain, "crop=w=trunc(iw/2)*2:h=trunc(ih/2)*2:x=0:y=0");
+        }
     }
     if (s.width > 0 && s.height > 0) {
         if (s.keepAspectPad) {
@@ -400,6 +412,30 @@ void FilterGraph::build(const AVFrame& frame, const std::string& chain) {
     if (isVideo_) {
         outputFrameRate_ = av_buffersink_get_frame_rate(sink_);
     }
+}
+
+bool FilterGraph::takes(const AVFrame& frame) const {
+    if (isVideo_) {
+        return true;
+    }
+    if (frame.sample_rate <= 0 || frame.ch_layout.nb_channels <= 0) {
+        return false;
+    }
+    enginecommon::FramePtr shape = enginecommon::makeFrame();
+    shape->format = frame.format;
+    shape->sample_rate = frame.sample_rate;
+    shape->time_base = AVRational{1, frame.sample_rate};
+    if (av_channel_layout_copy(&shape->ch_layout, &frame.ch_layout) < 0) {
+        throw std::bad_alloc();
+    }
+    nameChannels(shape->ch_layout);
+    FilterGraph probe(audio_);
+    try {
+        probe.configure(*shape);
+    } catch (const StageError&) {
+        return false;
+    }
+    return true;
 }
 
 void FilterGraph::push(enginecommon::FramePtr frame, const FrameSink& sink) {

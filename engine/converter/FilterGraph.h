@@ -102,6 +102,11 @@ public:
     // frame-rate filter repeats the last picture up to there.
     void finishAt(int64_t pts, const FrameSink& sink);
 
+    // Sound: whether a graph of this spec can be built for frames of the
+    // frame's format (sample format, rate, channel layout); one is built
+    // for it and thrown away. True for pictures. Leaves this graph as it is.
+    bool takes(const AVFrame& frame) const;
+
     // The output's frame rate once the first frame went through; {0,1} when
     // unknown or variable.
     AVRational outputFrameRate() const {

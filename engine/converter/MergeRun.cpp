@@ -4,6 +4,7 @@
 
 #include "EngineLog.h"
 #include "MuxStage.h"
+#include "OutputFiles.h"
 #include "OutputVerifier.h"
 #include "SizeSplitter.h"
 #include "SoundFrames.h"
@@ -41,6 +42,7 @@ void MergeRun::setup() {
     if (job_.outputPath.empty()) {
         throw StageError(FailureKind::BadJob, "The task has no output path");
     }
+    refuseOverlongName(job_.outputPath);
     if (job_.videoMode == StreamMode::Copy || job_.audioMode == StreamMode::Copy) {
         throw StageError(FailureKind::BadJob,
                          "Stretches of several sources cannot be copied "

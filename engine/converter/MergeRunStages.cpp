@@ -50,6 +50,9 @@ void MergeRun::videoStretch(std::size_t index) {
     reader.seek(start);
     Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget, &job_.video),
                     itemLabel("video", index), job_.gpuDecoding);
+    decoder.onFirstDamage([this, &seg, &reader](double seconds) {
+        task_.noteDamage(seg.inputPath, seconds - reader.startOffset());
+    });
 
     // The stretch's edits see its group's time line. That line is moved by
     // less than a frame so that a frame-rate filter places its frames on the
@@ -276,6 +279,14 @@ double MergeRun::audioPass(const std::string& path, int discTitle,
     std::unique_ptr<SoundMixer> mixer;
     if (tracks.size() > 1) {
         mixer = std::make_unique<SoundMixer>(formats, origin, itemLabel("sound", index));
+    }
+    for (std::size_t k = 0; k < tracks.size(); ++k) {
+        tracks[k].decoder->checkSoundFormats([&mixer, &graph, k](const AVFrame& frame) {
+            return mixer ? mixer->takes(k, frame) : graph.takes(frame);
+        });
+        tracks[k].decoder->onFirstDamage([this, &path, inputOffset](double seconds) {
+            task_.noteDamage(path, seconds - inputOffset);
+        });
     }
     const auto onFiltered = [&](enginecommon::FramePtr out) {
         emitAudio(std::move(out), index, target);

@@ -181,15 +181,24 @@ int removeStaleTemporaries(const std::string& folder) {
     return removed;
 }
 
+void refuseOverlongName(const std::string& finalPath) {
+    const std::string reason = enginecommon::overlongNameReason(finalPath);
+    if (!reason.empty()) {
+        throw StageError(FailureKind::BadJob, reason + ": choose a shorter output name");
+    }
+}
+
 std::string partPath(const std::string& finalPath, int n) {
     const std::string name = nameOf(finalPath);
     const auto dot = name.rfind('.');
     const std::string prefix = finalPath.substr(0, finalPath.size() - name.size());
     const std::string part = "_Part" + std::to_string(n);
-    if (dot == std::string::npos || dot == 0) {
-        return prefix + name + part;
-    }
-    return prefix + name.substr(0, dot) + part + name.substr(dot);
+    const bool extension = dot != std::string::npos && dot != 0;
+    const std::string stem = extension ? name.substr(0, dot) : name;
+    const std::string ext = extension ? name.substr(dot) : "";
+    const std::size_t limit = enginecommon::nameLimit(folderOf(finalPath));
+    const std::size_t fixed = part.size() + ext.size();
+    return prefix + enginecommon::fitName(stem, limit > fixed ? limit - fixed : 1) + part + ext;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {

@@ -58,7 +58,14 @@ bool isTemporaryName(const std::string& name);
 // Answers how many were removed.
 int removeStaleTemporaries(const std::string& folder);
 
-// "<folder>/<stem>_Part<n>.<ext>" for finalPath "<folder>/<stem>.<ext>".
+// Throws StageError(BadJob) when the name of finalPath is longer than
+// the file system of its folder takes: a task refuses such a name before
+// any work, not when its finished output takes the name.
+void refuseOverlongName(const std::string& finalPath);
+
+// "<folder>/<stem>_Part<n>.<ext>" for finalPath "<folder>/<stem>.<ext>";
+// <stem> is shortened (on whole UTF-8 characters) where the part's name
+// would not fit the folder's limit on a name's length.
 std::string partPath(const std::string& finalPath, int n);
 
 // Whether a and b name the same existing file (hard links and symlinks too).

@@ -149,6 +149,15 @@ void Pipeline::execute() {
         } else if (task.failed()) {
             failureKind_ = task.failureKind();
             failureReason_ = task.failureReason();
+            // What failed for want of what damage destroyed is told as the
+            // damage it is, with where it begins.
+            const DamagePlace damage = task.damagePlace();
+            if (!damage.source.empty() && damageCanCause(failureKind_)) {
+                const StageError told =
+                    sourceDamaged(damage.source, damage.seconds, failureReason_);
+                failureKind_ = told.kind();
+                failureReason_ = told.what();
+            }
         } else {
             outputFiles_ = run_->outputFiles();
         }

@@ -64,6 +64,11 @@ public:
     // A decoded frame of a track (pts and time_base set); the joined sound
     // that is ready goes to sink.
     void push(std::size_t track, enginecommon::FramePtr frame, const FrameSink& sink);
+    // Whether frames of this format can be made part of the sound of track
+    // (FilterGraph::takes).
+    bool takes(std::size_t track, const AVFrame& frame) const {
+        return tracks_.at(track).format->takes(frame);
+    }
     // The track has no more frames.
     void end(std::size_t track, const FrameSink& sink);
     // Every track has ended: the rest of the sound goes to sink.

@@ -24,4 +24,13 @@ std::string secondsText(double value) {
     return text;
 }
 
+std::string clockText(double seconds) {
+    const long long whole =
+        std::isfinite(seconds) && seconds > 0 ? std::llround(std::floor(seconds)) : 0;
+    char text[48];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld", whole / 3600, whole / 60 % 60,
+                  whole % 60);
+    return text;
+}
+
 }  // namespace kovrane

@@ -20,4 +20,7 @@ int64_t toTicks(double seconds, AVRational base);
 // Two decimals ("12.50").
 std::string secondsText(double value);
 
+// Hours, minutes and whole seconds ("00:01:23"), as a player shows a time.
+std::string clockText(double seconds);
+
 }  // namespace kovrane

@@ -144,6 +144,19 @@ std::string TaskContext::failureReason() const {
     return reason_;
 }
 
+void TaskContext::noteDamage(const std::string& source, double seconds) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (damage_.source.empty() || (damage_.source == source && seconds < damage_.seconds)) {
+        damage_.source = source;
+        damage_.seconds = std::max(0.0, seconds);
+    }
+}
+
+DamagePlace TaskContext::damagePlace() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return damage_;
+}
+
 void TaskContext::runStage(const char* name, const std::function<void()>& body) {
     try {
         body();

@@ -81,6 +81,13 @@ private:
     std::vector<Slot> slots_;
 };
 
+// Where a task's source was found damaged: the source and the seconds into
+// it (from its first timestamp). source is "" when no damage was met.
+struct DamagePlace {
+    std::string source;
+    double seconds = 0;
+};
+
 class TaskContext {
 public:
     explicit TaskContext(std::size_t muxQueueCapacity) : muxQueue(muxQueueCapacity, 0) {}
@@ -105,6 +112,11 @@ public:
     FailureKind failureKind() const;
     std::string failureReason() const;
 
+    // Damage a stage met in source at seconds into it. The earliest of one
+    // source is kept; of several sources, the first one's.
+    void noteDamage(const std::string& source, double seconds);
+    DamagePlace damagePlace() const;
+
     // Runs a stage body: StageError and other exceptions become the task's
     // failure, StopRequested ends the body quietly.
     void runStage(const char* name, const std::function<void()>& body);
@@ -115,6 +127,7 @@ private:
     int nextAbortId_ = 0;
     FailureKind kind_ = FailureKind::None;
     std::string reason_;
+    DamagePlace damage_;
 };
 
 }  // namespace kovrane

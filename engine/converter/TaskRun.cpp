@@ -54,6 +54,7 @@ void TaskRun::setup() {
     if (job_.outputPath.empty()) {
         throw StageError(FailureKind::BadJob, "The task has no output path");
     }
+    refuseOverlongName(job_.outputPath);
     if (sameFile(job_.inputPath, job_.outputPath)) {
         throw StageError(FailureKind::BadJob,
                          "The output \"" + job_.outputPath + "\" would replace its own source");
@@ -301,6 +302,7 @@ void TaskRun::buildStages() {
             setup.watermarks = makeWatermarkStep(c.video->watermarks);
         }
         setup.stream = st;
+        setup.source = job_.inputPath;
         for (int joined : c.joined) {
             setup.joined.push_back(reader_->stream(joined));
         }

@@ -27,10 +27,12 @@ using DiscCopyControl = enginecommon::CopyControl;
 // before anything is written, for a disc that is not whole (an image shorter
 // than its volume, a title set whose information cannot be read or whose
 // VOB files end before the sectors its titles play); ERR_BAD_PARAM when
-// destination lies inside the folder holding the source's VIDEO_TS;
-// ERR_DUPLICATED as copyVerified (destination exists or appears meanwhile,
-// another copy into it under way); ERR_SYSTEM_CALL when a file cannot be read or written
-// (the system's reason, a full disk named as such); ERR_BAD_FORMAT when a
+// destination lies in the folders copied (VIDEO_TS, AUDIO_TS) or is the
+// folder holding them, and, before anything is written, when its name is
+// longer than its folder's file system takes; ERR_DUPLICATED as
+// copyVerified (destination exists or appears meanwhile, another copy into
+// it under way); ERR_SYSTEM_CALL when a file cannot be read or written (the
+// system's reason, a full disk named as such); ERR_BAD_FORMAT when a
 // written file differs from its source. Runs on the caller's thread.
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
                                   const DiscCopyControl& control);

@@ -143,6 +143,42 @@ TEST_F(PathTest, GetFileExtLooksAfterTheLastSeparatorOnly) {
     }
 }
 
+TEST_F(PathTest, NameMaxIsTheFolderFileSystemsLimit) {
+    const long limit = ::pathconf(tmp.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 0);
+    EXPECT_EQ(name_max(tmp.path()), static_cast<size_t>(limit));
+    // A folder not made yet does not say: the usual limit.
+    EXPECT_EQ(name_max(tmp.file("not/yet")), 255u);
+}
+
+TEST_F(PathTest, NamesAreCutOnWholeUtf8CharactersKeepingTheExtension) {
+    const std::string e = "\xC3\xA9";        // é, two bytes
+    const std::string han = "\xE7\x94\xB5";  // 电, three bytes
+    struct Case {
+        std::string name;
+        size_t bytes;
+        std::string cut;     // cut_utf8
+        std::string fitted;  // fit_file_name
+    };
+    const Case cases[] = {
+        {"movie.mp4", 9, "movie.mp4", "movie.mp4"},
+        {"movie.mp4", 8, "movie.mp", "movi.mp4"},
+        {"ab" + e + e + ".mkv", 8, "ab" + e + e + ".m", "ab" + e + ".mkv"},
+        {"ab" + e + e + ".mkv", 9, "ab" + e + e + ".mk", "ab" + e + ".mkv"},
+        {han + han + ".ts", 8, han + han + ".t", han + ".ts"},
+        {han + han + ".ts", 7, han + han + ".", han + ".ts"},
+        {han + han + ".ts", 5, han, han},  // no character fits before ".ts"
+        {"DiscName", 4, "Disc", "Disc"},   // no extension
+        {"a.b.mkv", 6, "a.b.mk", "a..mkv"},
+        {".hidden", 3, ".hi", ".hi"},
+        {e + ".x", 1, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cut_utf8(c.name, c.bytes), c.cut) << c.name << " " << c.bytes;
+        EXPECT_EQ(fit_file_name(c.name, c.bytes), c.fitted) << c.name << " " << c.bytes;
+    }
+}
+
 TEST_F(PathTest, ChangeFileExtReplacesOrAppends) {
     struct Case {
         const char* path;

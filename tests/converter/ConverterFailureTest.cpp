@@ -12,6 +12,7 @@
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "Utf8Cuts.h"
+#include "TimelineKit.h"
 
 using namespace ConverterKit;
 
@@ -165,6 +166,52 @@ TEST(ConverterFailure, LongReasonsAreCutBetweenCharacters) {
         EXPECT_EQ(Utf8Cuts::cutProblem(plainReason[0].substr(0, at) + sources[i], reasons[i],
                                        limit),
                   "");
+    }
+}
+
+// Sources damaged in the middle, added as the program and convert_bench add
+// them (a timeline task, the installed MP4 profile): sound the damage left
+// in a format the output cannot be made from converts whole, past the
+// damage; damage to the end fails with the source named damaged and when.
+TEST(ConverterFailure, DamagedSourceGoesOnPastTheDamageOrSaysWhereItIsDamaged) {
+    ASSERT_FALSE(TestClips::soundFormatDamagedMp4().empty());
+    ASSERT_FALSE(TestClips::damagedToTheEndMp4().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    struct Case {
+        const std::string& source;
+        bool finishes;
+    };
+    for (const Case& c : {Case{TestClips::soundFormatDamagedMp4(), true},
+                          Case{TestClips::damagedToTheEndMp4(), false}}) {
+        SCOPED_TRACE(c.source);
+        TestSupport::TempDir out;
+        enginetimeline::Timeline timeline;
+        timeline.items.push_back(TimelineKit::item(c.source));
+        const std::string task = TimelineKit::save(timeline, out.path());
+        const std::string output = out.file("out.mp4");
+        AppLog log;
+        ConverterPtr converter = makeConverter();
+        const int id = converter->AddTask(task.c_str(), output.c_str(), profile.get(), 0,
+                                          AVBased::IMPORTER_SIMPLE_EDIT);
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(runToEnd(*converter));
+        const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+        if (c.finishes) {
+            EXPECT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
+            const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+            EXPECT_NE(facts.first("video"), nullptr);
+            ASSERT_NE(facts.first("audio"), nullptr);
+            EXPECT_NEAR(facts.first("audio")->duration, 4.0, 0.2);
+            EXPECT_TRUE(log.contains("Damaged source")) << log.text();
+        } else {
+            EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+            EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE);
+            EXPECT_NE(end.reason.find("\"" + c.source + "\" is damaged at 00:00:0"),
+                      std::string::npos)
+                << end.reason;
+            EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"task.seix"});
+        }
     }
 }
 

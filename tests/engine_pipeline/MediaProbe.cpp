@@ -119,6 +119,27 @@ FileFacts probe(const std::string& path, bool countFrames) {
     return facts;
 }
 
+std::vector<PacketPlace> packets(const std::string& path) {
+    std::vector<PacketPlace> found;
+    std::istringstream in(
+        capture("ffprobe -v error -show_entries packet=codec_type,pts_time,pos,size "
+                "-of csv=p=0 " +
+                quote(path)));
+    std::string line;
+    while (std::getline(in, line)) {
+        // The fields come in ffprobe's own order: type, time, size, place.
+        std::istringstream fields(line);
+        std::string type, time, size, offset;
+        if (std::getline(fields, type, ',') && std::getline(fields, time, ',') &&
+            std::getline(fields, size, ',') && std::getline(fields, offset, ',') && time != "N/A" &&
+            offset != "N/A") {
+            found.push_back({type, std::atof(time.c_str()), std::atol(offset.c_str()),
+                             std::atol(size.c_str())});
+        }
+    }
+    return found;
+}
+
 std::vector<std::string> listFolder(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());

@@ -49,6 +49,16 @@ struct FileFacts {
 // ffprobe's view of path; countFrames decodes the video to count its frames.
 FileFacts probe(const std::string& path, bool countFrames = false);
 
+// Where a packet lies in its file, as ffprobe reads it.
+struct PacketPlace {
+    std::string type;  // "video", "audio", ...
+    double time = 0;   // its timestamp, seconds
+    long offset = 0;   // its first byte in the file
+    long size = 0;
+};
+// Every packet of path in file order (those with no timestamp or place left out).
+std::vector<PacketPlace> packets(const std::string& path);
+
 // The names in folder (no "." or "..").
 std::vector<std::string> listFolder(const std::string& folder);
 

@@ -249,3 +249,47 @@ TEST(OutputFiles, HiddenNamesAreCutBetweenCharacters) {
         }
     }
 }
+
+// The parts of a size split are named by the converter: an output name at
+// the file system's limit leaves no room for "_Part<n>", so the parts'
+// stem is shortened before it (never inside a character) and the
+// conversion finishes with every part under its own number.
+TEST(OutputFiles, PartsOfANameAtTheLimitShortenItsStem) {
+    ASSERT_FALSE(TestClips::longClip().empty());
+    TestSupport::TempDir out;
+    const std::size_t limit =
+        static_cast<std::size_t>(::pathconf(out.path().c_str(), _PC_NAME_MAX));
+    ASSERT_GT(limit, 16u);
+    // Letters of two bytes up to the limit: the cut for "_Part<n>.ts"
+    // (an odd length) falls inside one.
+    std::string stem = "x";
+    while (stem.size() + 2 <= limit - 3) {
+        stem += "\xC3\xA9";  // é
+    }
+    const std::string name = stem + ".ts";
+    ASSERT_GT(name.size() + 6, limit) << "room left for a part's number";
+    ConvertJob job;
+    job.inputPath = TestClips::longClip();
+    job.outputPath = out.file(name);
+    job.videoMode = job.audioMode = StreamMode::Copy;
+    job.maxBytesPerFile = MediaProbe::fileSize(TestClips::longClip()) / 2;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    const std::vector<std::string> parts = pipeline.outputFiles();
+    ASSERT_GE(parts.size(), 2u);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string part = nameOf(parts[i]);
+        const std::string suffix = "_Part" + std::to_string(i + 1) + ".ts";
+        EXPECT_LE(part.size(), limit) << part;
+        ASSERT_GT(part.size(), suffix.size());
+        EXPECT_EQ(part.compare(part.size() - suffix.size(), suffix.size(), suffix), 0) << part;
+        // What is left of the stem is its beginning, cut between letters.
+        const std::string kept = part.substr(0, part.size() - suffix.size());
+        EXPECT_EQ(stem.compare(0, kept.size(), kept), 0) << part;
+        EXPECT_EQ(kept.size() % 2, 1u) << part;
+        EXPECT_GE(kept.size() + suffix.size(), limit - 1) << part;
+        EXPECT_TRUE(exists(parts[i])) << part;
+    }
+    std::vector<std::string> left = MediaProbe::listFolder(out.path());
+    EXPECT_EQ(left.size(), parts.size());
+}

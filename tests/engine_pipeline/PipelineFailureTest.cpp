@@ -15,6 +15,7 @@
 
 #include "ConvertFailure.h"
 #include "MediaProbe.h"
+#include "MediaSamples.h"
 #include "OutputVerifier.h"
 #include "Pipeline.h"
 #include "TarvoRuntime.h"
@@ -65,6 +66,89 @@ TEST(PipelineDamagedSource, FewDamagedPacketsStillFinishAndAreCounted) {
     const auto facts = MediaProbe::probe(out.file("repaired.mp4"));
     EXPECT_EQ(facts.streams.size(), 2u);
     EXPECT_NEAR(facts.duration, 3.0, 0.2);
+}
+
+// Damage that leaves the sound decoder configured for 13 channels no
+// layout names: the sound goes on in its own format after the damage, as
+// long as the source, in a plain task and in one of stretches.
+TEST(PipelineDamagedSource, SoundGoesOnInItsOwnFormatAfterTheDamage) {
+    const std::string& source = TestClips::soundFormatDamagedMp4();
+    ASSERT_FALSE(source.empty());
+    const double intactTone = MediaSamples::toneLevel(source, 0, 0, 440, 2.6, 3.8);
+    ASSERT_GT(intactTone, 0.05) << "the fixture's tone after the damage";
+    for (const bool stretches : {false, true}) {
+        SCOPED_TRACE(stretches ? "a task of stretches" : "a plain task");
+        LogCapture log;
+        TestSupport::TempDir out;
+        ConvertJob job = quickJob(source, out.file("past-damage.mp4"));
+        // As a profile asks: the sound made stereo at 44.1 kHz.
+        job.audio.sampleRate = 44100;
+        job.audio.channels = 2;
+        if (stretches) {
+            Segment whole;
+            whole.inputPath = source;
+            job.segments.push_back(whole);
+        }
+        Pipeline pipeline(job);
+        ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+        EXPECT_GT(pipeline.damageCount(), 0);
+        EXPECT_NE(log.text().find("Damaged source"), std::string::npos) << log.text();
+        const auto facts = MediaProbe::probe(out.file("past-damage.mp4"));
+        ASSERT_NE(facts.first("video"), nullptr);
+        ASSERT_NE(facts.first("audio"), nullptr);
+        EXPECT_NEAR(facts.duration, 4.0, 0.2);
+        EXPECT_NEAR(facts.first("audio")->duration, 4.0, 0.2);
+        EXPECT_EQ(facts.first("audio")->channels, 2);
+        // The tone after the damage, on both channels, at its own level.
+        for (const int channel : {0, 1}) {
+            EXPECT_NEAR(
+                MediaSamples::toneLevel(out.file("past-damage.mp4"), 0, channel, 440, 2.6, 3.8),
+                intactTone, intactTone * 0.2)
+                << "channel " << channel;
+        }
+    }
+}
+
+// A change of format the packets themselves declare is no damage: both
+// halves of the sound come through whole.
+TEST(PipelineDamagedSource, SoundFormatTheSourceChangesToIsKept) {
+    const std::string& source = TestClips::soundFormatChangeTs();
+    ASSERT_FALSE(source.empty());
+    TestSupport::TempDir out;
+    ConvertJob job = quickJob(source, out.file("changed.mp4"));
+    job.audio.sampleRate = 44100;
+    job.audio.channels = 2;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    EXPECT_EQ(pipeline.damageCount(), 0);
+    const std::string output = out.file("changed.mp4");
+    const auto facts = MediaProbe::probe(output);
+    ASSERT_NE(facts.first("audio"), nullptr);
+    EXPECT_NEAR(facts.first("audio")->duration, 4.0, 0.2);
+    EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 440, 0.3, 1.8), 0.05);
+    EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 880, 2.2, 3.8), 0.05);
+}
+
+// Damage from the middle to the end: the task fails, and says that the
+// source is damaged and where, with what went wrong for it.
+TEST(PipelineDamagedSource, FailureAfterDamageSaysWhereTheSourceIsDamaged) {
+    double damageStart = 0;
+    const std::string& source = TestClips::damagedToTheEndMp4(&damageStart);
+    ASSERT_FALSE(source.empty());
+    TestSupport::TempDir out;
+    Pipeline pipeline(quickJob(source, out.file("damaged.mp4")));
+    ASSERT_FALSE(pipeline.run());
+    EXPECT_EQ(pipeline.failureKind(), FailureKind::SourceDamaged);
+    const std::string reason = pipeline.failureReason();
+    const std::string told = "The source \"" + source + "\" is damaged at 00:00:0";
+    ASSERT_EQ(reason.compare(0, told.size(), told), 0) << reason;
+    // The second the damage begins in, or the next when its first packet
+    // still decodes.
+    const int second = reason[told.size()] - '0';
+    EXPECT_GE(second, static_cast<int>(damageStart)) << reason;
+    EXPECT_LE(second, static_cast<int>(damageStart) + 1) << reason;
+    EXPECT_NE(reason.find(": the "), std::string::npos) << reason;
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
 }
 
 struct TruncatedCase {

@@ -12,6 +12,7 @@
 #include "Pipeline.h"
 #include "ShapeFixtures.h"
 #include "TestClips.h"
+#include "TestPicture.h"
 #include "TestSupport.h"
 
 using namespace kovrane;
@@ -210,6 +211,63 @@ TEST(PipelineTranscodePixels, CropMarginsOfATurnedClipNameTheShownSides) {
         }
     }
 }
+
+struct TinyCase {
+    const char* name;
+    int sourceWidth, sourceHeight;
+    int width, height;  // asked for; 0: the source's
+    const char* pre;    // picture edits
+    int expectWidth, expectHeight;
+};
+
+// Test names show the case name instead of the bytes of the case.
+void PrintTo(const TinyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PipelineTinyPictures : public ::testing::TestWithParam<TinyCase> {};
+
+// Pictures too small for even sizes: a side of one pixel is stretched to
+// two, an odd one loses its last row or column, whether a size is asked for
+// (as the program's fitted profiles ask for 2x2) or the source's is kept,
+// with picture edits or without. The colour stays the source's.
+TEST_P(PipelineTinyPictures, BecomeEvenSizesOfAtLeastTwo) {
+    const TinyCase& c = GetParam();
+    TestSupport::TempDir out;
+    const std::string source = out.file("tiny.mp4");
+    ASSERT_TRUE(
+        MediaProbe::ffmpeg("-f lavfi -i color=c=0xC02020:size=16x16:rate=25:duration=1 "
+                           "-vf scale=" +
+                           std::to_string(c.sourceWidth) + ":" + std::to_string(c.sourceHeight) +
+                           " -c:v libx264 -preset ultrafast -pix_fmt yuv444p " + source));
+    ConvertJob job = h264AacJob(source, out.file("even.mp4"));
+    job.audioMode = StreamMode::Off;
+    job.video.width = c.width;
+    job.video.height = c.height;
+    job.video.preFilters = c.pre;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    const FileFacts facts = MediaProbe::probe(out.file("even.mp4"));
+    ASSERT_NE(facts.first("video"), nullptr);
+    EXPECT_EQ(facts.first("video")->width, c.expectWidth);
+    EXPECT_EQ(facts.first("video")->height, c.expectHeight);
+    const MediaSamples::Picture picture = MediaSamples::pictureAt(out.file("even.mp4"), 0.5);
+    ASSERT_FALSE(picture.empty());
+    const MediaSamples::Rgb red{0xC0, 0x20, 0x20};
+    EXPECT_TRUE(TestPicture::alike(picture.at(0, 0), red));
+    EXPECT_TRUE(TestPicture::alike(picture.at(picture.width - 1, picture.height - 1), red));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PipelineTinyPictures,
+                         ::testing::Values(TinyCase{"OnePixel", 1, 1, 0, 0, "", 2, 2},
+                                           TinyCase{"OnePixelEdited", 1, 1, 0, 0, "hflip", 2, 2},
+                                           TinyCase{"OnePixelFitted", 1, 1, 2, 2, "", 2, 2},
+                                           TinyCase{"OneRow", 3, 1, 0, 0, "", 2, 2},
+                                           TinyCase{"OneColumnEdited", 1, 5, 0, 0, "vflip", 2, 4},
+                                           TinyCase{"Odd", 5, 3, 0, 0, "", 4, 2}),
+                         [](const ::testing::TestParamInfo<TinyCase>& info) {
+                             return info.param.name;
+                         });
 
 TEST(PipelineRemux, CopiesATimeRange) {
     ASSERT_FALSE(TestClips::clip().empty());

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <vector>
 
 #include "MediaProbe.h"
 #include "TestSupport.h"
@@ -41,6 +42,83 @@ std::string truncated(const std::string& ext, const std::string& extraArgs) {
     }
     const std::string data = readAll(whole);
     return writeAll(cut, data.substr(0, data.size() / 2)) ? cut : "";
+}
+
+// Random bytes over data from `from` to `to` (seeded: the same every run).
+void overwriteRandom(std::string& data, std::size_t from, std::size_t to, unsigned seed) {
+    for (std::size_t i = from; i < to && i < data.size(); ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data[i] = static_cast<char>(seed >> 16);
+    }
+}
+
+// Bits written high bit first.
+class BitWriter {
+public:
+    void put(unsigned value, int bits) {
+        for (int i = bits - 1; i >= 0; --i) {
+            if (used_ % 8 == 0) {
+                bytes_.push_back('\0');
+            }
+            bytes_.back() =
+                static_cast<char>(bytes_.back() | (((value >> i) & 1) << (7 - used_ % 8)));
+            ++used_;
+        }
+    }
+    void align() { used_ = bytes_.size() * 8; }
+    const std::string& bytes() const { return bytes_; }
+
+private:
+    std::string bytes_;
+    std::size_t used_ = 0;
+};
+
+// AAC elements (raw data block): a program configuration element for LC
+// sound at 48 kHz whose front channels are a pair, a single channel and
+// five more pairs (13 channels no channel layout names), then the end.
+std::string thirteenChannelConfiguration() {
+    BitWriter w;
+    w.put(5, 3);                  // program configuration element
+    w.put(0, 4);                  // its tag
+    w.put(1, 2);                  // LC
+    w.put(3, 4);                  // 48 kHz
+    w.put(7, 4);                  // front elements
+    w.put(0, 4 + 4 + 2 + 3 + 4);  // no side, back, LFE, data or coupling elements
+    w.put(0, 3);                  // no mixdowns
+    w.put(1, 1);                  // a pair, tag 0
+    w.put(0, 4);
+    w.put(0, 1);  // a single channel, tag 0
+    w.put(0, 4);
+    for (unsigned tag = 1; tag <= 5; ++tag) {
+        w.put(1, 1);  // a pair
+        w.put(tag, 4);
+    }
+    w.align();
+    w.put(0, 8);  // no comment
+    w.put(7, 3);  // end
+    return w.bytes();
+}
+
+// The first packet of the type at or after seconds; null when none is.
+const MediaProbe::PacketPlace* packetAt(const std::vector<MediaProbe::PacketPlace>& packets,
+                                        const std::string& type, double seconds) {
+    for (const MediaProbe::PacketPlace& p : packets) {
+        if (p.type == type && p.time >= seconds - 1e-6) {
+            return &p;
+        }
+    }
+    return nullptr;
+}
+
+// A 4 s clip (160x120) in MP4 with its index before its data, so that
+// damage in the middle leaves it readable, and where its packets lie; false
+// when it cannot be made.
+bool indexFirstClip(const std::string& path, std::vector<MediaProbe::PacketPlace>* packets) {
+    if (!MediaProbe::makeClip(path, 4, 160, 120, 25, "-movflags +faststart")) {
+        return false;
+    }
+    *packets = MediaProbe::packets(path);
+    return !packets->empty();
 }
 
 }  // namespace
@@ -93,6 +171,79 @@ const std::string& damagedClip() {
         }
         return writeAll(p, data) ? p : std::string();
     }();
+    return path;
+}
+
+const std::string& soundFormatDamagedMp4() {
+    static const std::string path = [] {
+        const std::string p = folder().file("sound-format-damaged.mp4");
+        std::vector<MediaProbe::PacketPlace> packets;
+        if (!indexFirstClip(p, &packets)) {
+            return std::string();
+        }
+        const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 1.4);
+        const MediaProbe::PacketPlace* last = packetAt(packets, "audio", 2.0);
+        const std::string element = thirteenChannelConfiguration();
+        if (!first || !last || last->offset <= first->offset ||
+            last->size < static_cast<long>(element.size())) {
+            return std::string();
+        }
+        std::string data = readAll(p);
+        overwriteRandom(data, first->offset, last->offset, 4242);
+        // The element, and zeros the decoder reads as the packet's end.
+        data.replace(last->offset, last->size,
+                     element + std::string(last->size - element.size(), '\0'));
+        return writeAll(p, data) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& soundFormatChangeTs() {
+    static const std::string path = [] {
+        const std::string stereo = folder().file("stereo.ts");
+        const std::string surround = folder().file("surround.ts");
+        const std::string list =
+            folder().write("halves.txt", "file '" + stereo + "'\nfile '" + surround + "'\n");
+        const std::string p = folder().file("sound-format-change.ts");
+        const auto half = [](const std::string& out, int hz, int channels) {
+            return MediaProbe::ffmpeg(
+                "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=" +
+                std::to_string(hz) + ":sample_rate=48000:duration=2 -ac " +
+                std::to_string(channels) +
+                " -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts " + out);
+        };
+        const bool made = half(stereo, 440, 2) && half(surround, 880, 6) &&
+                          MediaProbe::ffmpeg("-f concat -safe 0 -i " + list + " -c copy " + p);
+        return made ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& damagedToTheEndMp4(double* damageStart) {
+    static double start = 0;
+    static const std::string path = [] {
+        const std::string p = folder().file("damaged-to-the-end.mp4");
+        std::vector<MediaProbe::PacketPlace> packets;
+        if (!indexFirstClip(p, &packets)) {
+            return std::string();
+        }
+        const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 2.5);
+        if (!first) {
+            return std::string();
+        }
+        start = first->time;
+        for (const MediaProbe::PacketPlace& packet : packets) {
+            if (packet.offset + packet.size > first->offset) {
+                start = std::min(start, packet.time);
+            }
+        }
+        std::string data = readAll(p);
+        overwriteRandom(data, first->offset, data.size(), 777);
+        return writeAll(p, data) ? p : std::string();
+    }();
+    if (damageStart) {
+        *damageStart = start;
+    }
     return path;
 }
 

@@ -14,6 +14,22 @@ const std::string& longClip();
 // The 3 s clip as MPEG-TS with garbage written into a few video transport
 // packets past its first third; its end is intact.
 const std::string& damagedClip();
+// 4 s of the clip's kind in MP4, its sound packets from 1.4 s to 2.0 s and
+// the pictures between them overwritten with random bytes (seeded); the
+// sound packet at 2.0 s, where the damage ends, holds a channel
+// configuration element declaring 13 channels in an order no layout names,
+// as random bytes now and then do. The sound decoder keeps that
+// configuration for the intact packets after it.
+const std::string& soundFormatDamagedMp4();
+// 4 s of the clip's kind in an MPEG transport stream whose sound changes
+// at 2 s from a stereo 440 Hz tone to a 5.1 880 Hz tone, as broadcasts
+// change: the packets after the change declare the new format.
+const std::string& soundFormatChangeTs();
+// 4 s of the clip's kind in MP4 with random bytes (seeded) from its sound
+// packet at 2.5 s to its end: nothing after the damage can be decoded.
+// *damageStart: the time of the first packet the damage reaches.
+const std::string& damagedToTheEndMp4(double* damageStart = nullptr);
+
 // The 3 s clip cut to half its bytes: an MP4 with its index at the front, and
 // a Matroska file; both still declare the full duration.
 const std::string& truncatedMp4();

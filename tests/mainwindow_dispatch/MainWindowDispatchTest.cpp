@@ -17,6 +17,8 @@
 #include <QtTest>
 #include <memory>
 
+#include <unistd.h>
+
 #include "ConversionDialog.h"
 #include "ConversionItem.h"
 #include "ConversionItemModel.h"
@@ -144,6 +146,8 @@ private slots:
     void fileExistsRules_data();
     void fileExistsRules();
     void overwriteNoticeCancelledConvertsNothing();
+    void namesAtTheFileSystemsLimitAreShortened_data();
+    void namesAtTheFileSystemsLimitAreShortened();
     void splitByNumberMakesPartsInTheirFolder();
     void splitPartNamesKeepDotsOfTheFolders();
     void mergeIntoOneFile();
@@ -453,6 +457,73 @@ void MainWindowDispatchTest::fileExistsRules() {
                 QByteArray::fromStdString(TestSupport::readFile((out + "/" + name).toStdString())),
                 kJunk);
         }
+    }
+}
+
+void MainWindowDispatchTest::namesAtTheFileSystemsLimitAreShortened_data() {
+    QTest::addColumn<QString>("stem");  // of the source, whose name ends in ".ts"
+    QTest::addColumn<bool>("split");
+    QTest::addColumn<QStringList>("first");   // the outputs of a first batch
+    QTest::addColumn<QStringList>("second");  // and of a second one beside them
+    const int limit = int(::pathconf(m_folder->path().c_str(), _PC_NAME_MAX));
+    QVERIFY(limit > 20);
+    const QString name(limit - 3, QLatin1Char('s'));
+    const QString cut = name.left(limit - 4);        // with ".mp4"
+    const QString numbered = name.left(limit - 11);  // with "(0).mp4"
+    QTest::newRow("a name of the limit's length")
+        << name << false << QStringList({cut + ".mp4"})
+        << QStringList({numbered + "(0).mp4", cut + ".mp4"});
+    // Letters of two bytes: the cuts fall between letters.
+    QString letters = QStringLiteral("xx");
+    while (letters.toUtf8().size() + 2 <= limit - 3) {
+        letters += QChar(0xE9);
+    }
+    const auto bytes = [&letters](int most) {
+        return QString::fromUtf8(letters.toUtf8().left(most - (most % 2)));
+    };
+    QTest::newRow("two-byte letters")
+        << letters << false << QStringList({bytes(limit - 4) + ".mp4"})
+        << QStringList({bytes(limit - 11) + "(0).mp4", bytes(limit - 4) + ".mp4"});
+    // Parts are named after the output with "_Part<n>": room is kept for it.
+    const QString parted = name.left(limit - 12);
+    QTest::newRow("split into parts")
+        << name << true
+        << QStringList({parted + "/" + parted + "_Part1.mp4", parted + "/" + parted + "_Part2.mp4"})
+        << QStringList();
+}
+
+// A legal source name at the file system's limit makes an output name that
+// is longer (".ts" becomes ".mp4"): the window shortens it before its
+// extension, on whole characters, leaving room for a part's number and for
+// the number the Rename rule adds to a taken name.
+void MainWindowDispatchTest::namesAtTheFileSystemsLimitAreShortened() {
+    QFETCH(QString, stem);
+    QFETCH(bool, split);
+    QFETCH(QStringList, first);
+    QFETCH(QStringList, second);
+    const QString base = path(QStringLiteral("long%1/").arg(m_case));
+    const QString out = base + "out";
+    const QString source = base + "src/" + stem + ".ts";
+    QVERIFY(copyClip(2, source));
+    QVERIFY(import({source}));
+    setOutputFolder(out);
+    if (split) {
+        task(0)->SetSplitEnabled(true);
+        task(0)->SetSplitMode(0);
+        task(0)->SetSplitCount(2);
+        task(0)->SetSplitSegments({"0-1000", "1000-2000"});
+    }
+    convertToTheEnd();
+    QCOMPARE(filesBelow(out), first);
+    QVERIFY(boxTexts().isEmpty());
+    if (second.isEmpty()) {
+        return;
+    }
+    dialog()->on_startButton_clicked();
+    convertToTheEnd();
+    QCOMPARE(filesBelow(out), second);
+    for (const QString& name : second) {
+        QVERIFY2(qAbs(mediaSeconds(out + "/" + name) - 2) < 0.15, qPrintable(name));
     }
 }
 

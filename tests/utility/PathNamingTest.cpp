@@ -83,6 +83,50 @@ TEST(makePath, RelativeTakenDestinationBecomesAbsolute) {
     EXPECT_EQ(result, dir.file("movie(0).mp4"));
 }
 
+// Names beyond the file system's limit (an output name of 256 bytes, a
+// disc copy's long folder name) come out shortened before their extension
+// on whole characters, numbered within the limit when taken.
+TEST(makePath, NamesBeyondTheFileSystemsLimitAreShortened) {
+    TestSupport::TempDir dir;
+    const long limitValue = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limitValue, 8);
+    const std::size_t limit = static_cast<std::size_t>(limitValue);
+    std::string accented;
+    while (accented.size() + 2 <= limit - 3) {
+        accented += "\xC3\xA9";  // é, two bytes
+    }
+    struct Case {
+        const char* what;
+        std::string existing;  // "" none
+        std::string org;
+        std::string destination;
+        std::string expected;
+    };
+    const std::string a(limit, 'a');
+    const Case cases[] = {
+        {"one byte too long", "", a.substr(0, limit - 3), a.substr(0, limit - 3) + ".mp4",
+         a.substr(0, limit - 4) + ".mp4"},
+        {"a taken name at the limit", a.substr(0, limit - 4) + ".mp4", a.substr(0, limit - 4),
+         a.substr(0, limit - 4) + ".mp4", a.substr(0, limit - 7) + "(0).mp4"},
+        {"a character at the cut", "", "x" + accented, "x" + accented + ".ts",
+         "x" + accented.substr(0, accented.size() - 2) + ".ts"},
+        {"a folder name without extension", std::string(limit, 'D'), std::string(limit, 'D'),
+         std::string(limit, 'D'), std::string(limit - 3, 'D') + "(0)"},
+        {"a long folder name", "", std::string(limit + 9, 'B'), std::string(limit + 9, 'B'),
+         std::string(limit, 'B')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir folder;
+        if (!c.existing.empty()) {
+            folder.write(c.existing, "x");
+        }
+        const std::string result = makePath(c.org.c_str(), folder.file(c.destination).c_str());
+        EXPECT_EQ(result, folder.file(c.expected));
+        EXPECT_LE(result.size() - folder.path().size() - 1, limit);
+    }
+}
+
 TEST(uniqueIsoFileName, CountsFromOneWithEitherSeparatorForm) {
     TestSupport::TempDir dir;
     const QString iso = qpath(dir.file("disc.iso"));

@@ -31,6 +31,9 @@ AVBased::ConvertFailure publicFailure(FailureKind kind) {
             return AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE;
         case FailureKind::SourceTruncated:
             return AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED;
+        case FailureKind::SourceDamaged:
+            // Parts of it cannot be read.
+            return AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE;
         case FailureKind::NoStream:
             return AVBased::CONVERT_FAILURE_NO_STREAM;
         case FailureKind::EncoderMissing:
@@ -313,8 +316,9 @@ void ConvertTask::runDiscCopy() {
             cancelled = cancelRequested_;
         }
         // A disc that is not whole, or not there, is the source's fault; a
-        // destination inside the disc cannot be copied into, and one that is
-        // taken cannot be written.
+        // destination inside the disc, or whose name the destination's file
+        // system cannot take, cannot be copied into, and one that is taken
+        // cannot be written.
         const auto* engine = dynamic_cast<const enginecommon::EngineError*>(&e);
         const FailureKind kind = !engine                             ? FailureKind::Internal
                                  : engine->code() == ERR_END_OF_DATA ? FailureKind::SourceTruncated

@@ -1,0 +1,100 @@
+// Output names longer than the destination's file system takes, given to
+// the converter library by its caller (convert_bench names its outputs
+// after their sources: a legal 255-byte ".ts" source gives a 256-byte ".mp4"
+// name): the task is refused before any work, with a reason naming the
+// name, its length and the limit, and nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "AVBased.h"
+#include "ConverterKit.h"
+#include "DiscFixtures.h"
+#include "MediaProbe.h"
+#include "TestClips.h"
+#include "TestSupport.h"
+#include "TimelineKit.h"
+
+using namespace ConverterKit;
+
+namespace {
+
+constexpr int kMp4H264 = 10001001;
+constexpr int kFullDiscCopy = 10001701;
+constexpr int kMkvLosslessCopy = 10001703;
+
+}  // namespace
+
+TEST(ConverterLongNames, NameBeyondTheFileSystemsLimitIsRefusedBeforeAnyWork) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    const std::string disc = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(disc.empty());
+    TestSupport::TempDir sources;
+    const long limitValue = ::pathconf(sources.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limitValue, 8);
+    const std::size_t limit = static_cast<std::size_t>(limitValue);
+    // A source whose name is as long as names get.
+    const std::string stem(limit - 3, 's');
+    const std::string source = sources.file(stem + ".ts");
+    ASSERT_TRUE(
+        MediaProbe::ffmpeg("-i " + TestClips::clip() + " -c copy -f mpegts '" + source + "'"));
+    enginetimeline::Timeline timeline;
+    timeline.items.push_back(TimelineKit::item(source));
+    const std::string task = TimelineKit::save(timeline, sources.path());
+    timeline.items.push_back(TimelineKit::item(TestClips::clip()));
+    const std::string twoItems = TimelineKit::save(timeline, sources.path(), "two.seix");
+
+    // A disc in a folder with a long name, whose title is named after it.
+    const std::string discName(limit - 10, 'L');
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(sources.file(discName)));
+    const std::string title = sources.file(discName) + "?movieid=1&vstreamid=" +
+                              std::to_string(AVBased::DVD_VIDEO_STREAM_ID) + "&astreamid=128";
+
+    ProfilePtr mp4 = installedProfile(kMp4H264);
+    ProfilePtr copy = installedProfile(kFullDiscCopy);
+    ProfilePtr mkv = installedProfile(kMkvLosslessCopy);
+    ASSERT_TRUE(mp4 && copy && mkv);
+    struct Case {
+        const char* what;
+        std::string source;
+        const char* importer;
+        AVBased::IProfile* profile;
+        std::string name;  // of the output, in its own folder
+    };
+    const Case cases[] = {
+        {"a media file", source, nullptr, mp4.get(), stem + ".mp4"},
+        {"a timeline, as the program adds it", task, AVBased::IMPORTER_SIMPLE_EDIT, mp4.get(),
+         stem + ".mp4"},
+        {"a timeline of two items", twoItems, AVBased::IMPORTER_SIMPLE_EDIT, mp4.get(),
+         stem + ".mp4"},
+        {"a DVD title named after its disc", title, AVBased::IMPORTER_DVD, mkv.get(),
+         discName + "_Title1.mkv"},
+        {"a whole-disc copy", disc, AVBased::CONVERT_SOURCE_DVD, copy.get(),
+         std::string(limit + 1, 'D')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir out;
+        AppLog log;
+        ConverterPtr converter = makeConverter();
+        const int id = converter->AddTask(c.source.c_str(), out.file(c.name).c_str(), c.profile, 0,
+                                          c.importer);
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(runToEnd(*converter));
+        const AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+        const TaskEnd end = taskEnd(info);
+        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << end.reason;
+        EXPECT_NE(end.reason.find(" is " + std::to_string(c.name.size()) + " bytes long"),
+                  std::string::npos)
+            << end.reason;
+        EXPECT_NE(end.reason.find("at most " + std::to_string(limit) + " bytes"), std::string::npos)
+            << end.reason;
+        // Refused before anything was converted or copied.
+        EXPECT_EQ(info->bytesWritten.load(), 0);
+        EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}
