@@ -429,9 +429,9 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
         {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE},
         {dir.file("cut.iso"), dir.file("Cut image copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
         {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -446,7 +446,7 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
         if (cases[i].failure != AVBased::CONVERT_FAILURE_NONE) {
             EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
         }
-        if (cases[i].failure == AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED) {
+        if (cases[i].failure == AVBased::CONVERT_FAILURE_DISC_INCOMPLETE) {
             EXPECT_NE(end.reason.find("is incomplete"), std::string::npos) << end.reason;
             EXPECT_FALSE(fs::exists(cases[i].destination));
         }
