@@ -1,27 +1,22 @@
 #include "ConversionFailure.h"
 
 #include "AVBased/converter.h"
+#include "TranslatedName.h"
 
 namespace {
-
-// A text and its Chinese comment, which the catalog takes as its
-// translation.
-struct Words {
-    const char* source;
-    const char* comment;
-};
 
 // What the window says of each failure kind the converter reports. A kind
 // the converter learns gets its row here, or the window says only "The
 // conversion failed."
 struct FailureWords {
     int failure;
-    Words shortText;
-    Words sentence;
+    TranslatableText shortText;
+    TranslatableText sentence;
 };
 
 const FailureWords kFailureWords[] = {
-    {AVBased::CONVERT_FAILURE_BAD_JOB, QT_TRANSLATE_NOOP3("ConversionFailure", "cannot be done", "无法执行"),
+    {AVBased::CONVERT_FAILURE_BAD_JOB,
+     QT_TRANSLATE_NOOP3("ConversionFailure", "cannot be done", "无法执行"),
      QT_TRANSLATE_NOOP3("ConversionFailure", "The task cannot be carried out with these settings.",
                         "无法按这些设置执行该任务。")},
     {AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE,
@@ -40,7 +35,8 @@ const FailureWords kFailureWords[] = {
                         "所选的音频、视频或字幕流在源文件中不存在。")},
     {AVBased::CONVERT_FAILURE_ENCODER_MISSING,
      QT_TRANSLATE_NOOP3("ConversionFailure", "no encoder", "缺少编码器"),
-     QT_TRANSLATE_NOOP3("ConversionFailure", "No encoder for the output format's codec is available.",
+     QT_TRANSLATE_NOOP3("ConversionFailure",
+                        "No encoder for the output format's codec is available.",
                         "没有可用于输出格式编码的编码器。")},
     {AVBased::CONVERT_FAILURE_CODEC_ERROR,
      QT_TRANSLATE_NOOP3("ConversionFailure", "codec error", "编解码错误"),
@@ -101,20 +97,18 @@ const FailureWords* wordsOf(int failure) {
     return nullptr;
 }
 
-QString translated(const Words& words) {
-    return QCoreApplication::translate("ConversionFailure", words.source, words.comment);
-}
+constexpr char kContext[] = "ConversionFailure";
 
 }  // namespace
 
 QString ConversionFailure::shortText(int failure) {
     const FailureWords* words = wordsOf(failure);
-    return words != nullptr ? translated(words->shortText) : QString();
+    return words != nullptr ? translated(kContext, words->shortText) : QString();
 }
 
 QString ConversionFailure::sentence(int failure) {
     const FailureWords* words = wordsOf(failure);
-    return words != nullptr ? translated(words->sentence)
+    return words != nullptr ? translated(kContext, words->sentence)
                             : tr("The conversion failed.", "转换失败。");
 }
 

@@ -41,8 +41,8 @@ public:
     AVBased::TaskMediaInfo media;
     QString taskName;
     double selectedDuration = 0.0;  // seconds
-    qint64 checkedDuration = 0;   // seconds
-    qint64 freeSpace = 0;         // bytes
+    qint64 checkedDuration = 0;     // seconds
+    qint64 freeSpace = 0;           // bytes
     qint64 reserved = 0;
     // Set by the settings dialog when it changed the profile.
     bool changed = false;

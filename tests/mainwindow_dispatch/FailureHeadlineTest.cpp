@@ -146,8 +146,8 @@ void FailureHeadlineTest::sourcesWithNothingToConvertSaySo() {
     const QString avi = path("src/dot.avi");
     QVERIFY(QDir().mkpath(path("src")));
     QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "anullsrc=r=44100:cl=mono", "-t", "0",
-                                       "-c:a", "pcm_s16le", "-fflags", "+bitexact",
-                                       "-map_metadata", "-1", wav}));
+                                       "-c:a", "pcm_s16le", "-fflags", "+bitexact", "-map_metadata",
+                                       "-1", wav}));
     QCOMPARE(QFileInfo(wav).size(), qint64(44));
     QVERIFY(ImportFixtures::runFfmpeg({"-f", "rawvideo", "-pix_fmt", "bgr24", "-s", "1x1", "-r",
                                        "25", "-i", "/dev/null", "-c:v", "rawvideo", avi}));

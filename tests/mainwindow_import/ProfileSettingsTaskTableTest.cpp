@@ -156,10 +156,11 @@ void ProfileSettingsTaskTableTest::discTitleIsDescribed_data() {
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("codec");
     // A 4:3 title: its 352x240 pixels are seen at 320x240.
-    QTest::newRow("DVD")
-        << QString::fromStdString(DiscFixtures::dvdFolder())
-        << QStringLiteral("%1*%2").arg(DiscFixtures::kVideoHeight * 4 / 3).arg(DiscFixtures::kVideoHeight)
-        << QStringLiteral("mpeg2video");
+    QTest::newRow("DVD") << QString::fromStdString(DiscFixtures::dvdFolder())
+                         << QStringLiteral("%1*%2")
+                                .arg(DiscFixtures::kVideoHeight * 4 / 3)
+                                .arg(DiscFixtures::kVideoHeight)
+                         << QStringLiteral("mpeg2video");
     if (BlurayFixtures::toolsAvailable()) {
         QTest::newRow("Blu-ray") << QString::fromStdString(BlurayFixtures::discFolder())
                                  << QStringLiteral("320*240") << QStringLiteral("h264");
@@ -246,10 +247,10 @@ void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites_data() {
                                     << QStringLiteral("854*480") << false;
     // Pixels 4:3 wide, 2.5 s: 320x240 stored, seen at 426x240.
     const QString file = QString::fromStdString(m_folder->file("wide pixels.mp4"));
-    const bool made = ImportFixtures::runFfmpeg(
-        {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2.5", "-f", "lavfi", "-i",
-         "sine=f=440:d=2.5", "-vf", "setsar=4/3", "-c:v", "libx264", "-c:a", "aac", "-shortest",
-         file});
+    const bool made =
+        ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2.5", "-f",
+                                   "lavfi", "-i", "sine=f=440:d=2.5", "-vf", "setsar=4/3", "-c:v",
+                                   "libx264", "-c:a", "aac", "-shortest", file});
     QTest::newRow("file with wide pixels")
         << (made ? file : QString()) << QStringLiteral("426*240") << true;
 }
@@ -288,16 +289,16 @@ void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites() {
     // From the exact length (the file's half second counts).
     QVERIFY(!table.target(QStringLiteral("File Size")).isEmpty());
     QCOMPARE(table.target(QStringLiteral("File Size")), table.estimateFor(task->GetDuration()));
-    ImportFixtures::keepScreen(
-        QStringLiteral("settings_table_writes_%1")
-            .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QRegularExpression("\\W"), "_")));
+    ImportFixtures::keepScreen(QStringLiteral("settings_table_writes_%1")
+                                   .arg(QString::fromLatin1(QTest::currentDataTag())
+                                            .replace(QRegularExpression("\\W"), "_")));
     closeSettings();
 
     // The conversion writes the size the table showed.
     const QString out = QString::fromStdString(m_folder->file("writes"));
     QVERIFY(QDir(out).removeRecursively() && QDir().mkpath(out));
-    ImportFixtures::selectOutputFolder(m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")),
-                                       out);
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
     QTest::mouseClick(button("converterButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(conversion() != nullptr && conversion()->isVisible(), 30000);
     auto* start = conversion()->findChild<QToolButton*>(QStringLiteral("startButton"));
