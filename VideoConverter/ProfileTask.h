@@ -16,6 +16,7 @@
 #include <QtGlobal>
 
 #include "AVBased/deviceprofile.h"
+#include "TaskOutputProfile.h"
 #include "profile_task.h"
 
 class QComboBox;
@@ -24,12 +25,6 @@ class TaskItemTreeView;
 namespace AVBased {
 class IProfile;
 }
-
-// The source of a media-file or Blu-ray task by its chosen streams, or of a
-// DVD title or chapter by its chosen sound track and its title set's video
-// (no bitrates: the disc does not tell them); hasVideo tells whether there
-// is a video stream. All zero, without video, for any other task.
-AVBased::TaskMediaInfo describeTaskMedia(const TaskItem* task, bool& hasVideo);
 
 class SingleProfileTask : public ProfileTask {
 public:
@@ -45,9 +40,13 @@ public:
     // media fields cleared, when the view then has no current task.
     bool selectPrevTask() override;
     bool selectNextTask() override;
-    // Describes a media-file, Blu-ray or DVD task by its chosen streams
-    // (fps 0 for an unknown frame rate) and its trimmed length; any other
-    // task leaves the descriptor unchanged.
+    // The conversion's own fitting of the task's profile (TaskOutputProfile),
+    // so that the table shows what a conversion writes.
+    void fitProfile(AVBased::IProfile* profile, AVBased::IDeviceProfile* device) const override;
+    // Describes a media-file, Blu-ray or DVD task as its conversion does
+    // (TaskProfileSource: the size the picture is seen at, fps 0 for an
+    // unknown frame rate, bit rates 0 where unknown) and its trimmed length;
+    // any other task leaves the descriptor unchanged.
     void fillFromTask(TaskItem* task);
 
     TaskItemTreeView* taskView = nullptr;
@@ -58,4 +57,7 @@ private:
     // Clears the media description (no video, no codecs, every number 0).
     void clearMedia();
     bool fillFromCurrentTask();
+
+    // The described task as the conversion sees it; media is its Describe.
+    TaskProfileSource m_source;
 };

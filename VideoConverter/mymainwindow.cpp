@@ -322,6 +322,7 @@ void MyMainWindow::changeEvent(QEvent* event) {
         if (m_pProfile != nullptr) {
             updateStatusBar();
         }
+        retranslateTaskNames();
     }
     MyWidget::changeEvent(event);
 }

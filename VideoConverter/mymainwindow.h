@@ -668,6 +668,9 @@ private:
     // ---- Actions and menus ----
     // The texts of the actions and menus, and of the full-disc-copy pair.
     void retranslateMenus();
+    // The names the disc items made themselves (titles, chapters) in the
+    // language installed now; the list shows them.
+    void retranslateTaskNames();
     void retranslateActions();
     void createFullDiscCopyMenu();
     // The drive submenus with their groups and the disc pop-up; then the
@@ -845,6 +848,10 @@ private:
     void showDiscNotLoaded(const QString& path, const QObject& state);
     // Adds why an importer could not open the source to the load state.
     static void noteDiscLoadFailure(QObject* state, const QString& reason);
+    // Why the open that just failed did: the loader's reason (the calling
+    // thread's error object), or ours when our progress callback stopped it
+    // (the bad-sector question answered Cancel; told once).
+    QString discLoadFailureReason();
     // The box that names the titles of an imported disc that cannot be
     // played (TaskItem::GetUnplayableTitles of its roots).
     void showUnplayableTitles(const QString& path, const QStringList& titles);

@@ -116,7 +116,7 @@ bool MyMainWindow::tryCanHandleBDPath(QObject* state) {
     if (!loader->OpenDisc(path.constData())) {
         qWarning("%s: %s cannot be loaded: %s", Q_FUNC_INFO, path.constData(),
                  GetTarvoException()->GetMessage());
-        noteDiscLoadFailure(state, QString::fromUtf8(GetTarvoException()->GetMessage()));
+        noteDiscLoadFailure(state, discLoadFailureReason());
         if (m_pLoadProgress != nullptr && m_pLoadProgress->property("UserCancel").isValid()) {
             state->setProperty("UserCancel", m_pLoadProgress->property("UserCancel"));
         }

@@ -15,6 +15,7 @@
 
 #include "CAppSettings.h"
 #include "MyMessageBox.h"
+#include "TarvoRuntime.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "discpaths.h"
@@ -174,6 +175,16 @@ void MyMainWindow::noteDiscLoadFailure(QObject* state, const QString& reason) {
         state->setProperty("FailureReasons",
                            state->property("FailureReasons").toStringList() << reason);
     }
+}
+
+QString MyMainWindow::discLoadFailureReason() {
+    if (m_pLoadProgress != nullptr && m_pLoadProgress->property("LoadStopped").toBool()) {
+        // Told once: an image tried as the other kind of disc next fails
+        // for a reason of its own.
+        m_pLoadProgress->setProperty("LoadStopped", false);
+        return tr("The loading of the disc was cancelled", "光盘加载已取消");
+    }
+    return QString::fromUtf8(GetTarvoException()->GetMessage());
 }
 
 void MyMainWindow::showDiscNotLoaded(const QString& path, const QObject& state) {

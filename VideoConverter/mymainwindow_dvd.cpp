@@ -15,6 +15,7 @@
 #include "DiscLoadDialog.h"
 #include "SharedImporters.h"
 #include "TaskItemTreeView.h"
+#include "TranslatedName.h"
 #include "mymainwindow.h"
 #include "ui_mymainwindow.h"
 
@@ -23,45 +24,40 @@ namespace {
 // Bar steps of the root building.
 constexpr int kBuildStep = 5;
 
+// The label of each stage of the DVD importer's load; stages not listed
+// leave the label as it is.
+struct StageLabel {
+    int stage;
+    TranslatableText text;
+};
+
+const StageLabel kStageLabels[] = {
+    {0, QT_TRANSLATE_NOOP3("MyMainWindow", "Start loading...", "开始加载...")},
+    {2, QT_TRANSLATE_NOOP3("MyMainWindow", "Getting the DVD name...", "正在获取DVD名称...")},
+    {3, QT_TRANSLATE_NOOP3("MyMainWindow", "Searching for effective Titles...",
+                           "正在搜索有效标题...")},
+    {4, QT_TRANSLATE_NOOP3("MyMainWindow", "Analysing main IFO file...", "正在分析主IFO文件...")},
+    {5, QT_TRANSLATE_NOOP3("MyMainWindow",
+                           "Searching effective Titles with navigation instruction JumpTT...",
+                           "正在按导航指令JumpTT搜索有效标题...")},
+    {6, QT_TRANSLATE_NOOP3("MyMainWindow", "Searching effective Titles with VIDEO_TS Title list...",
+                           "正在按VIDEO_TS标题列表搜索有效标题...")},
+    {7,
+     QT_TRANSLATE_NOOP3("MyMainWindow", "Importing single IFO file...", "正在导入单个IFO文件...")},
+    {8, QT_TRANSLATE_NOOP3("MyMainWindow", "Filtering single VTS...", "正在筛选单个VTS...")},
+    {9, QT_TRANSLATE_NOOP3("MyMainWindow", "Loading Title information...", "正在加载标题信息...")},
+    {10, QT_TRANSLATE_NOOP3("MyMainWindow", "Bad sectors! The disc may be broken...",
+                            "坏扇区! 光盘可能已损坏...")},
+    {12, QT_TRANSLATE_NOOP3("MyMainWindow", "Loading completed...", "加载完成...")},
+};
+
 QString stageLabel(int stage) {
-    const char* const context = "MyMainWindow";
-    switch (stage) {
-        case 0:
-            return QCoreApplication::translate(context, "Start loading...", "开始加载...");
-        case 2:
-            return QCoreApplication::translate(context, "Getting the DVD name...",
-                                               "正在获取DVD名称...");
-        case 3:
-            return QCoreApplication::translate(context, "Searching for effective Titles...",
-                                               "正在搜索有效标题...");
-        case 4:
-            return QCoreApplication::translate(context, "Analysing main IFO file...",
-                                               "正在分析主IFO文件...");
-        case 5:
-            return QCoreApplication::translate(
-                context, "Searching effective Titles with navigation instruction JumpTT...",
-                "正在按导航指令JumpTT搜索有效标题...");
-        case 6:
-            return QCoreApplication::translate(
-                context, "Searching effective Titles with VIDEO_TS Title list...",
-                "正在按VIDEO_TS标题列表搜索有效标题...");
-        case 7:
-            return QCoreApplication::translate(context, "Importing single IFO file...",
-                                               "正在导入单个IFO文件...");
-        case 8:
-            return QCoreApplication::translate(context, "Filtering single VTS...",
-                                               "正在筛选单个VTS...");
-        case 9:
-            return QCoreApplication::translate(context, "Loading Title information...",
-                                               "正在加载标题信息...");
-        case 10:
-            return QCoreApplication::translate(context, "Bad sectors! The disc may be broken...",
-                                               "坏扇区! 光盘可能已损坏...");
-        case 12:
-            return QCoreApplication::translate(context, "Loading completed...", "加载完成...");
-        default:
-            return QString();
+    for (const StageLabel& label : kStageLabels) {
+        if (label.stage == stage) {
+            return translated("MyMainWindow", label.text);
+        }
     }
+    return QString();
 }
 
 }  // namespace
@@ -81,7 +77,11 @@ bool dvdLoadProgressCallback(void* context, int stage, int, double percent) {
             QStringLiteral("Bad sectors! The disc is scratched or region code protected! Do you "
                            "still want to import it ?"),
             QMessageBox::Yes | QMessageBox::Cancel);
-        return answer == QMessageBox::Yes;
+        if (answer != QMessageBox::Yes) {
+            // The importer stops; why is ours to tell, not its.
+            dialog->setProperty("LoadStopped", true);
+            return false;
+        }
     }
     return true;
 }
@@ -117,7 +117,7 @@ bool MyMainWindow::tryCanHandleDVDPath(QObject* state) {
     if (!importer->OpenSource(path.constData())) {
         qWarning("%s: %s cannot be loaded: %s", Q_FUNC_INFO, path.constData(),
                  GetTarvoException()->GetMessage());
-        noteDiscLoadFailure(state, QString::fromUtf8(GetTarvoException()->GetMessage()));
+        noteDiscLoadFailure(state, discLoadFailureReason());
         if (m_pLoadProgress != nullptr && m_pLoadProgress->property("UserCancel").isValid()) {
             state->setProperty("UserCancel", m_pLoadProgress->property("UserCancel"));
         }

@@ -70,10 +70,7 @@ bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
     putTaskEdits(record, item, video != nullptr ? video->width : -1,
                  video != nullptr ? video->height : -1);
 
-    TaskProfileSource source = TaskProfileSource::FromTask(item);
-    source.movie = item->getCurMovieInfo();
-    source.video = video;
-    source.audio = item->getCurAudioStreamInfo();
+    const TaskProfileSource source = TaskProfileSource::FromTask(item);
 
     JobHandOver how;
     how.folder = discOutputFolder(item->getDiscPath());

@@ -109,10 +109,7 @@ bool MyMainWindow::AddConverterDVDTask(DVDItem* item, bool merge) {
                  set != nullptr ? static_cast<int>(set->video.height) : 0);
     const AVBased::SEItemFormat media = describeTitle(*item);
 
-    TaskProfileSource source = TaskProfileSource::FromTask(item);
-    source.movie = item->getMovie();
-    source.dvdVideo = set != nullptr ? &set->video : nullptr;
-    source.dvdAudio = item->getCurrentAudioInfo();
+    const TaskProfileSource source = TaskProfileSource::FromTask(item);
 
     JobHandOver how;
     how.folder = discOutputFolder(discPath);

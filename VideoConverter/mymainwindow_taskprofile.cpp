@@ -21,6 +21,7 @@
 #include "ProfileTask.h"
 #include "QCMultiStream.h"
 #include "TaskItem.h"
+#include "TaskOutputProfile.h"
 #include "frmProfileManager.h"
 #include "mediavalues.h"
 #include "messageutils.h"
@@ -212,8 +213,7 @@ QObject* MyMainWindow::AutoDeviceProfileForEditor() {
         delete answer;
         return nullptr;
     }
-    bool hasVideo = false;
-    const AVBased::TaskMediaInfo media = describeTaskMedia(task, hasVideo);
+    const AVBased::TaskMediaInfo media = TaskProfileSource::FromTask(task).Describe();
     if (task->HasVideo() && task->IsVideoFileKind()) {
         AVBased::IProfileInfo* info = clone->GetInfo();
         if (info != nullptr && info->GetKindText() != nullptr &&

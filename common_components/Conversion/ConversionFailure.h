@@ -2,7 +2,9 @@
 // kind the converter recorded (AVBased::ConvertFailure) in the interface
 // language, short for the task list's state column and whole for the row's
 // tool tip and the batch's summary, followed by the converter's own detail
-// (paths, the system's text). GUI thread (translations).
+// (paths, the system's text). Each kind has its words in one table row
+// (ConversionFailure.cpp); a kind without a row reads "The conversion
+// failed.". GUI thread (translations).
 #pragma once
 
 #include <QCoreApplication>

@@ -8,6 +8,8 @@
 #include "AVBased/avbase_types.h"
 #include "AVBased/dvd.h"
 #include "AVBased/profile.h"
+#include "BDItem.h"
+#include "DVDItem.h"
 #include "QCMultiStreamInfo.h"
 #include "QCMultiStreamManager.h"
 #include "TarvoErrors.h"
@@ -69,6 +71,57 @@ bool kindSupported(QCMultiStreamManager* manager, int type) {
     }
 }
 
+// A profile that keeps the source's frame rate gets a rate of its own
+// where the source's cannot be kept: a DVD's rate (30 when unbelievable),
+// 30 for a file whose rate is not plausible. True when the profile keeps
+// the source's rate.
+bool adjustFrameRate(AVBased::IProfileVideo* video, const TaskProfileSource& source) {
+    if (video->GetFrameRate() != 0.0) {
+        return false;
+    }
+    if (source.kind == TaskProfileSource::DVD) {
+        if (source.dvdVideo != nullptr) {
+            const double rate = source.dvdVideo->frameRate;
+            video->SetFrameRate(rate > kMaxDvdFrameRate ? kFallbackFrameRate : rate);
+        }
+        return true;
+    }
+    if (source.video != nullptr) {
+        const quint64 rate = source.video->frameRate;
+        if (!isFrameRateValid(&rate)) {
+            video->SetFrameRate(kFallbackFrameRate);
+        }
+    }
+    return true;
+}
+
+void keepAspect(AVBased::IProfile* profile, const TaskProfileSource& source) {
+    if (!source.cropKeepAspect) {
+        return;
+    }
+    if (source.kind != TaskProfileSource::BLURAY) {
+        qDebug("%s use_org_video_aspect = 1", Q_FUNC_INFO);
+    }
+    if (profile->GetOptions() == nullptr) {
+        profile->CreateOptions(kOptionsKind);
+    }
+    if (AVBased::IProfileOptions* options = profile->GetOptions()) {
+        options->SetInt(AVBased::PROFILE_OPTION_KEEP_ASPECT, 1);
+    }
+}
+
+void fitBitrates(AVBased::IProfile* profile, const AVBased::TaskMediaInfo& media,
+                 AVBased::IDeviceProfile* device) {
+    AVBased::IProfileInfo* info = profile->GetInfo();
+    if (info != nullptr && equals(info->GetKindText(), kIPodKind)) {
+        limitIPodVideoBitrate(profile);
+    }
+    if (device != nullptr) {
+        device->FitProfile(&media, profile);
+    }
+    setVideoBitrateIfUnset(profile, media.vbitrate / 1000);
+}
+
 }  // namespace
 
 TaskProfileSource TaskProfileSource::FromTask(TaskItem* task) {
@@ -86,8 +139,50 @@ TaskProfileSource TaskProfileSource::FromTask(TaskItem* task) {
     if (auto* item = dynamic_cast<VideoItem*>(task)) {
         source.video = item->GetVideoStreamInfo();
         source.audio = item->GetAudioStreamInfo();
+    } else if (auto* title = dynamic_cast<BDItem*>(task)) {
+        source.movie = title->getCurMovieInfo();
+        source.video = title->getCurVideoStreamInfo();
+        source.audio = title->getCurAudioStreamInfo();
+    } else if (auto* title = dynamic_cast<DVDItem*>(task)) {
+        source.movie = title->getMovie();
+        const AVBased::DVDTitleSet* set = title->getTitleSet();
+        source.dvdVideo = set != nullptr ? &set->video : nullptr;
+        source.dvdAudio = title->getCurrentAudioInfo();
     }
     return source;
+}
+
+AVBased::TaskMediaInfo TaskProfileSource::Describe() const {
+    AVBased::TaskMediaInfo media;
+    if (kind == DVD) {
+        // The disc tells no bit rates.
+        if (dvdAudio != nullptr) {
+            media.acodec = dvdAudio->codec;
+            media.sampleRate = dvdAudio->sampleRate;
+            media.channels = dvdAudio->channels;
+        }
+        if (dvdVideo != nullptr) {
+            media.vcodec = dvdVideo->codec != nullptr ? dvdVideo->codec : kNoCodecName;
+            media.width = AVBased::ShownWidth(static_cast<int>(dvdVideo->width), pixelAspect);
+            media.height = static_cast<int>(dvdVideo->height);
+            media.fps = dvdVideo->frameRate;
+        }
+        return media;
+    }
+    if (audio != nullptr) {
+        media.acodec = audio->codec;
+        media.abitrate = audio->bitRate;
+        media.sampleRate = audio->sampleRate;
+        media.channels = audio->channels;
+    }
+    if (video != nullptr) {
+        media.fps = rateOf(video->frameRate);
+        media.height = video->height;
+        media.vbitrate = video->bitRate;
+        media.vcodec = video->codec != nullptr ? video->codec : kNoCodecName;
+        media.width = video->ShownWidth();
+    }
+    return media;
 }
 
 TaskOutputProfile::~TaskOutputProfile() {
@@ -116,51 +211,29 @@ bool TaskOutputProfile::Build(AVBased::IProfile* current, const TaskProfileSourc
     }
     m_pClone->SetMode(kProfileModeForConverter);
     if (m_pClone->GetVideo() != nullptr) {
-        adjustFrameRate(source);
-        keepAspect(source);
         addTracks(current, source, manager);
     }
-    describeSource(source);
-    if (source.hasVideo) {
-        fitBitrates(device);
-    }
+    m_media = Fit(m_pClone, source, device, &m_bFrameRateUnset);
     return true;
 }
 
-void TaskOutputProfile::adjustFrameRate(const TaskProfileSource& source) {
-    AVBased::IProfileVideo* video = m_pClone->GetVideo();
-    if (video->GetFrameRate() != 0.0) {
-        return;
+AVBased::TaskMediaInfo TaskOutputProfile::Fit(AVBased::IProfile* profile,
+                                              const TaskProfileSource& source,
+                                              AVBased::IDeviceProfile* device,
+                                              bool* frameRateUnset) {
+    bool unset = false;
+    if (profile != nullptr && profile->GetVideo() != nullptr) {
+        unset = adjustFrameRate(profile->GetVideo(), source);
+        keepAspect(profile, source);
     }
-    m_bFrameRateUnset = true;
-    if (source.kind == TaskProfileSource::DVD) {
-        if (source.dvdVideo != nullptr) {
-            const double rate = source.dvdVideo->frameRate;
-            video->SetFrameRate(rate > kMaxDvdFrameRate ? kFallbackFrameRate : rate);
-        }
-        return;
+    if (frameRateUnset != nullptr) {
+        *frameRateUnset = unset;
     }
-    if (source.video != nullptr) {
-        const quint64 rate = source.video->frameRate;
-        if (!isFrameRateValid(&rate)) {
-            video->SetFrameRate(kFallbackFrameRate);
-        }
+    const AVBased::TaskMediaInfo media = source.Describe();
+    if (profile != nullptr && source.hasVideo) {
+        fitBitrates(profile, media, device);
     }
-}
-
-void TaskOutputProfile::keepAspect(const TaskProfileSource& source) {
-    if (!source.cropKeepAspect) {
-        return;
-    }
-    if (source.kind != TaskProfileSource::BLURAY) {
-        qDebug("%s use_org_video_aspect = 1", Q_FUNC_INFO);
-    }
-    if (m_pClone->GetOptions() == nullptr) {
-        m_pClone->CreateOptions(kOptionsKind);
-    }
-    if (AVBased::IProfileOptions* options = m_pClone->GetOptions()) {
-        options->SetInt(AVBased::PROFILE_OPTION_KEEP_ASPECT, 1);
-    }
+    return media;
 }
 
 void TaskOutputProfile::addTracks(AVBased::IProfile* current, const TaskProfileSource& source,
@@ -223,50 +296,6 @@ void TaskOutputProfile::addTracks(AVBased::IProfile* current, const TaskProfileS
     if (!mediaFile && source.movie != nullptr) {
         tracks->SetSourceMovie(source.movie);
     }
-}
-
-void TaskOutputProfile::describeSource(const TaskProfileSource& source) {
-    m_media = AVBased::TaskMediaInfo();
-    if (source.kind == TaskProfileSource::DVD) {
-        if (source.dvdAudio != nullptr) {
-            m_media.acodec = source.dvdAudio->codec;
-            m_media.sampleRate = source.dvdAudio->sampleRate;
-            m_media.channels = source.dvdAudio->channels;
-        }
-        if (source.dvdVideo != nullptr) {
-            m_media.vcodec =
-                source.dvdVideo->codec != nullptr ? source.dvdVideo->codec : kNoCodecName;
-            m_media.width =
-                AVBased::ShownWidth(static_cast<int>(source.dvdVideo->width), source.pixelAspect);
-            m_media.height = static_cast<int>(source.dvdVideo->height);
-            m_media.fps = source.dvdVideo->frameRate;
-        }
-        return;
-    }
-    if (source.audio != nullptr) {
-        m_media.acodec = source.audio->codec;
-        m_media.abitrate = source.audio->bitRate;
-        m_media.sampleRate = source.audio->sampleRate;
-        m_media.channels = source.audio->channels;
-    }
-    if (source.video != nullptr) {
-        m_media.fps = rateOf(source.video->frameRate);
-        m_media.height = source.video->height;
-        m_media.vbitrate = source.video->bitRate;
-        m_media.vcodec = source.video->codec != nullptr ? source.video->codec : kNoCodecName;
-        m_media.width = source.video->ShownWidth();
-    }
-}
-
-void TaskOutputProfile::fitBitrates(AVBased::IDeviceProfile* device) {
-    AVBased::IProfileInfo* info = m_pClone->GetInfo();
-    if (info != nullptr && equals(info->GetKindText(), kIPodKind)) {
-        limitIPodVideoBitrate(m_pClone);
-    }
-    if (device != nullptr) {
-        device->FitProfile(&m_media, m_pClone);
-    }
-    setVideoBitrateIfUnset(m_pClone, m_media.vbitrate / 1000);
 }
 
 const char* TaskOutputProfile::ExporterFor(AVBased::IProfile* profile) {

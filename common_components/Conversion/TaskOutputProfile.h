@@ -32,9 +32,9 @@ struct MovieInfo;
 struct StreamInfo;
 }  // namespace AVBased
 
-// What the adjustment needs to know of one task. The dispatch fills it from
-// its task item (FromTask does so for media files and for the common
-// fields of every kind); disc jobs add their movie and DVD facts.
+// What the adjustment needs to know of one task, filled from its task item
+// (FromTask). The conversion's jobs and the Profile Settings table both
+// describe a task through it, so the table shows what a conversion writes.
 struct TaskProfileSource {
     enum Kind { MEDIA_FILE, DVD, BLURAY };
 
@@ -63,9 +63,19 @@ struct TaskProfileSource {
     const AVBased::DVDVideoInfo* dvdVideo = nullptr;
     const AVBased::DVDAudioInfo* dvdAudio = nullptr;
 
-    // The fields every task item answers; for a media-file task (a
-    // VideoItem) also its chosen streams. kind follows the item's kind.
+    // The fields every task item answers and the item's chosen streams: a
+    // media file's (VideoItem) or a Blu-ray task's current streams and
+    // movie, a DVD title's or chapter's movie, title set video and chosen
+    // sound track. kind follows the item's kind; a null task gives the
+    // empty source.
     static TaskProfileSource FromTask(TaskItem* task);
+
+    // The source as the device profile is told it: codecs, the size the
+    // picture is seen at (the pixel shape applied: the width the converter
+    // writes for an "original" size), frame rate, bit rates (0 where the
+    // source does not tell them: a DVD's), sample rate and channels. The
+    // codec texts point into the task's records.
+    AVBased::TaskMediaInfo Describe() const;
 };
 
 class TaskOutputProfile {
@@ -82,6 +92,16 @@ public:
     // cannot be cloned.
     bool Build(AVBased::IProfile* current, const TaskProfileSource& source,
                QCMultiStreamManager* manager, AVBased::IDeviceProfile* device);
+
+    // Adjusts profile itself to source as Build adjusts its clone, the
+    // output tracks of a multi-track profile left out; the Profile Settings
+    // table shows through it what a conversion of the task writes. device
+    // may be null (no fitting). Returns the description the device profile
+    // was given; *frameRateUnset (when not null) tells whether profile kept
+    // the source's frame rate. Nothing for a null profile.
+    static AVBased::TaskMediaInfo Fit(AVBased::IProfile* profile, const TaskProfileSource& source,
+                                      AVBased::IDeviceProfile* device,
+                                      bool* frameRateUnset = nullptr);
 
     // The adjusted clone, owned by this object; null before a successful
     // Build.
@@ -106,12 +126,8 @@ public:
     static bool SetPerFileSize(AVBased::IProfile* profile, double bytes);
 
 private:
-    void adjustFrameRate(const TaskProfileSource& source);
-    void keepAspect(const TaskProfileSource& source);
     void addTracks(AVBased::IProfile* current, const TaskProfileSource& source,
                    QCMultiStreamManager* manager);
-    void describeSource(const TaskProfileSource& source);
-    void fitBitrates(AVBased::IDeviceProfile* device);
     void release();
 
     AVBased::IProfile* m_pClone = nullptr;

@@ -2,6 +2,7 @@
 // target of the bound task, audio and video side by side, the estimated
 // output size and the free space on the output drive.
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QTextBrowser>
 
 #include "AVBased/deviceprofile.h"
@@ -44,6 +45,12 @@ QString text(const char* value) {
     return QString::fromUtf8(value != nullptr ? value : "").toHtmlEscaped();
 }
 
+// A source's bit rate, which a source may not tell (a DVD's): 0 is no rate.
+QString knownRate(qint64 rate) {
+    return rate > 0 ? QString::number(rate)
+                    : QCoreApplication::translate("frmProfileSettings", "unknown", "未知");
+}
+
 }  // namespace
 
 void frmProfileSettings::updateTaskInfo() {
@@ -77,16 +84,11 @@ void frmProfileSettings::updateTaskInfo() {
         return;
     }
 
-    // The working copy as the editors and the source make it.
+    // The working copy as the editors make it and the task's conversion
+    // fits it to the source.
     TARVO_BOUNDARY_VOID([&] {
         applyToProfile(m_pWorkingCopy, false);
-        if (m_pDeviceProfile != nullptr) {
-            m_pDeviceProfile->FitProfile(&task->media, m_pWorkingCopy);
-        }
-        AVBased::IProfileVideo* video = m_pWorkingCopy->GetVideo();
-        if (video != nullptr && video->GetBitrate() == 0) {
-            video->SetBitrate(task->media.vbitrate / 1000);
-        }
+        task->fitProfile(m_pWorkingCopy, m_pDeviceProfile);
     });
 
     const QString title =
@@ -105,8 +107,7 @@ void frmProfileSettings::updateTaskInfo() {
              text(audio->GetCodec()), QString::number(audio->GetSampleRate()),
              QString::number(audio->GetBitrate()), names.channelNames.nameOf(audio->GetChannels()),
              text(task->media.acodec), QString::number(task->media.sampleRate),
-             QString::number(task->media.abitrate),
-             names.channelNames.nameOf(task->media.channels)});
+             knownRate(task->media.abitrate), names.channelNames.nameOf(task->media.channels)});
         rate = audio->GetBitrate() > 0 ? audio->GetBitrate() / 8 : -1;
     }
     QString videoRows;
@@ -120,11 +121,13 @@ void frmProfileSettings::updateTaskInfo() {
              QString::number(video->GetBitrate()), QString::number(video->GetFrameRate(), 'g'),
              text(task->media.vcodec),
              QStringLiteral("%1*%2").arg(task->media.width).arg(task->media.height),
-             QString::number(task->media.vbitrate / 1000), QString::number(task->media.fps, 'g')});
+             knownRate(task->media.vbitrate / 1000), QString::number(task->media.fps, 'g')});
         const int kbps = video->GetBitrate();
         rate = rate >= 0 && kbps > kHighestBitrateCode ? rate + qint64(kbps) * 1000 / 8 : -1;
     }
-    const QString estimate = rate > 0 ? sizeOf(task->selectedDuration * rate) : QString();
+    // From the exact length: a title of 19.967 s is no title of 19 s.
+    const QString estimate =
+        rate > 0 ? sizeOf(qRound64(task->selectedDuration * static_cast<double>(rate))) : QString();
     const QString sizeRow = QString::fromLatin1(kRow).arg(tr("File Size", "文件大小"),
                                                           sizeOf(task->reserved), estimate);
     const QString freeSpace =

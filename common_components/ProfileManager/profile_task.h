@@ -14,8 +14,9 @@
 #include "AVBased/deviceprofile.h"
 
 namespace AVBased {
+class IDeviceProfile;
 class IProfile;
-}
+}  // namespace AVBased
 
 class ProfileTask {
 public:
@@ -28,14 +29,20 @@ public:
     // none.
     virtual bool selectPrevTask() { return false; }
     virtual bool selectNextTask() { return false; }
+    // Adjusts profile (a copy the dialog owns) to the described task as a
+    // conversion of the task does, so that the information table shows
+    // what the conversion writes. This one: the device profile's fitting
+    // to media (none without device), then the source's video bitrate
+    // where profile leaves it unset.
+    virtual void fitProfile(AVBased::IProfile* profile, AVBased::IDeviceProfile* device) const;
 
     AVBased::IProfile* profile = nullptr;
     bool hasVideo = false;
     AVBased::TaskMediaInfo media;
     QString taskName;
-    qint64 selectedDuration = 0;  // seconds
-    qint64 checkedDuration = 0;   // seconds
-    qint64 freeSpace = 0;         // bytes
+    double selectedDuration = 0.0;  // seconds
+    qint64 checkedDuration = 0;     // seconds
+    qint64 freeSpace = 0;           // bytes
     qint64 reserved = 0;
     // Set by the settings dialog when it changed the profile.
     bool changed = false;

@@ -27,6 +27,12 @@
 
 namespace {
 
+// The names of titles and chapters, which follow the interface language.
+constexpr TranslatableText kMainTitleName =
+    QT_TRANSLATE_NOOP3("BDItem", "Title%1(Main Title)", "标题%1 (主标题)");
+constexpr TranslatableText kTitleName = QT_TRANSLATE_NOOP3("BDItem", "Title%1", "标题%1");
+constexpr TranslatableText kChapterName = QT_TRANSLATE_NOOP3("BDItem", "Chapter%1_%2", "章节%1_%2");
+
 // Which items hold which loader, for the whole run; the last holder
 // releases it.
 std::multimap<const BDItem*, AVBased::IBDLoader*>& loaders() {
@@ -279,8 +285,7 @@ bool BDItem::fillClips(const AVBased::BDChapter& record, bool testPaths) {
     return true;
 }
 
-void BDItem::nameAndSize(const QString& task, const QString& destination) {
-    SetTaskName(task);
+void BDItem::outputAndSize(const QString& destination) {
     SetTaskDstName(destination);
     SetOutputName(destination);
     const QString length = LengthText(GetDuration());
@@ -361,10 +366,9 @@ bool BDItem::produceTitleChpaterInfo() {
             if (!chapter->fillClips(record, true)) {
                 return fail();
             }
-            chapter->nameAndSize(
-                QCoreApplication::translate("BDItem", "Chapter%1_%2", "章节%1_%2")
-                    .arg(i + 1)
-                    .arg(c + 1),
+            chapter->SetTranslatedTaskName(TranslatedName(
+                "BDItem", kChapterName, {QString::number(i + 1), QString::number(c + 1)}));
+            chapter->outputAndSize(
                 QCoreApplication::translate("BDItem", "%1_Chapter%2_%3", "%1_章节%2_%3")
                     .arg(base)
                     .arg(i + 1)
@@ -376,11 +380,9 @@ bool BDItem::produceTitleChpaterInfo() {
         }
         m_pLoader->QueryPlaylist(playlist.constData());
         total += title->GetDuration();
-        title->nameAndSize(
-            i == 0 ? QCoreApplication::translate("BDItem", "Title%1(Main Title)", "标题%1 (主标题)")
-                         .arg(number)
-                   : QCoreApplication::translate("BDItem", "Title%1", "标题%1").arg(number),
-            QStringLiteral("%1_%2").arg(base, number));
+        title->SetTranslatedTaskName(
+            TranslatedName("BDItem", i == 0 ? kMainTitleName : kTitleName, {number}));
+        title->outputAndSize(QStringLiteral("%1_%2").arg(base, number));
         // The main title, or the first that can be played when it cannot.
         title->SetChecked(!checked);
         checked = true;
@@ -432,7 +434,8 @@ bool BDItem::produceFileInfo() {
         file->SetMovieCount(1);
         file->setMovie(0, movie);
         file->SetDuration(length);
-        file->nameAndSize(name, QFileInfo(name).completeBaseName());
+        file->SetTaskName(name);
+        file->outputAndSize(QFileInfo(name).completeBaseName());
         file->SetChecked(true);
         total += length;
     }

@@ -207,7 +207,9 @@ private:
     // Fills the item's movie and clips from record's clips; false when a
     // clip path is missing (testPaths) or the build was cancelled.
     bool fillClips(const AVBased::BDChapter& record, bool testPaths);
-    void nameAndSize(const QString& task, const QString& destination);
+    // The destination and output name, the length texts, the trim and the
+    // picture's size of a title, chapter or stream file (named before).
+    void outputAndSize(const QString& destination);
     void addClip(const AVBased::MovieInfo* movie);
     void mergeMovieStreams(const AVBased::MovieInfo* movie);
     static std::unique_ptr<ChapterRecord> copyBDChapterData(const AVBased::BDChapter& record);

@@ -14,6 +14,13 @@
 #include "sizetexts.h"
 #include "sysutils_sync.h"
 
+namespace {
+
+constexpr TranslatableText kChapterName =
+    QT_TRANSLATE_NOOP3("DVDItem", "Chapter%1_%2", "章节%1_%2");
+
+}  // namespace
+
 DVDItem::DVDItem(DVDItem* parent)
     : TaskItem(nullptr), m_pMutex(std::make_unique<TarvoBased::CXMutex>()) {
     if (parent == nullptr) {
@@ -191,11 +198,12 @@ void DVDItem::makeChapters(DVDItem* title, const AVBased::DVDTitleSet* set, int 
         }
         auto* chapter = new DVDItem(title);
         chapter->SetKind(KIND_DVD_CHAPTER);
-        const QString name = QCoreApplication::translate("DVDItem", "Chapter%1_%2", "章节%1_%2")
-                                 .arg(titleNumber)
-                                 .arg(chapterNumber);
-        chapter->SetTaskName(name);
-        chapter->SetTaskDstName(name);
+        // The name follows the interface language; the output keeps the
+        // name it was given.
+        chapter->SetTranslatedTaskName(
+            TranslatedName("DVDItem", kChapterName,
+                           {QString::number(titleNumber), QString::number(chapterNumber)}));
+        chapter->SetTaskDstName(chapter->GetTaskName());
         chapter->SetTaskFullPath(title->GetTaskFullPath() +
                                  QString::fromUtf8(title->m_pMovie->name));
         chapter->m_nMovieId = title->m_nMovieId;

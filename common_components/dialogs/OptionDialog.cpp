@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QPushButton>
 #include <QTextCodec>
 
@@ -50,6 +51,9 @@ OptionDialog::OptionDialog(QWidget* parent)
     contentWidget()->setMinimumSize(kFormWidth, kFormHeight);
 
     updateLearnMoreLink();
+    // Emitted only while the link has no address to open.
+    connect(ui->labelLearnMore, &QLabel::linkActivated, this,
+            &OptionDialog::tellLearnMoreHasNoAddress);
     connect(ui->listWidget, &QListWidget::currentItemChanged, this, &OptionDialog::changePage);
 
     m_pOkButton = new QPushButton(ui->buttonBox);
@@ -123,11 +127,24 @@ void OptionDialog::updateLearnMoreLink() {
     const QString page = brand == kNvidiaBrand
                              ? QStringLiteral("/support/nvidia-cuda-acceleration.html")
                              : QStringLiteral("/cuda.html");
-    const QString address = QString::fromStdString(g_appSettings.GetHomePageURL()) + page;
+    const QString home = QString::fromStdString(g_appSettings.GetHomePageURL());
+    // Without a home page the page's address is no address at all: the
+    // link then says so instead of opening nothing.
+    const QString address = home.isEmpty() ? page : home + page;
     ui->labelLearnMore->setText(QStringLiteral("<a href=\"%1\">%2</a>")
                                     .arg(address.toHtmlEscaped(),
                                          tr("Learn more ...", "了解更多……").toHtmlEscaped()));
-    ui->labelLearnMore->setOpenExternalLinks(true);
+    ui->labelLearnMore->setOpenExternalLinks(!home.isEmpty());
+}
+
+void OptionDialog::tellLearnMoreHasNoAddress() {
+    MyMessageBox box(this);
+    box.setWindowTitle(productTitle());
+    box.setIcon(QMessageBox::Warning);
+    box.setText(tr("No web page about acceleration is configured for this program.",
+                   "本程序未配置有关加速的网页。"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
 }
 
 void OptionDialog::changeEvent(QEvent* event) {

@@ -42,6 +42,10 @@ const char* failureKindName(FailureKind kind) {
             return "VerifyFailed";
         case FailureKind::SplitImpossible:
             return "SplitImpossible";
+        case FailureKind::SourceEmpty:
+            return "SourceEmpty";
+        case FailureKind::DiscIncomplete:
+            return "DiscIncomplete";
         case FailureKind::Internal:
             return "Internal";
     }

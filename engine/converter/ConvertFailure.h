@@ -23,6 +23,8 @@ enum class FailureKind {
     OutputError,       // any other failure to create, write or rename the output
     VerifyFailed,      // the finished output lacks streams or length
     SplitImpossible,   // a part cannot be kept under the size limit
+    SourceEmpty,       // the source gives no pictures or sound in the chosen range
+    DiscIncomplete,    // a disc to copy whole lacks a file, or has one cut short
     Internal,
 };
 

@@ -56,7 +56,7 @@ void MuxStage::run() {
     if (!opened) {
         const int missing = task_.outputs.firstMissing();
         if (missing >= 0) {
-            throw StageError(FailureKind::SourceUnreadable,
+            throw StageError(FailureKind::SourceEmpty,
                              std::string("The source gave no ") +
                                  av_get_media_type_string(task_.outputs.type(missing)) +
                                  " to convert in the chosen range");

@@ -272,7 +272,7 @@ TEST_F(ConverterBlurayFolderTest, AFullDiscCopyOfACutClipOrIntoTheDiscIsRefused)
         std::string says;
     };
     const Case cases[] = {
-        {cut, dir_.file("cut copy"), AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED,
+        {cut, dir_.file("cut copy"), AVBased::CONVERT_FAILURE_DISC_INCOMPLETE,
          "is incomplete: its clip file 00001.m2ts holds"},
         {own, own + "/BDMV/copy", AVBased::CONVERT_FAILURE_BAD_JOB,
          "lies inside the disc's folder"},

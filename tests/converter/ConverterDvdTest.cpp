@@ -444,15 +444,15 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
         {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE},
         {dir.file("cut.iso"), dir.file("Cut image copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
         {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
         {udfImage, dir.file("UDF image copy"), AVBased::CONVERT_TASK_FINISHED,
          AVBased::CONVERT_FAILURE_NONE},
         {dir.file("udf/cut.iso"), dir.file("Cut UDF image copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
         {dir.file("last sector"), dir.file("Last sector copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
         {dir.file("own"), dir.file("own/VIDEO_TS/Own copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_BAD_JOB},
     };
@@ -469,7 +469,7 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
         if (cases[i].failure != AVBased::CONVERT_FAILURE_NONE) {
             EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
         }
-        if (cases[i].failure == AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED) {
+        if (cases[i].failure == AVBased::CONVERT_FAILURE_DISC_INCOMPLETE) {
             EXPECT_NE(end.reason.find("is incomplete"), std::string::npos) << end.reason;
             EXPECT_FALSE(fs::exists(cases[i].destination));
         }

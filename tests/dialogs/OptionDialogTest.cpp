@@ -405,7 +405,10 @@ void OptionDialogTest::learnMoreLinkOfTheBrand() {
     QCOMPARE(label->text(), QStringLiteral("<a href=\"%1/support/nvidia-cuda-acceleration.html\">"
                                            "Learn more ...</a>")
                                 .arg(QString::fromStdString(g_appSettings.GetHomePageURL())));
-    QVERIFY(label->openExternalLinks());
+    // The configuration names no home page: the relative address is not
+    // handed to the desktop (a click says that no page is configured).
+    QVERIFY(g_appSettings.GetHomePageURL().empty());
+    QVERIFY(!label->openExternalLinks());
     m_dialog->setCurrentPage(OptionDialog::PAGE_ACCELERATION);
     m_dialog->show();
     QVERIFY(label->isVisible());

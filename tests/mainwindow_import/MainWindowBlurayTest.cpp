@@ -438,8 +438,8 @@ void MainWindowBlurayTest::fullDiscCopyOfAFolder() {
     conversion->close();
 }
 
-// A disc whose first clip file was cut in half: its copy task fails as a
-// truncated source, the clip named in the reason, and nothing is written.
+// A disc whose first clip file was cut in half: its copy task fails as an
+// incomplete disc, the clip named in the reason, and nothing is written.
 void MainWindowBlurayTest::fullDiscCopyOfACutClipIsRefused() {
     const QString cut = path("cut disc");
     QVERIFY(BlurayFixtures::copyDisc(m_disc.toStdString(), cut.toStdString()));
@@ -465,7 +465,7 @@ void MainWindowBlurayTest::fullDiscCopyOfACutClipIsRefused() {
     };
     QTRY_VERIFY2_WITH_TIMEOUT(ended(), "the end of the copy task", 60000);
     QVERIFY2(row->failed(), "the copy of the cut disc was made");
-    QCOMPARE(row->failure(), int(AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED));
+    QCOMPARE(row->failure(), int(AVBased::CONVERT_FAILURE_DISC_INCOMPLETE));
     QVERIFY2(row->failureDetail().contains(QStringLiteral("its clip file 00001.m2ts holds")),
              qPrintable(row->failureDetail()));
     QVERIFY2(QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty(),

@@ -3,6 +3,9 @@
 // title as well as a file, whatever else the list holds) and estimates the
 // output's size from the task's trimmed length and the target bit rates.
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,13 +13,14 @@
 #include <QTextTable>
 #include <QToolButton>
 #include <QtTest>
-#include <cmath>
 #include <memory>
 
 #include "BlurayFixtures.h"
+#include "ConversionDialog.h"
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "ShapeFixtures.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -39,10 +43,10 @@ struct TaskTable {
     QString target(const QString& label) const { return rows.value(label).second; }
     // The size the table should estimate for seconds of output, from its
     // own target bit rates.
-    QString estimateFor(qint64 seconds) const {
+    QString estimateFor(double seconds) const {
         const qint64 rate = target(QStringLiteral("Audio Bitrate(bps)")).toLongLong() / 8 +
                             target(QStringLiteral("Video Bitrate(kbps)")).toLongLong() * 1000 / 8;
-        return Tarvo::Utililty_Qt::sizeToString(static_cast<quint64>(seconds * rate));
+        return Tarvo::Utililty_Qt::sizeToString(static_cast<quint64>(qRound64(seconds * rate)));
     }
 };
 
@@ -79,12 +83,15 @@ private slots:
     void discTitleIsDescribed_data();
     void discTitleIsDescribed();
     void estimateFollowsTheTrim();
+    void tableShowsWhatTheConversionWrites_data();
+    void tableShowsWhatTheConversionWrites();
 
 private:
     TaskItemTreeView* view() const {
         return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     }
     frmProfileSettings* settings() const { return m_window->findChild<frmProfileSettings*>(); }
+    ConversionDialog* conversion() const { return m_window->findChild<ConversionDialog*>(); }
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
     QToolButton* button(const char* name) const {
         return m_window->findChild<QToolButton*>(QLatin1String(name));
@@ -148,10 +155,12 @@ void ProfileSettingsTaskTableTest::discTitleIsDescribed_data() {
     QTest::addColumn<QString>("disc");
     QTest::addColumn<QString>("size");
     QTest::addColumn<QString>("codec");
-    QTest::newRow("DVD")
-        << QString::fromStdString(DiscFixtures::dvdFolder())
-        << QStringLiteral("%1*%2").arg(DiscFixtures::kVideoWidth).arg(DiscFixtures::kVideoHeight)
-        << QStringLiteral("mpeg2video");
+    // A 4:3 title: its 352x240 pixels are seen at 320x240.
+    QTest::newRow("DVD") << QString::fromStdString(DiscFixtures::dvdFolder())
+                         << QStringLiteral("%1*%2")
+                                .arg(DiscFixtures::kVideoHeight * 4 / 3)
+                                .arg(DiscFixtures::kVideoHeight)
+                         << QStringLiteral("mpeg2video");
     if (BlurayFixtures::toolsAvailable()) {
         QTest::newRow("Blu-ray") << QString::fromStdString(BlurayFixtures::discFolder())
                                  << QStringLiteral("320*240") << QStringLiteral("h264");
@@ -167,7 +176,7 @@ void ProfileSettingsTaskTableTest::discTitleIsDescribed() {
     QCOMPARE(view()->GetTaskCount(), 1);
     TaskItem* title = view()->GetTask(0)->Child(0);
     const QString name = title->GetTaskName();
-    const qint64 seconds = static_cast<qint64>(std::trunc(title->GetDuration()));
+    const double seconds = title->GetDuration();
 
     // The disc alone, then beside a file chosen before the title.
     const QString file = QString::fromStdString(m_folder->file("other.mkv"));
@@ -227,6 +236,81 @@ void ProfileSettingsTaskTableTest::estimateFollowsTheTrim() {
     QCOMPARE(table.target(QStringLiteral("File Size")), table.estimateFor(10));
     ImportFixtures::keepScreen(QStringLiteral("settings_table_trimmed_file"));
     closeSettings();
+}
+
+void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites_data() {
+    QTest::addColumn<QString>("source");  // a disc folder, else a media file
+    QTest::addColumn<QString>("size");    // the picture as it is seen
+    QTest::addColumn<bool>("ratesKnown");
+    // Pixels 32:27 wide: 720x480 stored, seen at 854x480.
+    QTest::newRow("16:9 DVD title") << QString::fromStdString(DiscFixtures::wideDvdFolder())
+                                    << QStringLiteral("854*480") << false;
+    // Pixels 4:3 wide, 2.5 s: 320x240 stored, seen at 426x240.
+    const QString file = QString::fromStdString(m_folder->file("wide pixels.mp4"));
+    const bool made =
+        ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2.5", "-f",
+                                   "lavfi", "-i", "sine=f=440:d=2.5", "-vf", "setsar=4/3", "-c:v",
+                                   "libx264", "-c:a", "aac", "-shortest", file});
+    QTest::newRow("file with wide pixels")
+        << (made ? file : QString()) << QStringLiteral("426*240") << true;
+}
+
+// The table describes the task as its conversion does: the size the output
+// is written at (the pixel shape applied), the source's bit rates where the
+// source tells them, and the estimate from the exact length.
+void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites() {
+    QFETCH(QString, source);
+    QFETCH(QString, size);
+    QFETCH(bool, ratesKnown);
+    QVERIFY2(!source.isEmpty(), "the source could not be made");
+    TaskItem* task = nullptr;
+    if (QFileInfo(source).isDir()) {
+        answerFileDialog(source, [this] { m_window->LoadDiscFolder(); });
+        QCOMPARE(view()->GetTaskCount(), 1);
+        task = view()->GetTask(0)->Child(0);
+    } else {
+        m_window->importTaskList({source});
+        QCOMPARE(view()->GetTaskCount(), 1);
+        task = view()->GetTask(0);
+    }
+    QVERIFY(task != nullptr);
+    click(task);
+    const TaskTable table = openSettings();
+    QCOMPARE(table.target(QStringLiteral("Video Size(pix)")), size);
+    QCOMPARE(table.source(QStringLiteral("Video Size(pix)")), size);
+    for (const char* rate : {"Audio Bitrate(bps)", "Video Bitrate(kbps)"}) {
+        const QString shown = table.source(QLatin1String(rate));
+        if (ratesKnown) {
+            QVERIFY2(shown.toLongLong() > 0, qPrintable(rate + (": " + shown)));
+        } else {
+            QCOMPARE(shown, QStringLiteral("unknown"));
+        }
+    }
+    // From the exact length (the file's half second counts).
+    QVERIFY(!table.target(QStringLiteral("File Size")).isEmpty());
+    QCOMPARE(table.target(QStringLiteral("File Size")), table.estimateFor(task->GetDuration()));
+    ImportFixtures::keepScreen(QStringLiteral("settings_table_writes_%1")
+                                   .arg(QString::fromLatin1(QTest::currentDataTag())
+                                            .replace(QRegularExpression("\\W"), "_")));
+    closeSettings();
+
+    // The conversion writes the size the table showed.
+    const QString out = QString::fromStdString(m_folder->file("writes"));
+    QVERIFY(QDir(out).removeRecursively() && QDir().mkpath(out));
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
+    QTest::mouseClick(button("converterButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(conversion() != nullptr && conversion()->isVisible(), 30000);
+    auto* start = conversion()->findChild<QToolButton*>(QStringLiteral("startButton"));
+    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 180000);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_VERIFY(!conversion()->isVisible());
+    const QFileInfoList written = QDir(out).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files);
+    QCOMPARE(written.size(), 1);
+    const ShapeFixtures::VideoFacts facts =
+        ShapeFixtures::videoFacts(written.first().absoluteFilePath().toStdString());
+    QVERIFY(facts.readable);
+    QCOMPARE(QStringLiteral("%1*%2").arg(facts.width).arg(facts.height), size);
 }
 
 IMPORT_TEST(ProfileSettingsTaskTableTest)

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStandardPaths>
@@ -137,6 +139,38 @@ private slots:
         QCOMPARE(store->value(QStringLiteral("Settings/CPUUseMode")).toInt(), 2);
         QVERIFY(store->value(QStringLiteral("Settings/snapDeinterlace")).toBool());
         QVERIFY(m_boxes->texts().isEmpty());
+    }
+
+    // This build's configuration names no home page: the acceleration
+    // page's "Learn more ..." says so when clicked, as Help does, instead
+    // of opening nothing.
+    void learnMoreWithoutAnAddressSaysSo() {
+        QVERIFY(g_appSettings.GetHomePageURL().empty());
+        MyMainWindow window(nullptr, nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* dialog = window.findChild<OptionDialog*>();
+        QTest::mouseClick(child<QToolButton>(&window, "optionButton"), Qt::LeftButton);
+        QTRY_VERIFY(dialog->isVisible());
+        auto* pages = child<QListWidget>(dialog, "listWidget");
+        const QList<QListWidgetItem*> acceleration =
+            pages->findItems(QStringLiteral("Acceleration"), Qt::MatchExactly);
+        QCOMPARE(acceleration.size(), 1);
+        QTest::mouseClick(pages->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pages->visualItemRect(acceleration.first()).center());
+        auto* link = child<QLabel>(dialog, "labelLearnMore");
+        QTRY_VERIFY(link->isVisible());
+        QCOMPARE(link->text().contains(QStringLiteral("Learn more ...")), true);
+        m_boxes->clear();
+        // On the link's first letters.
+        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(link->contentsRect().left() + link->fontMetrics().height() / 2,
+                                 link->height() / 2));
+        QTRY_COMPARE(m_boxes->texts(),
+                     QStringList{"No web page about acceleration is configured for this program."});
+        QVERIFY(dialog->isVisible());
+        child<QPushButton>(dialog, "cancelButton")->click();
+        QVERIFY(!dialog->isVisible());
     }
 
     void gpuOptionMask_data() {

@@ -521,7 +521,8 @@ void MainWindowStreamsTest::theDescriptorDescribesTheSelectedTask() {
     QCOMPARE(QString::fromUtf8(descriptor->media.acodec), QStringLiteral("aac"));
     QCOMPARE(descriptor->media.sampleRate, 44100);
     QCOMPARE(descriptor->media.channels, 1);
-    QCOMPARE(descriptor->selectedDuration, qint64(2));
+    QVERIFY2(qAbs(descriptor->selectedDuration - 2.0) < 0.05,
+             qPrintable(QString::number(descriptor->selectedDuration)));
     QVERIFY(descriptor->freeSpace > 0);
 
     // The next task: no audio to describe.

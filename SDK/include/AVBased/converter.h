@@ -50,6 +50,8 @@ enum ConvertFailure : int {
     CONVERT_FAILURE_VERIFY_FAILED = 11,     // the finished output lacks streams or length
     CONVERT_FAILURE_SPLIT_IMPOSSIBLE = 12,  // a part cannot be kept under the size limit
     CONVERT_FAILURE_INTERNAL = 13,          // anything else
+    CONVERT_FAILURE_SOURCE_EMPTY = 14,      // no pictures or sound in the chosen range
+    CONVERT_FAILURE_DISC_INCOMPLETE = 15,   // a disc copy lacks a file or has one cut short
 };
 
 // Bytes of ConvertTaskInfo::failureReason, its terminating zero included.

@@ -52,6 +52,10 @@ AVBased::ConvertFailure publicFailure(FailureKind kind) {
             return AVBased::CONVERT_FAILURE_VERIFY_FAILED;
         case FailureKind::SplitImpossible:
             return AVBased::CONVERT_FAILURE_SPLIT_IMPOSSIBLE;
+        case FailureKind::SourceEmpty:
+            return AVBased::CONVERT_FAILURE_SOURCE_EMPTY;
+        case FailureKind::DiscIncomplete:
+            return AVBased::CONVERT_FAILURE_DISC_INCOMPLETE;
         default:
             return AVBased::CONVERT_FAILURE_INTERNAL;
     }
@@ -321,7 +325,7 @@ void ConvertTask::runDiscCopy() {
         // cannot be written.
         const auto* engine = dynamic_cast<const enginecommon::EngineError*>(&e);
         const FailureKind kind = !engine                             ? FailureKind::Internal
-                                 : engine->code() == ERR_END_OF_DATA ? FailureKind::SourceTruncated
+                                 : engine->code() == ERR_END_OF_DATA ? FailureKind::DiscIncomplete
                                  : engine->code() == ERR_NOT_FOUND   ? FailureKind::SourceUnreadable
                                  : engine->code() == ERR_BAD_PARAM   ? FailureKind::BadJob
                                  : engine->code() == ERR_DUPLICATED  ? FailureKind::OutputError
