@@ -206,7 +206,7 @@ TEST(ConverterFailure, DamagedSourceGoesOnPastTheDamageOrSaysWhereItIsDamaged) {
             EXPECT_TRUE(log.contains("Damaged source")) << log.text();
         } else {
             EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
-            EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE);
+            EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_SOURCE_DAMAGED);
             EXPECT_NE(end.reason.find("\"" + c.source + "\" is damaged at 00:00:0"),
                       std::string::npos)
                 << end.reason;

@@ -2,11 +2,13 @@
 // the real converter: the state column's few words and the sentence of
 // its tool tip follow the failure the converter reports (a source that is
 // there but holds nothing to convert; a disc refused for a whole-disc copy
-// because a file of it is missing), never the words of another failure.
+// because a file of it is missing; a source whose second half is damaged),
+// never the words of another failure.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QToolButton>
 #include <QToolTip>
 #include <QtTest>
@@ -33,6 +35,7 @@ const char kDiscNotWhole[] =
     "copied.";
 const char kMissingSource[] = "The source file is missing or cannot be read.";
 const char kCutSource[] = "The source file ends before its stated length";
+const char kDamagedSource[] = "The source file is damaged: part of it cannot be decoded.";
 
 // A row's state column and tool tip once its task has ended.
 struct RowEnd {
@@ -51,6 +54,7 @@ private slots:
 
     void sourcesWithNothingToConvertSaySo();
     void incompleteDiscRefusedForACopySaysSo();
+    void damagedSourceSaysWhereItIsDamaged();
 
 private:
     QString path(const QString& relative) const {
@@ -193,6 +197,39 @@ void FailureHeadlineTest::incompleteDiscRefusedForACopySaysSo() {
     keepScreenWithTip(0, QStringLiteral("failure_disc_incomplete"));
     confirm();
     QVERIFY(QDir(path("copies")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty());
+}
+
+// A clip whose second half is overwritten with random bytes: the row says
+// the source is damaged, and where, not that it is missing or cut short.
+void FailureHeadlineTest::damagedSourceSaysWhereItIsDamaged() {
+    const QString clip = path("src/damaged.mp4");
+    QVERIFY(QDir().mkpath(path("src")));
+    QVERIFY(ImportFixtures::runFfmpeg(
+        {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=4", "-f", "lavfi", "-i",
+         "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "libx264", "-g", "25",
+         "-c:a", "aac", "-movflags", "+faststart", clip}));
+    QFile file(clip);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    const qint64 from = file.size() / 2;
+    QByteArray noise(int(file.size() - from), '\0');
+    QRandomGenerator random(20261213);
+    for (char& byte : noise) {
+        byte = char(random.bounded(256));
+    }
+    QVERIFY(file.seek(from) && file.write(noise) == noise.size());
+    file.close();
+    m_window->importTaskList({clip});
+    QCOMPARE(view()->GetTaskCount(), 1);
+    setOutputFolder(path("damaged out"));
+    QTest::mouseClick(button("converterButton"), Qt::LeftButton);
+    const QList<RowEnd> rows = endedRows(1);
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].state, QStringLiteral("Error: source damaged"));
+    QVERIFY2(rows[0].why.startsWith(QLatin1String(kDamagedSource)), qPrintable(rows[0].why));
+    QVERIFY2(rows[0].why.contains(QLatin1String("is damaged at 00:00:0")), qPrintable(rows[0].why));
+    QVERIFY2(!rows[0].why.contains(QLatin1String(kMissingSource)), qPrintable(rows[0].why));
+    confirm();
+    QVERIFY(QDir(path("damaged out")).entryList(QDir::Files).isEmpty());
 }
 
 #include "FailureHeadlineTest.moc"

@@ -52,6 +52,7 @@ enum ConvertFailure : int {
     CONVERT_FAILURE_INTERNAL = 13,          // anything else
     CONVERT_FAILURE_SOURCE_EMPTY = 14,      // no pictures or sound in the chosen range
     CONVERT_FAILURE_DISC_INCOMPLETE = 15,   // a disc copy lacks a file or has one cut short
+    CONVERT_FAILURE_SOURCE_DAMAGED = 16,    // the source's data is damaged where the task failed
 };
 
 // Bytes of ConvertTaskInfo::failureReason, its terminating zero included.

@@ -32,8 +32,7 @@ AVBased::ConvertFailure publicFailure(FailureKind kind) {
         case FailureKind::SourceTruncated:
             return AVBased::CONVERT_FAILURE_SOURCE_TRUNCATED;
         case FailureKind::SourceDamaged:
-            // Parts of it cannot be read.
-            return AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE;
+            return AVBased::CONVERT_FAILURE_SOURCE_DAMAGED;
         case FailureKind::NoStream:
             return AVBased::CONVERT_FAILURE_NO_STREAM;
         case FailureKind::EncoderMissing:
