@@ -28,6 +28,7 @@
 
 #include "AVBased/player.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DispatchFixtures.h"
 #include "EditorFixtures.h"
 #include "ImportFixtures.h"
@@ -133,9 +134,6 @@ private:
         return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     }
     ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
-    QString startText() const {
-        return dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"))->text();
-    }
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
     // Imports a copy of the clip (or of source) named name and opens the
     // editor on it.
@@ -147,8 +145,9 @@ private:
     // The output preview once it differs from before (unless null), after
     // a few more frames.
     void editedPreviewPicture(const QImage& before, QImage& shown);
-    // Presses OK, converts into folder and confirms the finished batch.
-    void acceptAndConvert(const QString& folder);
+    // Presses OK, converts into folder and confirms the finished batch; ""
+    // when all went so, else what did not.
+    QString acceptAndConvert(const QString& folder);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -217,17 +216,16 @@ void EditorOutputTest::editedPreviewPicture(const QImage& before, QImage& shown)
     shown = editor()->GetOutputFrame()->GetFrameImage();
 }
 
-void EditorOutputTest::acceptAndConvert(const QString& folder) {
+QString EditorOutputTest::acceptAndConvert(const QString& folder) {
     editor()->form()->btnOK->click();
-    QTRY_VERIFY(!editor()->isVisible());
+    if (!QTest::qWaitFor([&] { return !editor()->isVisible(); }, 10000)) {
+        return QStringLiteral("the editor stayed open once accepted");
+    }
     auto* output = m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"));
     output->insertItem(0, folder);
     output->setCurrentIndex(0);
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
-    dialog()->on_startButton_clicked();
-    QTRY_VERIFY(!dialog()->isVisible());
+    return ConversionWait::untilConfirmed(dialog(), 180000);
 }
 
 void EditorOutputTest::previewEqualsOutput_data() {
@@ -264,7 +262,7 @@ void EditorOutputTest::previewEqualsOutput() {
     }
 
     const QString out = path(QStringLiteral("out%1").arg(index));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     const QString converted = out + QLatin1Char('/') + name + QStringLiteral(".mp4");
     const QString still = path(QStringLiteral("still%1.png").arg(index));
     QVERIFY(ImportFixtures::runFfmpeg({"-ss", "2", "-i", converted, "-frames:v", "1", still}));
@@ -294,7 +292,7 @@ void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
     openEditorOn(QStringLiteral("trimmed"));
     typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:03:000"));
     const QString out = path(QStringLiteral("trimmed"));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     TaskItem* task = view()->GetTask(0);
     QCOMPARE(task->GetTrimStart(), 1000);
     QCOMPARE(task->GetTrimEnd(), 3000);
@@ -308,7 +306,7 @@ void EditorOutputTest::previewVolumeIsTheOutputsVolume() {
     openEditorOn(QStringLiteral("quieter"));
     editor()->form()->effectVolumeSlider->setValue(50);
     const QString out = path(QStringLiteral("quieter"));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     QCOMPARE(view()->GetTask(0)->GetAudioVolume(), 0.5);
     const double before = DispatchFixtures::soundLevel(m_clip, 0.5, 2);
     const double after = DispatchFixtures::soundLevel(out + QStringLiteral("/quieter.mp4"), 0.5, 2);
@@ -466,7 +464,7 @@ void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
     const QImage preview = editor()->GetOutputFrame()->GetFrameImage();
 
     const QString out = path(QStringLiteral("rising"));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     const QString converted = out + QStringLiteral("/rising.mp4");
     const double seconds = DispatchFixtures::mediaSeconds(converted);
     QVERIFY2(std::fabs(seconds - 1.0) < 0.15, qPrintable(QString::number(seconds)));

@@ -24,6 +24,7 @@
 #include "AVBased/player.h"
 #include "ColorListEditor.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "EditorFixtures.h"
 #include "ImageWatermarkPage.h"
 #include "ImportFixtures.h"
@@ -244,12 +245,7 @@ void EditorWatermarkTest::previewAndOutputShowBothWatermarks() {
     output->insertItem(0, out);
     output->setCurrentIndex(0);
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"))->text(),
-        QString("Completed"), 180000);
-    dialog()->on_startButton_clicked();
-    QTRY_VERIFY(!dialog()->isVisible());
+    VERIFY_NOTHING_WRONG(ConversionWait::untilConfirmed(dialog(), 180000));
     const QString still = path(QStringLiteral("marked.png"));
     QVERIFY(ImportFixtures::runFfmpeg(
         {"-ss", "2", "-i", out + QStringLiteral("/marked.mp4"), "-frames:v", "1", still}));

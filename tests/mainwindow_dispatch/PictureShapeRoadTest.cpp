@@ -25,6 +25,7 @@
 
 #include "AVBased/player.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DiscFixtures.h"
 #include "ImageWatermarkPage.h"
 #include "ImportFixtures.h"
@@ -141,8 +142,9 @@ private:
     void openEditor();
     // Pauses the pane and saves a snapshot (PNG) of what it shows.
     void pauseAndSnapshot(QImage& snapshot);
-    // Converts the checked tasks into folder with the default profile.
-    void convertInto(const QString& folder);
+    // Converts the checked tasks into folder with the default profile; ""
+    // when the batch completed, else what went wrong.
+    QString convertInto(const QString& folder);
     // The preview pane, both editor previews and the converted file of the
     // selected task show the picture at shape (width / height); the file
     // is output.
@@ -221,16 +223,12 @@ void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
     snapshot = QImage(pane()->lastSnapshotPath());
 }
 
-void PictureShapeRoadTest::convertInto(const QString& folder) {
+QString PictureShapeRoadTest::convertInto(const QString& folder) {
     QDir().mkpath(folder);
     ImportFixtures::selectOutputFolder(
         m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), folder);
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    auto* start = dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Completed"), 180000);
-    dialog()->on_startButton_clicked();
-    QTRY_VERIFY(!dialog()->isVisible());
+    return ConversionWait::untilConfirmed(dialog(), 180000);
 }
 
 void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& output) {
@@ -255,7 +253,7 @@ void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& ou
     editor()->form()->btnCancel->click();
     QTRY_VERIFY(!editor()->isVisible());
 
-    convertInto(QFileInfo(output).path());
+    VERIFY_NOTHING_WRONG(convertInto(QFileInfo(output).path()));
     const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output.toStdString());
     QVERIFY2(facts.readable, qPrintable(output));
     QVERIFY2(std::fabs(facts.shownAspect() - shape) < 0.02,
@@ -388,7 +386,7 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     QTRY_VERIFY(!editor()->isVisible());
 
     const QString output = path("phone-out/phone.mp4");
-    convertInto(QFileInfo(output).path());
+    VERIFY_NOTHING_WRONG(convertInto(QFileInfo(output).path()));
     const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output.toStdString());
     QVERIFY(!facts.turned);
     // The default profile's "original" size is the upright picture's; Fit
