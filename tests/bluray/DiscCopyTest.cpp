@@ -204,7 +204,7 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
         FAIL() << "the running copy did not pause within a minute";
     }
     if (!started) {
-        running.join();
+        ASSERT_TRUE(running.join());
         FAIL() << "the running copy ended before it paused " << running.error();
     }
     const std::vector<std::string> both = partials();
@@ -227,7 +227,7 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
         EXPECT_TRUE(fs::is_directory(out_.file(name))) << name;
     }
     hold = false;
-    running.join();
+    ASSERT_TRUE(running.join()) << "the running copy did not end once let go";
     EXPECT_EQ(running.error(), "");
     EXPECT_TRUE(partials().empty());
     EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <functional>
 #include <string>
@@ -15,27 +18,47 @@ namespace TestSupport {
 
 class JoinedThread {
 public:
+    // How long a thread may take to end once it is joined.
+    static constexpr int kEndLimitMs = 120000;
+
     // Runs body on a new thread. release, when given, is called when the
     // object ends before its thread was joined (the test returned early),
     // to let go a thread the test holds (a pause it keeps up, an event the
-    // thread waits for); then the thread is joined.
+    // thread waits for): again and again until the thread has ended, as one
+    // call may reach another thread of the test first. Then the thread is
+    // joined. A thread that does not end within kEndLimitMs cannot be left
+    // behind (it uses the test's objects), nor waited for without end: the
+    // test program then says so and exits.
     explicit JoinedThread(std::function<void()> body, std::function<void()> release = {})
         : release_(std::move(release)), thread_([this, body = std::move(body)] { run(body); }) {}
     ~JoinedThread() {
-        if (thread_.joinable()) {
-            if (release_) {
-                release_();
-            }
-            thread_.join();
+        if (!thread_.joinable()) {
+            return;
         }
+        if (!waitForEnd(kEndLimitMs, true)) {
+            std::fprintf(stderr,
+                         "A thread of the test did not end within %d s of being let go: the "
+                         "test program cannot go on safely and exits\n",
+                         kEndLimitMs / 1000);
+            std::fflush(stderr);
+            std::_Exit(1);
+        }
+        thread_.join();
     }
     JoinedThread(const JoinedThread&) = delete;
     JoinedThread& operator=(const JoinedThread&) = delete;
 
-    void join() {
-        if (thread_.joinable()) {
-            thread_.join();
+    // Waits limitMs at most for the thread to end and joins it; false when
+    // it did not end (it is then let go and joined when the object ends).
+    [[nodiscard]] bool join(int limitMs = kEndLimitMs) {
+        if (!thread_.joinable()) {
+            return true;
         }
+        if (!waitForEnd(limitMs, false)) {
+            return false;
+        }
+        thread_.join();
+        return true;
     }
     // Whether the body has returned (or thrown), for a wait that should
     // not outlast the thread.
@@ -54,6 +77,19 @@ private:
             error_ = "threw something that is no std::exception";
         }
         finished_ = true;
+    }
+    bool waitForEnd(int limitMs, bool releasing) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+        while (!finished_) {
+            if (std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            if (releasing && release_) {
+                release_();
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     std::function<void()> release_;
