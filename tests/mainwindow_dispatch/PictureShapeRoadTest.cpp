@@ -136,12 +136,15 @@ private:
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
     ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
 
-    // Plays the selected task in the preview pane until a picture is drawn.
-    void playInPane();
-    // Opens the editor on the selected task and waits for both previews.
-    void openEditor();
-    // Pauses the pane and saves a snapshot (PNG) of what it shows.
-    void pauseAndSnapshot(QImage& snapshot);
+    // Plays the selected task in the preview pane until a picture is drawn;
+    // "" when one was, else what went wrong.
+    QString playInPane();
+    // Opens the editor on the selected task and waits for both previews; ""
+    // when they show, else what went wrong.
+    QString openEditor();
+    // Pauses the pane and saves a snapshot (PNG) of what it shows; false
+    // when no snapshot could be taken.
+    bool pauseAndSnapshot(QImage& snapshot);
     // Converts the checked tasks into folder with the default profile; ""
     // when the batch completed, else what went wrong.
     QString convertInto(const QString& folder);
@@ -186,41 +189,67 @@ void PictureShapeRoadTest::cleanupTestCase() {
     m_folder.reset();
 }
 
-void PictureShapeRoadTest::playInPane() {
+QString PictureShapeRoadTest::playInPane() {
     auto* play = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
-    QTRY_VERIFY(play->isEnabled());
+    if (!QTest::qWaitFor([&] { return play->isEnabled(); }, 5000)) {
+        return QStringLiteral("Play could not be pressed");
+    }
     play->click();
-    QTRY_COMPARE_WITH_TIMEOUT(pane()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
-                              kPlayTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!pictureBox(pane()->GetView()->GetFrameImage(), m_colours).isEmpty(),
-                             kPlayTimeoutMs);
+    if (!QTest::qWaitFor(
+            [&] { return pane()->GetPlayer()->GetState() == int(AVBased::PLAYER_PLAYING); },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the pane did not play (state %1)")
+            .arg(pane()->GetPlayer()->GetState());
+    }
+    if (!QTest::qWaitFor(
+            [&] { return !pictureBox(pane()->GetView()->GetFrameImage(), m_colours).isEmpty(); },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the pane drew no picture of the clip's colours");
+    }
+    return QString();
 }
 
-void PictureShapeRoadTest::openEditor() {
+QString PictureShapeRoadTest::openEditor() {
     m_window->MainUiPlayerClose();
     // As a person opens it: the selected task's edit button.
     auto* edit = m_window->findChild<QAbstractButton*>(QStringLiteral("editButton"));
-    QVERIFY(edit != nullptr);
-    QTRY_VERIFY(edit->isEnabled());
+    if (edit == nullptr || !QTest::qWaitFor([&] { return edit->isEnabled(); }, 5000)) {
+        return QStringLiteral("Edit could not be pressed");
+    }
     QTest::mouseClick(edit, Qt::LeftButton);
-    QTRY_VERIFY(editor()->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(editor()));
-    QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
-                              kPlayTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours).isEmpty(),
-        kPlayTimeoutMs);
+    if (!QTest::qWaitFor([&] { return editor()->isVisible(); }, 5000) ||
+        !QTest::qWaitForWindowExposed(editor())) {
+        return QStringLiteral("the editor did not show");
+    }
+    if (!QTest::qWaitFor(
+            [&] { return editor()->GetPlayer()->GetState() == int(AVBased::PLAYER_PLAYING); },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the editor did not play (state %1)")
+            .arg(editor()->GetPlayer()->GetState());
+    }
+    if (!QTest::qWaitFor(
+            [&] {
+                return !pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours)
+                            .isEmpty();
+            },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the editor's output preview drew no picture of the clip's colours");
+    }
+    return QString();
 }
 
-void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
+bool PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
     QTemporaryDir snapshots;
     pane()->SetSnapshotPath(snapshots.path());
     pane()->SetSnapshotFormat(1);
     m_window->MainUiPlayerPause();
     auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
-    QTRY_VERIFY(capture->isEnabled());
+    if (!QTest::qWaitFor([&] { return capture->isEnabled(); }, 5000)) {
+        return false;
+    }
     capture->click();
     snapshot = QImage(pane()->lastSnapshotPath());
+    return !snapshot.isNull();
 }
 
 QString PictureShapeRoadTest::convertInto(const QString& folder) {
@@ -232,16 +261,13 @@ QString PictureShapeRoadTest::convertInto(const QString& folder) {
 }
 
 void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& output) {
-    playInPane();
+    VERIFY_NOTHING_WRONG(playInPane());
     const double paneShape = shapeOf(pane()->GetView()->GetDisplayRect());
     QVERIFY2(std::fabs(paneShape - shape) < 0.02, qPrintable(QString::number(paneShape)));
     const QRect drawn = pictureBox(pane()->GetView()->GetFrameImage(), m_colours);
     QVERIFY2(std::fabs(shapeOf(drawn) - shape) < 0.05, qPrintable(QString::number(shapeOf(drawn))));
 
-    openEditor();
-    if (QTest::currentTestFailed()) {
-        return;
-    }
+    VERIFY_NOTHING_WRONG(openEditor());
     const double original = shapeOf(editor()->GetPlayerView()->GetDisplayRect());
     QVERIFY2(std::fabs(original - shape) < 0.02, qPrintable(QString::number(original)));
     // The output preview fills its area ("Original" size, Fit): the whole
@@ -289,16 +315,19 @@ void PictureShapeRoadTest::fileWithWidePixelsKeepsItsShape() {
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     expectShapeEverywhere(kWide, path("file-out/wide.mp4"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // A snapshot is saved as the picture is seen, with square pixels.
-    playInPane();
+    VERIFY_NOTHING_WRONG(playInPane());
     QImage snapshot;
-    pauseAndSnapshot(snapshot);
+    QVERIFY(pauseAndSnapshot(snapshot));
     QCOMPARE(snapshot.size(), QSize(426, 240));
 
     // A quarter turn in the editor: the picture stands, its wide pixels
     // now tall, at 9:16 in the output preview.
-    openEditor();
+    VERIFY_NOTHING_WRONG(openEditor());
     editor()->form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
     editor()->form()->turnRightButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -325,20 +354,20 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
 
     // The pane, and a snapshot of what it shows.
-    playInPane();
+    VERIFY_NOTHING_WRONG(playInPane());
     QVERIFY(std::fabs(shapeOf(pane()->GetView()->GetDisplayRect()) - upright) < 0.02);
     QTRY_VERIFY_WITH_TIMEOUT(
         sameQuarters(pane()->GetView()->GetFrameImage(),
                      pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
         kPlayTimeoutMs);
     QImage snapshot;
-    pauseAndSnapshot(snapshot);
+    QVERIFY(pauseAndSnapshot(snapshot));
     QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
     QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
 
     // The editor: both previews upright; the left half cut away leaves the
     // right half, and the watermark sits where the upright picture says.
-    openEditor();
+    VERIFY_NOTHING_WRONG(openEditor());
     QVERIFY(std::fabs(shapeOf(editor()->GetPlayerView()->GetDisplayRect()) - upright) < 0.02);
     QTRY_VERIFY_WITH_TIMEOUT(
         sameQuarters(editor()->GetOutputFrame()->GetFrameImage(),
