@@ -2,12 +2,15 @@
 
 #include <atomic>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
 
 #include "BaseException.h"
+#include "JoinedThread.h"
+#include "TestSupport.h"
 #include "sysutils_sync.h"
 #include "ThrowChecks.h"
 
@@ -36,14 +39,7 @@ bool lockFromOtherThread(CXMutex& mutex, int ms) {
 
 // Polls until condition holds or a generous deadline passes.
 bool eventually(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return TestSupport::waitUntil(condition, 10000);
 }
 
 }  // namespace
@@ -68,17 +64,20 @@ TEST(CXMutex, TimedLockFailsWhileHeldElsewhereAndSucceedsOnRelease) {
 
     std::atomic<bool> waiting{false};
     bool gotIt = false;
-    std::thread waiter([&] {
-        waiting = true;
-        gotIt = mutex.Lock(10000);
-        if (gotIt) {
-            mutex.Unlock();
-        }
-    });
+    // However the case ends, the lock is given back and the waiter joined.
+    TestSupport::JoinedThread waiter(
+        [&] {
+            waiting = true;
+            gotIt = mutex.Lock(10000);
+            if (gotIt) {
+                mutex.Unlock();
+            }
+        },
+        [&] { mutex.Unlock(); });
     ASSERT_TRUE(eventually([&] { return waiting.load(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(mutex.Unlock());
-    waiter.join();
+    ASSERT_TRUE(waiter.join()) << "the waiter did not end once the lock was free";
     EXPECT_TRUE(gotIt);
 }
 
@@ -156,13 +155,17 @@ TEST(CriticalSection, LockerExcludesOtherThreads) {
 TEST(CXEvent, AutoResetLetsOneWaiterThroughPerSet) {
     CXEvent event(true, false);
     std::atomic<int> passed{0};
-    std::vector<std::thread> waiters;
+    // However the case ends, the event lets every waiter through before it
+    // is joined.
+    std::deque<TestSupport::JoinedThread> waiters;
     for (int i = 0; i < 2; ++i) {
-        waiters.emplace_back([&] {
-            if (event.Wait(-1)) {
-                ++passed;
-            }
-        });
+        waiters.emplace_back(
+            [&] {
+                if (event.Wait(-1)) {
+                    ++passed;
+                }
+            },
+            [&] { event.Set(); });
     }
     EXPECT_TRUE(event.Set());
     ASSERT_TRUE(eventually([&] { return passed.load() == 1; }));
@@ -172,7 +175,7 @@ TEST(CXEvent, AutoResetLetsOneWaiterThroughPerSet) {
     EXPECT_FALSE(event.Wait(0));
     EXPECT_TRUE(event.Set());
     for (auto& waiter : waiters) {
-        waiter.join();
+        ASSERT_TRUE(waiter.join()) << "a waiter did not pass the second Set";
     }
     EXPECT_EQ(passed.load(), 2);
     EXPECT_FALSE(event.Wait(0));
@@ -273,7 +276,8 @@ TEST(PeriodicTimer, TicksUntilStoppedAndNeverAfter) {
     TickData data;
     periodic_timer* timer = start_periodic_timer(5, countTick, &data);
     ASSERT_NE(timer, nullptr);
-    ASSERT_TRUE(eventually([&] { return data.ticks.load() >= 3; }));
+    // Stopped whatever the wait saw: the timer must not outlive data.
+    EXPECT_TRUE(eventually([&] { return data.ticks.load() >= 3; }));
     stop_periodic_timer(timer);
     int atStop = data.ticks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
@@ -294,7 +298,11 @@ TEST(PeriodicTimer, CallbackMayStopItsOwnTimer) {
     periodic_timer* timer = start_periodic_timer(5, stopSelfOnTick, &data);
     ASSERT_NE(timer, nullptr);
     data.self = timer;
-    ASSERT_TRUE(eventually([&] { return data.self.load() == nullptr; }));
+    const bool stopped = eventually([&] { return data.self.load() == nullptr; });
+    if (periodic_timer* left = data.self.exchange(nullptr)) {
+        stop_periodic_timer(left);  // the timer must not outlive data
+    }
+    ASSERT_TRUE(stopped) << "the callback did not stop its own timer";
     std::this_thread::sleep_for(std::chrono::milliseconds(40));
     int after = data.ticks.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(40));

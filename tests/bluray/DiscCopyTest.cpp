@@ -4,21 +4,19 @@
 // the partial folders of killed copies swept.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <map>
-#include <thread>
 
 #include "BlurayFixtures.h"
+#include "ChildProcess.h"
 #include "DiscCopy.h"
 #include "EngineError.h"
 #include "EngineThrow.h"
+#include "JoinedThread.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
 #include "VerifiedCopy.h"
@@ -187,19 +185,17 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
     ASSERT_FALSE(disc.empty());
     // A copy killed in its first block, with a name near the limit.
     const std::string longName(252, 'k');
-    const pid_t child = ::fork();
-    if (child == 0) {
+    TestSupport::ChildProcess killedCopy([&] {
         enginecommon::CopyControl die;
         die.progress = [](int64_t, int64_t) { ::raise(SIGKILL); };
         try {
             enginebluray::copyDisc(disc, out_.file(longName), die);
         } catch (...) {
         }
-        ::_exit(0);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFSIGNALED(status));
+        return 0;
+    });
+    ASSERT_TRUE(killedCopy.wait(60000)) << "the copy to be killed: " << killedCopy.describe();
+    ASSERT_TRUE(killedCopy.killedBy(SIGKILL)) << "the copy to be killed " << killedCopy.describe();
     const auto partials = [&] {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(out_.path())) {
@@ -212,45 +208,54 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
         return found;
     };
     const std::vector<std::string> killed = partials();
-    ASSERT_EQ(killed.size(), 1u);
+    ASSERT_EQ(killed.size(), 1u) << "the killed copy's partial folder";
     EXPECT_LE(killed[0].size(), 255u);
     // Lookalikes that are no partial folders of ours.
-    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+    const char* const lookalikes[] = {".notes.partial-x", "film.partial-12", ".partial-12"};
+    for (const char* name : lookalikes) {
         out_.mkdir(name);
     }
-    // A copy still running (held by its pause) into the same folder.
+    // A copy still running (held by its pause) into the same folder; let go
+    // and joined however the case ends.
     std::atomic<bool> hold{true}, started{false};
     enginecommon::CopyControl paused;
     paused.paused = [&] {
         started = true;
         return hold.load();
     };
-    std::thread running(
-        [&] { enginebluray::copyDisc(disc, out_.file("running"), paused); });
-    while (!started) {
-        std::this_thread::yield();
+    TestSupport::JoinedThread running(
+        [&] { enginebluray::copyDisc(disc, out_.file("running"), paused); }, [&] { hold = false; });
+    const bool asked =
+        TestSupport::waitUntil([&] { return started.load() || running.finished(); }, 60000);
+    if (!asked) {
+        FAIL() << "the running copy did not pause within a minute";
     }
-    std::vector<std::string> both = partials();
-    ASSERT_EQ(both.size(), 2u);
+    if (!started) {
+        ASSERT_TRUE(running.join());
+        FAIL() << "the running copy ended before it paused " << running.error();
+    }
+    const std::vector<std::string> both = partials();
+    EXPECT_EQ(both.size(), 2u) << "the killed and the running copy's partial folders";
     // A killed copy a moment ago may still be its copier's instant between
     // making and locking the folder: it waits until it is a few seconds old.
     EXPECT_EQ(enginecommon::removeStalePartialFolders(out_.path()), 0);
     for (const std::string& name : both) {
         ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
     }
-    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+    for (const char* name : lookalikes) {
         ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
     }
     // Another copy beside them sweeps the killed one's folder.
     enginebluray::copyDisc(disc, out_.file("next"), enginecommon::CopyControl());
     std::vector<std::string> left = partials();
-    EXPECT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.size(), 1u) << "the running copy's partial folder";
     EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
-    for (const char* name : {".notes.partial-x", "film.partial-12", ".partial-12"}) {
+    for (const char* name : lookalikes) {
         EXPECT_TRUE(fs::is_directory(out_.file(name))) << name;
     }
     hold = false;
-    running.join();
+    ASSERT_TRUE(running.join()) << "the running copy did not end once let go";
+    EXPECT_EQ(running.error(), "");
     EXPECT_TRUE(partials().empty());
     EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));
 }

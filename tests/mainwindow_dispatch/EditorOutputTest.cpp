@@ -28,6 +28,7 @@
 
 #include "AVBased/player.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DispatchFixtures.h"
 #include "EditorFixtures.h"
 #include "ImportFixtures.h"
@@ -133,22 +134,21 @@ private:
         return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     }
     ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
-    QString startText() const {
-        return dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"))->text();
-    }
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
     // Imports a copy of the clip (or of source) named name and opens the
-    // editor on it.
-    void openEditorOn(const QString& name, const QString& source = QString());
+    // editor on it; "" when it opened, else what went wrong.
+    [[nodiscard]] QString openEditorOn(const QString& name, const QString& source = QString());
     // Types the trim points into the Trim page's fields.
     void typeTrim(const QString& start, const QString& end);
-    // The picture part of the output preview while the editor plays.
-    void previewPicture(QImage& shown);
+    // The picture part of the output preview while the editor plays; "" when
+    // there was one, else what was missing.
+    [[nodiscard]] QString previewPicture(QImage& shown);
     // The output preview once it differs from before (unless null), after
-    // a few more frames.
-    void editedPreviewPicture(const QImage& before, QImage& shown);
-    // Presses OK, converts into folder and confirms the finished batch.
-    void acceptAndConvert(const QString& folder);
+    // a few more frames; "" when it came, else what was missing.
+    [[nodiscard]] QString editedPreviewPicture(const QImage& before, QImage& shown);
+    // Presses OK, converts into folder and confirms the finished batch; ""
+    // when all went so, else what did not.
+    [[nodiscard]] QString acceptAndConvert(const QString& folder);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -173,18 +173,25 @@ void EditorOutputTest::cleanupTestCase() {
     m_folder.reset();
 }
 
-void EditorOutputTest::openEditorOn(const QString& name, const QString& source) {
+QString EditorOutputTest::openEditorOn(const QString& name, const QString& source) {
     m_window->on_clearButton_clicked();
     const QString from = source.isEmpty() ? m_clip : source;
     const QString copy = path(QStringLiteral("src/%1.%2").arg(name, QFileInfo(from).suffix()));
-    QVERIFY(ImportFixtures::copyTo(from, copy));
+    if (!ImportFixtures::copyTo(from, copy)) {
+        return QStringLiteral("could not copy ") + from;
+    }
     m_window->importTaskList({copy});
-    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
+    if (!QTest::qWaitFor([&] { return view()->GetTaskCount() == 1; }, 30000)) {
+        return copy + QStringLiteral(" was not imported within 30 s: ") + m_boxes->texts();
+    }
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     m_window->on_editButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(editor()->isVisible(), 30000);
-    QVERIFY(QTest::qWaitForWindowExposed(editor()));
+    if (!QTest::qWaitFor([&] { return editor()->isVisible(); }, 30000) ||
+        !QTest::qWaitForWindowExposed(editor())) {
+        return QStringLiteral("the editor did not show within 30 s");
+    }
+    return QString();
 }
 
 void EditorOutputTest::typeTrim(const QString& start, const QString& end) {
@@ -196,38 +203,50 @@ void EditorOutputTest::typeTrim(const QString& start, const QString& end) {
     emit ui->trimStartLineEdit->returnPressed();
 }
 
-void EditorOutputTest::previewPicture(QImage& shown) {
+QString EditorOutputTest::previewPicture(QImage& shown) {
     VideoEditorDialog* e = editor();
-    QTRY_COMPARE_WITH_TIMEOUT(e->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(!e->GetOutputFrame()->GetFrameImage().isNull(), 10000);
+    if (!QTest::qWaitFor([&] { return e->GetPlayer()->GetState() == int(AVBased::PLAYER_PLAYING); },
+                         10000)) {
+        return QStringLiteral("the editor's player did not play within 10 s (state %1)")
+            .arg(e->GetPlayer()->GetState());
+    }
+    if (!QTest::qWaitFor([&] { return !e->GetOutputFrame()->GetFrameImage().isNull(); }, 10000)) {
+        return QStringLiteral("the output preview showed no picture within 10 s");
+    }
     shown = e->GetOutputFrame()->GetFrameImage();
+    return QString();
 }
 
-void EditorOutputTest::editedPreviewPicture(const QImage& before, QImage& shown) {
-    previewPicture(shown);
-    if (!before.isNull()) {
-        // Pictures made before the edit may still be queued on a busy
-        // machine: wait for the first edited one.
-        // (Coding noise aside: every edit changes the picture far more.)
-        QTRY_VERIFY_WITH_TIMEOUT(psnr(editor()->GetOutputFrame()->GetFrameImage(), before) < 30,
-                                 20000);
+QString EditorOutputTest::editedPreviewPicture(const QImage& before, QImage& shown) {
+    const QString wrong = previewPicture(shown);
+    if (!wrong.isEmpty()) {
+        return wrong;
+    }
+    // Pictures made before the edit may still be queued on a busy machine:
+    // wait for the first edited one.
+    // (Coding noise aside: every edit changes the picture far more.)
+    if (!before.isNull() &&
+        !QTest::qWaitFor(
+            [&] { return psnr(editor()->GetOutputFrame()->GetFrameImage(), before) < 30; },
+            20000)) {
+        return QStringLiteral("the output preview did not change with the edit within 20 s");
     }
     // Frames drawn with every edit in place.
     QTest::qWait(600);
     shown = editor()->GetOutputFrame()->GetFrameImage();
+    return QString();
 }
 
-void EditorOutputTest::acceptAndConvert(const QString& folder) {
+QString EditorOutputTest::acceptAndConvert(const QString& folder) {
     editor()->form()->btnOK->click();
-    QTRY_VERIFY(!editor()->isVisible());
+    if (!QTest::qWaitFor([&] { return !editor()->isVisible(); }, 10000)) {
+        return QStringLiteral("the editor stayed open once accepted");
+    }
     auto* output = m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"));
     output->insertItem(0, folder);
     output->setCurrentIndex(0);
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
-    dialog()->on_startButton_clicked();
-    QTRY_VERIFY(!dialog()->isVisible());
+    return ConversionWait::untilConfirmed(dialog(), 180000);
 }
 
 void EditorOutputTest::previewEqualsOutput_data() {
@@ -241,14 +260,14 @@ void EditorOutputTest::previewEqualsOutput() {
     QFETCH(int, index);
     const Edit& edit = edits()[index];
     const QString name = QStringLiteral("case%1").arg(index);
-    openEditorOn(name);
+    VERIFY_NOTHING_WRONG(openEditorOn(name));
     QImage before;
     if (index != 0) {
-        previewPicture(before);
+        VERIFY_NOTHING_WRONG(previewPicture(before));
     }
     edit.apply(*editor());
     QImage preview;
-    editedPreviewPicture(before, preview);
+    VERIFY_NOTHING_WRONG(editedPreviewPicture(before, preview));
     QVERIFY(!preview.isNull());
     const bool stretch = editor()->form()->OutputModecomboBox->currentIndex() == 1;
     const double aspect = editor()->GetOutputAspect();
@@ -264,7 +283,7 @@ void EditorOutputTest::previewEqualsOutput() {
     }
 
     const QString out = path(QStringLiteral("out%1").arg(index));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     const QString converted = out + QLatin1Char('/') + name + QStringLiteral(".mp4");
     const QString still = path(QStringLiteral("still%1.png").arg(index));
     QVERIFY(ImportFixtures::runFfmpeg({"-ss", "2", "-i", converted, "-frames:v", "1", still}));
@@ -291,10 +310,10 @@ void EditorOutputTest::previewEqualsOutput() {
 }
 
 void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
-    openEditorOn(QStringLiteral("trimmed"));
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("trimmed")));
     typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:03:000"));
     const QString out = path(QStringLiteral("trimmed"));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     TaskItem* task = view()->GetTask(0);
     QCOMPARE(task->GetTrimStart(), 1000);
     QCOMPARE(task->GetTrimEnd(), 3000);
@@ -305,10 +324,10 @@ void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
 // The volume slider under the previews scales the preview's sound and, after
 // OK, the converted sound by the same factor.
 void EditorOutputTest::previewVolumeIsTheOutputsVolume() {
-    openEditorOn(QStringLiteral("quieter"));
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("quieter")));
     editor()->form()->effectVolumeSlider->setValue(50);
     const QString out = path(QStringLiteral("quieter"));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     QCOMPARE(view()->GetTask(0)->GetAudioVolume(), 0.5);
     const double before = DispatchFixtures::soundLevel(m_clip, 0.5, 2);
     const double after = DispatchFixtures::soundLevel(out + QStringLiteral("/quieter.mp4"), 0.5, 2);
@@ -326,7 +345,7 @@ void EditorOutputTest::cropAppliesToAllInProportion() {
                                    "-pix_fmt", "yuv420p", big}));
     QVERIFY(ImportFixtures::runFfmpeg(
         {"-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-c:a", "aac", sound}));
-    openEditorOn(QStringLiteral("small"));
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("small")));
     m_window->importTaskList({big, sound});
     QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 3, 30000);
     view()->GetTask(1)->SetChecked(false);  // top-level tasks take it checked or not
@@ -357,7 +376,7 @@ void EditorOutputTest::cropAppliesToAllInProportion() {
 }
 
 void EditorOutputTest::cancelWritesNothingBack() {
-    openEditorOn(QStringLiteral("cancelled"));
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("cancelled")));
     TaskItem* task = view()->GetTask(0);
     const CropRectF before = task->GetCropRect();
     MyVideoEditorDialogClass* ui = editor()->form();
@@ -379,7 +398,7 @@ void EditorOutputTest::cancelWritesNothingBack() {
 // starts at the task's start, runs past the trim end, and the end of the
 // source stops the editor, which rewinds the bar. The trim stays as set.
 void EditorOutputTest::playbackRunsOverTheWholeTask() {
-    openEditorOn(QStringLiteral("played"));
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("played")));
     typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:02:000"));
     MyVideoEditorDialogClass* ui = editor()->form();
     AVBased::IPlayer* player = editor()->GetPlayer();
@@ -428,7 +447,7 @@ void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
              .arg(kHeight)
              .arg(kSeconds),
          "-c:v", "libx264", "-crf", "12", "-pix_fmt", "yuv420p", source}));
-    openEditorOn(QStringLiteral("rising"), source);
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("rising"), source));
     MyVideoEditorDialogClass* ui = editor()->form();
     AVBased::IPlayer* player = editor()->GetPlayer();
     QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
@@ -466,7 +485,7 @@ void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
     const QImage preview = editor()->GetOutputFrame()->GetFrameImage();
 
     const QString out = path(QStringLiteral("rising"));
-    acceptAndConvert(out);
+    VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     const QString converted = out + QStringLiteral("/rising.mp4");
     const double seconds = DispatchFixtures::mediaSeconds(converted);
     QVERIFY2(std::fabs(seconds - 1.0) < 0.15, qPrintable(QString::number(seconds)));

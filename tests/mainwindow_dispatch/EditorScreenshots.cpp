@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "MyVideoEditorDialogClass.h"
@@ -129,9 +130,8 @@ void EditorScreenshots::takePictures() {
     output->setCurrentIndex(0);
     window->on_converterButton_clicked();
     auto* conversion = window->findChild<ConversionDialog*>();
-    QTRY_VERIFY_WITH_TIMEOUT(conversion->isVisible(), 30000);
-    auto* start = conversion->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Completed"), 180000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilShown(conversion, 30000));
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, 180000));
     save(conversion, QStringLiteral("editor_7_converted"));
     QVERIFY(ImportFixtures::runFfmpeg(
         {"-ss", "1", "-i", folder + QStringLiteral("/out/Holiday.mp4"), "-frames:v", "1",

@@ -33,6 +33,7 @@
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "MyVideoEditorDialogClass.h"
+#include "NothingWrong.h"
 #include "PlayerEditorOutputFrame.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
@@ -102,12 +103,14 @@ private:
         QAbstractItemModel* model = view()->model();
         return model->data(model->index(row, column)).toString();
     }
-    // Imports copies of the clip named as names and waits for their rows.
-    void importCopies(const QString& clip, const QStringList& names);
-    // Selects row and presses the Edit button.
-    void editRow(int row);
-    // Clicks the editor's tab of page.
-    void showPage(int page);
+    // Imports copies of the clip named as names and waits for their rows;
+    // "" when they came, else what went wrong.
+    [[nodiscard]] QString importCopies(const QString& clip, const QStringList& names);
+    // Selects row and presses the Edit button; "" when the editor showed,
+    // else what went wrong.
+    [[nodiscard]] QString editRow(int row);
+    // Clicks the editor's tab of page; false when another page shows.
+    [[nodiscard]] bool showPage(int page);
     // Ticks or unticks a checkable group box as a person does.
     static void tick(QGroupBox* box) {
         QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, groupBoxTick(box));
@@ -149,33 +152,46 @@ void EditorTaskTest::cleanup() {
     m_boxes->clear();
 }
 
-void EditorTaskTest::importCopies(const QString& clip, const QStringList& names) {
+QString EditorTaskTest::importCopies(const QString& clip, const QStringList& names) {
     QStringList copies;
     for (const QString& name : names) {
         const QString copy = path(QStringLiteral("src/%1").arg(name));
-        QVERIFY(ImportFixtures::copyTo(clip, copy));
+        if (!ImportFixtures::copyTo(clip, copy)) {
+            return QStringLiteral("could not copy ") + clip;
+        }
         copies << copy;
     }
     const int before = view()->GetTaskCount();
     m_window->importTaskList(copies);
-    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), before + int(names.size()), 30000);
+    const int expected = before + int(names.size());
+    if (!QTest::qWaitFor([&] { return view()->GetTaskCount() == expected; }, 30000)) {
+        return QStringLiteral("%1 rows waited for, %2 in the list after 30 s: ")
+                   .arg(expected)
+                   .arg(view()->GetTaskCount()) +
+               m_boxes->texts();
+    }
+    return QString();
 }
 
-void EditorTaskTest::editRow(int row) {
+QString EditorTaskTest::editRow(int row) {
     view()->SelectRow(row);
     m_window->shouldSelectItem();
     auto* edit = m_window->findChild<QToolButton*>(QStringLiteral("editButton"));
-    QVERIFY(edit != nullptr);
-    QTRY_VERIFY(edit->isEnabled());
+    if (edit == nullptr || !QTest::qWaitFor([&] { return edit->isEnabled(); }, 5000)) {
+        return QStringLiteral("no Edit button to press for row %1").arg(row);
+    }
     QTest::mouseClick(edit, Qt::LeftButton);
-    QTRY_VERIFY(editor()->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(editor()));
+    if (!QTest::qWaitFor([&] { return editor()->isVisible(); }, 5000) ||
+        !QTest::qWaitForWindowExposed(editor())) {
+        return QStringLiteral("the editor did not show for row %1").arg(row);
+    }
+    return QString();
 }
 
-void EditorTaskTest::showPage(int page) {
+bool EditorTaskTest::showPage(int page) {
     QTabBar* tabs = editor()->form()->tabWidget->tabBar();
     QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
-    QCOMPARE(editor()->form()->tabWidget->currentIndex(), page);
+    return editor()->form()->tabWidget->currentIndex() == page;
 }
 
 // A clip of 0.98 s (49 pictures at 50 a second): the list's duration and
@@ -187,14 +203,14 @@ void EditorTaskTest::shortTaskReadsOneSecond() {
     QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=50",
                                        "-frames:v", "49", "-c:v", "libx264", "-pix_fmt", "yuv420p",
                                        clip}));
-    importCopies(clip, {QStringLiteral("short.mp4")});
+    VERIFY_NOTHING_WRONG(importCopies(clip, {QStringLiteral("short.mp4")}));
     TaskItem* task = view()->GetTask(0);
     QVERIFY2(task->GetDuration() > 0.9 && task->GetDuration() < 1.0,
              qPrintable(QString::number(task->GetDuration())));
     QCOMPARE(shown(0, TaskItem::COLUMN_DURATION), QStringLiteral("00:00:01"));
     QCOMPARE(shown(0, TaskItem::COLUMN_TRIMMED_LENGTH), QStringLiteral("00:00:01"));
 
-    editRow(0);
+    VERIFY_NOTHING_WRONG(editRow(0));
     QLabel* time = editor()->form()->playTimeLabel;
     QVERIFY2(time->text().endsWith(QStringLiteral("/00:00:01")), qPrintable(time->text()));
     // It plays a second after it opened, reaches the end and stops.
@@ -229,8 +245,8 @@ void EditorTaskTest::editorClosesWhenItsSourceVanishes() {
     QFETCH(int, edited);
     QFETCH(int, deleted);
     const QStringList names = {QStringLiteral("first.mp4"), QStringLiteral("second.mp4")};
-    importCopies(m_clip, names);
-    editRow(edited);
+    VERIFY_NOTHING_WRONG(importCopies(m_clip, names));
+    VERIFY_NOTHING_WRONG(editRow(edited));
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
                               10000);
     const QString kept = names.at(1 - deleted);
@@ -246,7 +262,7 @@ void EditorTaskTest::editorClosesWhenItsSourceVanishes() {
         QTRY_VERIFY_WITH_TIMEOUT(!editor()->isVisible(), 10000);
         QVERIFY(editor()->GetCurrentTask() == nullptr);
         // The editor is ready for the task that is left.
-        editRow(0);
+        VERIFY_NOTHING_WRONG(editRow(0));
         QCOMPARE(editor()->GetCurrentTask(), view()->GetTask(0));
     } else {
         QTest::qWait(500);
@@ -262,9 +278,9 @@ void EditorTaskTest::editorClosesWhenItsSourceVanishes() {
 // Replace only. OK hands the page's last state to the task; the next task
 // opened shows its own choice, not the last one's.
 void EditorTaskTest::audioRemoveAndFadeExcludeEachOther() {
-    importCopies(m_clip, {QStringLiteral("sound.mp4")});
-    editRow(0);
-    showPage(MyVideoEditorDialogClass::PAGE_AUDIO);
+    VERIFY_NOTHING_WRONG(importCopies(m_clip, {QStringLiteral("sound.mp4")}));
+    VERIFY_NOTHING_WRONG(editRow(0));
+    QVERIFY(showPage(MyVideoEditorDialogClass::PAGE_AUDIO));
     MyVideoEditorDialogClass* ui = editor()->form();
     struct Step {
         const char* what;
@@ -305,8 +321,8 @@ void EditorTaskTest::audioRemoveAndFadeExcludeEachOther() {
     QVERIFY(!task->IsAudioFadeEnabled());
 
     // The next task, never edited, shows its own settings, not this one's.
-    importCopies(m_clip, {QStringLiteral("next.mp4")});
-    editRow(1);
+    VERIFY_NOTHING_WRONG(importCopies(m_clip, {QStringLiteral("next.mp4")}));
+    VERIFY_NOTHING_WRONG(editRow(1));
     QVERIFY(!ui->AudioEditorGroupBox->isChecked());
     QVERIFY(ui->rbtAudioReplace->isChecked());
     QVERIFY(!ui->rbtAudioRemove->isChecked());
@@ -335,13 +351,13 @@ void EditorTaskTest::browsedSoundAndSubtitleReachTheTask() {
     const QString subtitle = path("files/words.srt");
     QVERIFY(ImportFixtures::writeText(subtitle,
                                       "1\n00:00:00,000 --> 00:01:00,000\nWHITE WORDS HERE\n\n"));
-    importCopies(clip, {QStringLiteral("plain.mp4")});
-    editRow(0);
+    VERIFY_NOTHING_WRONG(importCopies(clip, {QStringLiteral("plain.mp4")}));
+    VERIFY_NOTHING_WRONG(editRow(0));
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
                               10000);
     MyVideoEditorDialogClass* ui = editor()->form();
 
-    showPage(MyVideoEditorDialogClass::PAGE_AUDIO);
+    QVERIFY(showPage(MyVideoEditorDialogClass::PAGE_AUDIO));
     tick(ui->AudioEditorGroupBox);
     const ImportFixtures::FileDialogSeen soundDialog = ImportFixtures::answerFileDialog(
         sound, [&] { QTest::mouseClick(ui->audioReplaceBrowseButton, Qt::LeftButton); });
@@ -357,7 +373,7 @@ void EditorTaskTest::browsedSoundAndSubtitleReachTheTask() {
     // The subtitle: its box ticked (its file row opens), then the file
     // browsed for; the output preview shows the words from then on, not
     // while the box is unticked.
-    showPage(MyVideoEditorDialogClass::PAGE_SUBTITLE);
+    QVERIFY(showPage(MyVideoEditorDialogClass::PAGE_SUBTITLE));
     QVERIFY(!ui->cbSubTitle->isChecked());
     QVERIFY(!ui->btnBrowseSubtitleFiles->isEnabled());
     PlayerEditorOutputFrame* frame = editor()->GetOutputFrame();

@@ -21,6 +21,7 @@
 
 #include "ColorListEditor.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "ImageWatermarkPage.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -163,9 +164,8 @@ void EditorWatermarkScreenshots::takePictures() {
     output->setCurrentIndex(0);
     window->on_converterButton_clicked();
     auto* conversion = window->findChild<ConversionDialog*>();
-    QTRY_VERIFY_WITH_TIMEOUT(conversion->isVisible(), 30000);
-    auto* start = conversion->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Completed"), 180000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilShown(conversion, 30000));
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, 180000));
     save(conversion, QStringLiteral("watermark_5_converted"));
     QVERIFY(ImportFixtures::runFfmpeg(
         {"-ss", "2", "-i", folder + QStringLiteral("/out/Harbour.mp4"), "-frames:v", "1",

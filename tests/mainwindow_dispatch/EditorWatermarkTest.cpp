@@ -24,6 +24,7 @@
 #include "AVBased/player.h"
 #include "ColorListEditor.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "EditorFixtures.h"
 #include "ImageWatermarkPage.h"
 #include "ImportFixtures.h"
@@ -116,14 +117,16 @@ private:
     MyVideoEditorDialogClass* form() const { return editor()->form(); }
     bool stretch() const { return form()->OutputModecomboBox->currentIndex() == 1; }
     // Imports a copy of the clip named name, lets prepare change the task,
-    // and opens the editor on it.
-    void openEditorOn(const QString& name, const std::function<void(TaskItem*)>& prepare = {});
+    // and opens the editor on it; "" when it plays there, else what went
+    // wrong.
+    [[nodiscard]] QString openEditorOn(const QString& name, const std::function<void(TaskItem*)>& prepare = {});
     // The output preview's picture, scaled back to the clip's size. Frames
     // made before a change may still be queued on a busy machine: callers
     // wait for what the change shows.
     QImage previewPicture();
-    // Turns both watermarks on through the pages' controls.
-    void setBothWatermarks();
+    // Turns both watermarks on through the pages' controls; false when the
+    // logo was refused.
+    [[nodiscard]] bool setBothWatermarks();
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -161,23 +164,34 @@ void EditorWatermarkTest::cleanup() {
     }
 }
 
-void EditorWatermarkTest::openEditorOn(const QString& name,
-                                       const std::function<void(TaskItem*)>& prepare) {
+QString EditorWatermarkTest::openEditorOn(const QString& name,
+                                          const std::function<void(TaskItem*)>& prepare) {
     m_window->on_clearButton_clicked();
     const QString copy = path(QStringLiteral("src/%1.mp4").arg(name));
-    QVERIFY(ImportFixtures::copyTo(m_clip, copy));
+    if (!ImportFixtures::copyTo(m_clip, copy)) {
+        return QStringLiteral("could not copy ") + m_clip;
+    }
     m_window->importTaskList({copy});
-    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 30000);
+    if (!QTest::qWaitFor([&] { return view()->GetTaskCount() == 1; }, 30000)) {
+        return copy + QStringLiteral(" was not imported within 30 s: ") + m_boxes->texts();
+    }
     if (prepare) {
         prepare(view()->GetTask(0));
     }
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     m_window->on_editButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(editor()->isVisible(), 30000);
-    QVERIFY(QTest::qWaitForWindowExposed(editor()));
-    QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
-                              10000);
+    if (!QTest::qWaitFor([&] { return editor()->isVisible(); }, 30000) ||
+        !QTest::qWaitForWindowExposed(editor())) {
+        return QStringLiteral("the editor did not show within 30 s");
+    }
+    if (!QTest::qWaitFor(
+            [&] { return editor()->GetPlayer()->GetState() == int(AVBased::PLAYER_PLAYING); },
+            10000)) {
+        return QStringLiteral("the editor's player did not play within 10 s (state %1)")
+            .arg(editor()->GetPlayer()->GetState());
+    }
+    return QString();
 }
 
 QImage EditorWatermarkTest::previewPicture() {
@@ -188,11 +202,13 @@ QImage EditorWatermarkTest::previewPicture() {
     return pictureOf(frame->GetFrameImage(), editor()->GetOutputAspect(), stretch());
 }
 
-void EditorWatermarkTest::setBothWatermarks() {
+bool EditorWatermarkTest::setBothWatermarks() {
     ImageWatermarkPage* image = form()->imageWatermarkPage;
     form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_IMAGE_WATERMARK);
     image->findChild<QCheckBox*>(QStringLiteral("imgWatermarkEnableCheckBox"))->setChecked(true);
-    QVERIFY(image->takeChosenFile(m_logo));
+    if (!image->takeChosenFile(m_logo)) {
+        return false;
+    }
     image->leftField()->set(kLogoLeft);
     image->topField()->set(kLogoTop);
     image->widthField()->set(kLogo);
@@ -210,14 +226,15 @@ void EditorWatermarkTest::setBothWatermarks() {
         ->setColor(QColor(0, 255, 0));
     text->leftField()->set(kTextLeft);
     text->topField()->set(kTextTop);
+    return true;
 }
 
 // Both watermarks in the preview and, after OK, in the converted file: the
 // logo red at its place and not at (100, 100), the text's green only around
 // its place, the two pictures alike.
 void EditorWatermarkTest::previewAndOutputShowBothWatermarks() {
-    openEditorOn(QStringLiteral("marked"));
-    setBothWatermarks();
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("marked")));
+    QVERIFY(setBothWatermarks());
     const bool stretched = stretch();
     // Inside the logo, three pixels in from its edges (scaling blends them).
     const QRect logo(kLogoLeft + 3, kLogoTop + 3, kLogo - 6, kLogo - 6);
@@ -244,12 +261,7 @@ void EditorWatermarkTest::previewAndOutputShowBothWatermarks() {
     output->insertItem(0, out);
     output->setCurrentIndex(0);
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(
-        dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"))->text(),
-        QString("Completed"), 180000);
-    dialog()->on_startButton_clicked();
-    QTRY_VERIFY(!dialog()->isVisible());
+    VERIFY_NOTHING_WRONG(ConversionWait::untilConfirmed(dialog(), 180000));
     const QString still = path(QStringLiteral("marked.png"));
     QVERIFY(ImportFixtures::runFfmpeg(
         {"-ss", "2", "-i", out + QStringLiteral("/marked.mp4"), "-frames:v", "1", still}));
@@ -291,8 +303,8 @@ void EditorWatermarkTest::previewAndOutputShowBothWatermarks() {
 // moves by the pointer's distance times the preview's scale, never below 0;
 // the preview then shows the logo at its new place.
 void EditorWatermarkTest::dragOnThePreviewMovesTheWatermark() {
-    openEditorOn(QStringLiteral("dragged"));
-    setBothWatermarks();
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("dragged")));
+    QVERIFY(setBothWatermarks());
     form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_IMAGE_WATERMARK);
     PlayerEditorOutputFrame* frame = editor()->GetOutputFrame();
     QVERIFY(frame->GetImageWatermarkMarker());
@@ -364,12 +376,12 @@ void EditorWatermarkTest::undrawableFileIsNamedAndOtherEditsKept() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("this is no picture");
     file.close();
-    openEditorOn(QStringLiteral("broken"), [&](TaskItem* task) {
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("broken"), [&](TaskItem* task) {
         task->SetImageWatermarkEnabled(true);
         task->SetImageWatermarkPath(broken);
         task->SetImageWatermarkLeft(10);
         task->SetImageWatermarkTop(10);
-    });
+    }));
     ImageWatermarkPage* page = form()->imageWatermarkPage;
     QVERIFY2(page->fileProblem().contains(QStringLiteral("broken-logo.png")),
              qPrintable(page->fileProblem()));
@@ -389,10 +401,10 @@ void EditorWatermarkTest::undrawableFileIsNamedAndOtherEditsKept() {
     QCOMPARE(task->GetImageWatermarkPath(), broken);
 
     // A good file chosen again clears the warning.
-    openEditorOn(QStringLiteral("mended"), [&](TaskItem* t) {
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("mended"), [&](TaskItem* t) {
         t->SetImageWatermarkEnabled(true);
         t->SetImageWatermarkPath(broken);
-    });
+    }));
     QVERIFY(!page->fileProblem().isEmpty());
     QVERIFY(page->takeChosenFile(m_logo));
     QVERIFY(page->fileProblem().isEmpty());

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QAbstractButton>
@@ -22,6 +21,7 @@
 #include "ConversionDialog.h"
 #include "ConversionItem.h"
 #include "ConversionItemModel.h"
+#include "ConversionWait.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -195,11 +195,13 @@ private:
     }
     // Imports the files; false unless each became one task.
     bool import(const QStringList& files);
-    // Presses Convert and waits for the batch to complete, then confirms it.
-    void convertToTheEnd();
+    // Presses Convert and waits for the batch to complete; "" when it did,
+    // else what went wrong (the batch cancelled).
+    [[nodiscard]] QString convertToTheEnd();
     // Presses Convert and waits for the dispatch to end without a batch:
-    // until a message box was answered.
-    void convertAndWaitForBoxes(int boxes);
+    // until that many message boxes were answered; "" when they were, else
+    // what was seen.
+    [[nodiscard]] QString convertAndWaitForBoxes(int boxes);
     // The texts of the boxes answered so far, the free-space warning left
     // out.
     QStringList boxTexts() const;
@@ -255,21 +257,20 @@ bool MainWindowDispatchTest::import(const QStringList& files) {
     return view()->GetTaskCount() == before + files.size();
 }
 
-void MainWindowDispatchTest::convertToTheEnd() {
+QString MainWindowDispatchTest::convertToTheEnd() {
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
+    const QString shown = ConversionWait::untilShown(dialog(), 30000);
+    if (!shown.isEmpty()) {
+        return shown + QStringLiteral("; boxes: ") + boxTexts().join(QStringLiteral(" | "));
+    }
     // On a disk with less than 500 MB free the free-space protection pauses
     // the batch and warns (the answerer closes the warning): the batch is
     // continued, as the user would, instead of waiting out the case's time.
-    QElapsedTimer clock;
-    clock.start();
-    while (startText() != QLatin1String("Completed") && clock.elapsed() < 180000) {
+    return ConversionWait::untilCompleted(dialog(), 180000, [&] {
         if (startText() == QLatin1String("Continue") && freeSpaceWarned()) {
             dialog()->on_startButton_clicked();
         }
-        QTest::qWait(100);
-    }
-    QCOMPARE(startText(), QString("Completed"));
+    });
 }
 
 bool MainWindowDispatchTest::freeSpaceWarned() const {
@@ -281,11 +282,17 @@ bool MainWindowDispatchTest::freeSpaceWarned() const {
     return false;
 }
 
-void MainWindowDispatchTest::convertAndWaitForBoxes(int boxes) {
+QString MainWindowDispatchTest::convertAndWaitForBoxes(int boxes) {
     m_window->on_converterButton_clicked();
-    QTRY_COMPARE_WITH_TIMEOUT(boxTexts().size(), boxes, 30000);
+    if (!QTest::qWaitFor([&] { return boxTexts().size() >= boxes; }, 30000)) {
+        return QStringLiteral("%1 message boxes waited for, %2 seen within 30 s: ")
+                   .arg(boxes)
+                   .arg(boxTexts().size()) +
+               boxTexts().join(QStringLiteral(" | "));
+    }
     // Let the relay thread's answer arrive.
     QTest::qWait(200);
+    return QString();
 }
 
 QStringList MainWindowDispatchTest::boxTexts() const {
@@ -315,7 +322,7 @@ void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
     QSignalSpy accepted(dialog(), &QDialog::accepted);
     convert->click();
     QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
 
     QCOMPARE(dialog()->taskCount(), 3);
     for (int row = 0; row < 3; ++row) {
@@ -337,7 +344,7 @@ void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
 
     // A second batch from the same list starts again: the first output
     // names are taken now, so the default rule renames.
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out), QStringList({"first(0).mp4", "first.mp4", "second(0).mp4",
                                            "second.mp4", "third(0).mp4", "third.mp4"}));
     QCOMPARE(task(0)->GetTaskDstName(), QString("first(0)"));
@@ -347,7 +354,7 @@ void MainWindowDispatchTest::batchOfThreeRunsToCompleted() {
     // are the tasks' own again.
     const QString other = path("three/other");
     setOutputFolder(other);
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(other), QStringList({"first.mp4", "second.mp4", "third.mp4"}));
     QCOMPARE(task(0)->GetTaskDstName(), QString("first"));
 }
@@ -362,14 +369,14 @@ void MainWindowDispatchTest::pressDuringADispatchStartsNothing() {
     convert->click();
     convert->click();
     QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
     QCOMPARE(dialog()->taskCount(), 1);
     QCOMPARE(filesBelow(out), QStringList({"once.mp4"}));
     dialog()->on_startButton_clicked();
     QTRY_VERIFY(!dialog()->isVisible());
 
     // The batch over, the button works again.
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out), QStringList({"once(0).mp4", "once.mp4"}));
 }
 
@@ -434,7 +441,7 @@ void MainWindowDispatchTest::fileExistsRules() {
     setOutputFolder(out);
     setRule(rule);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(boxTexts(), notice.isEmpty() ? QStringList() : QStringList({notice}));
     QCOMPARE(task(0)->GetTaskDstName(), firstDestination);
     QStringList expectedFiles = converted;
@@ -513,14 +520,14 @@ void MainWindowDispatchTest::namesAtTheFileSystemsLimitAreShortened() {
         task(0)->SetSplitCount(2);
         task(0)->SetSplitSegments({"0-1000", "1000-2000"});
     }
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out), first);
     QVERIFY(boxTexts().isEmpty());
     if (second.isEmpty()) {
         return;
     }
     dialog()->on_startButton_clicked();
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out), second);
     for (const QString& name : second) {
         QVERIFY2(qAbs(mediaSeconds(out + "/" + name) - 2) < 0.15, qPrintable(name));
@@ -535,7 +542,7 @@ void MainWindowDispatchTest::overwriteNoticeCancelledConvertsNothing() {
     setOutputFolder(out);
     setRule(1);
     m_boxes->queue(QMessageBox::Cancel);
-    convertAndWaitForBoxes(1);
+    VERIFY_NOTHING_WRONG(convertAndWaitForBoxes(1));
     QCOMPARE(boxTexts(), QStringList({QString(kOverwriteHeading) + "a.mp4\""}));
     QVERIFY(!dialog()->isVisible());
     QCOMPARE(dialog()->taskCount(), 0);
@@ -543,7 +550,7 @@ void MainWindowDispatchTest::overwriteNoticeCancelledConvertsNothing() {
 
     // The stop ended the relay run: the next press converts.
     m_boxes->clear();
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QVERIFY2(qAbs(mediaSeconds(out + "/a.mp4") - 1) < 0.15, "a.mp4 was not overwritten");
 }
 
@@ -558,7 +565,7 @@ void MainWindowDispatchTest::splitByNumberMakesPartsInTheirFolder() {
     movie->SetSplitCount(3);
     movie->SetSplitSegments({"0-1000", "1000-2000", "2000-3000"});
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(dialog()->taskCount(), 3);
     QCOMPARE(filesBelow(out), QStringList({"movie/movie_Part1.mp4", "movie/movie_Part2.mp4",
                                            "movie/movie_Part3.mp4"}));
@@ -582,7 +589,7 @@ void MainWindowDispatchTest::splitPartNamesKeepDotsOfTheFolders() {
     clip->SetSplitMode(1);
     clip->SetSplitSegments({"0-1000", "1e+03-2e+03"});
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out),
              QStringList({"clip.v2/clip.v2_Part1.mp4", "clip.v2/clip.v2_Part2.mp4"}));
 }
@@ -595,7 +602,7 @@ void MainWindowDispatchTest::mergeIntoOneFile() {
     setOutputFolder(out);
     setMerge(true);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(dialog()->taskCount(), 1);
     QCOMPARE(readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0))).size(), 2);
     QCOMPARE(filesBelow(out), QStringList({"one.mp4"}));
@@ -616,7 +623,7 @@ void MainWindowDispatchTest::mergedBatchWhoseLastTaskIsSkipped() {
     setMerge(true);
     setRule(2);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(boxTexts(), QStringList({QString(kSkipHeading) + "two.mp4\""}));
     QCOMPARE(dialog()->taskCount(), 1);
     QCOMPARE(progressOf(0), 100.0);
@@ -639,7 +646,7 @@ void MainWindowDispatchTest::skippedTaskKeepsOtherDestinationEntries() {
     setOutputFolder(sameAsSourceText());
     setRule(2);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     // The notice names the output that is in the way.
     QCOMPARE(boxTexts(), QStringList({QString(kSkipHeading) + "same.mp4\""}));
     QCOMPARE(m_window->destinationMap().values("same"), QList<TaskItem*>({first}));
@@ -665,7 +672,7 @@ void MainWindowDispatchTest::timelineCarriesTheEdits() {
     edited->SetSubtitleEnabled(true);
     edited->SetSubtitleFile(path("edits/removed.srt"));
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     const QList<TimelineItem> items =
         readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
     QCOMPARE(items.size(), 1);
@@ -716,7 +723,7 @@ void MainWindowDispatchTest::pauseFreezesProgressAndResumeGoesOn() {
     dialog()->on_startButton_clicked();
     QCOMPARE(startText(), QString("Pause"));
     QTRY_VERIFY_WITH_TIMEOUT(progressOf(0) > paused, 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
     const double seconds = mediaSeconds(out + "/slow.mp4");
     QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
 }
@@ -762,7 +769,7 @@ void MainWindowDispatchTest::outputFolderChecks() {
     QVERIFY(import({base + "src/a.mp4"}));
     setOutputFolder(folder.startsWith('/') ? folder : base + folder);
 
-    convertAndWaitForBoxes(1);
+    VERIFY_NOTHING_WRONG(convertAndWaitForBoxes(1));
     QCOMPARE(boxTexts(), QStringList({message}));
     QVERIFY(!dialog()->isVisible());
     QCOMPARE(dialog()->taskCount(), 0);
@@ -770,7 +777,7 @@ void MainWindowDispatchTest::outputFolderChecks() {
     // The Convert button still works: a usable folder converts.
     m_boxes->clear();
     setOutputFolder(base + "out");
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(base + "out"), QStringList({"a.mp4"}));
 }
 
@@ -779,14 +786,14 @@ void MainWindowDispatchTest::nothingCheckedSaysSo() {
     QVERIFY(import({path("unchecked/src/a.mp4")}));
     setOutputFolder(path("unchecked/out"));
     task(0)->SetChecked(false);
-    convertAndWaitForBoxes(1);
+    VERIFY_NOTHING_WRONG(convertAndWaitForBoxes(1));
     QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Critical);
     QCOMPARE(m_boxes->seen().first().detailedText, QString(kNothingAdded));
     QVERIFY(!dialog()->isVisible());
 
     m_boxes->clear();
     task(0)->SetChecked(true);
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(path("unchecked/out")), QStringList({"a.mp4"}));
 }
 
@@ -802,7 +809,7 @@ void MainWindowDispatchTest::openButtonShowsTheExpectedOutput() {
 
     // Nothing converted yet: the folder opens.
     m_window->findChild<QAbstractButton*>(QStringLiteral("openButton"))->click();
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     // The conversion window's button: the file is selected now.
     dialog()->findChild<QAbstractButton*>(QStringLiteral("viewLogButton"))->click();
     // Beside the source: the source's folder, where a file of the expected
@@ -822,7 +829,7 @@ void MainWindowDispatchTest::renamedOutputReachesItsTask() {
     QVERIFY(import({path("renamed/src/my.clip.mp4")}));
     setOutputFolder(path("renamed/out"));
     QCOMPARE(task(0)->GetTaskDstName(), QString("my.clip"));
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QVERIFY(m_window->destinationMap().contains("my.clip"));
 
     // Same names in other folders or with other suffixes change nothing.
@@ -848,7 +855,7 @@ void MainWindowDispatchTest::overwriteBesideTheSourceIsRefused() {
     setOutputFolder(sameAsSourceText());
     setRule(1);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     const QStringList boxes = boxTexts();
     QCOMPARE(boxes.size(), 1);
     QVERIFY2(boxes.first().contains("would be overwritten by their own conversion") &&
@@ -865,7 +872,7 @@ void MainWindowDispatchTest::overwriteBesideTheSourceIsRefused() {
     m_window->on_clearButton_clicked();
     m_boxes->clear();
     QVERIFY(import({path("self/a.mp4")}));
-    convertAndWaitForBoxes(1);
+    VERIFY_NOTHING_WRONG(convertAndWaitForBoxes(1));
     QVERIFY(!dialog()->isVisible());
     QCOMPARE(dialog()->taskCount(), 0);
     QCOMPARE(QByteArray::fromStdString(TestSupport::readFile(path("self/a.mp4").toStdString())),
@@ -890,7 +897,7 @@ void MainWindowDispatchTest::noticesNameTheExistingOutput() {
     setOutputFolder(base + "out");
     setRule(rule);
     m_boxes->queue(QMessageBox::Cancel);
-    convertAndWaitForBoxes(1);
+    VERIFY_NOTHING_WRONG(convertAndWaitForBoxes(1));
     QCOMPARE(boxTexts(), QStringList({heading + "renamed.mp4\""}));
 }
 
@@ -906,7 +913,7 @@ void MainWindowDispatchTest::splitPartsKeepAnExistingPart() {
     movie->SetSplitCount(2);
     movie->SetSplitSegments({"0-1000", "1000-2000"});
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out), QStringList({"movie/movie_Part1(0).mp4", "movie/movie_Part1.mp4",
                                            "movie/movie_Part2.mp4"}));
     QCOMPARE(QByteArray::fromStdString(
@@ -929,7 +936,7 @@ void MainWindowDispatchTest::chosenSoundStreamIsConverted() {
     QCOMPARE(audio->count(), 2);
     audio->setCurrentIndex(1);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     const QList<TimelineItem> items =
         readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
     QCOMPARE(items.size(), 1);
@@ -954,7 +961,7 @@ void MainWindowDispatchTest::mergedItemsKeepTheirOwnVolumes() {
     setOutputFolder(out);
     setMerge(true);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     const QList<TimelineItem> items =
         readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
     QCOMPARE(items.size(), 2);
@@ -981,7 +988,7 @@ void MainWindowDispatchTest::unevenCropReachesTheTimeline() {
     task(0)->SetCropRect(10, 20, 130, 110);
     setOutputFolder(out);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     const QList<TimelineItem> items =
         readTimeline(QString::fromUtf8(dialog()->timelineFilePath(0)));
     QCOMPARE(items.size(), 1);
@@ -1067,7 +1074,7 @@ void MainWindowDispatchTest::watermarksReachTheOutput() {
     marked->SetTextWatermarkFontFamily(QStringLiteral("DejaVu Sans"));
     setOutputFolder(out);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QImage picture = pictureAt(out + "/marked.mp4", 0.5);
     QVERIFY(!picture.isNull());
     // The profile's frame may differ from the source's: places scale with it.
@@ -1126,7 +1133,7 @@ void MainWindowDispatchTest::unshowableWatermarkFailsItsTaskOnly() {
     task(0)->SetImageWatermarkPath(notPicture);
     setOutputFolder(out);
 
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     auto* list = dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
     auto* model = qobject_cast<ConversionItemModel*>(list->model());
     QVERIFY(model != nullptr);

@@ -26,6 +26,7 @@
 
 #include "AVBased/player.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DiscFixtures.h"
 #include "ImageWatermarkPage.h"
 #include "ImportFixtures.h"
@@ -137,21 +138,26 @@ private:
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
     ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
 
-    // Plays the selected task in the preview pane until a picture is drawn.
-    void playInPane();
-    // Opens the editor on the selected task and waits for both previews.
-    void openEditor();
-    // Pauses the pane and saves a snapshot (PNG) of what it shows.
-    void pauseAndSnapshot(QImage& snapshot);
+    // Plays the selected task in the preview pane until a picture is drawn;
+    // "" when one was, else what went wrong.
+    [[nodiscard]] QString playInPane();
+    // Opens the editor on the selected task and waits for both previews; ""
+    // when they show, else what went wrong.
+    [[nodiscard]] QString openEditor();
+    // Pauses the pane and saves a snapshot (PNG) of what it shows; false
+    // when no snapshot could be taken.
+    [[nodiscard]] bool pauseAndSnapshot(QImage& snapshot);
+    // Converts the checked tasks into folder with the default profile; ""
+    // when the batch completed, else what went wrong.
+    [[nodiscard]] QString convertInto(const QString& folder);
     // Imports clip, copied to "src/<name>", as the only task and selects
     // it: it is listed at the size of shown, the picture as the ffmpeg
     // command line shows it, whose quarters become the colours looked for.
     // Then plays it in the pane, which shows the quarters of shown, and
-    // takes a snapshot, which is shown.
+    // takes a snapshot, which is shown. A failed check ends the calling
+    // test (QTest::currentTestFailed).
     void importAndExpectShown(const std::string& clip, const QString& name,
                               const ShapeFixtures::Picture& shown);
-    // Converts the checked tasks into folder with the default profile.
-    void convertInto(const QString& folder);
     // The preview pane, both editor previews and the converted file of the
     // selected task show the picture at shape (width / height); the file
     // is output.
@@ -193,41 +199,67 @@ void PictureShapeRoadTest::cleanupTestCase() {
     m_folder.reset();
 }
 
-void PictureShapeRoadTest::playInPane() {
+QString PictureShapeRoadTest::playInPane() {
     auto* play = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
-    QTRY_VERIFY(play->isEnabled());
+    if (!QTest::qWaitFor([&] { return play->isEnabled(); }, 5000)) {
+        return QStringLiteral("Play could not be pressed");
+    }
     play->click();
-    QTRY_COMPARE_WITH_TIMEOUT(pane()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
-                              kPlayTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(!pictureBox(pane()->GetView()->GetFrameImage(), m_colours).isEmpty(),
-                             kPlayTimeoutMs);
+    if (!QTest::qWaitFor(
+            [&] { return pane()->GetPlayer()->GetState() == int(AVBased::PLAYER_PLAYING); },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the pane did not play (state %1)")
+            .arg(pane()->GetPlayer()->GetState());
+    }
+    if (!QTest::qWaitFor(
+            [&] { return !pictureBox(pane()->GetView()->GetFrameImage(), m_colours).isEmpty(); },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the pane drew no picture of the clip's colours");
+    }
+    return QString();
 }
 
-void PictureShapeRoadTest::openEditor() {
+QString PictureShapeRoadTest::openEditor() {
     m_window->MainUiPlayerClose();
     // As a person opens it: the selected task's edit button.
     auto* edit = m_window->findChild<QAbstractButton*>(QStringLiteral("editButton"));
-    QVERIFY(edit != nullptr);
-    QTRY_VERIFY(edit->isEnabled());
+    if (edit == nullptr || !QTest::qWaitFor([&] { return edit->isEnabled(); }, 5000)) {
+        return QStringLiteral("Edit could not be pressed");
+    }
     QTest::mouseClick(edit, Qt::LeftButton);
-    QTRY_VERIFY(editor()->isVisible());
-    QVERIFY(QTest::qWaitForWindowExposed(editor()));
-    QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
-                              kPlayTimeoutMs);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        !pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours).isEmpty(),
-        kPlayTimeoutMs);
+    if (!QTest::qWaitFor([&] { return editor()->isVisible(); }, 5000) ||
+        !QTest::qWaitForWindowExposed(editor())) {
+        return QStringLiteral("the editor did not show");
+    }
+    if (!QTest::qWaitFor(
+            [&] { return editor()->GetPlayer()->GetState() == int(AVBased::PLAYER_PLAYING); },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the editor did not play (state %1)")
+            .arg(editor()->GetPlayer()->GetState());
+    }
+    if (!QTest::qWaitFor(
+            [&] {
+                return !pictureBox(editor()->GetOutputFrame()->GetFrameImage(), m_colours)
+                            .isEmpty();
+            },
+            kPlayTimeoutMs)) {
+        return QStringLiteral("the editor's output preview drew no picture of the clip's colours");
+    }
+    return QString();
 }
 
-void PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
+bool PictureShapeRoadTest::pauseAndSnapshot(QImage& snapshot) {
     QTemporaryDir snapshots;
     pane()->SetSnapshotPath(snapshots.path());
     pane()->SetSnapshotFormat(1);
     m_window->MainUiPlayerPause();
     auto* capture = m_window->findChild<QToolButton*>(QStringLiteral("captureButton"));
-    QTRY_VERIFY(capture->isEnabled());
+    if (!QTest::qWaitFor([&] { return capture->isEnabled(); }, 5000)) {
+        return false;
+    }
     capture->click();
     snapshot = QImage(pane()->lastSnapshotPath());
+    return !snapshot.isNull();
 }
 
 void PictureShapeRoadTest::importAndExpectShown(const std::string& clip, const QString& name,
@@ -243,43 +275,33 @@ void PictureShapeRoadTest::importAndExpectShown(const std::string& clip, const Q
     QCOMPARE(int(task->m_dSourceVideoWidth), shown.width);
     QCOMPARE(int(task->m_dSourceVideoHeight), shown.height);
 
-    playInPane();
-    if (QTest::currentTestFailed()) {
-        return;
-    }
+    VERIFY_NOTHING_WRONG(playInPane());
     QTRY_VERIFY_WITH_TIMEOUT(
         sameQuarters(pane()->GetView()->GetFrameImage(),
                      pictureBox(pane()->GetView()->GetFrameImage(), m_colours), shown),
         kPlayTimeoutMs);
     QImage snapshot;
-    pauseAndSnapshot(snapshot);
+    QVERIFY(pauseAndSnapshot(snapshot));
     QCOMPARE(snapshot.size(), QSize(shown.width, shown.height));
     QVERIFY(sameQuarters(snapshot, snapshot.rect(), shown));
 }
 
-void PictureShapeRoadTest::convertInto(const QString& folder) {
+QString PictureShapeRoadTest::convertInto(const QString& folder) {
     QDir().mkpath(folder);
     ImportFixtures::selectOutputFolder(
         m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), folder);
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
-    auto* start = dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Completed"), 180000);
-    dialog()->on_startButton_clicked();
-    QTRY_VERIFY(!dialog()->isVisible());
+    return ConversionWait::untilConfirmed(dialog(), 180000);
 }
 
 void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& output) {
-    playInPane();
+    VERIFY_NOTHING_WRONG(playInPane());
     const double paneShape = shapeOf(pane()->GetView()->GetDisplayRect());
     QVERIFY2(std::fabs(paneShape - shape) < 0.02, qPrintable(QString::number(paneShape)));
     const QRect drawn = pictureBox(pane()->GetView()->GetFrameImage(), m_colours);
     QVERIFY2(std::fabs(shapeOf(drawn) - shape) < 0.05, qPrintable(QString::number(shapeOf(drawn))));
 
-    openEditor();
-    if (QTest::currentTestFailed()) {
-        return;
-    }
+    VERIFY_NOTHING_WRONG(openEditor());
     const double original = shapeOf(editor()->GetPlayerView()->GetDisplayRect());
     QVERIFY2(std::fabs(original - shape) < 0.02, qPrintable(QString::number(original)));
     // The output preview fills its area ("Original" size, Fit): the whole
@@ -291,7 +313,7 @@ void PictureShapeRoadTest::expectShapeEverywhere(double shape, const QString& ou
     editor()->form()->btnCancel->click();
     QTRY_VERIFY(!editor()->isVisible());
 
-    convertInto(QFileInfo(output).path());
+    VERIFY_NOTHING_WRONG(convertInto(QFileInfo(output).path()));
     const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output.toStdString());
     QVERIFY2(facts.readable, qPrintable(output));
     QVERIFY2(std::fabs(facts.shownAspect() - shape) < 0.02,
@@ -327,16 +349,19 @@ void PictureShapeRoadTest::fileWithWidePixelsKeepsItsShape() {
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     expectShapeEverywhere(kWide, path("file-out/wide.mp4"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
 
     // A snapshot is saved as the picture is seen, with square pixels.
-    playInPane();
+    VERIFY_NOTHING_WRONG(playInPane());
     QImage snapshot;
-    pauseAndSnapshot(snapshot);
+    QVERIFY(pauseAndSnapshot(snapshot));
     QCOMPARE(snapshot.size(), QSize(426, 240));
 
     // A quarter turn in the editor: the picture stands, its wide pixels
     // now tall, at 9:16 in the output preview.
-    openEditor();
+    VERIFY_NOTHING_WRONG(openEditor());
     editor()->form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
     editor()->form()->turnRightButton->click();
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -361,7 +386,7 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
 
     // The editor: both previews upright; the left half cut away leaves the
     // right half, and the watermark sits where the upright picture says.
-    openEditor();
+    VERIFY_NOTHING_WRONG(openEditor());
     QVERIFY(std::fabs(shapeOf(editor()->GetPlayerView()->GetDisplayRect()) - upright) < 0.02);
     QTRY_VERIFY_WITH_TIMEOUT(
         sameQuarters(editor()->GetOutputFrame()->GetFrameImage(),
@@ -409,7 +434,7 @@ void PictureShapeRoadTest::turnedClipIsUprightEverywhere() {
     QTRY_VERIFY(!editor()->isVisible());
 
     const QString output = path("phone-out/phone.mp4");
-    convertInto(QFileInfo(output).path());
+    VERIFY_NOTHING_WRONG(convertInto(QFileInfo(output).path()));
     const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output.toStdString());
     QVERIFY(!facts.turned);
     // The default profile's "original" size is the upright picture's; Fit
@@ -439,7 +464,7 @@ void PictureShapeRoadTest::mirroredClipIsMirroredEverywhere() {
     }
 
     // Both editor previews.
-    openEditor();
+    VERIFY_NOTHING_WRONG(openEditor());
     const std::function<QImage()> previews[] = {
         [this] { return editor()->GetPlayerView()->GetFrameImage(); },
         [this] { return editor()->GetOutputFrame()->GetFrameImage(); }};
@@ -451,7 +476,7 @@ void PictureShapeRoadTest::mirroredClipIsMirroredEverywhere() {
     QTRY_VERIFY(!editor()->isVisible());
 
     const QString output = path("mirrored-out/mirrored.mp4");
-    convertInto(QFileInfo(output).path());
+    VERIFY_NOTHING_WRONG(convertInto(QFileInfo(output).path()));
     const ShapeFixtures::VideoFacts facts = ShapeFixtures::videoFacts(output.toStdString());
     QVERIFY(!facts.turned);
     QCOMPARE(facts.width, shown.width);

@@ -19,6 +19,7 @@
 
 #include "AVBased/profile.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -80,7 +81,7 @@ private:
     bool importAndSelect(const QString& file);
     void setOutputFolder(const QString& folder);
     // Presses Convert, waits for the batch to complete and confirms it.
-    void convertToTheEnd();
+    [[nodiscard]] QString convertToTheEnd();
     // Opens the split dialog from the split button; false when it did not
     // open.
     bool openSplit();
@@ -137,13 +138,9 @@ void TaskDialogsTest::setOutputFolder(const QString& folder) {
     output->setCurrentIndex(0);
 }
 
-void TaskDialogsTest::convertToTheEnd() {
+QString TaskDialogsTest::convertToTheEnd() {
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(conversion()->isVisible(), 30000);
-    auto* start = conversion()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QString("Completed"), 180000);
-    conversion()->on_startButton_clicked();
-    QTRY_VERIFY(!conversion()->isVisible());
+    return ConversionWait::untilConfirmed(conversion(), 180000);
 }
 
 bool TaskDialogsTest::openSplit() {
@@ -173,7 +170,7 @@ void TaskDialogsTest::splitByCountAndByTimeFromTheDialog() {
     QCOMPARE(task->GetSplitMode(), 0);
     QCOMPARE(task->GetSplitCount(), 3);
     QCOMPARE(task->GetSplitSegments().size(), 3);
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out),
              QStringList({"nine/nine_Part1.mp4", "nine/nine_Part2.mp4", "nine/nine_Part3.mp4"}));
     for (int part = 1; part <= 3; ++part) {
@@ -196,7 +193,7 @@ void TaskDialogsTest::splitByCountAndByTimeFromTheDialog() {
     QCOMPARE(task->GetSplitTime(), QTime(0, 0, 4));
     const QString second = path("split/second");
     setOutputFolder(second);
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(second),
              QStringList({"nine/nine_Part1.mp4", "nine/nine_Part2.mp4", "nine/nine_Part3.mp4"}));
     const double expected[] = {4, 4, 1};
@@ -216,7 +213,7 @@ void TaskDialogsTest::splitByCountAndByTimeFromTheDialog() {
     QVERIFY(task->GetSplitSegments().isEmpty());
     const QString whole = path("split/whole");
     setOutputFolder(whole);
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(whole), QStringList({"nine.mp4"}));
     QVERIFY(m_boxes->seen().isEmpty());
 }
@@ -236,7 +233,7 @@ void TaskDialogsTest::splitBySizeKeepsEveryPartUnderTheSize() {
     AVBased::IProfileVideo* video = m_window->currentProfile()->GetVideo();
     const int bitrate = video->GetBitrate();
     video->SetBitrate(3000);
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     video->SetBitrate(bitrate);
     const QStringList parts = filesBelow(out);
     QVERIFY2(parts.size() >= 2, qPrintable(parts.join(' ')));
@@ -282,7 +279,7 @@ void TaskDialogsTest::multiTrackKeepsEveryTrackWithItsLanguage() {
     QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->text().contains("German"));
     clickOk(window);
     QVERIFY(!window->isVisible());
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     QList<StreamFacts> streams = probeStreams(out + QStringLiteral("/tracks.mkv"));
     QCOMPARE(streams.size(), 4);
     QCOMPARE(streams.at(0).type, QString("video"));
@@ -302,7 +299,7 @@ void TaskDialogsTest::multiTrackKeepsEveryTrackWithItsLanguage() {
     clickOk(window);
     const QString fewer = path("tracks/fewer");
     setOutputFolder(fewer);
-    convertToTheEnd();
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
     streams = probeStreams(fewer + QStringLiteral("/tracks.mkv"));
     QCOMPARE(streams.size(), 3);
     QCOMPARE(streams.at(1).type, QString("audio"));

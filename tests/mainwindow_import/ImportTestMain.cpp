@@ -13,6 +13,7 @@
 #include "ImportTestRegistry.h"
 #include "TestSupport.h"
 #include "apppaths.h"
+#include "soundplayer.h"
 
 namespace {
 
@@ -30,6 +31,10 @@ int main(int argc, char** argv) {
         return TestSupport::runInPrivateHome(argv, kSandboxVariable, "tarvo_import_test");
     }
     QApplication app(argc, argv);
+    // The window's sounds are not played on the machine's output (the sounds
+    // test records them instead): a sound still loading when the
+    // application ends can keep Qt's sample cache from ever letting it end.
+    setSoundSink([](const QString&) {});
     g_appSettings.SetDefaultLocale(QStringLiteral("en_US"));
     if (!g_appSettings.ReadAppConfig(g_appSettings.GetDefaultLocale())) {
         qCritical("the configuration beside the test cannot be read: %s",

@@ -21,6 +21,7 @@
 #include "ConversionDialog.h"
 #include "ConversionItem.h"
 #include "ConversionItemModel.h"
+#include "ConversionWait.h"
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -136,6 +137,7 @@ private:
     std::unique_ptr<BoxAnswerer> m_boxes;
     QString m_disc;
     QString m_image;
+    int m_profileAtStart = 0;
 };
 
 void MainWindowBlurayTest::initTestCase() {
@@ -150,10 +152,20 @@ void MainWindowBlurayTest::initTestCase() {
     m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_profileAtStart = profileIdOf(m_window->currentProfile());
 }
 
 void MainWindowBlurayTest::cleanup() {
     if (m_window) {
+        // Whatever profile a case chose, the next starts with the window's own.
+        if (m_profileAtStart != 0 && profileIdOf(m_window->currentProfile()) != m_profileAtStart) {
+            QVERIFY(chooseProfile(nullptr, m_profileAtStart));
+        }
+        // A case that failed while the conversion window was open leaves it
+        // idle and closed for the next.
+        if (auto* conversion = m_window->findChild<ConversionDialog*>()) {
+            conversion->close();
+        }
         m_window->on_clearButton_clicked();
         m_boxes->clear();
     }
@@ -238,7 +250,6 @@ void MainWindowBlurayTest::fileModeShowsTheOtherRoot() {
 // output holds it (Matroska) and shown disabled, saying why, where it does
 // not (MP4): a choice of it falls back to none.
 void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
-    const int before = profileIdOf(m_window->currentProfile());
     QVERIFY(chooseProfile(".mkv"));
     loadFolder(m_disc);
     auto* title = static_cast<BDItem*>(root(0)->Child(0));
@@ -268,9 +279,6 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     QCOMPARE(box("subtitleComboBox")->currentIndex(), 0);
     QCOMPARE(title->GetCurrentSubtitle(), -1);
     QCOMPARE(title->getCurAudioStreamId(), BlurayFixtures::kFrenchPid);
-    if (before != 0) {
-        QVERIFY(chooseProfile(nullptr, before));
-    }
 }
 
 // A Blu-ray title's sound tracks are named as a DVD title's are: the test
@@ -377,6 +385,7 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
 }
 
 void MainWindowBlurayTest::titleOfTwoClipsConvertsWithTheChosenSound() {
+    QVERIFY(chooseProfile(".mp4"));
     loadFolder(m_disc);
     auto* title = static_cast<BDItem*>(root(0)->Child(0));
     view()->SelectTask(title);
@@ -393,8 +402,10 @@ void MainWindowBlurayTest::titleOfTwoClipsConvertsWithTheChosenSound() {
     QCOMPARE(text.count(QStringLiteral("astreamid=%1").arg(BlurayFixtures::kFrenchPid)), 2);
     QVERIFY2(text.contains(QStringLiteral("00002.m2ts")), qPrintable(text));
     m_window->callConverterDialog();
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, 120000));
     const QString output = path("out/") + title->GetTaskDstName() + QStringLiteral(".mp4");
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(output), 120000);
+    QVERIFY2(QFileInfo::exists(output), qPrintable(output + QStringLiteral(" is missing: ") +
+                                                   ConversionWait::stateOf(conversion)));
     conversion->close();
     // One file of the two clips' length.
     const double seconds = durationOf(output);
@@ -411,18 +422,14 @@ void MainWindowBlurayTest::fullDiscCopyOfAFolder() {
     m_window->doFullDiscCopyOnly();
     auto* conversion = m_window->findChild<ConversionDialog*>();
     QCOMPARE(conversion->taskCount(), 1);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, 120000));
     // Every file of the disc, byte for byte, below the copy's folder.
-    QString copied;
-    QTRY_VERIFY_WITH_TIMEOUT(
-        [&] {
-            QDirIterator it(path("copies"), {QStringLiteral("BDMV")}, QDir::Dirs,
-                            QDirIterator::Subdirectories);
-            copied = it.hasNext() ? it.next() : QString();
-            return !copied.isEmpty() && !copied.contains(QStringLiteral("partial"));
-        }(),
-        60000);
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(copied + QStringLiteral("/STREAM/00003.m2ts")),
-                             60000);
+    QDirIterator found(path("copies"), {QStringLiteral("BDMV")}, QDir::Dirs,
+                       QDirIterator::Subdirectories);
+    const QString copied = found.hasNext() ? found.next() : QString();
+    QVERIFY2(!copied.isEmpty() && !copied.contains(QStringLiteral("partial")),
+             qPrintable(QStringLiteral("no BDMV folder copied: ") + copied + QStringLiteral("; ") +
+                        ConversionWait::stateOf(conversion)));
     const QString source = m_disc + QStringLiteral("/BDMV");
     QDirIterator files(source, QDir::Files, QDirIterator::Subdirectories);
     int compared = 0;

@@ -17,6 +17,7 @@
 #include "AVBased/player.h"
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
 #include "PlayerView.h"
@@ -127,6 +128,11 @@ void MainWindowDiscTest::initTestCase() {
 }
 
 void MainWindowDiscTest::cleanup() {
+    // A case that failed while the conversion window was open leaves it
+    // idle and closed for the next.
+    if (auto* conversion = m_window->findChild<ConversionDialog*>()) {
+        conversion->close();
+    }
     m_window->on_clearButton_clicked();
     m_boxes->clear();
 }
@@ -346,8 +352,7 @@ void MainWindowDiscTest::fullDiscCopyTakesTheCheckedFoldersNotTheImage() {
     QTest::mouseClick(copy, Qt::LeftButton);
     QCOMPARE(boxTexts(), QString());
     QCOMPARE(conversion->taskCount(), 2);
-    auto* start = conversion->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 120000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, 120000));
     QVERIFY(QFileInfo::exists(path("selected/disc/VIDEO_TS/VTS_01_1.VOB")));
     QVERIFY(QFileInfo::exists(path("selected/second/VIDEO_TS/VTS_01_1.VOB")));
     // Both folders, each under its own name; the image is passed over.

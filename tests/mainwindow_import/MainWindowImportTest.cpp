@@ -536,6 +536,10 @@ void MainWindowImportTest::mkvChaptersBecomeUncheckedTasksBelowTheirFile() {
     QVERIFY(m_window->findChild<QComboBox*>(QStringLiteral("audioComboBox"))->count() > 0);
 }
 
+// A cancel part-way keeps the tasks taken until then, in the list's order,
+// and takes nothing after it. The cancel is pressed the moment a given
+// number of tasks has joined the list, so what is judged is what the import
+// had taken when the cancel came, however fast the machine reads.
 void MainWindowImportTest::cancelKeepsWhatWasTaken() {
     QStringList files;
     for (int i = 0; i < 40; ++i) {
@@ -543,31 +547,42 @@ void MainWindowImportTest::cancelKeepsWhatWasTaken() {
         QVERIFY(copyMedia(Media::Mp4, file));
         files.append(file);
     }
-    int valueAtCancel = -1;
-    QTimer canceller;
-    connect(&canceller, &QTimer::timeout, this, [&] {
-        auto* progress = m_window->findChild<QProgressDialog*>();
-        if (progress != nullptr && progress->isVisible() && progress->value() >= 2 &&
-            valueAtCancel < 0) {
-            valueAtCancel = progress->value();
-            QCOMPARE(progress->windowModality(), Qt::WindowModal);
-            QCOMPARE(progress->maximum(), 40);
-            QCOMPARE(progress->labelText(), QStringLiteral("Loading files..."));
-            progress->cancel();
-        }
-    });
-    canceller.start(0);
+    const int cancelAt = 3;
+    int takenAtCancel = -1;
+    struct {
+        bool visible = false;
+        Qt::WindowModality modality = Qt::NonModal;
+        int maximum = -1;
+        QString label;
+    } progressAtCancel;
+    const QMetaObject::Connection watch = connect(
+        view()->model(), &QAbstractItemModel::rowsInserted, this, [&](const QModelIndex& parent) {
+            const int taken = view()->GetTaskCount();
+            if (parent.isValid() || takenAtCancel >= 0 || taken < cancelAt) {
+                return;
+            }
+            takenAtCancel = taken;
+            auto* progress = m_window->findChild<QProgressDialog*>();
+            if (progress != nullptr) {
+                progressAtCancel = {progress->isVisible(), progress->windowModality(),
+                                    progress->maximum(), progress->labelText()};
+                progress->cancel();
+            }
+        });
     m_window->importTaskList(files);
-    canceller.stop();
+    disconnect(watch);
 
-    QVERIFY(valueAtCancel >= 2);
-    const int count = view()->GetTaskCount();
-    QVERIFY2(count >= valueAtCancel && count < 40, qPrintable(QString::number(count)));
+    QCOMPARE(takenAtCancel, cancelAt);
+    QVERIFY2(progressAtCancel.visible, "no progress window showed the import to cancel it");
+    QCOMPARE(progressAtCancel.modality, Qt::WindowModal);
+    QCOMPARE(progressAtCancel.maximum, 40);
+    QCOMPARE(progressAtCancel.label, QStringLiteral("Loading files..."));
     // What was taken is the beginning of the list, in its order.
-    for (int row = 0; row < count; ++row) {
+    QCOMPARE(view()->GetTaskCount(), takenAtCancel);
+    for (int row = 0; row < takenAtCancel; ++row) {
         QCOMPARE(view()->GetTask(row)->GetTaskFullPath(), files[row]);
     }
-    QCOMPARE(m_window->taskItems().size(), count);
+    QCOMPARE(m_window->taskItems().size(), takenAtCancel);
     QVERIFY(m_boxes->seen().isEmpty());
     QVERIFY(m_window->findChild<QProgressDialog*>() == nullptr);
 }

@@ -84,7 +84,8 @@ void ProgramSoundsTest::initTestCase() {
 
 void ProgramSoundsTest::cleanupTestCase() {
     m_window.reset();
-    setSoundSink(nullptr);
+    // Back to playing nothing, as the executable's main has it.
+    setSoundSink([](const QString&) {});
     m_boxes.reset();
     m_folder.reset();
 }

@@ -21,6 +21,7 @@
 
 #include "CAppSettings.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "FakeGpu.h"
 #include "OptionDialog.h"
 #include "PlayerView.h"
@@ -173,7 +174,7 @@ void GpuOptionsTest::switchesReachThePlayerAndTheConverter() {
     child<QAbstractButton>(&window, "converterButton")->click();
     auto* conversion = window.findChild<ConversionDialog*>();
     auto* start = child<QAbstractButton>(conversion, "startButton");
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), kConversionTimeoutMs);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, kConversionTimeoutMs));
     log = logSince(from);
     QVERIFY2(log.contains(QStringLiteral("GPU decoding through VA-API, GPU encoding with "
                                          "h264_vaapi")),
@@ -191,7 +192,7 @@ void GpuOptionsTest::switchesReachThePlayerAndTheConverter() {
     QVERIFY(QFile::remove(out + QStringLiteral("/clip.mp4")));
     from = logSize();
     child<QAbstractButton>(&window, "converterButton")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), kConversionTimeoutMs);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, kConversionTimeoutMs));
     log = logSince(from);
     QVERIFY2(!log.contains(QStringLiteral("GPU ")), qPrintable(log));
     start->click();

@@ -65,7 +65,7 @@ private slots:
     void playOpensTheSelectedTasksSource() {
         auto* task = select(0);
         const int opens = m_player->opens.load();
-        play();
+        QVERIFY(play());
         QCOMPARE(m_player->opens.load(), opens + 1);
         const int expected[5] = {2, 44100, 3, 0, 3};
         QVERIFY(std::equal(expected, expected + 5, m_player->openArguments));
@@ -86,7 +86,7 @@ private slots:
 
     void anAudioTaskShowsThePicture() {
         select(1);
-        play();
+        QVERIFY(play());
         QCOMPARE(m_pane->GetView()->GetDisplayMode(), int(PlayerView::DISPLAY_PICTURE));
         QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PLAYING));
     }
@@ -94,10 +94,10 @@ private slots:
     // Playing another task lets go of the first one's source.
     void anotherTaskReplacesTheSource() {
         auto* first = select(0);
-        play();
+        QVERIFY(play());
         QVERIFY(first->GetAVSource() != nullptr);
         auto* second = select(1);
-        play();
+        QVERIFY(play());
         QVERIFY(first->GetAVSource() == nullptr);
         QVERIFY(!first->IsPlaying());
         QCOMPARE(m_player->GetAVSource(), second->GetAVSource());
@@ -107,7 +107,7 @@ private slots:
     // Deleting the playing task closes the player before its source goes.
     void deletingThePlayingTaskReleasesItsSource() {
         select(0);
-        play();
+        QVERIFY(play());
         const int closes = m_player->closes.load();
         button("deleteButton")->click();
         QVERIFY(m_player->closes.load() > closes);
@@ -117,7 +117,7 @@ private slots:
         QVERIFY(m_window->shownItem() == nullptr);
         // The remaining task plays.
         select(0);
-        play();
+        QVERIFY(play());
         QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PLAYING));
     }
 
@@ -134,7 +134,7 @@ private slots:
         select(0);
         m_window->MainUiPlayerPause();
         QCOMPARE(m_pane->GetPaneState(), int(PreviewFrame::PANE_STOPPED));
-        play();
+        QVERIFY(play());
         m_window->MainUiPlayerPause();
         QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PAUSED));
         QCOMPARE(m_pane->GetPaneState(), int(PreviewFrame::PANE_PAUSED));
@@ -157,7 +157,7 @@ private slots:
     // Clearing the list stops the preview and forgets its tasks.
     void theListEmptiedStopsThePreview() {
         select(0);
-        play();
+        QVERIFY(play());
         m_window->on_clearButton_clicked();
         QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_NO_SOURCE));
         QVERIFY(m_pane->GetCurPlayTask() == nullptr);
@@ -173,10 +173,14 @@ private:
     QToolButton* button(const char* name) {
         return m_window->findChild<QToolButton*>(QLatin1String(name));
     }
-    void play() {
+    // Presses Play once it can be pressed; false when it never could.
+    bool play() {
         QToolButton* play = button("playButton");
-        QTRY_VERIFY(play->isEnabled());
+        if (!QTest::qWaitFor([&] { return play->isEnabled(); }, 5000)) {
+            return false;
+        }
         play->click();
+        return true;
     }
 
     QTemporaryDir m_media;

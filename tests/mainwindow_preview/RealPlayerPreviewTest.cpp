@@ -91,14 +91,17 @@ void RealPlayerPreviewTest::init() {
     QVERIFY(m_window->selectedItem() != nullptr);
 }
 
-void RealPlayerPreviewTest::play() {
+bool RealPlayerPreviewTest::play() {
     auto* button = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
-    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 30000);
+    if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 30000)) {
+        return false;
+    }
     button->click();
+    return true;
 }
 
 void RealPlayerPreviewTest::theClipPlaysInThePane() {
-    play();
+    QVERIFY(play());
     QCOMPARE(m_pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING));
     QTRY_VERIFY_WITH_TIMEOUT(reddish(shownColour(m_pane)), kPictureTimeoutMs);
     QTRY_VERIFY_WITH_TIMEOUT(bluish(shownColour(m_pane)), kPictureTimeoutMs);
@@ -119,7 +122,7 @@ void RealPlayerPreviewTest::aSnapshotHoldsTheShownPicture() {
     QTemporaryDir folder;
     m_pane->SetSnapshotPath(folder.path());
     m_pane->SetSnapshotFormat(1);
-    play();
+    QVERIFY(play());
     QTRY_VERIFY_WITH_TIMEOUT(reddish(shownColour(m_pane)), kPictureTimeoutMs);
     m_window->MainUiPlayerPause();
     QCOMPARE(m_pane->GetPlayer()->GetState(), int(AVBased::PLAYER_PAUSED));
@@ -137,7 +140,7 @@ void RealPlayerPreviewTest::aSnapshotHoldsTheShownPicture() {
 }
 
 void RealPlayerPreviewTest::deletingThePlayingTaskFreesItsSource() {
-    play();
+    QVERIFY(play());
     auto* task = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(task != nullptr && task->GetAVSource() != nullptr);
     QTRY_VERIFY_WITH_TIMEOUT(!m_pane->GetView()->GetFrameImage().isNull(), kPictureTimeoutMs);

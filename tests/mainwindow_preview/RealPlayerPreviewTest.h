@@ -20,7 +20,8 @@ private slots:
     void theFontFileReachesTheMediaLibraries();
 
 private:
-    void play();
+    // Presses Play once it can be pressed; false when it never could.
+    bool play();
 
     QTemporaryDir m_media;
     QString m_clip;

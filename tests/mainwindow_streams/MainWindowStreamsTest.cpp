@@ -17,6 +17,7 @@
 #include "CustomFileInfo.h"
 #include "MCustomFileInfoWatcher.h"
 #include "MCustomFileInfoWatcherEngine.h"
+#include "NothingWrong.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
 #include "ProfileTask.h"
@@ -93,14 +94,21 @@ void MainWindowStreamsTest::init() {
     m_boxes->clear();
 }
 
-void MainWindowStreamsTest::importFiles(const QStringList& paths, int count) {
+QString MainWindowStreamsTest::importFiles(const QStringList& paths, int count) {
     m_window->importTaskList(paths);
-    QTRY_COMPARE_WITH_TIMEOUT(m_window->taskItems().size(), count, kImportTimeoutMs);
+    if (QTest::qWaitFor([&] { return m_window->taskItems().size() == count; }, kImportTimeoutMs)) {
+        return QString();
+    }
+    return QStringLiteral("%1 tasks waited for, %2 in the list after %3 s; boxes: %4")
+        .arg(count)
+        .arg(m_window->taskItems().size())
+        .arg(kImportTimeoutMs / 1000)
+        .arg(m_boxes->texts().join(QStringLiteral(" | ")));
 }
 
-void MainWindowStreamsTest::selectRow(int row) {
+bool MainWindowStreamsTest::selectRow(int row) {
     m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"))->SelectRow(row);
-    QVERIFY(m_window->selectedItem() != nullptr);
+    return m_window->selectedItem() != nullptr;
 }
 
 LnkData* MainWindowStreamsTest::findLink(const std::function<bool(AVBased::IProfile*)>& test) {
@@ -120,8 +128,8 @@ LnkData* MainWindowStreamsTest::findLink(const std::function<bool(AVBased::IProf
 }
 
 void MainWindowStreamsTest::streamBoxesShowTheMkvsStreams() {
-    importFiles(QStringList{m_files.twoAudioMkv}, 1);
-    selectRow(0);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv}, 1));
+    QVERIFY(selectRow(0));
     auto* item = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(item != nullptr);
     const StreamSelection streams = item->GetCurrentStreamSelection();
@@ -165,8 +173,8 @@ void MainWindowStreamsTest::streamBoxesShowTheMkvsStreams() {
 }
 
 void MainWindowStreamsTest::aChoiceIsStoredInTheTask() {
-    importFiles(QStringList{m_files.twoAudioMkv}, 1);
-    selectRow(0);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv}, 1));
+    QVERIFY(selectRow(0));
     auto* item = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(item != nullptr);
     auto* audioBox = m_window->findChild<QComboBox*>(QStringLiteral("audioComboBox"));
@@ -190,8 +198,8 @@ void MainWindowStreamsTest::aChoiceIsStoredInTheTask() {
 // audio file no picture) is shown disabled, saying why, and a choice of it
 // falls back to none; a profile that carries it offers it again.
 void MainWindowStreamsTest::subtitlesTheOutputCannotCarryAreNotOffered() {
-    importFiles(QStringList{m_files.twoAudioMkv}, 1);
-    selectRow(0);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv}, 1));
+    QVERIFY(selectRow(0));
     auto* item = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(item != nullptr);
     auto* subtitleBox = m_window->findChild<QComboBox*>(QStringLiteral("subtitleComboBox"));
@@ -242,16 +250,16 @@ void MainWindowStreamsTest::subtitlesTheOutputCannotCarryAreNotOffered() {
 }
 
 void MainWindowStreamsTest::eachTaskKeepsItsChoice() {
-    importFiles(QStringList{m_files.twoAudioMkv, m_files.videoOnlyMkv}, 2);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv, m_files.videoOnlyMkv}, 2));
     auto* audioBox = m_window->findChild<QComboBox*>(QStringLiteral("audioComboBox"));
     auto* subtitleBox = m_window->findChild<QComboBox*>(QStringLiteral("subtitleComboBox"));
-    selectRow(0);
+    QVERIFY(selectRow(0));
     auto* first = dynamic_cast<VideoItem*>(m_window->selectedItem());
     audioBox->setCurrentIndex(1);
     subtitleBox->setCurrentIndex(1);
 
     // A task without audio: an empty, disabled audio box.
-    selectRow(1);
+    QVERIFY(selectRow(1));
     auto* second = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(second != nullptr && second != first);
     QCOMPARE(audioBox->count(), 0);
@@ -263,7 +271,7 @@ void MainWindowStreamsTest::eachTaskKeepsItsChoice() {
 
     // Back on the first task, its choice shows again and the audio box can
     // be used again.
-    selectRow(0);
+    QVERIFY(selectRow(0));
     QVERIFY(audioBox->isEnabled());
     QCOMPARE(audioBox->currentIndex(), 1);
     QCOMPARE(subtitleBox->currentIndex(), 1);
@@ -272,8 +280,8 @@ void MainWindowStreamsTest::eachTaskKeepsItsChoice() {
 }
 
 void MainWindowStreamsTest::theOpenSourceSwitchesAtOnce() {
-    importFiles(QStringList{m_files.twoAudioMkv, m_files.plainMp4}, 2);
-    selectRow(0);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv, m_files.plainMp4}, 2));
+    QVERIFY(selectRow(0));
     auto* item = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(item != nullptr);
     const StreamSelection streams = item->GetCurrentStreamSelection();
@@ -303,7 +311,8 @@ void MainWindowStreamsTest::theOpenSourceSwitchesAtOnce() {
 }
 
 void MainWindowStreamsTest::streamSettingsApplyToAllTasks() {
-    importFiles(QStringList{m_files.twoAudioMkv, m_files.plainMp4, m_files.videoOnlyMkv}, 3);
+    VERIFY_NOTHING_WRONG(
+        importFiles(QStringList{m_files.twoAudioMkv, m_files.plainMp4, m_files.videoOnlyMkv}, 3));
     // The import gives each task one per-stream record per stream, in its
     // movie's order.
     for (TaskItem* task : m_window->taskItems()) {
@@ -318,7 +327,7 @@ void MainWindowStreamsTest::streamSettingsApplyToAllTasks() {
         }
         QVERIFY(item->IsMultiStream() && item->IsMergeTracksAvailable());
     }
-    selectRow(0);
+    QVERIFY(selectRow(0));
     TaskItem* source = m_window->selectedItem();
     const QList<QCMultiStreamInfo*> records = source->GetStreamInfoList();
     for (QCMultiStreamInfo* record : records) {
@@ -363,10 +372,10 @@ void MainWindowStreamsTest::aVanishedSourceIsReportedOnce() {
     QFile::remove(copy);
     QVERIFY(QFile::copy(m_files.plainMp4, copy));
     // The same file twice (two imports) and another task that stays.
-    importFiles(QStringList{copy}, 1);
-    importFiles(QStringList{m_files.twoAudioMkv}, 2);
-    importFiles(QStringList{copy}, 3);
-    selectRow(2);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{copy}, 1));
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv}, 2));
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{copy}, 3));
+    QVERIFY(selectRow(2));
     m_boxes->clear();
 
     QVERIFY(QFile::remove(copy));
@@ -386,8 +395,8 @@ void MainWindowStreamsTest::theLastVanishedTaskEmptiesTheList() {
     const QString copy = m_media.filePath(QStringLiteral("last.mkv"));
     QFile::remove(copy);
     QVERIFY(QFile::copy(m_files.twoAudioMkv, copy));
-    importFiles(QStringList{copy}, 1);
-    selectRow(0);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{copy}, 1));
+    QVERIFY(selectRow(0));
     auto* item = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(m_window->CreateAVSourceByVideoItem(item));
     m_boxes->clear();
@@ -407,7 +416,7 @@ void MainWindowStreamsTest::aChangedSourceStays() {
     const QString copy = m_media.filePath(QStringLiteral("changed.mp4"));
     QFile::remove(copy);
     QVERIFY(QFile::copy(m_files.plainMp4, copy));
-    importFiles(QStringList{copy}, 1);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{copy}, 1));
     QFile file(copy);
     QVERIFY(file.open(QIODevice::Append));
     file.write(QByteArray(1024, '\0'));
@@ -503,8 +512,8 @@ void MainWindowStreamsTest::theProfileTypeDecidesTheControls() {
 }
 
 void MainWindowStreamsTest::theDescriptorDescribesTheSelectedTask() {
-    importFiles(QStringList{m_files.twoAudioMkv, m_files.videoOnlyMkv}, 2);
-    selectRow(0);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv, m_files.videoOnlyMkv}, 2));
+    QVERIFY(selectRow(0));
     SingleProfileTask* descriptor = SingleProfileTask::instance();
     descriptor->setProfile(m_window->currentProfile());
     QVERIFY(descriptor->profile != nullptr);
@@ -572,8 +581,8 @@ void MainWindowStreamsTest::aFullOutputFolderPausesAndWarns() {
 }
 
 void MainWindowStreamsTest::theSettingsDialogsProfileBecomesCurrent() {
-    importFiles(QStringList{m_files.twoAudioMkv}, 1);
-    selectRow(0);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv}, 1));
+    QVERIFY(selectRow(0));
     auto* panel = m_window->findChild<ProfileListFrame*>();
     LnkData* normal = findLink([](AVBased::IProfile* profile) {
         return profile->GetFormat()->GetProfileType() == AVBased::PROFILE_TYPE_NORMAL;
@@ -641,7 +650,7 @@ void MainWindowStreamsTest::anAcceptedConversionMakesTheProfileRecent() {
 }
 
 void MainWindowStreamsTest::theEditorIsToldTheOutputSize() {
-    importFiles(QStringList{m_files.twoAudioMkv, m_files.audioM4a}, 2);
+    VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv, m_files.audioM4a}, 2));
     auto* panel = m_window->findChild<ProfileListFrame*>();
     QSignalSpy sizes(m_window, &MyMainWindow::sentSizeAndRatioToEditorDialog);
     const auto lastSize = [&] {
@@ -657,7 +666,7 @@ void MainWindowStreamsTest::theEditorIsToldTheOutputSize() {
     });
     QVERIFY(audioOnly != nullptr);
     emit panel->selectLnkData(*audioOnly);
-    selectRow(0);
+    QVERIFY(selectRow(0));
     m_window->ReadProfileSizeInfoForCrop();
     QCOMPARE(lastSize(), QStringLiteral("0x0"));
 
@@ -669,11 +678,11 @@ void MainWindowStreamsTest::theEditorIsToldTheOutputSize() {
     QVERIFY(original != nullptr);
     {
         emit panel->selectLnkData(*original);
-        selectRow(0);
+        QVERIFY(selectRow(0));
         m_window->ReadProfileSizeInfoForCrop();
         QCOMPARE(lastSize(), QStringLiteral("160x120 (Original)"));
         // A task without video is shown at a fixed size.
-        selectRow(1);
+        QVERIFY(selectRow(1));
         QCOMPARE(m_window->selectedItem()->GetKind(), int(TaskItem::KIND_AUDIO_FILE));
         m_window->ReadProfileSizeInfoForCrop();
         QCOMPARE(lastSize(), QStringLiteral("600x480 (Original)"));
@@ -686,7 +695,7 @@ void MainWindowStreamsTest::theEditorIsToldTheOutputSize() {
     QVERIFY(automatic != nullptr);
     {
         emit panel->selectLnkData(*automatic);
-        selectRow(0);
+        QVERIFY(selectRow(0));
         m_window->ReadProfileSizeInfoForCrop();
         QVERIFY(!sizes.isEmpty());
         const QList<QVariant> last = sizes.takeLast();

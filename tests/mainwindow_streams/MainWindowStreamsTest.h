@@ -41,9 +41,11 @@ private slots:
     void aFullOutputFolderPausesAndWarns();
 
 private:
-    // Imports paths and waits until the list holds count tasks.
-    void importFiles(const QStringList& paths, int count);
-    void selectRow(int row);
+    // Imports paths and waits until the list holds count tasks; "" when it
+    // did, else what it held.
+    [[nodiscard]] QString importFiles(const QStringList& paths, int count);
+    // Selects the row; false when that selects no task.
+    [[nodiscard]] bool selectRow(int row);
     // The first link of the library whose profile passes test, or null.
     LnkData* findLink(const std::function<bool(AVBased::IProfile*)>& test);
 

@@ -10,6 +10,7 @@
 #include "StartupRules.h"
 #include "TestSupport.h"
 #include "apppaths.h"
+#include "soundplayer.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ int runInWindowSandbox(int argc, char* argv[]) {
 }
 
 bool prepareProgram() {
+    // The window's sounds are not played on the machine's output: a sound
+    // still loading when the application ends can keep Qt's sample cache
+    // from ever letting it end.
+    setSoundSink([](const QString&) {});
     QTextCodec::setCodecForLocale(QTextCodec::codecForLocale());
     QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));
     g_appSettings.SetDefaultLocale(QLocale::system().name());

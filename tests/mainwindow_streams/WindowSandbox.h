@@ -13,6 +13,6 @@ bool inWindowSandbox();
 int runInWindowSandbox(int argc, char* argv[]);
 
 // The program's start-up before its main window: the configuration, the
-// settings path and the skin. False, with the reason logged, when the
-// configuration cannot be read.
+// settings path and the skin; its sounds go nowhere. False, with the reason
+// logged, when the configuration cannot be read.
 bool prepareProgram();

@@ -60,6 +60,10 @@ std::string readFile(const std::string& path);
 // back, as something an earlier run left; false when they cannot be set.
 bool makeOld(const std::string& path);
 
+// Polls condition (every few milliseconds) until it holds or limitMs have
+// passed; true when it held. For tests without an event loop to wait in.
+bool waitUntil(const std::function<bool()>& condition, int limitMs);
+
 // Outcome of a check run as an unprivileged user.
 enum class Unprivileged { Passed, Failed, Unavailable };
 

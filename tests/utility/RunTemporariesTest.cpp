@@ -3,13 +3,16 @@
 // made it has ended.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <poll.h>
 #include <unistd.h>
+
+#include <memory>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include "ChildProcess.h"
 #include "TestSupport.h"
 #include "runtemporaries.h"
 
@@ -17,10 +20,11 @@ namespace {
 
 // A child process that makes its run folder with a timeline in it, writes
 // the folder's path to pipeOut, then lives until its input closes (alive)
-// or ends at once (killed, without any clean-up).
-pid_t childWithRunFolder(bool alive, int pipeOut[2], int pipeIn[2]) {
-    const pid_t child = ::fork();
-    if (child == 0) {
+// or ends at once (killed, without any clean-up). Killed and reaped, if it
+// still runs, when the object goes.
+std::unique_ptr<TestSupport::ChildProcess> childWithRunFolder(bool alive, int pipeOut[2],
+                                                              int pipeIn[2]) {
+    auto child = std::make_unique<TestSupport::ChildProcess>([&] {
         ::close(pipeOut[0]);
         ::close(pipeIn[1]);
         const QByteArray folder = QFile::encodeName(RunTemporaries::folder());
@@ -36,8 +40,8 @@ pid_t childWithRunFolder(bool alive, int pipeOut[2], int pipeIn[2]) {
             char byte;
             [[maybe_unused]] const ssize_t got = ::read(pipeIn[0], &byte, 1);
         }
-        ::_exit(0);
-    }
+        return 0;
+    });
     ::close(pipeOut[1]);
     ::close(pipeIn[0]);
     return child;
@@ -63,12 +67,14 @@ private:
     QByteArray m_old;
 };
 
-// One line from fd (the other children hold copies of the write ends, so
-// no end of file comes).
+// One line from fd, waiting 30 s at most for each byte (the other children
+// hold copies of the write ends, so no end of file comes); what came until
+// then when the line did not.
 QString readLine(int fd) {
     QByteArray text;
     char byte = 0;
-    while (::read(fd, &byte, 1) == 1 && byte != '\n') {
+    pollfd ready{fd, POLLIN, 0};
+    while (::poll(&ready, 1, 30000) == 1 && ::read(fd, &byte, 1) == 1 && byte != '\n') {
         text.append(byte);
     }
     ::close(fd);
@@ -105,12 +111,11 @@ TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
     ASSERT_EQ(0, ::pipe(liveIn));
     ASSERT_EQ(0, ::pipe(deadOut));
     ASSERT_EQ(0, ::pipe(deadIn));
-    const pid_t live = childWithRunFolder(true, liveOut, liveIn);
-    const pid_t dead = childWithRunFolder(false, deadOut, deadIn);
+    const auto live = childWithRunFolder(true, liveOut, liveIn);
+    const auto dead = childWithRunFolder(false, deadOut, deadIn);
     const QString liveFolder = readLine(liveOut[0]);
     const QString deadFolder = readLine(deadOut[0]);
-    int status = 0;
-    ASSERT_EQ(dead, ::waitpid(dead, &status, 0));
+    ASSERT_TRUE(dead->wait(30000)) << "the ended run " << dead->describe();
     ASSERT_TRUE(QFileInfo::exists(deadFolder + QStringLiteral("/abc.tmp.seix")));
     // Not of a run: kept whatever its name says.
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/VideoConverter-run-nolock")));
@@ -124,7 +129,7 @@ TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
 
     // Once the live run has ended too, its folder goes as well.
     ::close(liveIn[1]);
-    ASSERT_EQ(live, ::waitpid(live, &status, 0));
+    ASSERT_TRUE(live->wait(30000)) << "the live run " << live->describe();
     EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders(base));
     EXPECT_FALSE(QFileInfo::exists(liveFolder));
     ::close(deadIn[1]);

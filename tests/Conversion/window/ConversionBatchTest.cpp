@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AVBased/timeline.h"
+#include "ConversionWait.h"
 #include "EngineHandles.h"
 #include "FakeConverter.h"
 #include "SteadyWait.h"
@@ -40,14 +41,15 @@ class ConversionBatchTest : public QObject {
     std::vector<WindowFixtures::ProfilePtr> profiles;
     std::unique_ptr<QTemporaryDir> out;
 
-    void newBatch(int cores, int processes) {
+    // A fresh window with a converter set up; false when it could not be.
+    bool newBatch(int cores, int processes) {
         dialog = std::make_unique<ConversionDialog>(nullptr);
         dialog->setCpuCoreCount(cores);
         dialog->setMaxProcessCount(processes);
         out = std::make_unique<QTemporaryDir>();
         dialog->ClearTasks();
-        QVERIFY(dialog->SetupConversion(manager.get(), true));
-        QVERIFY(dialog->SetupConversion(manager.get(), false));
+        return dialog->SetupConversion(manager.get(), true) &&
+               dialog->SetupConversion(manager.get(), false);
     }
 
     AVBased::IProfile* taskProfile() {
@@ -111,7 +113,7 @@ private slots:
     }
 
     void threeTasksRunToCompletedWithTheirOutputs() {
-        newBatch(2, 2);
+        QVERIFY(newBatch(2, 2));
         const QString a = WindowFixtures::smallClip(2);
         const QString b = WindowFixtures::smallClip(1);
         const QString c = WindowFixtures::smallClip(1.5);
@@ -128,7 +130,7 @@ private slots:
 
         startShown();
         QCOMPARE(startText(), QString("Pause"));
-        QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 120000);
+        VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog.get(), 120000));
         QCOMPARE(noise.count(), 1);
         QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 100);
         QVERIFY(text(dialog.get(), "totalSizeLabel").endsWith(" KB") ||
@@ -157,7 +159,7 @@ private slots:
     }
 
     void remuxTaskCopiesItsTimeRange() {
-        newBatch(2, 1);
+        QVERIFY(newBatch(2, 1));
         const QString clip = WindowFixtures::smallClip(2);
         const QString locator = WindowFixtures::sourceLocator(manager.get(), clip);
         QVERIFY(!locator.isEmpty());
@@ -177,7 +179,7 @@ private slots:
         QCOMPARE(renamed.at(1).at(1).toString(), QString::fromUtf8(part));
         QCOMPARE(dialog->timelineFilePath(0), QByteArray());
         startShown();
-        QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 120000);
+        VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog.get(), 120000));
         const double wholeSeconds = WindowFixtures::mediaDuration(QString::fromUtf8(whole));
         const double partSeconds = WindowFixtures::mediaDuration(QString::fromUtf8(part));
         QVERIFY2(qAbs(wholeSeconds - 2.0) < 0.15, qPrintable(QString::number(wholeSeconds)));
@@ -185,7 +187,7 @@ private slots:
     }
 
     void pauseFreezesProgressAndContinueFinishes() {
-        newBatch(1, 1);
+        QVERIFY(newBatch(1, 1));
         const QString slow = WindowFixtures::slowClip();
         QVERIFY(!slow.isEmpty());
         QVERIFY(addTimelineTask(slow, 8, "slow.mp4"));
@@ -211,13 +213,13 @@ private slots:
         dialog->on_startButton_clicked();  // continue
         QCOMPARE(startText(), QString("Pause"));
         QTRY_VERIFY_WITH_TIMEOUT(progressOf(0) > paused, 60000);
-        QTRY_COMPARE_WITH_TIMEOUT(startText(), QString("Completed"), 180000);
+        VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog.get(), 180000));
         const double seconds = WindowFixtures::mediaDuration(out->path() + "/slow.mp4");
         QVERIFY2(qAbs(seconds - 8.0) < 0.15, qPrintable(QString::number(seconds)));
     }
 
     void cancelLeavesNoOutputs() {
-        newBatch(1, 1);
+        QVERIFY(newBatch(1, 1));
         const QString slow = WindowFixtures::slowClip();
         QVERIFY(!slow.isEmpty());
         QVERIFY(addTimelineTask(slow, 8, "cancelled.mp4"));
