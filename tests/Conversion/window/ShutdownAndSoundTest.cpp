@@ -3,6 +3,8 @@
 // fallback command where logind cannot power off (a harmless script here),
 // the stand-in seam of the program's shut-down service; and the completion
 // sound synthesised into the program's "sound" folder.
+#include <QAudioDeviceInfo>
+#include <QAudioOutput>
 #include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -165,6 +167,27 @@ private slots:
         }
         QVERIFY(peak > 8000);
         QCOMPARE(qFromLittleEndian<qint16>(wav.constData() + wav.size() - 2), qint16(0));
+    }
+
+    // A sound is deleted once it has played (or once the device failed
+    // it); one still playing when the application quits is stopped and
+    // deleted then, so that none outlives the event loop it plays on.
+    void soundsEndWithTheirPlayOrTheApplication() {
+        if (QAudioDeviceInfo::availableDevices(QAudio::AudioOutput).isEmpty()) {
+            QSKIP("no audio output on this machine");
+        }
+        const QString complete = WindowFixtures::binFolder() + "/sound/Complete.wav";
+        const auto inPlay = [] { return qApp->findChildren<QAudioOutput*>().size(); };
+        if (!playSoundFile(complete)) {
+            QSKIP("the default audio output takes no 16-bit PCM");
+        }
+        QCOMPARE(inPlay(), 1);
+        QTRY_VERIFY2_WITH_TIMEOUT(inPlay() == 0, "the sound played to its end is deleted", 15000);
+        QVERIFY(playSoundFile(complete));
+        QVERIFY(playSoundFile(complete));
+        QCOMPARE(inPlay(), 2);
+        finishSounds();
+        QCOMPARE(inPlay(), 0);
     }
 
     void aMissingSoundPlaysNothing() {
