@@ -16,7 +16,8 @@ namespace enginebluray {
 // destination/CERTIFICATE with every folder and file of the source's; an image gives
 // destination/<the image's file name>. Returns the files written. Throws
 // enginecommon::EngineError: what locateDisc, Disc and copyVerified throw;
-// ERR_BAD_PARAM when destination lies inside a folder disc's root folder;
+// ERR_BAD_PARAM when destination is a folder disc's BDMV or CERTIFICATE
+// folder, lies inside one, or is the folder holding them;
 // ERR_BAD_STATE for a protected disc; ERR_END_OF_DATA, before anything is
 // written, for a disc that is not whole (an image shorter than its volume, a
 // play list that cannot be read or names a missing clip: scanDisc's problems

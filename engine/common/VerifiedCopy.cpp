@@ -274,10 +274,11 @@ void refuseDestinationInside(const std::vector<std::string>& folders,
                                      ? &holder
                                      : nullptr;
         if (inside != nullptr) {
-            throw EngineError(ERR_BAD_PARAM, "The destination " + quoted(destination) +
-                                                 " lies inside the disc's folder " +
-                                                 quoted(inside->string()) +
-                                                 ", which is copied: choose a folder outside it");
+            const std::string where = inside == &folder ? "lies inside the disc's folder "
+                                                        : "is the disc's folder ";
+            throw EngineError(ERR_BAD_PARAM, "The destination " + quoted(destination) + " " +
+                                                 where + quoted(inside->string()) +
+                                                 ": choose a folder outside the disc");
         }
     }
 }

@@ -23,6 +23,19 @@ std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
 }
 
+// The AUDIO_TS folder beside a folder disc's VIDEO_TS, however its name is
+// cased; empty when there is none.
+fs::path audioFolderOf(const DiscLocation& location) {
+    std::error_code error;
+    const fs::path root = fs::path(location.videoFolder).parent_path();
+    for (fs::directory_iterator it(root, error), end; !error && it != end; it.increment(error)) {
+        if (it->is_directory(error) && strcasecmp(it->path().filename().c_str(), "AUDIO_TS") == 0) {
+            return it->path();
+        }
+    }
+    return {};
+}
+
 // The files a copy of location takes, in a stable order.
 std::vector<enginecommon::FileToCopy> filesOf(const DiscLocation& location) {
     std::vector<enginecommon::FileToCopy> files;
@@ -47,11 +60,9 @@ std::vector<enginecommon::FileToCopy> filesOf(const DiscLocation& location) {
         }
     };
     addFolder(video, "VIDEO_TS");
-    for (fs::directory_iterator it(video.parent_path(), error), end; !error && it != end;
-         it.increment(error)) {
-        if (it->is_directory(error) && strcasecmp(it->path().filename().c_str(), "AUDIO_TS") == 0) {
-            addFolder(it->path(), "AUDIO_TS");
-        }
+    const fs::path audio = audioFolderOf(location);
+    if (!audio.empty()) {
+        addFolder(audio, "AUDIO_TS");
     }
     return files;
 }
@@ -129,9 +140,13 @@ std::vector<std::string> copyDisc(const std::string& source, const std::string& 
                                   const DiscCopyControl& control) {
     const DiscLocation location = locateDisc(source);
     if (!location.image) {
+        // The folders copied; an AUDIO_TS the disc lacks is never written
+        // into either.
         const fs::path video(location.videoFolder);
+        const fs::path audio = audioFolderOf(location);
         enginecommon::refuseDestinationInside(
-            {video.string(), (video.parent_path() / "AUDIO_TS").string()}, destination);
+            {video.string(), (audio.empty() ? video.parent_path() / "AUDIO_TS" : audio).string()},
+            destination);
     }
     refuseScrambledOrIncomplete(location);
     std::vector<std::string> written =

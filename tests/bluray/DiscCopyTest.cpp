@@ -289,7 +289,7 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         const TestSupport::Thrown refusal = TestSupport::thrownBy(
             [&] { enginebluray::copyDisc(c.source, c.destination, enginecommon::CopyControl()); });
         EXPECT_EQ(refusal.code, ERR_BAD_PARAM) << c.destination << ": " << refusal.reason;
-        EXPECT_NE(refusal.reason.find("lies inside the disc's folder"), std::string::npos)
+        EXPECT_NE(refusal.reason.find("choose a folder outside the disc"), std::string::npos)
             << refusal.reason;
     }
     EXPECT_EQ(filesBelow(disc), before);

@@ -266,6 +266,11 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     const std::string own = dir.file("own");
     ASSERT_TRUE(DiscFixtures::copyDvdFolder(own));
     fs::create_directory_symlink(own, dir.file("disc link"));
+    // The disc's AUDIO_TS, as a disc copied from elsewhere may case it.
+    std::error_code gone;
+    fs::remove_all(own + "/AUDIO_TS", gone);
+    fs::create_directory(own + "/audio_ts");
+    std::ofstream(own + "/audio_ts/NOTE.TXT") << "audio";
     const std::vector<std::string> before = pathsBelow(own);
     struct Case {
         std::string source, destination;
@@ -278,12 +283,13 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         {own, dir.file("disc link/VIDEO_TS/copy")},
         {dir.file("disc link"), own + "//VIDEO_TS/./copy"},
         {dir.file("disc link"), own + "/VIDEO_TS/.."},
+        {own, own + "/audio_ts/copy"},
     };
     for (const Case& c : cases) {
         const TestSupport::Thrown refusal =
             TestSupport::thrownBy([&] { enginedvd::copyDisc(c.source, c.destination, {}); });
         EXPECT_EQ(refusal.code, ERR_BAD_PARAM) << c.destination << ": " << refusal.reason;
-        EXPECT_NE(refusal.reason.find("lies inside the disc's folder"), std::string::npos)
+        EXPECT_NE(refusal.reason.find("choose a folder outside the disc"), std::string::npos)
             << refusal.reason;
     }
     EXPECT_EQ(pathsBelow(own), before);
@@ -291,6 +297,7 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         enginedvd::copyDisc(own, beside, {});
         EXPECT_TRUE(sameBytes(own + "/VIDEO_TS/VTS_01_1.VOB", beside + "/VIDEO_TS/VTS_01_1.VOB"))
             << beside;
+        EXPECT_TRUE(sameBytes(own + "/audio_ts/NOTE.TXT", beside + "/AUDIO_TS/NOTE.TXT")) << beside;
     }
     EXPECT_EQ(pathsBelow(own + "/VIDEO_TS"), pathsBelow(dir.file("own copy/VIDEO_TS")));
 }
