@@ -1,10 +1,14 @@
 #include "BenchKit.h"
 
 #include <dirent.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -54,27 +58,66 @@ void lookAtThreads(pid_t pid, std::map<long, std::pair<std::string, double>>& se
     closedir(dir);
 }
 
+// User plus system seconds of a resource usage record.
+double cpuSeconds(const rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+// How long a child passed an interrupt may take to end before it is killed.
+constexpr auto kInterruptGrace = std::chrono::seconds(10);
+// How often a waiting parent looks at its child's threads and at interrupts
+// that another of its threads took.
+constexpr int kLookMs = 50;
+
+// A descriptor of the child pid that becomes readable when the child ends
+// (none where the system has no process descriptors); closed when it goes.
+class ChildEnd {
+public:
+    explicit ChildEnd(pid_t pid) {
+#ifdef SYS_pidfd_open
+        fd_ = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+        (void)pid;
+#endif
+    }
+    ~ChildEnd() {
+        if (fd_ >= 0) {
+            close(fd_);
+        }
+    }
+    ChildEnd(const ChildEnd&) = delete;
+    ChildEnd& operator=(const ChildEnd&) = delete;
+
+    // Waits up to ms for the child's end; a signal this thread handles ends
+    // the wait at once. Without a descriptor it waits a few milliseconds.
+    void wait(int ms) const {
+        pollfd watch{fd_, POLLIN, 0};
+        poll(&watch, fd_ >= 0 ? 1 : 0, fd_ >= 0 ? ms : std::min(ms, 5));
+    }
+
+private:
+    int fd_ = -1;
+};
+
 }  // namespace
 
 Measure runCommand(const std::string& command, bool watchThreads) {
     const std::string exec = "exec " + command;
-    if (!watchThreads) {
-        return inChild([&] {
+    return inChild(
+        [&] {
             execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
             return false;
-        });
-    }
+        },
+        watchThreads);
+}
+
+Measure awaitChild(pid_t pid, std::chrono::steady_clock::time_point start, bool watchThreads) {
     Measure m;
-    const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid < 0) {
-        return m;
-    }
-    if (pid == 0) {
-        execl("/bin/sh", "sh", "-c", exec.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const ChildEnd end(pid);
     std::map<long, std::pair<std::string, double>> seen;
+    int passedOn = 0;  // the interrupt passed on to the child, 0 before
+    std::chrono::steady_clock::time_point killAt;
     int status = 0;
     rusage usage{};
     for (;;) {
@@ -82,11 +125,21 @@ Measure runCommand(const std::string& command, bool watchThreads) {
         if (ended == pid) {
             break;
         }
-        if (ended < 0) {
+        if (ended < 0 && errno != EINTR) {
             return m;
         }
-        lookAtThreads(pid, seen);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto now = std::chrono::steady_clock::now();
+        if (passedOn == 0 && interrupted() != 0) {
+            passedOn = interrupted();
+            kill(pid, passedOn);
+            killAt = now + kInterruptGrace;
+        } else if (passedOn != 0 && now >= killAt) {
+            kill(pid, SIGKILL);
+        }
+        if (watchThreads) {
+            lookAtThreads(pid, seen);
+        }
+        end.wait(kLookMs);
     }
     m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -116,6 +169,9 @@ Comparison compareRounds(int rounds, int frames, const char* ourName,
         } else {
             our = ours();
             ff = ffmpeg();
+        }
+        if (interrupted() != 0) {
+            break;
         }
         std::printf(
             "round %d: ffmpeg %.2f s %.1f fps cpu %.1f s rss %ld KiB%s | %s %.2f s %.1f fps cpu "
@@ -173,10 +229,12 @@ bool makeSourceFrom(const std::string& path, const std::string& picture, int sec
                        duration
                  : "sine=frequency=440:sample_rate=48000:duration=" + duration +
                        (beeps ? ":beep_factor=4" : "");
-    return shell("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
-                 " -f lavfi -i " + quote(sound) + (surround ? " -b:a 384k" : " -ac 2 -b:a 192k") +
-                 " -c:v libx264 -preset veryfast " + videoCodec + " -pix_fmt yuv420p -c:a aac " +
-                 quote(path));
+    return runCommand("ffmpeg -nostdin -hide_banner -v error -y -f lavfi -i " + quote(picture) +
+                      " -f lavfi -i " + quote(sound) +
+                      (surround ? " -b:a 384k" : " -ac 2 -b:a 192k") +
+                      " -c:v libx264 -preset veryfast " + videoCodec +
+                      " -pix_fmt yuv420p -c:a aac " + quote(path))
+        .ok;
 }
 
 }  // namespace
@@ -273,6 +331,15 @@ namespace {
 
 volatile std::sig_atomic_t g_interrupt = 0;
 constexpr int kInterrupts[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
+
+// What catchInterrupts found for each of kInterrupts, and whether it put
+// its own handler in place.
+struct Before {
+    struct sigaction action;
+    bool caught = false;
+};
+Before g_before[kInterruptCount];
 
 void noteInterrupt(int signal) {
     g_interrupt = signal;
@@ -285,8 +352,13 @@ void catchInterrupts() {
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int signal : kInterrupts) {
-        sigaction(signal, &action, nullptr);
+    for (std::size_t i = 0; i < kInterruptCount; ++i) {
+        Before& before = g_before[i];
+        if (before.caught || sigaction(kInterrupts[i], nullptr, &before.action) != 0 ||
+            before.action.sa_handler == SIG_IGN) {
+            continue;
+        }
+        before.caught = sigaction(kInterrupts[i], &action, nullptr) == 0;
     }
 }
 
@@ -295,9 +367,29 @@ int interrupted() {
 }
 
 void releaseInterrupts() {
-    for (int signal : kInterrupts) {
-        std::signal(signal, SIG_DFL);
+    for (std::size_t i = 0; i < kInterruptCount; ++i) {
+        Before& before = g_before[i];
+        if (before.caught) {
+            sigaction(kInterrupts[i], &before.action, nullptr);
+            before.caught = false;
+        }
     }
+}
+
+void endBySignal(int signal) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    // A signal whose default action does not end the process.
+    std::_Exit(128 + signal);
 }
 
 }  // namespace BenchKit

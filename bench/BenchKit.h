@@ -21,13 +21,18 @@ struct Measure {
     std::map<std::string, double> threadSeconds;
 };
 
-// Runs body in a child process (exit status 0 when it answers true).
+// Runs body in a child process (exit status 0 when it answers true); with
+// watchThreads the child's threads are looked at every 50 ms for
+// Measure::threadSeconds. The child has the signal handling the process had
+// before catchInterrupts. Once an interrupt is noted (interrupted()) no
+// child is started (a Measure that is not ok); one noted while the child
+// runs is passed on to the child, which is waited for (killed when it has
+// not ended ten seconds later), so that no child outlives the run.
 template <class Body>
-Measure inChild(Body body);
+Measure inChild(Body body, bool watchThreads = false);
 
-// Runs command with /bin/sh in a child process (sh execs the command, so
-// its threads are the child's); with watchThreads the child's threads are
-// looked at every 50 ms for Measure::threadSeconds.
+// Runs command with /bin/sh in a child process as inChild does (sh execs
+// the command, so its threads are the child's).
 Measure runCommand(const std::string& command, bool watchThreads = false);
 
 // Processor seconds (user and system) this process has used so far.
@@ -45,6 +50,8 @@ struct Comparison {
 // rounds rounds of ffmpeg() and ours() back to back, who goes first
 // alternating so that drifts in machine load hit both sides alike. Prints a
 // line a round, our side named ourName, fps counted over frames pictures.
+// An interrupt (interrupted()) ends the rounds; the round it cut short is
+// neither printed nor counted.
 Comparison compareRounds(int rounds, int frames, const char* ourName,
                          const std::function<Measure()>& ffmpeg,
                          const std::function<Measure()>& ours);
@@ -61,8 +68,9 @@ std::string ffmpegCommand(const std::string& input, const std::string& args,
                           const std::string& output);
 
 // A testsrc2 + sine source, width x height at fps for seconds, H.264
-// (veryfast, 8 Mbit/s) and stereo AAC at 48 kHz in MP4. With beeps the tone
-// gets a fourfold overtone for the first 40 ms of every whole second.
+// (veryfast, 8 Mbit/s) and stereo AAC at 48 kHz in MP4, made by ffmpeg run
+// as runCommand runs it. With beeps the tone gets a fourfold overtone for
+// the first 40 ms of every whole second.
 bool makeSource(const std::string& path, int width, int height, int fps, int seconds,
                 bool beeps = false);
 // The same made to encode like filmed video: the picture pans slowly over a
@@ -95,12 +103,19 @@ void removeFolder(const std::string& folder);
 
 // SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are
 // noted for interrupted(), so that the run can stop its work and remove its
-// folders on its way out. Children of inChild get the default handling back.
+// folders on its way out (then endBySignal). A signal ignored when this is
+// called (a run under nohup) stays ignored.
 void catchInterrupts();
 // The interrupting signal noted so far, 0 for none.
 int interrupted();
-// Back to the default handling of the caught signals.
+// Back to the handling the caught signals had before catchInterrupts
+// (nothing when it was not called); the children of inChild do this.
 void releaseInterrupts();
+// Ends the process by signal with the signal's default action, as though it
+// had never been caught, so that a shell or a parent sees the run was
+// stopped by it (a shell loop stops at Ctrl-C). Standard output and error
+// are flushed first; nothing else is cleaned up.
+[[noreturn]] void endBySignal(int signal);
 
 }  // namespace BenchKit
 

@@ -1,40 +1,30 @@
 // Template part of BenchKit.h.
-#include <sys/resource.h>
-#include <sys/wait.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
 
 namespace BenchKit {
 
-// User plus system seconds of a resource usage record.
-inline double cpuSeconds(const rusage& usage) {
-    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
-           usage.ru_stime.tv_usec / 1e6;
-}
+// Waits for the child pid, started at start, and measures it as inChild
+// says.
+Measure awaitChild(pid_t pid, std::chrono::steady_clock::time_point start, bool watchThreads);
 
 template <class Body>
-Measure inChild(Body body) {
-    Measure m;
+Measure inChild(Body body, bool watchThreads) {
+    if (interrupted() != 0) {
+        return Measure();
+    }
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0) {
-        return m;
+        return Measure();
     }
     if (pid == 0) {
         releaseInterrupts();
         _exit(body() ? 0 : 1);
     }
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid) {
-        return m;
-    }
-    m.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    m.maxRssKb = usage.ru_maxrss;
-    m.cpuSeconds = cpuSeconds(usage);
-    return m;
+    return awaitChild(pid, start, watchThreads);
 }
 
 }  // namespace BenchKit

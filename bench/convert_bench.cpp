@@ -41,9 +41,11 @@
 //
 // After "--" every argument is an input, also one beginning with "-".
 // SIGTERM, SIGINT and SIGHUP stop the run: the converter stops its tasks
-// (their unfinished files go; the benchmark first finishes the measurement
-// under way), the run's work folder under $TMPDIR (else /tmp) is removed,
-// and the exit status is 128 + the signal.
+// (their unfinished files go; the benchmark passes the signal on to the
+// conversion under way in its child process and waits for it), the run's
+// work folder under $TMPDIR (else /tmp) is removed, and the run ends by the
+// signal, as it would had the signal not been caught. A signal ignored when
+// the run starts (nohup) stays ignored, in the run and in its children.
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,15 +103,14 @@ struct Options {
     int nice = 0;
 };
 
-// Whether an interrupting signal came: its folder is then removed and the
-// run ends with 128 + the signal.
-bool leaveOnInterrupt(const std::string& folder) {
-    if (interrupted() == 0) {
-        return false;
+// When an interrupting signal came: folder is removed and the run ends by
+// the signal.
+void leaveOnInterrupt(const std::string& folder) {
+    if (const int signal = interrupted()) {
+        removeFolder(folder);
+        std::printf("interrupted by signal %d (%s)\n", signal, strsignal(signal));
+        endBySignal(signal);
     }
-    removeFolder(folder);
-    std::printf("interrupted by signal %d (%s)\n", interrupted(), strsignal(interrupted()));
-    return true;
 }
 
 int benchmark(const Options& o) {
@@ -128,9 +129,10 @@ int benchmark(const Options& o) {
                 o.nice, o.fps, o.seconds, frames, kMp4H264Profile);
     std::fflush(stdout);
     if (!makeSource(source, 1920, 1080, o.fps, o.seconds)) {
+        leaveOnInterrupt(folder);
         std::fprintf(stderr, "cannot make the source\n");
         removeFolder(folder);
-        return leaveOnInterrupt(folder) ? 128 + interrupted() : 1;
+        return 1;
     }
 
     // 1 and 3: one conversion, every core, against the command line.
@@ -139,9 +141,7 @@ int benchmark(const Options& o) {
     const Comparison speed = compareRounds(
         o.rounds, frames, "converter", [&] { return runFfmpeg(source, folder + "/ffmpeg.mp4"); },
         [&] { return runConverter(one, static_cast<int>(cores), 1); });
-    if (leaveOnInterrupt(folder)) {
-        return 128 + interrupted();
-    }
+    leaveOnInterrupt(folder);
 
     // 2: the queue, several tasks at once against one, the same budget each.
     std::vector<TaskSpec> many;
@@ -151,9 +151,7 @@ int benchmark(const Options& o) {
     }
     const Measure single = runConverter({many.front()}, o.taskThreads, 1);
     const Measure together = runConverter(many, o.taskThreads, o.tasks);
-    if (leaveOnInterrupt(folder)) {
-        return 128 + interrupted();
-    }
+    leaveOnInterrupt(folder);
     const int fit =
         std::max(1, std::min(o.tasks, static_cast<int>(cores) / std::max(1, o.taskThreads)));
     std::printf(
@@ -409,13 +407,11 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     while (interrupted() == 0 && converter->HasPendingTasks()) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    if (const int signal = interrupted()) {
+    if (interrupted() != 0) {
         // The converter stops its tasks and removes their unfinished files.
         converter.reset();
         GetTarvoLogger()->CloseLog();
-        removeFolder(work);
-        std::printf("interrupted by signal %d (%s)\n", signal, strsignal(signal));
-        return 128 + signal;
+        leaveOnInterrupt(work);
     }
     std::printf("seconds=%.2f\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
