@@ -1,83 +1,127 @@
 // convert_bench as a command line: its tasks are made as the program makes
 // them (a clip whose frame rate changes converts whole), a whole-disc copy
 // with the full-disc copy profile, a reason for every failure, file names
-// after "--", and no work folder or finished-looking output left behind
-// when it is interrupted.
+// after "--", and no work folder, finished-looking output or running child
+// left behind when it is interrupted, which it is not by a signal ignored
+// at its start.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "BlurayFixtures.h"
+#include "ChildProcess.h"
 #include "DiscFixtures.h"
 #include "MediaProbe.h"
 #include "TestSupport.h"
 
 namespace {
 
+// convert_bench run as a command line in a process group of its own, its
+// temporary folders inside tmp and its output (stdout and stderr) in log.
+// The interrupting signals start with their default handling, or SIGHUP
+// ignored with hangupsIgnored (as nohup starts a program). Whatever of its
+// group still runs is killed when the object goes.
+class Bench {
+public:
+    Bench(const std::vector<std::string>& args, const std::string& tmp, const std::string& log,
+          bool hangupsIgnored = false) {
+        // Everything the child needs is made here: it only execs.
+        std::vector<char*> argv{const_cast<char*>(CONVERT_BENCH)};
+        for (const std::string& arg : args) {
+            argv.push_back(const_cast<char*>(arg.c_str()));
+        }
+        argv.push_back(nullptr);
+        const std::string tmpSetting = "TMPDIR=" + tmp;
+        std::vector<char*> env{const_cast<char*>(tmpSetting.c_str())};
+        for (char** e = environ; *e != nullptr; ++e) {
+            if (std::strncmp(*e, "TMPDIR=", 7) != 0) {
+                env.push_back(*e);
+            }
+        }
+        env.push_back(nullptr);
+        process_ = std::make_unique<TestSupport::ChildProcess>([&] {
+            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (fd >= 0) {
+                dup2(fd, STDOUT_FILENO);
+                dup2(fd, STDERR_FILENO);
+            }
+            for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                std::signal(signal, signal == SIGHUP && hangupsIgnored ? SIG_IGN : SIG_DFL);
+            }
+            // Signals for the group reach it only from here on.
+            setpgid(0, 0);
+            execve(CONVERT_BENCH, argv.data(), env.data());
+            return 127;
+        });
+    }
+    ~Bench() {
+        if (process_->started()) {
+            kill(-process_->pid(), SIGKILL);
+        }
+    }
+    Bench(const Bench&) = delete;
+    Bench& operator=(const Bench&) = delete;
+
+    TestSupport::ChildProcess& process() { return *process_; }
+    pid_t pid() const { return process_->pid(); }
+    // Whether the bench itself is still running (it is not reaped here).
+    bool running() const {
+        siginfo_t info{};
+        return waitid(P_PID, static_cast<id_t>(pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == 0;
+    }
+    // After the bench was reaped: whether a process it started is left.
+    bool childLeft() const { return kill(-pid(), 0) == 0; }
+
+private:
+    std::unique_ptr<TestSupport::ChildProcess> process_;
+};
+
 struct BenchRun {
-    int status = -1;     // exit status; -1 when it did not exit by itself
+    std::string ending;  // "exited with 0", "killed by signal 15", ...
     std::string output;  // stdout and stderr
 };
 
-// Starts convert_bench with args, its temporary folders inside tmp and its
-// output into log; the child's id, -1 when it cannot start.
-pid_t startBench(const std::vector<std::string>& args, const std::string& tmp,
-                 const std::string& log) {
-    const pid_t pid = fork();
-    if (pid != 0) {
-        return pid;
-    }
-    const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd >= 0) {
-        dup2(fd, STDOUT_FILENO);
-        dup2(fd, STDERR_FILENO);
-    }
-    setenv("TMPDIR", tmp.c_str(), 1);
-    std::vector<char*> argv{const_cast<char*>(CONVERT_BENCH)};
-    for (const std::string& arg : args) {
-        argv.push_back(const_cast<char*>(arg.c_str()));
-    }
-    argv.push_back(nullptr);
-    execv(CONVERT_BENCH, argv.data());
-    _exit(127);
+// Runs convert_bench to its end (ten minutes at most) in dir.
+BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir) {
+    const std::string log = dir.file("bench.log");
+    Bench bench(args, dir.mkdir("tmp"), log);
+    bench.process().wait(600000);
+    return {bench.process().describe(), TestSupport::readFile(log)};
 }
 
-// Waits up to seconds for the child; its exit status, 128 + the signal that
-// ended it, or -1 when it was still running (it is then killed).
-int waitBench(pid_t pid, int seconds) {
+// Waits up to seconds for text to appear in the file log while bench runs;
+// false when it did not.
+bool waitForText(const Bench& bench, const std::string& log, const std::string& text,
+                 int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > end) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
+    while (TestSupport::readFile(log).find(text) == std::string::npos) {
+        if (!bench.running() || std::chrono::steady_clock::now() > end) {
+            return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return true;
 }
 
-// Runs convert_bench to its end (ten minutes at most) in dir.
-BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir) {
-    const std::string tmp = dir.mkdir("tmp");
-    const std::string log = dir.file("bench.log");
-    BenchRun run;
-    const pid_t pid = startBench(args, tmp, log);
-    if (pid < 0) {
-        return run;
+// How many lines of output begin with text.
+int linesBeginning(const std::string& output, const std::string& text) {
+    int count = output.compare(0, text.size(), text) == 0 ? 1 : 0;
+    for (std::size_t at = output.find('\n'); at != std::string::npos;
+         at = output.find('\n', at + 1)) {
+        count += output.compare(at + 1, text.size(), text) == 0 ? 1 : 0;
     }
-    run.status = waitBench(pid, 600);
-    run.output = TestSupport::readFile(log);
-    return run;
+    return count;
 }
 
 // The value of "key=" on the run's first line that has it; "" without.
@@ -106,7 +150,7 @@ TEST(ConvertBenchTasks, AClipWhoseFrameRateChangesConvertsWhole) {
     ASSERT_EQ(MediaProbe::probe(clip, true).first("video")->frames, 450);
     const std::string out = dir.mkdir("out");
     const BenchRun run = runBench({"--profile", "10001001", "--out", out, clip}, dir);
-    ASSERT_EQ(run.status, 0) << run.output;
+    ASSERT_EQ(run.ending, "exited with 0") << run.output;
     const MediaProbe::FileFacts facts = MediaProbe::probe(out + "/changing-rate.mp4", true);
     ASSERT_TRUE(facts.first("video")) << run.output;
     EXPECT_NEAR(facts.first("video")->frames, 450, 2) << run.output;
@@ -128,7 +172,7 @@ TEST(ConvertBenchTasks, ANameAfterTheDoubleDashIsAFile) {
     };
     for (const auto& c : cases) {
         const BenchRun run = runBench(c.args, dir);
-        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_EQ(run.ending, "exited with " + std::to_string(c.status)) << run.output;
     }
     EXPECT_TRUE(MediaProbe::probe(out + "/-clip.mp4").first("video"));
 }
@@ -159,7 +203,7 @@ TEST(ConvertBenchTasks, EveryFailureSaysWhy) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const BenchRun run = runBench(c.args, dir);
-        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_EQ(run.ending, "exited with 1") << run.output;
         const std::string reason = valueOf(run.output, "reason");
         EXPECT_NE(reason.find(c.says), std::string::npos) << run.output;
     }
@@ -188,7 +232,7 @@ TEST(ConvertBenchDiscCopy, TheWholeDiscIsCopiedAsTheProgramCopiesIt) {
         std::string first;
         for (int round = 0; round < 2; ++round) {
             const BenchRun run = runBench({"--profile", "10001701", "--out", out, c.disc}, dir);
-            ASSERT_EQ(run.status, 0) << run.output;
+            ASSERT_EQ(run.ending, "exited with 0") << run.output;
             const std::string copy = valueOf(run.output, "output");
             ASSERT_FALSE(copy.empty()) << run.output;
             const std::string original = TestSupport::readFile(c.disc + "/" + c.file);
@@ -217,32 +261,69 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
         const std::string log = dir.file("bench.log");
-        const pid_t pid =
-            startBench({"--profile", "10001001", "--out", out, clip}, tmp, log);
-        ASSERT_GT(pid, 0);
+        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log);
+        ASSERT_TRUE(bench.process().started());
         // Stopped once the converter writes its (temporary) output.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
         bool writing = false;
-        while (!writing && std::chrono::steady_clock::now() < end) {
+        while (!writing && bench.running() && std::chrono::steady_clock::now() < end) {
             writing = !MediaProbe::listFolder(out).empty();
-            int status = 0;
-            if (!writing && waitpid(pid, &status, WNOHANG) == pid) {
-                break;
-            }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
-        if (!writing) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-            FAIL() << "convert_bench wrote no output in 4 minutes: "
-                   << TestSupport::readFile(log);
-        }
+        ASSERT_TRUE(writing) << "convert_bench wrote no output in 4 minutes: "
+                             << TestSupport::readFile(log);
         ASSERT_EQ(MediaProbe::listFolder(tmp).size(), 1u) << "its work folder";
-        kill(pid, signal);
-        const int status = waitBench(pid, 120);
-        EXPECT_EQ(status, 128 + signal) << TestSupport::readFile(log);
+        kill(bench.pid(), signal);
+        bench.process().wait(120000);
+        EXPECT_TRUE(bench.process().killedBy(signal))
+            << bench.process().describe() << "\n" << TestSupport::readFile(log);
         EXPECT_TRUE(MediaProbe::listFolder(tmp).empty()) << "its work folder stays";
         const std::vector<std::string> left = MediaProbe::listFolder(out);
         EXPECT_TRUE(left.empty()) << left.front() << " is left";
     }
+}
+
+TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay) {
+    TestSupport::TempDir dir;
+    const std::string tmp = dir.mkdir("tmp");
+    const std::string log = dir.file("bench.log");
+    // More rounds of a one-second source than any test would wait for.
+    Bench bench({"--seconds", "1", "--rounds", "1000", "--tasks", "1"}, tmp, log);
+    ASSERT_TRUE(bench.process().started());
+    ASSERT_TRUE(waitForText(bench, log, "round 1:", 300))
+        << "no round ended in 5 minutes: " << TestSupport::readFile(log);
+    const int roundsBefore = linesBeginning(TestSupport::readFile(log), "round ");
+    // To the bench alone, not to the child converting at the moment.
+    kill(bench.pid(), SIGTERM);
+    bench.process().wait(120000);
+    const std::string output = TestSupport::readFile(log);
+    ASSERT_TRUE(bench.process().killedBy(SIGTERM)) << bench.process().describe() << "\n"
+                                                   << output;
+    // The round that ended as the signal came may still be printed.
+    EXPECT_LE(linesBeginning(output, "round "), roundsBefore + 1) << output;
+    EXPECT_TRUE(MediaProbe::listFolder(tmp).empty()) << "its work folder stays";
+    EXPECT_FALSE(bench.childLeft()) << "a conversion it started goes on";
+}
+
+TEST(ConvertBenchInterrupt, AHangupIgnoredAtTheStartStaysIgnored) {
+    TestSupport::TempDir dir;
+    const std::string tmp = dir.mkdir("tmp");
+    const std::string log = dir.file("bench.log");
+    Bench bench({"--seconds", "1", "--rounds", "1", "--tasks", "1"}, tmp, log, true);
+    ASSERT_TRUE(bench.process().started());
+    // Hangups for the bench and its children, as a closed terminal sends
+    // them, until the bench ends.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    int hangups = 0;
+    while (bench.running() && std::chrono::steady_clock::now() < end) {
+        hangups += kill(-bench.pid(), SIGHUP) == 0 ? 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    bench.process().wait(1000);
+    const std::string output = TestSupport::readFile(log);
+    ASSERT_TRUE(bench.process().exitedWith(0)) << bench.process().describe() << " after "
+                                               << hangups << " hangups\n"
+                                               << output;
+    EXPECT_NE(output.find("\nratio="), std::string::npos) << output;
+    EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
 }
