@@ -388,7 +388,7 @@ void endBySignal(int signal) {
     sigaddset(&only, signal);
     pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
     raise(signal);
-    // A signal whose default action does not end the process.
+    // Reached only for a signal whose default action does not end the process.
     std::_Exit(128 + signal);
 }
 

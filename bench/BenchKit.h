@@ -27,7 +27,8 @@ struct Measure {
 // before catchInterrupts. Once an interrupt is noted (interrupted()) no
 // child is started (a Measure that is not ok); one noted while the child
 // runs is passed on to the child, which is waited for (killed when it has
-// not ended ten seconds later), so that no child outlives the run.
+// not ended after a grace of some seconds), so that no child outlives the
+// run.
 template <class Body>
 Measure inChild(Body body, bool watchThreads = false);
 

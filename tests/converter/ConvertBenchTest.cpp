@@ -102,8 +102,7 @@ BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempD
 
 // Waits up to seconds for text to appear in the file log while bench runs;
 // false when it did not.
-bool waitForText(const Bench& bench, const std::string& log, const std::string& text,
-                 int seconds) {
+bool waitForText(const Bench& bench, const std::string& log, const std::string& text, int seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (TestSupport::readFile(log).find(text) == std::string::npos) {
         if (!bench.running() || std::chrono::steady_clock::now() > end) {
@@ -275,8 +274,8 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
         ASSERT_EQ(MediaProbe::listFolder(tmp).size(), 1u) << "its work folder";
         kill(bench.pid(), signal);
         bench.process().wait(120000);
-        EXPECT_TRUE(bench.process().killedBy(signal))
-            << bench.process().describe() << "\n" << TestSupport::readFile(log);
+        EXPECT_TRUE(bench.process().killedBy(signal)) << bench.process().describe() << "\n"
+                                                      << TestSupport::readFile(log);
         EXPECT_TRUE(MediaProbe::listFolder(tmp).empty()) << "its work folder stays";
         const std::vector<std::string> left = MediaProbe::listFolder(out);
         EXPECT_TRUE(left.empty()) << left.front() << " is left";
@@ -297,8 +296,7 @@ TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay)
     kill(bench.pid(), SIGTERM);
     bench.process().wait(120000);
     const std::string output = TestSupport::readFile(log);
-    ASSERT_TRUE(bench.process().killedBy(SIGTERM)) << bench.process().describe() << "\n"
-                                                   << output;
+    ASSERT_TRUE(bench.process().killedBy(SIGTERM)) << bench.process().describe() << "\n" << output;
     // The round that ended as the signal came may still be printed.
     EXPECT_LE(linesBeginning(output, "round "), roundsBefore + 1) << output;
     EXPECT_TRUE(MediaProbe::listFolder(tmp).empty()) << "its work folder stays";
@@ -321,9 +319,9 @@ TEST(ConvertBenchInterrupt, AHangupIgnoredAtTheStartStaysIgnored) {
     }
     bench.process().wait(1000);
     const std::string output = TestSupport::readFile(log);
-    ASSERT_TRUE(bench.process().exitedWith(0)) << bench.process().describe() << " after "
-                                               << hangups << " hangups\n"
-                                               << output;
+    ASSERT_TRUE(bench.process().exitedWith(0))
+        << bench.process().describe() << " after " << hangups << " hangups\n"
+        << output;
     EXPECT_NE(output.find("\nratio="), std::string::npos) << output;
     EXPECT_EQ(output.find("FAILED"), std::string::npos) << output;
 }
