@@ -850,7 +850,7 @@ private:
     static void noteDiscLoadFailure(QObject* state, const QString& reason);
     // Why the open that just failed did: the loader's reason (the calling
     // thread's error object), or ours when our progress callback stopped it
-    // (the bad-sector question answered Cancel; told once).
+    // (the bad-sector question answered Cancel).
     QString discLoadFailureReason();
     // The box that names the titles of an imported disc that cannot be
     // played (TaskItem::GetUnplayableTitles of its roots).
