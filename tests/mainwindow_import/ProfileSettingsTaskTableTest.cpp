@@ -17,6 +17,7 @@
 
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -140,6 +141,11 @@ void ProfileSettingsTaskTableTest::initTestCase() {
 void ProfileSettingsTaskTableTest::cleanup() {
     if (settings()->isVisible()) {
         closeSettings();
+    }
+    // A case that failed while the conversion window was open leaves it
+    // idle and closed for the next.
+    if (ConversionDialog* window = conversion()) {
+        window->close();
     }
     m_window->on_clearButton_clicked();
     m_boxes->clear();
@@ -299,12 +305,9 @@ void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites() {
     QVERIFY(QDir(out).removeRecursively() && QDir().mkpath(out));
     ImportFixtures::selectOutputFolder(
         m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
+    QVERIFY(conversion() != nullptr);
     QTest::mouseClick(button("converterButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(conversion() != nullptr && conversion()->isVisible(), 30000);
-    auto* start = conversion()->findChild<QToolButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 180000);
-    QTest::mouseClick(start, Qt::LeftButton);
-    QTRY_VERIFY(!conversion()->isVisible());
+    VERIFY_NOTHING_WRONG(ConversionWait::untilConfirmed(conversion(), 180000));
     const QFileInfoList written = QDir(out).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files);
     QCOMPARE(written.size(), 1);
     const ShapeFixtures::VideoFacts facts =
