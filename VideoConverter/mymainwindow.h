@@ -471,9 +471,9 @@ public slots:
     void ShutDownComputer();
     // Plays "sound/<name>.wav" beside the executable; nothing when missing.
     void VoiceControlSystem(QString name);
-    // The output size the current profile gives the selected task, as the
-    // properties "width" and "height" of a new object the caller owns; null
-    // without a selected task.
+    // The output size the current profile gives the selected task (fitted
+    // to it as its conversion is), as the properties "width" and "height"
+    // of a new object the caller owns; null without a selected task.
     QObject* AutoDeviceProfileForEditor();
     void ReadProfileSizeInfoForCrop();
     void on_outputComboBox_currentIndexChanged(int index);
