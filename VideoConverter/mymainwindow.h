@@ -471,9 +471,9 @@ public slots:
     void ShutDownComputer();
     // Plays "sound/<name>.wav" beside the executable; nothing when missing.
     void VoiceControlSystem(QString name);
-    // The output size the current profile gives the selected task, as the
-    // properties "width" and "height" of a new object the caller owns; null
-    // without a selected task.
+    // The output size the current profile gives the selected task (fitted
+    // to it as its conversion is), as the properties "width" and "height"
+    // of a new object the caller owns; null without a selected task.
     QObject* AutoDeviceProfileForEditor();
     void ReadProfileSizeInfoForCrop();
     void on_outputComboBox_currentIndexChanged(int index);
@@ -850,7 +850,7 @@ private:
     static void noteDiscLoadFailure(QObject* state, const QString& reason);
     // Why the open that just failed did: the loader's reason (the calling
     // thread's error object), or ours when our progress callback stopped it
-    // (the bad-sector question answered Cancel; told once).
+    // (the bad-sector question answered Cancel).
     QString discLoadFailureReason();
     // The box that names the titles of an imported disc that cannot be
     // played (TaskItem::GetUnplayableTitles of its roots).

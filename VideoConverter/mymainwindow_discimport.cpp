@@ -115,6 +115,11 @@ void MyMainWindow::importBDDVDTask(const QString& path) {
     bool fileSource = false;
     bool opened = false;
     const auto userCancelled = [&state] { return flag(state, "UserCancel"); };
+    // A load the user stopped (cancelled, or refused at the bad-sector
+    // question) is not tried as the other kind of disc.
+    const auto stopped = [&state] {
+        return flag(state, "UserCancel") || flag(state, "LoadStopped");
+    };
     if (g_appSettings.GetProductKind() == kProductDvdOnly) {
         if (validateDVDFileFormat(path, &state)) {
             fileSource = true;
@@ -126,7 +131,7 @@ void MyMainWindow::importBDDVDTask(const QString& path) {
         fileSource = true;
         opened = tryCanHandleDVDPath(&state);
         // An image that is no DVD may be a Blu-ray disc.
-        if (!opened && !userCancelled() && validateBDFileFormat(path, &state)) {
+        if (!opened && !stopped() && validateBDFileFormat(path, &state)) {
             opened = tryCanHandleBDPath(&state);
         }
     } else if (validateBDFileFormat(path, &state)) {
@@ -179,9 +184,6 @@ void MyMainWindow::noteDiscLoadFailure(QObject* state, const QString& reason) {
 
 QString MyMainWindow::discLoadFailureReason() {
     if (m_pLoadProgress != nullptr && m_pLoadProgress->property("LoadStopped").toBool()) {
-        // Told once: an image tried as the other kind of disc next fails
-        // for a reason of its own.
-        m_pLoadProgress->setProperty("LoadStopped", false);
         return tr("The loading of the disc was cancelled", "光盘加载已取消");
     }
     return QString::fromUtf8(GetTarvoException()->GetMessage());

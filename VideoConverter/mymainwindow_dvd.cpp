@@ -121,6 +121,10 @@ bool MyMainWindow::tryCanHandleDVDPath(QObject* state) {
         if (m_pLoadProgress != nullptr && m_pLoadProgress->property("UserCancel").isValid()) {
             state->setProperty("UserCancel", m_pLoadProgress->property("UserCancel"));
         }
+        // Stopped at the bad-sector question: the import ends here.
+        if (m_pLoadProgress != nullptr && m_pLoadProgress->property("LoadStopped").toBool()) {
+            state->setProperty("LoadStopped", true);
+        }
         // An importer that failed is not used for the next disc.
         importer->Free();
         m_pDVDImporter = nullptr;

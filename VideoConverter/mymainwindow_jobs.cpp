@@ -12,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "AVBased/profile.h"
@@ -209,9 +210,11 @@ bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& recor
     // The name must fit the folder's file system with its extension, the
     // "_Part<n>" of a split output's parts, and for the Rename rule a number
     // "(n)": a longer one is shortened here, where it is chosen, rather than
-    // failing when the finished output takes it.
+    // failing when the finished output takes it. A part takes its number
+    // after "_Part<n>" when a part of that name exists (a second batch into
+    // the same folder), so a split name keeps room for both.
     const int room = fileNameLimit(folder) - extension.toUtf8().size() -
-                     (item->IsSplitEnabled() ? kPartNameRoom : 0);
+                     (item->IsSplitEnabled() ? kPartNameRoom + kNumberRoom : 0);
     const QString base =
         cutToUtf8Bytes(QFileInfo(item->GetOutputName()).completeBaseName(), room - kNumberRoom);
     // A name the Rename rule numbered for an earlier batch is made again
@@ -264,6 +267,12 @@ bool MyMainWindow::addSplitParts(TaskItem* item, const AVBased::SEItemInfo& reco
     }
     bool addedAny = false;
     int number = 0;
+    // A part's file is written only when its job runs: the paths given to
+    // earlier parts count as taken, so no two parts share one.
+    std::set<std::string> given;
+    const auto promised = [&given](const std::string& candidate) {
+        return given.count(candidate) != 0;
+    };
     for (const QString& segment : item->GetSplitSegments()) {
         AVBased::SEItemInfo part = record;
         int startMs = 0;
@@ -278,8 +287,9 @@ bool MyMainWindow::addSplitParts(TaskItem* item, const AVBased::SEItemInfo& reco
         part.trimEnd = endMs;
         const QByteArray name = SplitOutput::partName(path, number).toUtf8();
         const QByteArray wanted = SplitOutput::partPath(path, number).toUtf8();
-        const QString partPath =
-            QString::fromStdString(makePath(name.constData(), wanted.constData()));
+        const std::string free = makePath(name.constData(), wanted.constData(), promised);
+        given.insert(free);
+        const QString partPath = QString::fromStdString(free);
         if (AddConversionItemWithTimeLine(item, part, sourceDuration, partPath, profile, false,
                                           merge, media, frameRateUnset)) {
             addedAny = true;

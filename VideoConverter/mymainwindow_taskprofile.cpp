@@ -23,7 +23,6 @@
 #include "TaskItem.h"
 #include "TaskOutputProfile.h"
 #include "frmProfileManager.h"
-#include "mediavalues.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
 #include "profileConfig.h"
@@ -37,7 +36,6 @@ namespace {
 // The source size the crop editor is given for a task without video.
 constexpr int kAudioTaskWidth = 600;
 constexpr int kAudioTaskHeight = 480;
-const char kIPodKindText[] = "iPod";
 
 int profileType(AVBased::IProfile* profile) {
     AVBased::IProfileFormat* format = profile != nullptr ? profile->GetFormat() : nullptr;
@@ -207,24 +205,14 @@ QObject* MyMainWindow::AutoDeviceProfileForEditor() {
     if (task == nullptr || m_pProfile == nullptr) {
         return nullptr;
     }
-    auto* answer = new QObject;
     AVBased::IProfile* clone = m_pProfile->Clone();
     if (clone == nullptr) {
-        delete answer;
         return nullptr;
     }
-    const AVBased::TaskMediaInfo media = TaskProfileSource::FromTask(task).Describe();
-    if (task->HasVideo() && task->IsVideoFileKind()) {
-        AVBased::IProfileInfo* info = clone->GetInfo();
-        if (info != nullptr && info->GetKindText() != nullptr &&
-            qstrcmp(info->GetKindText(), kIPodKindText) == 0) {
-            limitIPodVideoBitrate(clone);
-        }
-        if (m_pDeviceProfile != nullptr) {
-            m_pDeviceProfile->FitProfile(&media, clone);
-        }
-    }
-    setVideoBitrateIfUnset(clone, media.vbitrate / 1000);
+    // Fitted as the task's conversion fits its own clone, a disc title's as
+    // well as a file's: the size told is the size written.
+    TaskOutputProfile::Fit(clone, TaskProfileSource::FromTask(task), m_pDeviceProfile);
+    auto* answer = new QObject;
     AVBased::IProfileVideo* video = clone->GetVideo();
     answer->setProperty("width", video != nullptr ? video->GetWidth() : 0);
     answer->setProperty("height", video != nullptr ? video->GetHeight() : 0);

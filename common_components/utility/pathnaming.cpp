@@ -62,6 +62,11 @@ std::string fitLastName(const std::string& destination, std::size_t limit) {
 }  // namespace
 
 std::string makePath(const char* orgNameUTF8, const char* dstPathUTF8) {
+    return makePath(orgNameUTF8, dstPathUTF8, {});
+}
+
+std::string makePath(const char* orgNameUTF8, const char* dstPathUTF8,
+                     const std::function<bool(const std::string&)>& promised) {
     const char* orgText = orgNameUTF8 ? orgNameUTF8 : "";
     const std::string wanted = dstPathUTF8 ? dstPathUTF8 : "";
     qDebug("%s: %s, %s, %s", Q_FUNC_INFO,
@@ -75,7 +80,7 @@ std::string makePath(const char* orgNameUTF8, const char* dstPathUTF8) {
     qlonglong count = 0;
 
     std::string result = destination;
-    while (nameTaken(result)) {
+    while (nameTaken(result) || (promised && promised(result))) {
         if (name.size() <= org.size() || name.at(org.size()) != QLatin1Char('(')) {
             name = numberedName(orgText, count, extension, limit);
             ++count;

@@ -1,8 +1,10 @@
 // Unique names for output files and disc images. Names are made unique only
-// against what exists on disk when called; nothing is reserved.
+// against what exists on disk when called and what the caller says it has
+// promised; nothing is reserved.
 // Any thread.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include <QString>
@@ -16,6 +18,12 @@
 // destination name is cut before its extension, and orgName is cut where it
 // and the number would not fit, on whole UTF-8 characters.
 std::string makePath(const char* orgNameUTF8, const char* dstPathUTF8);
+// As makePath, a path also counting as taken where promised answers true
+// for it: paths already given to jobs that have not written them yet
+// (promised sees each candidate as makePath would answer it). An empty
+// promised asks the disk alone.
+std::string makePath(const char* orgNameUTF8, const char* dstPathUTF8,
+                     const std::function<bool(const std::string&)>& promised);
 
 // The longest file name, in UTF-8 bytes, the file system of folder takes.
 int fileNameLimit(const QString& folder);

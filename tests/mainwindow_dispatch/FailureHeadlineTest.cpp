@@ -17,6 +17,7 @@
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
 #include "ConversionItemModel.h"
+#include "ConversionWait.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "TaskItem.h"
@@ -72,9 +73,10 @@ private:
         ImportFixtures::selectOutputFolder(
             m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), folder);
     }
-    // Waits until the conversion window shows rows tasks, all ended, and
-    // reads them; fewer when the window did not get there in time.
-    QList<RowEnd> endedRows(int rows);
+    // Waits until the conversion window shows and its batch has ended, and
+    // reads its first rows rows into ended; "" when it showed that many,
+    // else what the wait was for and what the window showed.
+    [[nodiscard]] QString endedRows(int rows, QList<RowEnd>* ended);
     // Confirms the ended batch with the start button, which closes the
     // window.
     void confirm();
@@ -110,22 +112,31 @@ void FailureHeadlineTest::cleanupTestCase() {
     m_folder.reset();
 }
 
-QList<RowEnd> FailureHeadlineTest::endedRows(int rows) {
-    QList<RowEnd> ended;
-    auto* start = conversion() != nullptr
-                      ? conversion()->findChild<QToolButton*>(QStringLiteral("startButton"))
-                      : nullptr;
-    if (start == nullptr ||
-        !QTest::qWaitFor([&] { return start->text() == QLatin1String("Completed"); }, 120000)) {
-        return ended;
+QString FailureHeadlineTest::endedRows(int rows, QList<RowEnd>* ended) {
+    ended->clear();
+    if (conversion() == nullptr) {
+        return QStringLiteral("the main window has no conversion window");
+    }
+    QString wrong = ConversionWait::untilShown(conversion(), 30000);
+    if (wrong.isEmpty()) {
+        wrong = ConversionWait::untilCompleted(conversion(), 120000);
+    }
+    if (!wrong.isEmpty()) {
+        return wrong;
     }
     auto* list = conversion()->findChild<QAbstractItemView*>(QStringLiteral("conversionTreeView"));
     QAbstractItemModel* model = list->model();
-    for (int row = 0; row < rows && row < model->rowCount(); ++row) {
-        ended.append({model->index(row, 3).data().toString(),
-                      model->index(row, 1).data(Qt::ToolTipRole).toString()});
+    if (model->rowCount() < rows) {
+        return QStringLiteral("%1 rows waited for, the batch ended with %2 (%3)")
+            .arg(rows)
+            .arg(model->rowCount())
+            .arg(ConversionWait::stateOf(conversion()));
     }
-    return ended;
+    for (int row = 0; row < rows; ++row) {
+        ended->append({model->index(row, 3).data().toString(),
+                       model->index(row, 1).data(Qt::ToolTipRole).toString()});
+    }
+    return QString();
 }
 
 void FailureHeadlineTest::keepScreenWithTip(int row, const QString& name) {
@@ -159,8 +170,8 @@ void FailureHeadlineTest::sourcesWithNothingToConvertSaySo() {
     QCOMPARE(view()->GetTaskCount(), 2);
     setOutputFolder(path("out"));
     QTest::mouseClick(button("converterButton"), Qt::LeftButton);
-    const QList<RowEnd> rows = endedRows(2);
-    QCOMPARE(rows.size(), 2);
+    QList<RowEnd> rows;
+    VERIFY_NOTHING_WRONG(endedRows(2, &rows));
     for (const RowEnd& row : rows) {
         QCOMPARE(row.state, QStringLiteral("Error: empty"));
         QVERIFY2(row.why.startsWith(QLatin1String(kNothingToConvert)), qPrintable(row.why));
@@ -188,8 +199,8 @@ void FailureHeadlineTest::incompleteDiscRefusedForACopySaysSo() {
     ImportFixtures::clickTask(view(), view()->GetTask(0)->Child(0));
     QTRY_VERIFY(button("btnCopyAndBurn")->isEnabled());
     QTest::mouseClick(button("btnCopyAndBurn"), Qt::LeftButton);
-    const QList<RowEnd> rows = endedRows(1);
-    QCOMPARE(rows.size(), 1);
+    QList<RowEnd> rows;
+    VERIFY_NOTHING_WRONG(endedRows(1, &rows));
     QCOMPARE(rows[0].state, QStringLiteral("Error: incomplete"));
     QVERIFY2(rows[0].why.startsWith(QLatin1String(kDiscNotWhole)), qPrintable(rows[0].why));
     QVERIFY2(rows[0].why.contains(QLatin1String("00001.clpi")), qPrintable(rows[0].why));
@@ -222,8 +233,8 @@ void FailureHeadlineTest::damagedSourceSaysWhereItIsDamaged() {
     QCOMPARE(view()->GetTaskCount(), 1);
     setOutputFolder(path("damaged out"));
     QTest::mouseClick(button("converterButton"), Qt::LeftButton);
-    const QList<RowEnd> rows = endedRows(1);
-    QCOMPARE(rows.size(), 1);
+    QList<RowEnd> rows;
+    VERIFY_NOTHING_WRONG(endedRows(1, &rows));
     QCOMPARE(rows[0].state, QStringLiteral("Error: source damaged"));
     QVERIFY2(rows[0].why.startsWith(QLatin1String(kDamagedSource)), qPrintable(rows[0].why));
     QVERIFY2(rows[0].why.contains(QLatin1String("is damaged at 00:00:0")), qPrintable(rows[0].why));

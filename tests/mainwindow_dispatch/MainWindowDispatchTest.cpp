@@ -491,18 +491,20 @@ void MainWindowDispatchTest::namesAtTheFileSystemsLimitAreShortened_data() {
     QTest::newRow("two-byte letters")
         << letters << false << QStringList({bytes(limit - 4) + ".mp4"})
         << QStringList({bytes(limit - 11) + "(0).mp4", bytes(limit - 4) + ".mp4"});
-    // Parts are named after the output with "_Part<n>": room is kept for it.
-    const QString parted = name.left(limit - 12);
+    // Parts are named after the output with "_Part<n>", and a second batch
+    // numbers the parts that exist after it: room is kept for both, so each
+    // part keeps its own number.
+    const QString parted = name.left(limit - 19);  // with "_Part1(0).mp4" and more
+    const QString part = parted + "/" + parted + "_Part";
     QTest::newRow("split into parts")
-        << name << true
-        << QStringList({parted + "/" + parted + "_Part1.mp4", parted + "/" + parted + "_Part2.mp4"})
-        << QStringList();
+        << name << true << QStringList({part + "1.mp4", part + "2.mp4"})
+        << QStringList({part + "1(0).mp4", part + "1.mp4", part + "2(0).mp4", part + "2.mp4"});
 }
 
 // A legal source name at the file system's limit makes an output name that
 // is longer (".ts" becomes ".mp4"): the window shortens it before its
 // extension, on whole characters, leaving room for a part's number and for
-// the number the Rename rule adds to a taken name.
+// the number the Rename rule adds to a taken name (a part's as well).
 void MainWindowDispatchTest::namesAtTheFileSystemsLimitAreShortened() {
     QFETCH(QString, stem);
     QFETCH(bool, split);
@@ -514,6 +516,8 @@ void MainWindowDispatchTest::namesAtTheFileSystemsLimitAreShortened() {
     QVERIFY(copyClip(2, source));
     QVERIFY(import({source}));
     setOutputFolder(out);
+    // Each part is one second of the source.
+    const double seconds = split ? 1 : 2;
     if (split) {
         task(0)->SetSplitEnabled(true);
         task(0)->SetSplitMode(0);
@@ -530,7 +534,7 @@ void MainWindowDispatchTest::namesAtTheFileSystemsLimitAreShortened() {
     VERIFY_NOTHING_WRONG(convertToTheEnd());
     QCOMPARE(filesBelow(out), second);
     for (const QString& name : second) {
-        QVERIFY2(qAbs(mediaSeconds(out + "/" + name) - 2) < 0.15, qPrintable(name));
+        QVERIFY2(qAbs(mediaSeconds(out + "/" + name) - seconds) < 0.15, qPrintable(name));
     }
 }
 

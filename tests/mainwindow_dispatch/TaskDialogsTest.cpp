@@ -233,8 +233,11 @@ void TaskDialogsTest::splitBySizeKeepsEveryPartUnderTheSize() {
     AVBased::IProfileVideo* video = m_window->currentProfile()->GetVideo();
     const int bitrate = video->GetBitrate();
     video->SetBitrate(3000);
-    VERIFY_NOTHING_WRONG(convertToTheEnd());
+    // The profile is the window's own: it gets its rate back on every way
+    // out, a failed conversion included.
+    const QString converted = convertToTheEnd();
     video->SetBitrate(bitrate);
+    VERIFY_NOTHING_WRONG(converted);
     const QStringList parts = filesBelow(out);
     QVERIFY2(parts.size() >= 2, qPrintable(parts.join(' ')));
     double total = 0;

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
@@ -16,6 +17,7 @@
 
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "NothingWrong.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -25,19 +27,30 @@ using ImportFixtures::Media;
 
 namespace {
 
-// Whether the dialog's listing shows a row named name.
-bool listed(QFileDialog* dialog, const QString& name) {
+// How long the file dialog may take to list the media folder.
+constexpr int kListingWaitMs = 30000;
+
+// The names the dialog's listing shows, in its order.
+QStringList listedNames(QFileDialog* dialog) {
+    QStringList names;
     auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     if (list == nullptr || list->model() == nullptr) {
-        return false;
+        return names;
     }
     const QAbstractItemModel* model = list->model();
     for (int row = 0; row < model->rowCount(list->rootIndex()); ++row) {
-        if (model->index(row, 0, list->rootIndex()).data().toString() == name) {
-            return true;
-        }
+        names.append(model->index(row, 0, list->rootIndex()).data().toString());
     }
-    return false;
+    return names;
+}
+
+// Whether the dialog's listing shows a row named name.
+bool listed(QFileDialog* dialog, const QString& name) {
+    return listedNames(dialog).contains(name);
+}
+
+QString listing(QFileDialog* dialog) {
+    return listedNames(dialog).join(QLatin1Char(' '));
 }
 
 }  // namespace
@@ -60,9 +73,10 @@ private:
         return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     }
     // Clicks the add button and answers its dialog with typed (the names
-    // as its file name box takes them) once the listing shows shownFirst;
-    // false when no dialog was answered.
-    bool addWithTheButton(const QString& typed, const QString& shownFirst);
+    // as its file name box takes them) once the listing shows shownFirst.
+    // "" when the dialog was answered; else what was seen (a dialog that
+    // did not show the folder and the name in time is rejected).
+    [[nodiscard]] QString addWithTheButton(const QString& typed, const QString& shownFirst);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -95,40 +109,54 @@ void AddedPicturesTest::cleanupTestCase() {
     m_folder.reset();
 }
 
-bool AddedPicturesTest::addWithTheButton(const QString& typed, const QString& shownFirst) {
+QString AddedPicturesTest::addWithTheButton(const QString& typed, const QString& shownFirst) {
     bool answered = false;
+    QString wrong;
+    QElapsedTimer waited;
     QTimer picker;
     connect(&picker, &QTimer::timeout, this, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QFileDialog*>(widget);
-            if (dialog == nullptr || !dialog->isVisible() || answered) {
+            if (dialog == nullptr || !dialog->isVisible() || answered || !wrong.isEmpty()) {
                 continue;
             }
-            if (dialog->directory().absolutePath() != path("media")) {
-                dialog->setDirectory(path("media"));
-                continue;
+            if (!waited.isValid()) {
+                waited.start();
             }
             auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             if (name == nullptr) {
-                QMetaObject::invokeMethod(dialog, "reject");
+                wrong = QStringLiteral("the file dialog has no file name box");
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
                 continue;
             }
-            if (!listed(dialog, shownFirst)) {
-                continue;
+            const bool inFolder = dialog->directory().absolutePath() == path("media");
+            if (inFolder && listed(dialog, shownFirst)) {
+                answered = true;
+                // Typed with the focus in the box, as a user types.
+                QApplication::setActiveWindow(dialog);
+                name->setFocus(Qt::OtherFocusReason);
+                name->setText(typed);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            } else if (waited.hasExpired(kListingWaitMs)) {
+                wrong = QStringLiteral("the file dialog showed %1 listing \"%2\", not %3 with %4, "
+                                       "within %5 s")
+                            .arg(dialog->directory().absolutePath(), listing(dialog),
+                                 path("media"), shownFirst)
+                            .arg(kListingWaitMs / 1000);
+                QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            } else if (!inFolder) {
+                dialog->setDirectory(path("media"));
             }
-            answered = true;
-            // Typed with the focus in the box, as a user types.
-            QApplication::setActiveWindow(dialog);
-            name->setFocus(Qt::OtherFocusReason);
-            name->setText(typed);
-            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         }
     });
     picker.start(20);
     QTest::mouseClick(m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")),
                       Qt::LeftButton);
     picker.stop();
-    return answered;
+    if (!wrong.isEmpty()) {
+        return wrong;
+    }
+    return answered ? QString() : QStringLiteral("no file dialog was shown");
 }
 
 void AddedPicturesTest::picturesChosenWithTheAddButtonAreNamed_data() {
@@ -147,7 +175,7 @@ void AddedPicturesTest::picturesChosenWithTheAddButtonAreNamed() {
     QFETCH(QString, typed);
     QFETCH(QStringList, tasks);
     QFETCH(QStringList, named);
-    QVERIFY2(addWithTheButton(typed, QStringLiteral("clip.mp4")), "no file dialog was answered");
+    VERIFY_NOTHING_WRONG(addWithTheButton(typed, QStringLiteral("clip.mp4")));
     QTRY_COMPARE(m_boxes->seen().size(), 1);
     QString expected =
         QStringLiteral("The following %1 file(s) are not in a format the program imports:\n")

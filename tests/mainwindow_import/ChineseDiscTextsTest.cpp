@@ -1,8 +1,9 @@
 // Discs in the Chinese interface, loaded as a user loads them: a Blu-ray's
 // titles and chapters are named in the interface's language, also when the
-// language changes after the disc was loaded; the box of a DVD whose
-// loading was stopped at the bad-sector question says so in Chinese, while
-// the question itself stays in the words it has in every language.
+// language changes after the disc was loaded; the box of a DVD (folder or
+// image) whose loading was stopped at the bad-sector question says so in
+// Chinese and says nothing else, while the question itself stays in the
+// words it has in every language.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -39,6 +40,7 @@ private slots:
     void cleanupTestCase();
 
     void blurayMainTitleIsNamedInChinese();
+    void stoppedDiscLoadIsToldInChinese_data();
     void stoppedDiscLoadIsToldInChinese();
 
 private:
@@ -121,13 +123,32 @@ void ChineseDiscTextsTest::blurayMainTitleIsNamedInChinese() {
              view()->GetTask(1)->Child(0)->GetTaskDstName());
 }
 
+void ChineseDiscTextsTest::stoppedDiscLoadIsToldInChinese_data() {
+    QTest::addColumn<bool>("image");
+    QTest::newRow("DVD folder") << false;
+    // An image that fails as a DVD could be a Blu-ray disc, but one whose
+    // loading the user stopped is not tried as one.
+    QTest::newRow("DVD image") << true;
+}
+
 void ChineseDiscTextsTest::stoppedDiscLoadIsToldInChinese() {
+    QFETCH(bool, image);
     useLanguage("zh_CN");
-    const QString disc = QString::fromStdString(m_folder->file("damaged"));
-    QVERIFY(DiscFixtures::copyDvdFolder(disc.toStdString()));
+    const QString folder =
+        QString::fromStdString(m_folder->file(image ? "damaged_image" : "damaged_folder"));
+    QVERIFY(DiscFixtures::copyDvdFolder(folder.toStdString()));
     for (const char* file : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
         QVERIFY(DiscFixtures::truncateFile(
-            (disc + QStringLiteral("/VIDEO_TS/") + file).toStdString(), 64));
+            (folder + QStringLiteral("/VIDEO_TS/") + file).toStdString(), 64));
+    }
+    QString disc = folder;
+    if (image) {
+        disc = folder + QStringLiteral(".iso");
+        // A UDF image: genisoimage lays out DVD-Video only from IFO files
+        // it can read.
+        QVERIFY2(DiscFixtures::run("genisoimage -quiet -udf -V DAMAGED -o '" +
+                                   disc.toStdString() + "' '" + folder.toStdString() + "'"),
+                 "genisoimage could not write the image");
     }
     // Cancel at the bad-sector question; the load box's stage under it and
     // the box that follows are looked at.
@@ -136,11 +157,18 @@ void ChineseDiscTextsTest::stoppedDiscLoadIsToldInChinese() {
     QStringList stages;
     m_boxes->observe([&] {
         if (QProgressDialog* load = m_window->loadProgress()) {
-            stages.append(load->findChild<QLabel*>()->text());
+            const auto* label = load->findChild<QLabel*>();
+            stages.append(label != nullptr ? label->text() : QStringLiteral("(no label)"));
         }
-        ImportFixtures::keepScreen(QStringLiteral("chinese_disc_load_box_%1").arg(++shown));
+        ImportFixtures::keepScreen(QStringLiteral("chinese_disc_load_box_%1_%2")
+                                       .arg(image ? "image" : "folder")
+                                       .arg(++shown));
     });
-    answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
+    if (image) {
+        answerFileDialog(disc, [this] { m_window->LoadDiscFiles(); });
+    } else {
+        answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
+    }
     m_boxes->observe({});
     QCOMPARE(view()->GetTaskCount(), 0);
     const QList<BoxAnswerer::Seen>& seen = m_boxes->seen();
@@ -149,7 +177,10 @@ void ChineseDiscTextsTest::stoppedDiscLoadIsToldInChinese() {
     QVERIFY(!stages.isEmpty());
     QCOMPARE(stages.first(), QString::fromUtf8("坏扇区! 光盘可能已损坏..."));
     QCOMPARE(seen[1].text, QString::fromUtf8("无法加载源光盘。"));
-    QVERIFY2(seen[1].informativeText.contains(QString::fromUtf8("光盘加载已取消")),
+    // The disc's line, then the one reason: the loading was cancelled.
+    const QStringList lines = seen[1].informativeText.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() == 2 && lines[0].contains(disc) &&
+                 lines[1] == QString::fromUtf8("光盘加载已取消"),
              qPrintable(seen[1].informativeText));
     // Nothing but the disc's path is left in English words.
     QString words = seen[1].informativeText;

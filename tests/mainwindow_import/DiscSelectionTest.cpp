@@ -4,7 +4,6 @@
 // once each, whichever row is selected, and passes over an image the
 // configuration keeps from whole copies; Play after a pause plays the
 // title selected since, not the paused one.
-#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +19,7 @@
 #include "ConversionDialog.h"
 #include "ConversionItem.h"
 #include "ConversionItemModel.h"
+#include "ConversionWait.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
@@ -184,8 +184,7 @@ void DiscSelectionTest::fullCopyTakesEveryCheckedDiscWhicheverRowIsSelected() {
         QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(c.name + QLatin1Char(' ') + m_boxes->texts()));
         QVERIFY2(conversion()->taskCount() == 2,
                  qPrintable(QStringLiteral("%1: %2 copies").arg(c.name).arg(conversion()->taskCount())));
-        auto* start = conversion()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-        QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 120000);
+        VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion(), 120000));
         QVERIFY2(folderEntries(into) == QStringLiteral("alpha beta"),
                  qPrintable(c.name + QStringLiteral(": ") + folderEntries(into)));
         QVERIFY(QFileInfo::exists(into + QStringLiteral("/alpha/VIDEO_TS/VTS_01_1.VOB")));
@@ -254,8 +253,7 @@ void DiscSelectionTest::fullCopyBesideTheDiscs() {
     QTest::mouseClick(button("btnCopyAndBurn"), Qt::LeftButton);
     QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts()));
     QCOMPARE(conversion()->taskCount(), 2);
-    auto* start = conversion()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 120000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion(), 120000));
     auto* list = conversion()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
     auto* model = qobject_cast<ConversionItemModel*>(list->model());
     QVERIFY(model != nullptr);

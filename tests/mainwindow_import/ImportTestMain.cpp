@@ -31,9 +31,8 @@ int main(int argc, char** argv) {
         return TestSupport::runInPrivateHome(argv, kSandboxVariable, "tarvo_import_test");
     }
     QApplication app(argc, argv);
-    // The window's sounds are not played on the machine's output (the sounds
-    // test records them instead): a sound still loading when the
-    // application ends can keep Qt's sample cache from ever letting it end.
+    // The window's sounds are kept off the machine's output while it is
+    // tested (the sounds test records them instead).
     setSoundSink([](const QString&) {});
     g_appSettings.SetDefaultLocale(QStringLiteral("en_US"));
     if (!g_appSettings.ReadAppConfig(g_appSettings.GetDefaultLocale())) {

@@ -465,12 +465,7 @@ void MainWindowBlurayTest::fullDiscCopyOfACutClipIsRefused() {
     QVERIFY(model != nullptr);
     QCOMPARE(model->items().size(), 1);
     const ConversionItem* row = model->items().at(0);
-    const auto ended = [row] {
-        const int state = row->taskInfo != nullptr ? row->taskInfo->state.load() : -1;
-        return state == AVBased::CONVERT_TASK_ERROR || state == AVBased::CONVERT_TASK_FINISHED ||
-               state == AVBased::CONVERT_TASK_CANCELLED;
-    };
-    QTRY_VERIFY2_WITH_TIMEOUT(ended(), "the end of the copy task", 60000);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, 60000));
     QVERIFY2(row->failed(), "the copy of the cut disc was made");
     QCOMPARE(row->failure(), int(AVBased::CONVERT_FAILURE_DISC_INCOMPLETE));
     QVERIFY2(row->failureDetail().contains(QStringLiteral("its clip file 00001.m2ts holds")),

@@ -2,10 +2,14 @@
 // with the Settings button: it describes the row the user clicked (a disc
 // title as well as a file, whatever else the list holds) and estimates the
 // output's size from the task's trimmed length and the target bit rates.
+// The video editor is told the picture size the conversion writes, an
+// automatic size as well.
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,8 +19,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "AVBased/profile.h"
 #include "BlurayFixtures.h"
 #include "ConversionDialog.h"
+#include "ConversionWait.h"
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -85,6 +91,8 @@ private slots:
     void estimateFollowsTheTrim();
     void tableShowsWhatTheConversionWrites_data();
     void tableShowsWhatTheConversionWrites();
+    void editorIsToldTheAutomaticSizeWritten_data();
+    void editorIsToldTheAutomaticSizeWritten();
 
 private:
     TaskItemTreeView* view() const {
@@ -115,6 +123,16 @@ private:
             ->click();
         QTRY_VERIFY(!settings()->isVisible());
     }
+    // The task a disc folder's first title or a media file becomes, clicked
+    // in the list; null when the import did not give one task.
+    TaskItem* importAndClick(const QString& source);
+    // A 2.5 s clip of 320x240 pixels 4:3 wide (seen at 426x240), made once;
+    // "" when ffmpeg could not make it.
+    QString widePixelsFile();
+    // Converts the selected task into the emptied folder out, confirms the
+    // batch, and reads the size of the picture written; "" when that went
+    // as it should, else what did not.
+    [[nodiscard]] QString convertInto(const QString& out, QString* writtenSize);
     // Types time ("hh:mm:ss:zzz") into the editor's trim field and presses
     // Return.
     void typeInto(QLineEdit* field, const QString& time) {
@@ -140,6 +158,11 @@ void ProfileSettingsTaskTableTest::initTestCase() {
 void ProfileSettingsTaskTableTest::cleanup() {
     if (settings()->isVisible()) {
         closeSettings();
+    }
+    // A case that failed while the conversion window was open leaves it
+    // idle and closed for the next.
+    if (ConversionDialog* window = conversion()) {
+        window->close();
     }
     m_window->on_clearButton_clicked();
     m_boxes->clear();
@@ -238,6 +261,58 @@ void ProfileSettingsTaskTableTest::estimateFollowsTheTrim() {
     closeSettings();
 }
 
+TaskItem* ProfileSettingsTaskTableTest::importAndClick(const QString& source) {
+    TaskItem* task = nullptr;
+    if (QFileInfo(source).isDir()) {
+        answerFileDialog(source, [this] { m_window->LoadDiscFolder(); });
+        task = view()->GetTaskCount() == 1 ? view()->GetTask(0)->Child(0) : nullptr;
+    } else {
+        m_window->importTaskList({source});
+        task = view()->GetTaskCount() == 1 ? view()->GetTask(0) : nullptr;
+    }
+    if (task != nullptr) {
+        click(task);
+    }
+    return task;
+}
+
+QString ProfileSettingsTaskTableTest::widePixelsFile() {
+    const QString file = QString::fromStdString(m_folder->file("wide pixels.mp4"));
+    const bool made =
+        QFileInfo::exists(file) ||
+        ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2.5", "-f",
+                                   "lavfi", "-i", "sine=f=440:d=2.5", "-vf", "setsar=4/3", "-c:v",
+                                   "libx264", "-c:a", "aac", "-shortest", file});
+    return made ? file : QString();
+}
+
+QString ProfileSettingsTaskTableTest::convertInto(const QString& out, QString* writtenSize) {
+    if (!QDir(out).removeRecursively() || !QDir().mkpath(out)) {
+        return QStringLiteral("the folder %1 could not be emptied").arg(out);
+    }
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
+    if (conversion() == nullptr) {
+        return QStringLiteral("the main window has no conversion window");
+    }
+    QTest::mouseClick(button("converterButton"), Qt::LeftButton);
+    const QString wrong = ConversionWait::untilConfirmed(conversion(), 180000);
+    if (!wrong.isEmpty()) {
+        return wrong;
+    }
+    const QFileInfoList written = QDir(out).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files);
+    if (written.size() != 1) {
+        return QStringLiteral("%1 outputs written, one expected").arg(written.size());
+    }
+    const ShapeFixtures::VideoFacts facts =
+        ShapeFixtures::videoFacts(written.first().absoluteFilePath().toStdString());
+    if (!facts.readable) {
+        return written.first().fileName() + QStringLiteral(" cannot be read");
+    }
+    *writtenSize = QStringLiteral("%1*%2").arg(facts.width).arg(facts.height);
+    return QString();
+}
+
 void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites_data() {
     QTest::addColumn<QString>("source");  // a disc folder, else a media file
     QTest::addColumn<QString>("size");    // the picture as it is seen
@@ -245,14 +320,8 @@ void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites_data() {
     // Pixels 32:27 wide: 720x480 stored, seen at 854x480.
     QTest::newRow("16:9 DVD title") << QString::fromStdString(DiscFixtures::wideDvdFolder())
                                     << QStringLiteral("854*480") << false;
-    // Pixels 4:3 wide, 2.5 s: 320x240 stored, seen at 426x240.
-    const QString file = QString::fromStdString(m_folder->file("wide pixels.mp4"));
-    const bool made =
-        ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2.5", "-f",
-                                   "lavfi", "-i", "sine=f=440:d=2.5", "-vf", "setsar=4/3", "-c:v",
-                                   "libx264", "-c:a", "aac", "-shortest", file});
     QTest::newRow("file with wide pixels")
-        << (made ? file : QString()) << QStringLiteral("426*240") << true;
+        << widePixelsFile() << QStringLiteral("426*240") << true;
 }
 
 // The table describes the task as its conversion does: the size the output
@@ -263,18 +332,8 @@ void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites() {
     QFETCH(QString, size);
     QFETCH(bool, ratesKnown);
     QVERIFY2(!source.isEmpty(), "the source could not be made");
-    TaskItem* task = nullptr;
-    if (QFileInfo(source).isDir()) {
-        answerFileDialog(source, [this] { m_window->LoadDiscFolder(); });
-        QCOMPARE(view()->GetTaskCount(), 1);
-        task = view()->GetTask(0)->Child(0);
-    } else {
-        m_window->importTaskList({source});
-        QCOMPARE(view()->GetTaskCount(), 1);
-        task = view()->GetTask(0);
-    }
+    TaskItem* task = importAndClick(source);
     QVERIFY(task != nullptr);
-    click(task);
     const TaskTable table = openSettings();
     QCOMPARE(table.target(QStringLiteral("Video Size(pix)")), size);
     QCOMPARE(table.source(QStringLiteral("Video Size(pix)")), size);
@@ -295,22 +354,42 @@ void ProfileSettingsTaskTableTest::tableShowsWhatTheConversionWrites() {
     closeSettings();
 
     // The conversion writes the size the table showed.
-    const QString out = QString::fromStdString(m_folder->file("writes"));
-    QVERIFY(QDir(out).removeRecursively() && QDir().mkpath(out));
-    ImportFixtures::selectOutputFolder(
-        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
-    QTest::mouseClick(button("converterButton"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(conversion() != nullptr && conversion()->isVisible(), 30000);
-    auto* start = conversion()->findChild<QToolButton*>(QStringLiteral("startButton"));
-    QTRY_COMPARE_WITH_TIMEOUT(start->text(), QStringLiteral("Completed"), 180000);
-    QTest::mouseClick(start, Qt::LeftButton);
-    QTRY_VERIFY(!conversion()->isVisible());
-    const QFileInfoList written = QDir(out).entryInfoList({QStringLiteral("*.mp4")}, QDir::Files);
-    QCOMPARE(written.size(), 1);
-    const ShapeFixtures::VideoFacts facts =
-        ShapeFixtures::videoFacts(written.first().absoluteFilePath().toStdString());
-    QVERIFY(facts.readable);
-    QCOMPARE(QStringLiteral("%1*%2").arg(facts.width).arg(facts.height), size);
+    QString written;
+    VERIFY_NOTHING_WRONG(convertInto(QString::fromStdString(m_folder->file("writes")), &written));
+    QCOMPARE(written, size);
+}
+
+void ProfileSettingsTaskTableTest::editorIsToldTheAutomaticSizeWritten_data() {
+    QTest::addColumn<QString>("source");  // a disc folder, else a media file
+    QTest::newRow("16:9 DVD title") << QString::fromStdString(DiscFixtures::wideDvdFolder());
+    QTest::newRow("file with wide pixels") << widePixelsFile();
+}
+
+// With a profile of automatic picture size the editor is told the size the
+// device fitting gives the task, " (Auto)": the size its conversion writes.
+void ProfileSettingsTaskTableTest::editorIsToldTheAutomaticSizeWritten() {
+    QFETCH(QString, source);
+    QVERIFY2(!source.isEmpty(), "the source could not be made");
+    QVERIFY(importAndClick(source) != nullptr);
+    AVBased::IProfileVideo* video = m_window->currentProfile()->GetVideo();
+    QVERIFY(video != nullptr);
+    // The window's own profile: its size is given back on every way out.
+    const int width = video->GetWidth();
+    const int height = video->GetHeight();
+    const auto restore = qScopeGuard([&] {
+        video->SetWidth(width);
+        video->SetHeight(height);
+    });
+    video->SetWidth(AVBased::PROFILE_VALUE_AUTO);
+    video->SetHeight(AVBased::PROFILE_VALUE_AUTO);
+    QSignalSpy told(m_window.get(), &MyMainWindow::sentSizeAndRatioToEditorDialog);
+    m_window->ReadProfileSizeInfoForCrop();
+    QCOMPARE(told.size(), 1);
+    QCOMPARE(told[0][2].toString(), QStringLiteral(" (Auto)"));
+    const QString shown = QStringLiteral("%1*%2").arg(told[0][0].toInt()).arg(told[0][1].toInt());
+    QString written;
+    VERIFY_NOTHING_WRONG(convertInto(QString::fromStdString(m_folder->file("auto")), &written));
+    QCOMPARE(shown, written);
 }
 
 IMPORT_TEST(ProfileSettingsTaskTableTest)

@@ -32,9 +32,8 @@ int runInWindowSandbox(int argc, char* argv[]) {
 }
 
 bool prepareProgram() {
-    // The window's sounds are not played on the machine's output: a sound
-    // still loading when the application ends can keep Qt's sample cache
-    // from ever letting it end.
+    // The window's sounds are kept off the machine's output while it is
+    // tested.
     setSoundSink([](const QString&) {});
     QTextCodec::setCodecForLocale(QTextCodec::codecForLocale());
     QLocale::setDefault(QLocale(QLocale::C, QLocale::AnyCountry));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -124,6 +125,55 @@ TEST(makePath, NamesBeyondTheFileSystemsLimitAreShortened) {
         const std::string result = makePath(c.org.c_str(), folder.file(c.destination).c_str());
         EXPECT_EQ(result, folder.file(c.expected));
         EXPECT_LE(result.size() - folder.path().size() - 1, limit);
+    }
+}
+
+// Paths promised to jobs that have not written them yet count as taken:
+// names that are free on the disk are still never given twice, also where
+// the number cuts into names that differ only at their end.
+TEST(makePath, PromisedPathsCountAsTaken) {
+    TestSupport::TempDir dir;
+    const long limitValue = ::pathconf(dir.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limitValue, 16);
+    const std::size_t limit = static_cast<std::size_t>(limitValue);
+    // Two names at the limit that differ in their last byte only.
+    const std::string stem(limit - 4 - 6, 'p');
+    const std::string one = stem + "_Part1";
+    const std::string two = stem + "_Part2";
+    // What is left of either name beside "(n).mp4".
+    const std::string cut = two.substr(0, limit - 7);
+    struct Case {
+        const char* what;
+        std::vector<std::string> existing;
+        std::vector<std::string> promised;
+        std::string org;
+        std::string destination;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a free name promised", {}, {"movie.mp4"}, "movie", "movie.mp4", "movie(0).mp4"},
+        {"a number promised", {"movie.mp4"}, {"movie(0).mp4"}, "movie", "movie.mp4",
+         "movie(1).mp4"},
+        {"nothing promised", {"movie.mp4"}, {}, "movie", "movie.mp4", "movie(0).mp4"},
+        {"another name promised", {}, {"film.mp4"}, "movie", "movie.mp4", "movie.mp4"},
+        {"a cut number promised", {one + ".mp4", two + ".mp4"},
+         {cut + "(0).mp4"}, two, two + ".mp4", cut + "(1).mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir folder;
+        for (const std::string& name : c.existing) {
+            folder.write(name, "x");
+        }
+        std::vector<std::string> promised;
+        for (const std::string& name : c.promised) {
+            promised.push_back(folder.file(name));
+        }
+        const auto isPromised = [&promised](const std::string& path) {
+            return std::find(promised.begin(), promised.end(), path) != promised.end();
+        };
+        EXPECT_EQ(makePath(c.org.c_str(), folder.file(c.destination).c_str(), isPromised),
+                  folder.file(c.expected));
     }
 }
 
