@@ -6,12 +6,14 @@
 // write into (under an X server, e.g. xvfb-run); otherwise it is skipped.
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QDir>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -67,6 +69,7 @@ void EditorScreenshots::takePictures() {
     if (m_folder.isEmpty()) {
         QSKIP("TARVO_SCREENSHOTS names no folder");
     }
+    QVERIFY2(QDir().mkpath(m_folder), qPrintable(m_folder));
     TestSupport::TempDir media;
     const QString folder = QString::fromStdString(media.path());
     const QString clip = folder + QStringLiteral("/Holiday.mp4");
@@ -110,6 +113,10 @@ void EditorScreenshots::takePictures() {
     drag(original, topLeft, topLeft + QPoint(60, 30));
     drag(original, bottomRight, bottomRight - QPoint(40, 20));
     save(editor, QStringLiteral("editor_3_crop_page"));
+    // The crop page's expert mode, then back to the simple one.
+    QTest::mouseClick(ui->SimplesChangeMode, Qt::LeftButton);
+    save(editor, QStringLiteral("editor_3_crop_page_expert"));
+    QTest::mouseClick(ui->ExportChangeMode, Qt::LeftButton);
 
     ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
     ui->effectBrightnessSlider->setValue(45);
