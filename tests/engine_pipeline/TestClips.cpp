@@ -121,6 +121,35 @@ bool indexFirstClip(const std::string& path, std::vector<MediaProbe::PacketPlace
     return !packets->empty();
 }
 
+// A 4 s index-first clip at name whose sound packets number 0, every,
+// 2 * every, ... (counted from 0; every 0: the first only) hold the
+// 13-channel configuration element, then zeros.
+std::string damagedSoundPackets(const std::string& name, int every) {
+    const std::string p = folder().file(name);
+    std::vector<MediaProbe::PacketPlace> packets;
+    if (!indexFirstClip(p, &packets)) {
+        return "";
+    }
+    const std::string element = thirteenChannelConfiguration();
+    std::string data = readAll(p);
+    int number = -1;
+    for (const MediaProbe::PacketPlace& packet : packets) {
+        if (packet.type != "audio") {
+            continue;
+        }
+        ++number;
+        if (every == 0 ? number > 0 : number % every != 0) {
+            continue;
+        }
+        if (packet.size < static_cast<long>(element.size())) {
+            return "";
+        }
+        data.replace(packet.offset, packet.size,
+                     element + std::string(packet.size - element.size(), '\0'));
+    }
+    return number >= 0 && writeAll(p, data) ? p : "";
+}
+
 }  // namespace
 
 const std::string& clip() {
@@ -195,6 +224,16 @@ const std::string& soundFormatDamagedMp4() {
                      element + std::string(last->size - element.size(), '\0'));
         return writeAll(p, data) ? p : std::string();
     }();
+    return path;
+}
+
+const std::string& soundFormatDamagedAtTheStartMp4() {
+    static const std::string path = damagedSoundPackets("sound-damaged-at-the-start.mp4", 0);
+    return path;
+}
+
+const std::string& soundFormatDamagedThroughoutMp4() {
+    static const std::string path = damagedSoundPackets("sound-damaged-throughout.mp4", 2);
     return path;
 }
 
