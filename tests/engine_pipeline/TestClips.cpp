@@ -258,6 +258,19 @@ const std::string& soundFormatChangeTs() {
     return path;
 }
 
+const std::string& shortSoundMkv() {
+    static const std::string path = [] {
+        const std::string p = folder().file("short-sound.mkv");
+        const bool made = MediaProbe::ffmpeg(
+            "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -f lavfi -i "
+            "sine=frequency=440:sample_rate=48000:duration=1 -c:v libx264 -preset ultrafast "
+            "-g 25 -pix_fmt yuv420p -c:a aac " +
+            p);
+        return made ? p : std::string();
+    }();
+    return path;
+}
+
 const std::string& damagedToTheEndMp4(double* damageStart) {
     static double start = 0;
     static const std::string path = [] {

@@ -32,6 +32,9 @@ const std::string& soundFormatDamagedThroughoutMp4();
 // at 2 s from a stereo 440 Hz tone to a 5.1 880 Hz tone, as broadcasts
 // change: the packets after the change declare the new format.
 const std::string& soundFormatChangeTs();
+// 8 s of 320x240 pictures with 1 s of sound in Matroska, which declares
+// no length of either stream.
+const std::string& shortSoundMkv();
 // 4 s of the clip's kind in MP4 with random bytes (seeded) from its sound
 // packet at 2.5 s to its end: nothing after the damage can be decoded.
 // *damageStart: the time of the first packet the damage reaches.
