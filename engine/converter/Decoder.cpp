@@ -77,6 +77,12 @@ double encoderWeight(const VideoSettings& output) {
     return 4.0;
 }
 
+// Sound of the same sample rate and channel layout.
+bool sameSound(const AVFrame& frame, const AVFrame& format) {
+    return frame.sample_rate == format.sample_rate &&
+           av_channel_layout_compare(&frame.ch_layout, &format.ch_layout) == 0;
+}
+
 }  // namespace
 
 int Decoder::threadsFor(const AVCodecParameters* par, int budget, const VideoSettings* output) {
@@ -281,11 +287,6 @@ Decoder::SoundVerdict Decoder::judgeSound(const AVFrame& frame, bool canDecodeAg
     setSoundShape(*soundFormat_, frame.sample_rate, frame.ch_layout);
     fresh_ = false;
     return SoundVerdict::Take;
-}
-
-bool Decoder::sameSound(const AVFrame& frame, const AVFrame& format) {
-    return frame.sample_rate == format.sample_rate &&
-           av_channel_layout_compare(&frame.ch_layout, &format.ch_layout) == 0;
 }
 
 void Decoder::setSoundShape(AVFrame& to, int sampleRate, const AVChannelLayout& layout) const {

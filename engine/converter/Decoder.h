@@ -86,8 +86,6 @@ private:
     void send(const AVPacket* packet);
     void receiveAll(const AVPacket* packet, const FrameSink& sink);
     SoundVerdict judgeSound(const AVFrame& frame, bool canDecodeAgain);
-    // Same sample rate and channel layout.
-    static bool sameSound(const AVFrame& frame, const AVFrame& format);
     void setSoundShape(AVFrame& to, int sampleRate, const AVChannelLayout& layout) const;
     void countDamage(const std::string& what, int64_t pts);
 
