@@ -56,20 +56,10 @@ std::string shortClip(Disc& disc, const DiscFacts& facts) {
             if (!checked.insert(clip.id).second) {
                 continue;
             }
-            uint32_t packets = 0;
-            for (const std::string& member : clipInfoMembers(clip.id)) {
-                try {
-                    packets = clipSourcePackets(disc.readFile(member));
-                    break;
-                } catch (const enginecommon::EngineError&) {
-                    // The backup copy is read next; the scan named a clip
-                    // whose information cannot be read at all.
-                }
-            }
             const int64_t held = disc.fileSize(clipMember(clip.id)) / kSourcePacketBytes;
-            if (held < packets) {
+            if (held < clip.sourcePackets) {
                 return "its clip file " + clip.id + ".m2ts holds " + std::to_string(held) +
-                       " of the " + std::to_string(packets) +
+                       " of the " + std::to_string(clip.sourcePackets) +
                        " source packets its clip information gives";
             }
         }

@@ -7,6 +7,7 @@
 // chapters' starts are measured from the title's start.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct ClipFacts {
     double out = 0;
     double titleStart = 0;             // where the clip begins in its title
     std::vector<StreamFacts> streams;  // video, then sound, then subtitles
+    // The source packets its clip information says the stream file holds;
+    // 0 when it does not say.
+    uint32_t sourcePackets = 0;
 
     double length() const { return out - in; }
 };

@@ -141,6 +141,22 @@ void addStreams(const BLURAY_STREAM_INFO* streams, unsigned count, int type,
     }
 }
 
+// What the scan keeps of a clip's information.
+struct ClipInfo {
+    uint32_t start = 0;    // where its pictures start, 45 kHz
+    uint32_t packets = 0;  // its stream file's source packets; 0 not given
+};
+
+// The source packets the clip information in bytes gives; 0 when it gives
+// none it can be read for: the clip is then taken as it is.
+uint32_t sourcePacketsOf(const std::string& bytes) {
+    try {
+        return clipSourcePackets(bytes);
+    } catch (const EngineError&) {
+        return 0;
+    }
+}
+
 class Scan {
 public:
     Scan(Disc& disc, const ScanProgress& progress) : disc_(disc), progress_(progress) {}
@@ -153,17 +169,20 @@ public:
         }
     }
 
-    // Where each clip's pictures start (45 kHz), from its clip information;
-    // false (with the reason in *problem) when that cannot be read.
-    bool clipStart(const std::string& id, uint32_t* start, std::string* problem) {
-        auto found = starts_.find(id);
-        if (found == starts_.end()) {
-            uint32_t value = 0;
+    // What the clip information of a clip gives: where its pictures start
+    // (45 kHz) and the source packets of its stream file; false (with the
+    // reason in *problem) when it cannot be read.
+    bool clipInfo(const std::string& id, ClipInfo* info, std::string* problem) {
+        auto found = infos_.find(id);
+        if (found == infos_.end()) {
+            ClipInfo value;
             // A damaged or missing file is read from the disc's backup copy.
             std::string first;
             for (const std::string& member : clipInfoMembers(id)) {
                 try {
-                    value = clipPresentationStart(disc_.readFile(member));
+                    const std::string bytes = disc_.readFile(member);
+                    value.start = clipPresentationStart(bytes);
+                    value.packets = sourcePacketsOf(bytes);
                     first.clear();
                     break;
                 } catch (const EngineError& e) {
@@ -171,9 +190,9 @@ public:
                 }
             }
             const std::string reason = first.empty() ? "" : first + "; nor can its backup copy";
-            found = starts_.emplace(id, std::make_pair(value, reason)).first;
+            found = infos_.emplace(id, std::make_pair(value, reason)).first;
         }
-        *start = found->second.first;
+        *info = found->second.first;
         *problem = found->second.second;
         return problem->empty();
     }
@@ -196,15 +215,17 @@ public:
                 *problem = "its clip file " + clip.id + ".m2ts is missing";
                 return false;
             }
-            uint32_t start = 0;
-            if (!clipStart(clip.id, &start, problem)) {
+            ClipInfo clipInfo;
+            if (!this->clipInfo(clip.id, &clipInfo, problem)) {
                 *problem =
                     "the information of its clip " + clip.id + " cannot be read (" + *problem + ")";
                 return false;
             }
             clip.path = discFilePath(disc_.location(), clipMember(clip.id));
-            clip.in = std::max(0.0, c.in_time / kTicks - start / kClipTicks);
-            clip.out = std::max(clip.in, c.out_time / kTicks - start / kClipTicks);
+            const double start = clipInfo.start / kClipTicks;
+            clip.in = std::max(0.0, c.in_time / kTicks - start);
+            clip.out = std::max(clip.in, c.out_time / kTicks - start);
+            clip.sourcePackets = clipInfo.packets;
             clip.titleStart = c.start_time / kTicks;
             addStreams(c.video_streams, c.video_stream_count, AVBased::STREAM_TYPE_VIDEO,
                        &clip.streams);
@@ -228,7 +249,7 @@ public:
 private:
     Disc& disc_;
     const ScanProgress& progress_;
-    std::map<std::string, std::pair<uint32_t, std::string>> starts_;
+    std::map<std::string, std::pair<ClipInfo, std::string>> infos_;
 };
 
 }  // namespace

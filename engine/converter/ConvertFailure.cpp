@@ -87,9 +87,8 @@ StageError outputError(int averror, const std::string& doing, const std::string&
     return StageError(kind, reason);
 }
 
-bool damageCanCause(FailureKind kind) {
-    return kind == FailureKind::VerifyFailed || kind == FailureKind::CodecError ||
-           kind == FailureKind::FilterError;
+bool damageCanCause(FailureKind kind, bool inDecoding) {
+    return inDecoding || kind == FailureKind::VerifyFailed || kind == FailureKind::FilterError;
 }
 
 StageError sourceDamaged(const std::string& path, double seconds, const std::string& consequence) {

@@ -33,12 +33,17 @@ const char* failureKindName(FailureKind kind);
 
 class StageError : public std::runtime_error {
 public:
-    StageError(FailureKind kind, const std::string& reason)
-        : std::runtime_error(reason), kind_(kind) {}
+    // inDecoding: the failure arose in decoding the source, or from what
+    // damage there left of a stream (nothing at all); damage met before it
+    // may be its cause.
+    StageError(FailureKind kind, const std::string& reason, bool inDecoding = false)
+        : std::runtime_error(reason), kind_(kind), inDecoding_(inDecoding) {}
     FailureKind kind() const { return kind_; }
+    bool inDecoding() const { return inDecoding_; }
 
 private:
     FailureKind kind_;
+    bool inDecoding_;
 };
 
 // FFmpeg's text for an AVERROR code; for errno-based codes it ends with
@@ -54,9 +59,11 @@ FailureKind classifyOutputError(int averror);
 // what was being done, the file and the system's text with its errno.
 StageError outputError(int averror, const std::string& doing, const std::string& path);
 
-// Whether a failure of this kind can come of damage in the source (too
-// little of it decoded, a decoder or the filters given what damage made).
-bool damageCanCause(FailureKind kind);
+// Whether a failure can come of damage in the source: one of decoding
+// (StageError::inDecoding), the filters given what damage made, or too
+// little of the source decoded. Encoders and the output are not the
+// source's.
+bool damageCanCause(FailureKind kind, bool inDecoding);
 
 // The SourceDamaged failure of the source at path, damaged from seconds on,
 // for which the task failed with consequence (kept in the reason).

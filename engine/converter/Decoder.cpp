@@ -77,6 +77,12 @@ double encoderWeight(const VideoSettings& output) {
     return 4.0;
 }
 
+// Sound of the same sample rate and channel layout.
+bool sameSound(const AVFrame& frame, const AVFrame& format) {
+    return frame.sample_rate == format.sample_rate &&
+           av_channel_layout_compare(&frame.ch_layout, &format.ch_layout) == 0;
+}
+
 }  // namespace
 
 int Decoder::threadsFor(const AVCodecParameters* par, int budget, const VideoSettings* output) {
@@ -127,6 +133,11 @@ Decoder::Decoder(const AVStream* stream, int threads, const std::string& label,
         throw StageError(FailureKind::CodecError,
                          "Cannot open the decoder of " + label + ": " + avErrorText(err));
     }
+    if (isSound()) {
+        // Every decoder opened again from the same parameters declares the same.
+        opened_ = enginecommon::makeFrame();
+        setSoundShape(*opened_, ctx_->sample_rate, ctx_->ch_layout);
+    }
 }
 
 enginecommon::CodecContextPtr Decoder::open(int* err) const {
@@ -162,7 +173,8 @@ void Decoder::restart() {
     enginecommon::CodecContextPtr ctx = open(&err);
     if (!ctx) {
         throw StageError(FailureKind::CodecError,
-                         "Cannot open the decoder of " + label_ + " again: " + avErrorText(err));
+                         "Cannot open the decoder of " + label_ + " again: " + avErrorText(err),
+                         true);
     }
     ctx_ = std::move(ctx);
     fresh_ = true;
@@ -179,7 +191,8 @@ void Decoder::send(const AVPacket* packet) {
     }
     const int err = avcodec_send_packet(ctx_.get(), packet);
     if (err == AVERROR(ENOMEM)) {
-        throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_);
+        // A damaged packet may declare what no memory holds.
+        throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_, true);
     }
     if (err < 0 && err != AVERROR_EOF) {
         countDamage("undecodable packet: " + avErrorText(err),
@@ -199,7 +212,7 @@ void Decoder::receiveAll(const AVPacket* packet, const FrameSink& sink) {
             return;
         }
         if (err == AVERROR(ENOMEM)) {
-            throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_);
+            throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_, true);
         }
         if (err < 0) {
             countDamage("decoding error: " + avErrorText(err), AV_NOPTS_VALUE);
@@ -245,15 +258,19 @@ void Decoder::receiveAll(const AVPacket* packet, const FrameSink& sink) {
 }
 
 Decoder::SoundVerdict Decoder::judgeSound(const AVFrame& frame, bool canDecodeAgain) {
-    const bool changed =
-        soundFormat_ &&
-        (frame.format != soundFormat_->format || frame.sample_rate != soundFormat_->sample_rate ||
-         av_channel_layout_compare(&frame.ch_layout, &soundFormat_->ch_layout) != 0);
-    if (soundFormat_ && !changed) {
+    if (!soundFormat_) {
+        // The first frame is judged against what the decoder declared when
+        // it opened (the stream's parameters and its own header): a damaged
+        // first packet may declare another channel configuration, which
+        // would otherwise become the stream's format. A fresh decoder gave
+        // it, so decoding it again changes nothing.
+        if (soundCheck_ && !sameSound(frame, *opened_) && !soundCheck_(frame)) {
+            return SoundVerdict::Drop;
+        }
+    } else if (frame.format == soundFormat_->format && sameSound(frame, *soundFormat_)) {
         fresh_ = false;
         return SoundVerdict::Take;
-    }
-    if (changed && soundCheck_) {
+    } else if (soundCheck_) {
         if (!fresh_ && canDecodeAgain) {
             return SoundVerdict::DecodeAgain;
         }
@@ -267,13 +284,17 @@ Decoder::SoundVerdict Decoder::judgeSound(const AVFrame& frame, bool canDecodeAg
         soundFormat_ = enginecommon::makeFrame();
     }
     soundFormat_->format = frame.format;
-    soundFormat_->sample_rate = frame.sample_rate;
-    av_channel_layout_uninit(&soundFormat_->ch_layout);
-    if (av_channel_layout_copy(&soundFormat_->ch_layout, &frame.ch_layout) < 0) {
-        throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_);
-    }
+    setSoundShape(*soundFormat_, frame.sample_rate, frame.ch_layout);
     fresh_ = false;
     return SoundVerdict::Take;
+}
+
+void Decoder::setSoundShape(AVFrame& to, int sampleRate, const AVChannelLayout& layout) const {
+    to.sample_rate = sampleRate;
+    av_channel_layout_uninit(&to.ch_layout);
+    if (av_channel_layout_copy(&to.ch_layout, &layout) < 0) {
+        throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_);
+    }
 }
 
 void Decoder::countDamage(const std::string& what, int64_t pts) {

@@ -10,7 +10,9 @@
 // the packet is decoded again by a fresh decoder: a change the packet
 // itself carries (a broadcast switching from stereo to 5.1) comes out again
 // and is passed on; a format the output cannot be made from is damage,
-// dropped, and the stream goes on with a fresh decoder.
+// dropped, and the stream goes on with a fresh decoder. The first frame is
+// held against the format the decoder declared when it opened, so a
+// damaged first packet is dropped the same way.
 #pragma once
 
 #include <functional>
@@ -53,8 +55,9 @@ public:
     // decoder fails for good (out of memory).
     void decode(const AVPacket* packet, const FrameSink& sink);
 
-    // Sound: a format the sound changes to mid-stream is passed on only when
-    // check takes it (see above). Without a check every format is passed on.
+    // Sound: a format the sound changes to mid-stream, or a first frame
+    // unlike what the decoder declared, is passed on only when check takes
+    // it (see above). Without a check every format is passed on.
     void checkSoundFormats(FormatCheck check) { soundCheck_ = std::move(check); }
 
     AVCodecContext* context() const { return ctx_.get(); }
@@ -83,6 +86,7 @@ private:
     void send(const AVPacket* packet);
     void receiveAll(const AVPacket* packet, const FrameSink& sink);
     SoundVerdict judgeSound(const AVFrame& frame, bool canDecodeAgain);
+    void setSoundShape(AVFrame& to, int sampleRate, const AVChannelLayout& layout) const;
     void countDamage(const std::string& what, int64_t pts);
 
     const AVStream* stream_;
@@ -98,6 +102,9 @@ private:
     bool damagePlaced_ = false;         // damageNote_ was told
     std::function<void(double)> damageNote_;
     FormatCheck soundCheck_;
+    // Sound: the rate and layout the decoder declared when it opened, from
+    // the stream's parameters and its header: a frame without samples.
+    enginecommon::FramePtr opened_;
     // The sound's format so far (the first frame's, then each accepted
     // change): a frame without samples; null before the first.
     enginecommon::FramePtr soundFormat_;

@@ -69,6 +69,7 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
             streams.size() > 1 ? streamLabel(st, {}) : label_, setup.gpuDecoding);
         source.decoder->onFirstDamage([this](double seconds) {
             task_.noteDamage(setup_.source, seconds - task_.timing.inputOffset);
+            task_.outputs.setDamaged(setup_.outputIndex);
         });
         sources_.push_back(std::move(source));
         tracks.push_back(st->codecpar);
@@ -91,13 +92,13 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
     if (isVideo_) {
         filter_ = std::make_unique<FilterGraph>(videoFilterSpec());
     } else {
-        const AudioFilterSpec spec = audioFilterSpec();
-        filter_ = std::make_unique<FilterGraph>(spec);
-        // The decode thread's own copy: the filter thread uses filter_.
-        soundProbe_ = std::make_unique<FilterGraph>(spec);
+        filter_ = std::make_unique<FilterGraph>(audioFilterSpec());
+        // Asked on the decode thread while the filter thread uses filter_:
+        // takes() reads only what the graph was made with. The filter
+        // thread lets filter_ go only after the decode thread is done.
         for (std::size_t i = 0; i < sources_.size(); ++i) {
             sources_[i].decoder->checkSoundFormats([this, i](const AVFrame& frame) {
-                return mixer_ ? mixer_->takes(i, frame) : soundProbe_->takes(frame);
+                return mixer_ ? mixer_->takes(i, frame) : filter_->takes(frame);
             });
         }
     }

@@ -97,8 +97,6 @@ private:
     SoundMixer::FrameSink toFilter_;                            // passDecoded, as the mixer's sink
     EncodeStage encoder_;
     std::unique_ptr<FilterGraph> filter_;
-    // Sound: what the decoders ask whether a format can be filtered.
-    std::unique_ptr<FilterGraph> soundProbe_;
     StageQueue<enginecommon::PacketPtr> packets_;
     StageQueue<enginecommon::FramePtr> decoded_;
     std::thread decodeThread_, filterThread_;

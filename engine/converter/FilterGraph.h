@@ -104,7 +104,9 @@ public:
 
     // Sound: whether a graph of this spec can be built for frames of the
     // frame's format (sample format, rate, channel layout); one is built
-    // for it and thrown away. True for pictures. Leaves this graph as it is.
+    // for it and thrown away. True for pictures. Leaves this graph as it is
+    // and reads only the spec it was made with, so another thread may ask
+    // while the owner filters.
     bool takes(const AVFrame& frame) const;
 
     // The output's frame rate once the first frame went through; {0,1} when

@@ -19,12 +19,21 @@ constexpr double kCompleteSlack = 0.5;
 }  // namespace
 
 MuxStage::MuxStage(TaskContext& task, OutputTarget& target, TaskProgress& progress,
-                   std::string label, bool streamsApart)
+                   std::string label, bool streamsApart, std::vector<double> declaredLengths)
     : task_(task),
       target_(target),
       progress_(progress),
       label_(std::move(label)),
-      streamsApart_(streamsApart) {}
+      streamsApart_(streamsApart),
+      ends_(task.outputs.size(), 0.0) {
+    for (int i = 0; i < task.outputs.size(); ++i) {
+        const AVMediaType type = task.outputs.type(i);
+        if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) {
+            const std::size_t at = static_cast<std::size_t>(i);
+            timed_.push_back({i, at < declaredLengths.size() ? declaredLengths[at] : 0.0});
+        }
+    }
+}
 
 void MuxStage::run() {
     std::vector<MuxPacket> early;
@@ -56,10 +65,12 @@ void MuxStage::run() {
     if (!opened) {
         const int missing = task_.outputs.firstMissing();
         if (missing >= 0) {
+            // Nothing may be left of a stream whose decoding met damage.
             throw StageError(FailureKind::SourceEmpty,
                              std::string("The source gave no ") +
                                  av_get_media_type_string(task_.outputs.type(missing)) +
-                                 " to convert in the chosen range");
+                                 " to convert in the chosen range",
+                             task_.outputs.damaged(missing));
         }
         target_.open(task_.outputs.params());
         for (MuxPacket& e : early) {
@@ -77,10 +88,7 @@ void MuxStage::writeOut(MuxPacket& item) {
     if (p->pts != AV_NOPTS_VALUE) {
         const double end = (p->pts + std::max<int64_t>(p->duration, 0)) * av_q2d(p->time_base);
         written_ = std::max(written_, end);
-        if (item.stream >= 0) {
-            if (ends_.size() <= static_cast<std::size_t>(item.stream)) {
-                ends_.resize(item.stream + 1, 0.0);
-            }
+        if (item.stream >= 0 && static_cast<std::size_t>(item.stream) < ends_.size()) {
             ends_[item.stream] = std::max(ends_[item.stream], end);
         }
     }
@@ -93,25 +101,20 @@ void MuxStage::writeOut(MuxPacket& item) {
 }
 
 double MuxStage::converted() const {
-    double furthest = -1;
-    for (int i = 0; i < task_.outputs.size(); ++i) {
-        const AVMediaType type = task_.outputs.type(i);
-        if (type == AVMEDIA_TYPE_VIDEO || type == AVMEDIA_TYPE_AUDIO) {
-            furthest = std::max(furthest, static_cast<std::size_t>(i) < ends_.size() ? ends_[i] : 0.0);
-        }
-    }
-    if (furthest < 0) {
+    if (timed_.empty()) {
         return written_;
     }
+    double furthest = 0;
+    for (const Timed& t : timed_) {
+        furthest = std::max(furthest, ends_[t.index]);
+    }
     double slowest = furthest;
-    for (int i = 0; i < task_.outputs.size(); ++i) {
-        const AVMediaType type = task_.outputs.type(i);
-        if ((type != AVMEDIA_TYPE_VIDEO && type != AVMEDIA_TYPE_AUDIO) || task_.outputs.ended(i)) {
+    for (const Timed& t : timed_) {
+        if (task_.outputs.ended(t.index)) {
             continue;
         }
-        const double end = static_cast<std::size_t>(i) < ends_.size() ? ends_[i] : 0.0;
-        const double declared = task_.outputs.declaredLength(i);
-        const bool complete = declared > 0 && end >= declared - kCompleteSlack;
+        const double end = ends_[t.index];
+        const bool complete = t.declared > 0 && end >= t.declared - kCompleteSlack;
         const bool stopped = !streamsApart_ && furthest - end > kMaxLagSeconds;
         if (!complete && !stopped) {
             slowest = std::min(slowest, end);

@@ -26,13 +26,15 @@ namespace kovrane {
 
 class MuxStage {
 public:
-    // label names the task's source in log lines; streamsApart: the
-    // streams are made apart from each other.
+    // After the task's set-up, its output streams known. label names the
+    // task's source in log lines; streamsApart: the streams are made apart
+    // from each other; declaredLengths: by output stream, the seconds its
+    // source declares within the task's range (0 or missing: unknown).
     MuxStage(TaskContext& task, OutputTarget& target, TaskProgress& progress, std::string label,
-             bool streamsApart = false);
+             bool streamsApart = false, std::vector<double> declaredLengths = {});
 
     // Writes until the queue ends, then finishes the files. Throws StageError
-    // (a source that gave nothing for a stream is SourceUnreadable) or
+    // (a source that gave nothing for a stream is SourceEmpty) or
     // StopRequested.
     void run();
 
@@ -50,6 +52,12 @@ private:
     TaskProgress& progress_;
     std::string label_;
     bool streamsApart_;
+    // The picture and sound streams: what percent done counts.
+    struct Timed {
+        int index = -1;        // output stream
+        double declared = 0;   // seconds; 0 unknown
+    };
+    std::vector<Timed> timed_;
     double written_ = 0;
     std::vector<double> ends_;  // by output stream: the latest packet end
 };

@@ -152,7 +152,8 @@ void Pipeline::execute() {
             // What failed for want of what damage destroyed is told as the
             // damage it is, with where it begins.
             const DamagePlace damage = task.damagePlace();
-            if (!damage.source.empty() && damageCanCause(failureKind_)) {
+            if (!damage.source.empty() &&
+                damageCanCause(failureKind_, task.failedInDecoding())) {
                 const StageError told =
                     sourceDamaged(damage.source, damage.seconds, failureReason_);
                 failureKind_ = told.kind();

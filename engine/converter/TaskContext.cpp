@@ -11,8 +11,8 @@ int OutputStreams::add(AVMediaType type, const AVStream* source) {
     const AVDictionaryEntry* language =
         source != nullptr ? av_dict_get(source->metadata, "language", nullptr, 0) : nullptr;
     std::lock_guard<std::mutex> lock(mutex_);
-    slots_.push_back(
-        Slot{type, nullptr, {0, 1}, false, language ? language->value : "", false, 0, {}});
+    slots_.push_back(Slot{type, nullptr, {0, 1}, false, language ? language->value : "", {}});
+    flags_.emplace_back();
     return static_cast<int>(slots_.size()) - 1;
 }
 
@@ -44,26 +44,6 @@ void OutputStreams::setCopied(int index, const AVStream* source) {
     const uint8_t* matrix = av_stream_get_side_data(source, AV_PKT_DATA_DISPLAYMATRIX, &size);
     std::lock_guard<std::mutex> lock(mutex_);
     slots_[index].displayMatrix.assign(matrix, matrix != nullptr ? matrix + size : matrix);
-}
-
-void OutputStreams::setEnded(int index) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    slots_[index].ended = true;
-}
-
-bool OutputStreams::ended(int index) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return slots_[index].ended;
-}
-
-void OutputStreams::setDeclaredLength(int index, double seconds) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    slots_[index].declaredLength = seconds;
-}
-
-double OutputStreams::declaredLength(int index) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return slots_[index].declaredLength;
 }
 
 bool OutputStreams::allReady() const {
@@ -103,7 +83,7 @@ void TaskContext::forgetStop(int id) {
                   aborts_.end());
 }
 
-void TaskContext::fail(FailureKind kind, const std::string& reason) {
+void TaskContext::fail(FailureKind kind, const std::string& reason, bool inDecoding) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         if (kind_ != FailureKind::None) {
@@ -111,6 +91,7 @@ void TaskContext::fail(FailureKind kind, const std::string& reason) {
         }
         kind_ = kind;
         reason_ = reason;
+        inDecoding_ = inDecoding;
     }
     logLine(kLogError, std::string("Conversion failed (") + failureKindName(kind) + "): " + reason);
     stopAll();
@@ -144,6 +125,11 @@ std::string TaskContext::failureReason() const {
     return reason_;
 }
 
+bool TaskContext::failedInDecoding() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return inDecoding_;
+}
+
 void TaskContext::noteDamage(const std::string& source, double seconds) {
     std::lock_guard<std::mutex> lock(mutex_);
     if (damage_.source.empty() || (damage_.source == source && seconds < damage_.seconds)) {
@@ -162,7 +148,7 @@ void TaskContext::runStage(const char* name, const std::function<void()>& body) 
         body();
     } catch (const StopRequested&) {
     } catch (const StageError& e) {
-        fail(e.kind(), e.what());
+        fail(e.kind(), e.what(), e.inDecoding());
     } catch (const std::bad_alloc&) {
         fail(FailureKind::Internal, std::string("Out of memory in the ") + name + " stage");
     } catch (const std::exception& e) {

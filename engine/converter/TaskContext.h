@@ -4,6 +4,8 @@
 // member may be used from any of the task's threads.
 #pragma once
 
+#include <atomic>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <mutex>
@@ -51,12 +53,11 @@ public:
 
     // The stream's producer has handed over its last packet (some may still
     // wait in the writer queue).
-    void setEnded(int index);
-    bool ended(int index) const;
-    // The seconds the stream's source declares within the task's range; 0
-    // unknown.
-    void setDeclaredLength(int index, double seconds);
-    double declaredLength(int index) const;
+    void setEnded(int index) { flags_[index].ended = true; }
+    bool ended(int index) const { return flags_[index].ended; }
+    // Decoding the stream's source met damage.
+    void setDamaged(int index) { flags_[index].damaged = true; }
+    bool damaged(int index) const { return flags_[index].damaged; }
 
     int size() const { return static_cast<int>(slots_.size()); }
     AVMediaType type(int index) const { return slots_[index].type; }
@@ -73,12 +74,17 @@ private:
         AVRational timeBase{0, 1};
         bool ready = false;
         std::string language;
-        bool ended = false;
-        double declaredLength = 0;
         std::vector<uint8_t> displayMatrix;  // a copy's; empty: none
+    };
+    // What the stages tell of a stream while they run: the writer reads it
+    // with every packet, so without the lock.
+    struct Flags {
+        std::atomic<bool> ended{false};
+        std::atomic<bool> damaged{false};
     };
     mutable std::mutex mutex_;
     std::vector<Slot> slots_;
+    std::deque<Flags> flags_;  // by stream, as slots_; a deque never moves them
 };
 
 // Where a task's source was found damaged: the source and the seconds into
@@ -104,13 +110,16 @@ public:
     int onStop(std::function<void()> abort);
     void forgetStop(int id);
 
-    // Records the first failure and stops every stage. Later calls are ignored.
-    void fail(FailureKind kind, const std::string& reason);
+    // Records the first failure and stops every stage. Later calls are
+    // ignored. inDecoding as StageError's.
+    void fail(FailureKind kind, const std::string& reason, bool inDecoding = false);
     // Stops every stage without a failure (cancel).
     void stopAll();
     bool failed() const;
     FailureKind failureKind() const;
     std::string failureReason() const;
+    // The failure arose in decoding the source (StageError::inDecoding).
+    bool failedInDecoding() const;
 
     // Damage a stage met in source at seconds into it. The earliest of one
     // source is kept; of several sources, the first one's.
@@ -127,6 +136,7 @@ private:
     int nextAbortId_ = 0;
     FailureKind kind_ = FailureKind::None;
     std::string reason_;
+    bool inDecoding_ = false;
     DamagePlace damage_;
 };
 

@@ -396,9 +396,6 @@ void TaskRun::buildStages() {
                          std::min(end, timing.rangeEnd) - timing.rangeStart);
         }
     }
-    for (std::size_t output = 0; output < streamDurations_.size(); ++output) {
-        task_.outputs.setDeclaredLength(static_cast<int>(output), streamDurations_[output]);
-    }
     if (job_.maxBytesPerFile > 0) {
         target_ = std::make_unique<SizeSplitter>(job_.outputPath, format_, job_.maxBytesPerFile,
                                                  types, anchorOutput);
@@ -418,6 +415,12 @@ void TaskRun::startStages() {
         task_.runStage("reader", [this] { readerStage(); });
         for (auto& chain : chains_) {
             chain->input().producerDone();
+        }
+        // The streams the reader copies have had their last packet.
+        for (const Route& route : routes_) {
+            if (route.kind == Route::Copy || route.kind == Route::Subtitle) {
+                task_.outputs.setEnded(route.outputIndex);
+            }
         }
         task_.muxQueue.producerDone();
     });

@@ -68,6 +68,7 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
         }
     } else if (orderTime >= timing.rangeEnd) {
         route.done = true;
+        task_.outputs.setEnded(route.outputIndex);
     } else {
         forward(route, std::move(packet), tb, orderTime);
     }
@@ -124,7 +125,7 @@ bool TaskRun::pastEverything() const {
 }
 
 void TaskRun::writerStage() {
-    MuxStage mux(task_, *target_, progress_, job_.inputPath);
+    MuxStage mux(task_, *target_, progress_, job_.inputPath, false, streamDurations_);
     mux.run();
 }
 

@@ -70,41 +70,55 @@ TEST(PipelineDamagedSource, FewDamagedPacketsStillFinishAndAreCounted) {
 
 // Damage that leaves the sound decoder configured for 13 channels no
 // layout names: the sound goes on in its own format after the damage, as
-// long as the source, in a plain task and in one of stretches.
+// long as the source, in a plain task and in one of stretches; also when
+// the damage is the first sound packet, whose channels the demuxer then
+// reports as the stream's.
 TEST(PipelineDamagedSource, SoundGoesOnInItsOwnFormatAfterTheDamage) {
-    const std::string& source = TestClips::soundFormatDamagedMp4();
-    ASSERT_FALSE(source.empty());
-    const double intactTone = MediaSamples::toneLevel(source, 0, 0, 440, 2.6, 3.8);
-    ASSERT_GT(intactTone, 0.05) << "the fixture's tone after the damage";
-    for (const bool stretches : {false, true}) {
-        SCOPED_TRACE(stretches ? "a task of stretches" : "a plain task");
-        LogCapture log;
-        TestSupport::TempDir out;
-        ConvertJob job = quickJob(source, out.file("past-damage.mp4"));
-        // As a profile asks: the sound made stereo at 44.1 kHz.
-        job.audio.sampleRate = 44100;
-        job.audio.channels = 2;
-        if (stretches) {
-            Segment whole;
-            whole.inputPath = source;
-            job.segments.push_back(whole);
-        }
-        Pipeline pipeline(job);
-        ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
-        EXPECT_GT(pipeline.damageCount(), 0);
-        EXPECT_NE(log.text().find("Damaged source"), std::string::npos) << log.text();
-        const auto facts = MediaProbe::probe(out.file("past-damage.mp4"));
-        ASSERT_NE(facts.first("video"), nullptr);
-        ASSERT_NE(facts.first("audio"), nullptr);
-        EXPECT_NEAR(facts.duration, 4.0, 0.2);
-        EXPECT_NEAR(facts.first("audio")->duration, 4.0, 0.2);
-        EXPECT_EQ(facts.first("audio")->channels, 2);
-        // The tone after the damage, on both channels, at its own level.
-        for (const int channel : {0, 1}) {
-            EXPECT_NEAR(
-                MediaSamples::toneLevel(out.file("past-damage.mp4"), 0, channel, 440, 2.6, 3.8),
-                intactTone, intactTone * 0.2)
-                << "channel " << channel;
+    struct Case {
+        const char* name;
+        const std::string& source;
+        double intactFrom;  // the tone is whole from here to 3.8 s
+    };
+    const Case cases[] = {
+        {"damaged in the middle", TestClips::soundFormatDamagedMp4(), 2.6},
+        {"damaged at the start", TestClips::soundFormatDamagedAtTheStartMp4(), 0.3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string& source = c.source;
+        ASSERT_FALSE(source.empty());
+        const double intactTone = MediaSamples::toneLevel(source, 0, 0, 440, c.intactFrom, 3.8);
+        ASSERT_GT(intactTone, 0.05) << "the fixture's tone after the damage";
+        for (const bool stretches : {false, true}) {
+            SCOPED_TRACE(stretches ? "a task of stretches" : "a plain task");
+            LogCapture log;
+            TestSupport::TempDir out;
+            ConvertJob job = quickJob(source, out.file("past-damage.mp4"));
+            // As a profile asks: the sound made stereo at 44.1 kHz.
+            job.audio.sampleRate = 44100;
+            job.audio.channels = 2;
+            if (stretches) {
+                Segment whole;
+                whole.inputPath = source;
+                job.segments.push_back(whole);
+            }
+            Pipeline pipeline(job);
+            ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+            EXPECT_GT(pipeline.damageCount(), 0);
+            EXPECT_NE(log.text().find("Damaged source"), std::string::npos) << log.text();
+            const auto facts = MediaProbe::probe(out.file("past-damage.mp4"));
+            ASSERT_NE(facts.first("video"), nullptr);
+            ASSERT_NE(facts.first("audio"), nullptr);
+            EXPECT_NEAR(facts.duration, 4.0, 0.2);
+            EXPECT_NEAR(facts.first("audio")->duration, 4.0, 0.2);
+            EXPECT_EQ(facts.first("audio")->channels, 2);
+            // The tone after the damage, on both channels, at its own level.
+            for (const int channel : {0, 1}) {
+                EXPECT_NEAR(MediaSamples::toneLevel(out.file("past-damage.mp4"), 0, channel, 440,
+                                                    c.intactFrom, 3.8),
+                            intactTone, intactTone * 0.2)
+                    << "channel " << channel;
+            }
         }
     }
 }
@@ -148,6 +162,51 @@ TEST(PipelineDamagedSource, FailureAfterDamageSaysWhereTheSourceIsDamaged) {
     EXPECT_GE(second, static_cast<int>(damageStart)) << reason;
     EXPECT_LE(second, static_cast<int>(damageStart) + 1) << reason;
     EXPECT_NE(reason.find(": the "), std::string::npos) << reason;
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+}
+
+// Only what damage can bring about is told as damage: an encoder that
+// cannot be opened fails as itself, also on a source damaged at its start;
+// a sound stream damage left nothing of is a damaged source.
+TEST(PipelineDamagedSource, OnlyFailuresOfTheDamagedDataAreToldAsDamage) {
+    const std::string& damagedStart = TestClips::soundFormatDamagedAtTheStartMp4();
+    const std::string& damagedThroughout = TestClips::soundFormatDamagedThroughoutMp4();
+    ASSERT_FALSE(damagedStart.empty());
+    ASSERT_FALSE(damagedThroughout.empty());
+    TestSupport::TempDir out;
+    // As a profile asks: stereo sound, which 13 unnamed channels cannot be
+    // made into.
+    const auto stereoJob = [&](const std::string& source, const char* name) {
+        ConvertJob job = quickJob(source, out.file(name));
+        job.audio.channels = 2;
+        return job;
+    };
+    ConvertJob badEncoder = stereoJob(damagedStart, "a.mp4");
+    // An option value the encoder refuses when it opens, on its first
+    // sound: after the damaged first packet was met.
+    badEncoder.audio.options = {{"aac_coder", "no-such-coder"}};
+    const ConvertJob noSound = stereoJob(damagedThroughout, "b.mp4");
+    struct Case {
+        const char* name;
+        const ConvertJob& job;
+        FailureKind kind;
+        std::string told;  // begins the reason
+    };
+    const Case cases[] = {
+        {"an encoder that does not open", badEncoder, FailureKind::CodecError,
+         "Cannot open the encoder \"aac\""},
+        {"no sound left by the damage", noSound, FailureKind::SourceDamaged,
+         "The source \"" + damagedThroughout +
+             "\" is damaged at 00:00:00: the source gave no audio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pipeline pipeline(c.job);
+        EXPECT_FALSE(pipeline.run());
+        EXPECT_GT(pipeline.damageCount(), 0);
+        EXPECT_EQ(pipeline.failureKind(), c.kind) << pipeline.failureReason();
+        EXPECT_EQ(pipeline.failureReason().rfind(c.told, 0), 0u) << pipeline.failureReason();
+    }
     EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
 }
 

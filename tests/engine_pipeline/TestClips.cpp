@@ -121,6 +121,35 @@ bool indexFirstClip(const std::string& path, std::vector<MediaProbe::PacketPlace
     return !packets->empty();
 }
 
+// A 4 s index-first clip at name whose sound packets number 0, every,
+// 2 * every, ... (counted from 0; every 0: the first only) hold the
+// 13-channel configuration element, then zeros.
+std::string damagedSoundPackets(const std::string& name, int every) {
+    const std::string p = folder().file(name);
+    std::vector<MediaProbe::PacketPlace> packets;
+    if (!indexFirstClip(p, &packets)) {
+        return "";
+    }
+    const std::string element = thirteenChannelConfiguration();
+    std::string data = readAll(p);
+    int number = -1;
+    for (const MediaProbe::PacketPlace& packet : packets) {
+        if (packet.type != "audio") {
+            continue;
+        }
+        ++number;
+        if (every == 0 ? number > 0 : number % every != 0) {
+            continue;
+        }
+        if (packet.size < static_cast<long>(element.size())) {
+            return "";
+        }
+        data.replace(packet.offset, packet.size,
+                     element + std::string(packet.size - element.size(), '\0'));
+    }
+    return number >= 0 && writeAll(p, data) ? p : "";
+}
+
 }  // namespace
 
 const std::string& clip() {
@@ -198,6 +227,16 @@ const std::string& soundFormatDamagedMp4() {
     return path;
 }
 
+const std::string& soundFormatDamagedAtTheStartMp4() {
+    static const std::string path = damagedSoundPackets("sound-damaged-at-the-start.mp4", 0);
+    return path;
+}
+
+const std::string& soundFormatDamagedThroughoutMp4() {
+    static const std::string path = damagedSoundPackets("sound-damaged-throughout.mp4", 2);
+    return path;
+}
+
 const std::string& soundFormatChangeTs() {
     static const std::string path = [] {
         const std::string stereo = folder().file("stereo.ts");
@@ -214,6 +253,19 @@ const std::string& soundFormatChangeTs() {
         };
         const bool made = half(stereo, 440, 2) && half(surround, 880, 6) &&
                           MediaProbe::ffmpeg("-f concat -safe 0 -i " + list + " -c copy " + p);
+        return made ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& shortSoundMkv() {
+    static const std::string path = [] {
+        const std::string p = folder().file("short-sound.mkv");
+        const bool made = MediaProbe::ffmpeg(
+            "-f lavfi -i testsrc2=size=320x240:rate=25:duration=8 -f lavfi -i "
+            "sine=frequency=440:sample_rate=48000:duration=1 -c:v libx264 -preset ultrafast "
+            "-g 25 -pix_fmt yuv420p -c:a aac " +
+            p);
         return made ? p : std::string();
     }();
     return path;

@@ -21,10 +21,20 @@ const std::string& damagedClip();
 // as random bytes now and then do. The sound decoder keeps that
 // configuration for the intact packets after it.
 const std::string& soundFormatDamagedMp4();
+// The same 4 s clip with its first sound packet replaced by that element
+// (and zeros): the damage is the first thing the sound decoder meets, and
+// the stream's parameters the demuxer reports take on its 13 channels.
+const std::string& soundFormatDamagedAtTheStartMp4();
+// The same with every second sound packet so replaced, from the first: the
+// decoder takes each intact packet for 13 channels, and no sound is left.
+const std::string& soundFormatDamagedThroughoutMp4();
 // 4 s of the clip's kind in an MPEG transport stream whose sound changes
 // at 2 s from a stereo 440 Hz tone to a 5.1 880 Hz tone, as broadcasts
 // change: the packets after the change declare the new format.
 const std::string& soundFormatChangeTs();
+// 8 s of 320x240 pictures with 1 s of sound in Matroska, which declares
+// no length of either stream.
+const std::string& shortSoundMkv();
 // 4 s of the clip's kind in MP4 with random bytes (seeded) from its sound
 // packet at 2.5 s to its end: nothing after the damage can be decoded.
 // *damageStart: the time of the first packet the damage reaches.
