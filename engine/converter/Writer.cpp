@@ -1,6 +1,7 @@
 #include "Writer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +23,19 @@ bool isMovFamily(const AVOutputFormat* format) {
         }
     }
     return false;
+}
+
+// Whether path names a transport stream of a disc (".m2ts", ".mts").
+bool isDiscTransportName(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) {
+        return false;
+    }
+    std::string extension = path.substr(dot + 1);
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return extension == "m2ts" || extension == "mts";
 }
 
 }  // namespace
@@ -105,6 +119,12 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
     enginecommon::Dictionary options;
     if (isMovFamily(ctx_->oformat)) {
         options.set("movflags", "+faststart");
+    }
+    // The muxer would choose a disc's 192-byte packets from the name, but it
+    // writes under a hidden partial name: a ".m2ts" output asks for them, or
+    // its LPCM sound would not be read back as sound.
+    if (std::strcmp(ctx_->oformat->name, "mpegts") == 0 && isDiscTransportName(finalPath_)) {
+        options.set("mpegts_m2ts_mode", "1");
     }
     const int err = avformat_write_header(ctx_.get(), options.address());
     if (err < 0) {

@@ -234,6 +234,37 @@ TEST_F(ConverterBlurayFolderTest, AStreamCopyOfATitleKeepsItsPacketsInOrder) {
     EXPECT_LE(largestStep(packetTimes(output, "v:0")), kFrame * 1.5);
 }
 
+// A stream copy into ".m2ts" is a disc's transport stream (192-byte packets,
+// each led by its 4-byte arrival time), whose LPCM sound reads back as sound,
+// although it is written under a hidden partial name first.
+TEST_F(ConverterBlurayFolderTest, AStreamCopyIntoM2tsIsADiscTransportStream) {
+    ProfilePtr copy = installedProfile(kCopySameFormat);
+    ASSERT_TRUE(copy);
+    const struct {
+        const char* name;
+        std::vector<Clip> clips;
+        const char* sound;
+    } cases[] = {
+        {"title 1: H.264 and AC-3", kTitleOne, "ac3"},
+        {"title 2: MPEG-2 and LPCM", {{"00003", 0, 3000}}, "pcm_bluray"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = dir_.mkdir(std::string(c.name).substr(0, 7));
+        const std::string seix = titleTimeline(disc_, c.clips, fx::kEnglishPid, folder);
+        const std::string output = folder + "/title.m2ts";
+        const Outcome o = convert(seix, output, copy.get());
+        ASSERT_EQ(o.state, AVBased::CONVERT_TASK_FINISHED) << o.log;
+        const std::string bytes = TestSupport::readFile(output);
+        ASSERT_GE(bytes.size(), 192u);
+        EXPECT_EQ(bytes.size() % 192, 0u);
+        EXPECT_EQ(bytes[4], 0x47) << "no sync byte after the first arrival time";
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        ASSERT_TRUE(facts.first("audio"));
+        EXPECT_EQ(facts.first("audio")->codec, c.sound);
+    }
+}
+
 TEST_F(ConverterBlurayFolderTest, AFullDiscCopyReproducesEveryFile) {
     ProfilePtr profile = installedProfile(kFullDiscCopy);
     ASSERT_TRUE(profile);
