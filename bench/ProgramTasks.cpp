@@ -59,6 +59,18 @@ TaskMaker::~TaskMaker() {
 int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                            const std::string& output, AVBased::IProfile& profile,
                            const std::string& timelinePath, std::string* error) {
+    return addOpenedTask(converter, input, false, output, profile, timelinePath, error);
+}
+
+int TaskMaker::addTitleTask(AVBased::IAVConverter& converter, const std::string& title,
+                            const std::string& output, AVBased::IProfile& profile,
+                            const std::string& timelinePath, std::string* error) {
+    return addOpenedTask(converter, title, true, output, profile, timelinePath, error);
+}
+
+int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string& input,
+                             bool title, const std::string& output, AVBased::IProfile& profile,
+                             const std::string& timelinePath, std::string* error) {
     GetTarvoException()->Clear();
     ImporterPtr importer(manager_ != nullptr ? manager_->CreateImporterByFile(input.c_str())
                                              : nullptr);
@@ -69,18 +81,25 @@ int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& 
     }
     const AVBased::StreamInfo* video = firstStream(*movie, AVBased::STREAM_TYPE_VIDEO);
     const AVBased::StreamInfo* audio = firstStream(*movie, AVBased::STREAM_TYPE_AUDIO);
-    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(input);
-    url.SetMovieId(static_cast<int>(movie->id));
-    url.SetAudioStreamId(audio != nullptr ? audio->id : AVBased::CSourceURL::NONE);
-    url.SetVideoStreamId(video != nullptr ? video->id : AVBased::CSourceURL::NONE);
-    const std::string locator = url.GetURL();
+    // A media file is named by a locator of its chosen streams; a Blu-ray
+    // title by its timeline file, which holds the title's chosen streams.
+    std::string locator = input;
+    if (!title) {
+        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(input);
+        url.SetMovieId(static_cast<int>(movie->id));
+        url.SetAudioStreamId(audio != nullptr ? audio->id : AVBased::CSourceURL::NONE);
+        url.SetVideoStreamId(video != nullptr ? video->id : AVBased::CSourceURL::NONE);
+        locator = url.GetURL();
+    }
 
     TaskProfileSource source;
+    source.kind = title ? TaskProfileSource::BLURAY : TaskProfileSource::MEDIA_FILE;
     source.hasVideo = video != nullptr;
     source.cropKeepAspect = true;  // "Fit", as a new task has it
     source.pixelAspect = video != nullptr ? video->PixelAspect() : 1.0;
     source.video = video;
     source.audio = audio;
+    source.movie = title ? movie : nullptr;
     TaskOutputProfile taskProfile;
     if (!taskProfile.Build(&profile, source, nullptr, device_)) {
         *error = "no profile for the task: " + lastError("the profile cannot be cloned");
@@ -91,7 +110,8 @@ int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& 
     int id = -1;
     if (type == AVBased::PROFILE_TYPE_REMUX || type == AVBased::PROFILE_TYPE_NO_EDIT) {
         GetTarvoException()->Clear();
-        id = converter.AddTask(locator.c_str(), output.c_str(), fitted, 0, nullptr);
+        id = converter.AddTask(locator.c_str(), output.c_str(), fitted, 0,
+                               title ? AVBased::IMPORTER_SIMPLE_EDIT : nullptr);
     } else {
         ImporterPtr edit(manager_->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         auto* timeline = edit ? static_cast<AVBased::ISimpleEditTimeLine*>(

@@ -1,5 +1,6 @@
 // Tasks made as the program's conversion jobs make them, for the
-// command-line converter: a media file opened through the AV manager, its
+// command-line converter: a media file (or a Blu-ray title's timeline file)
+// opened through the AV manager, its
 // first movie's first picture and sound streams chosen, the installed
 // profile fitted to that source by the program's own task profile
 // (TaskOutputProfile with the device profile), and the task's timeline
@@ -39,11 +40,23 @@ public:
                     const std::string& output, AVBased::IProfile& profile,
                     const std::string& timelinePath, std::string* error);
 
+    // The same for the title of a Blu-ray disc whose timeline file title
+    // holds the title's clips and chosen streams, as the program converts a
+    // title it loaded.
+    int addTitleTask(AVBased::IAVConverter& converter, const std::string& title,
+                     const std::string& output, AVBased::IProfile& profile,
+                     const std::string& timelinePath, std::string* error);
+
     // The device profile tasks are fitted through (null when it cannot be
     // made).
     AVBased::IDeviceProfile* device() const { return device_; }
 
 private:
+    // input: a media file, or with title a Blu-ray title's timeline file.
+    int addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
+                      const std::string& output, AVBased::IProfile& profile,
+                      const std::string& timelinePath, std::string* error);
+
     AVBased::IAVManager* manager_ = nullptr;
     AVBased::IDeviceProfile* device_ = nullptr;
 };

@@ -32,9 +32,10 @@
 // (a BDMV folder, the folder holding it, or an image). The first converts
 // title N (from 1, in the importer's or the loader's order) of each disc, or
 // its chapters A to B, as the program does: a DVD title through the DVD
-// importer's locator; a Blu-ray title's clips written as its timeline, which
-// is the source of a stream copy and an item of the task's timeline
-// otherwise. The time each conversion took is printed. The second prints,
+// importer's locator; a Blu-ray title's clips written as its timeline, made
+// into a task as a media file is (the profile fitted to the title, the
+// timeline the source of a stream copy and the item of the task's timeline
+// otherwise). The time each conversion took is printed. The second prints,
 // one line each, every title of each disc (number, [play list,] duration,
 // chapter count and start times) and its streams (kind, id, codec, channels,
 // language) as the importer or the loader sees them.
@@ -337,15 +338,8 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
         if (title.empty()) {
             return job;
         }
-        // A Blu-ray title's timeline is the source of a stream copy and the
-        // item of the task's timeline otherwise.
-        const std::string source = remux ? title : timelineFor(title, work, n);
-        GetTarvoException()->Clear();
-        job.id = converter.AddTask(source.c_str(), job.output.c_str(), &profile, 0,
-                                   AVBased::IMPORTER_SIMPLE_EDIT);
-        if (job.id < 0) {
-            job.error = GetTarvoException()->GetMessage();
-        }
+        job.id = maker.addTitleTask(converter, title, job.output, profile,
+                                    work + "/task" + std::to_string(n) + ".seix", &job.error);
         return job;
     }
     job.output = outputFor(input, n, out, "", extension == ".*" ? "" : extension, earlier);

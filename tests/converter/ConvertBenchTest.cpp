@@ -1,5 +1,6 @@
 // convert_bench as a command line: its tasks are made as the program makes
-// them (a clip whose frame rate changes converts whole), a whole-disc copy
+// them (a clip whose frame rate changes converts whole, a file and a
+// Blu-ray title keep their shape), a whole-disc copy
 // with the full-disc copy profile, a reason for every failure, file names
 // after "--", and no work folder, finished-looking output or running child
 // left behind when it is interrupted, which it is not by a signal ignored
@@ -22,6 +23,7 @@
 #include "ChildProcess.h"
 #include "DiscFixtures.h"
 #include "MediaProbe.h"
+#include "TestPicture.h"
 #include "TestSupport.h"
 
 namespace {
@@ -154,6 +156,46 @@ TEST(ConvertBenchTasks, AClipWhoseFrameRateChangesConvertsWhole) {
     ASSERT_TRUE(facts.first("video")) << run.output;
     EXPECT_NEAR(facts.first("video")->frames, 450, 2) << run.output;
     EXPECT_NEAR(facts.duration, 10.0, 0.2);
+}
+
+// A 4:3 picture made into a profile of another shape (3GP's 176x144) keeps
+// its shape with bars above and below, as a new task of the program has it
+// ("Fit"): a media file and a Blu-ray title alike.
+TEST(ConvertBenchTasks, AFileAndABlurayTitleKeepTheirShape) {
+    if (!BlurayFixtures::toolsAvailable()) {
+        GTEST_SKIP() << "the disc tools are missing";
+    }
+    TestSupport::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 2, 320, 240, 25));
+    const std::string disc = BlurayFixtures::discFolder();
+    ASSERT_FALSE(disc.empty());
+    const struct {
+        const char* name;
+        std::vector<std::string> args;
+        std::string output;
+    } cases[] = {
+        {"media file", {clip}, "clip.3gp"},
+        {"Blu-ray title", {"--title", "1", disc}, "disc_title1.3gp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.mkdir(std::string("out ") + c.name);
+        std::vector<std::string> args = {"--profile", "10001010", "--out", out};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const BenchRun run = runBench(args, dir);
+        ASSERT_EQ(run.ending, "exited with 0") << run.output;
+        const TestPicture::Picture picture = TestPicture::shownAt(out + "/" + c.output, 1.0);
+        ASSERT_EQ(picture.width, 176) << run.output;
+        ASSERT_EQ(picture.height, 144);
+        // 320x240 fits 176x132: six rows of black above and below.
+        for (const int row : {1, 140}) {
+            const TestPicture::Rgb bar = picture.mean(0, row, 176, 3);
+            EXPECT_LT(bar.r + bar.g + bar.b, 3 * 24) << "row " << row << " is not a bar";
+        }
+        const TestPicture::Rgb middle = picture.mean(0, 60, 176, 24);
+        EXPECT_GT(middle.r + middle.g + middle.b, 3 * 40) << "the picture is dark";
+    }
 }
 
 TEST(ConvertBenchTasks, ANameAfterTheDoubleDashIsAFile) {
