@@ -31,6 +31,7 @@ function(tarvo_add_gtest name)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         DISCOVERY_MODE PRE_TEST
+        DISCOVERY_TIMEOUT 120
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    ENVIRONMENT_MODIFICATION "TARVO_BIN_DIR=set:${TARVO_BIN_DIR}"
                    FIXTURES_REQUIRED test_media)
