@@ -1,8 +1,9 @@
-// Output names longer than the destination's file system takes, given to
-// the converter library by its caller (convert_bench names its outputs
-// after their sources: a legal 255-byte ".ts" source gives a 256-byte ".mp4"
-// name): the task is refused before any work, with a reason naming the
-// name, its length and the limit, and nothing is left behind.
+// Output names no file can take, given to the converter library by its
+// caller: names longer than the destination's file system takes (a legal
+// 255-byte ".ts" source named after gives a 256-byte ".mp4" name), refused
+// with a reason naming the name, its length and the limit; and names of
+// existing folders. The task is refused before any work and nothing is left
+// behind.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -96,5 +97,55 @@ TEST(ConverterLongNames, NameBeyondTheFileSystemsLimitIsRefusedBeforeAnyWork) {
         // Refused before anything was converted or copied.
         EXPECT_EQ(info->bytesWritten.load(), 0);
         EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}
+
+// A folder where the output (or the first part of an output split by size)
+// would go: refused at once, not after the whole conversion when the
+// finished file cannot take the folder's name; the folder stays as it was.
+TEST(ConverterFolderNames, AnOutputNamedLikeAFolderIsRefusedBeforeAnyWork) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir sources;
+    enginetimeline::Timeline timeline;
+    timeline.items.push_back(TimelineKit::item(TestClips::clip()));
+    timeline.items.push_back(TimelineKit::item(TestClips::clip()));
+    const std::string twoItems = TimelineKit::save(timeline, sources.path(), "two.seix");
+    ProfilePtr mp4 = installedProfile(kMp4H264);
+    ProfilePtr split = installedProfile(kMp4H264);
+    ASSERT_TRUE(mp4 && split);
+    split->CreateOptions(2);
+    split->GetOptions()->SetDouble(AVBased::PROFILE_OPTION_PER_FILE_SIZE, 200000.0);
+    const struct {
+        const char* what;
+        std::string source;
+        const char* importer;
+        AVBased::IProfile* profile;
+        const char* folder;  // in the output's folder, where "movie.mp4" is asked for
+    } cases[] = {
+        {"a media file", TestClips::clip(), nullptr, mp4.get(), "movie.mp4"},
+        {"a timeline of two items", twoItems, AVBased::IMPORTER_SIMPLE_EDIT, mp4.get(),
+         "movie.mp4"},
+        {"parts of a size", TestClips::clip(), nullptr, split.get(), "movie_Part1.mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir out;
+        const std::string folder = out.mkdir(c.folder);
+        const std::string inside = out.write(std::string(c.folder) + "/kept.txt", "the user's");
+        AppLog log;
+        ConverterPtr converter = makeConverter();
+        const int id = converter->AddTask(c.source.c_str(), out.file("movie.mp4").c_str(),
+                                          c.profile, 0, c.importer);
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(runToEnd(*converter));
+        const AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+        const TaskEnd end = taskEnd(info);
+        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << end.reason;
+        EXPECT_NE(end.reason.find("\"" + folder + "\" is an existing folder"), std::string::npos)
+            << end.reason;
+        EXPECT_EQ(info->bytesWritten.load(), 0);
+        EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{c.folder});
+        EXPECT_EQ(TestSupport::readFile(inside), "the user's");
     }
 }
