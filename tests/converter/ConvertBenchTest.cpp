@@ -122,6 +122,30 @@ bool waitForText(const Bench& bench, const std::string& log, const std::string& 
     return true;
 }
 
+// A clip of four minutes in dir ("" when it cannot be made): long enough
+// that its conversion still runs when a test stops it.
+std::string longClip(const TestSupport::TempDir& dir) {
+    const std::string clip = dir.file("long.mp4");
+    return MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=640x360:r=25:d=240 -c:v libx264 "
+                              "-preset ultrafast -g 25 " +
+                              clip)
+               ? clip
+               : "";
+}
+
+// Waits up to four minutes, while bench runs, until it writes into out (its
+// temporary output); false when it did not.
+bool waitForOutput(const Bench& bench, const std::string& out) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (MediaProbe::listFolder(out).empty()) {
+        if (!bench.running() || std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // How many lines of output begin with text.
 int linesBeginning(const std::string& output, const std::string& text) {
     int count = output.compare(0, text.size(), text) == 0 ? 1 : 0;
@@ -357,11 +381,8 @@ TEST(ConvertBenchDiscCopy, TheWholeDiscIsCopiedAsTheProgramCopiesIt) {
 
 TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
     TestSupport::TempDir dir;
-    const std::string clip = dir.file("long.mp4");
-    // Long enough that the conversion is still running when it is stopped.
-    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=640x360:r=25:d=240 -c:v libx264 "
-                                   "-preset ultrafast -g 25 " +
-                                   clip));
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
     const std::string out = dir.mkdir("out");
     const std::string tmp = dir.mkdir("tmp");
     for (int signal : {SIGTERM, SIGINT}) {
@@ -370,14 +391,8 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
         Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log);
         ASSERT_TRUE(bench.process().started());
         // Stopped once the converter writes its (temporary) output.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-        bool writing = false;
-        while (!writing && bench.running() && std::chrono::steady_clock::now() < end) {
-            writing = !MediaProbe::listFolder(out).empty();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(writing) << "convert_bench wrote no output in 4 minutes: "
-                             << TestSupport::readFile(log);
+        ASSERT_TRUE(waitForOutput(bench, out))
+            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
         ASSERT_EQ(MediaProbe::listFolder(tmp).size(), 1u) << "its work folder";
         kill(bench.pid(), signal);
         bench.process().wait(120000);
@@ -394,11 +409,8 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
 // test holds locked) nor a folder only named alike.
 TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
     TestSupport::TempDir dir;
-    const std::string clip = dir.file("long.mp4");
-    // Long enough that the conversion is still running when it is killed.
-    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=640x360:r=25:d=240 -c:v libx264 "
-                                   "-preset ultrafast -g 25 " +
-                                   clip));
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
     const std::string out = dir.mkdir("out");
     const std::string tmp = dir.mkdir("tmp");
     std::string killedRun;
@@ -406,12 +418,8 @@ TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
         const std::string log = dir.file("killed.log");
         Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log);
         ASSERT_TRUE(bench.process().started());
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-        while (MediaProbe::listFolder(out).empty() && bench.running() &&
-               std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_FALSE(MediaProbe::listFolder(out).empty())
+        // Killed once the converter writes its (temporary) output.
+        ASSERT_TRUE(waitForOutput(bench, out))
             << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
         const std::vector<std::string> work = MediaProbe::listFolder(tmp);
         ASSERT_EQ(work.size(), 1u) << "its work folder";

@@ -27,6 +27,34 @@ constexpr int kMp4H264 = 10001001;
 constexpr int kFullDiscCopy = 10001701;
 constexpr int kMkvLosslessCopy = 10001703;
 
+// How the one task converting source into output ended, run alone, and the
+// bytes it wrote (state -1 when it was not added or did not end).
+struct Ran {
+    TaskEnd end;
+    int64_t bytes = -1;
+};
+
+Ran runAlone(const std::string& source, const std::string& output, AVBased::IProfile* profile,
+             const char* importer) {
+    AppLog log;
+    ConverterPtr converter = makeConverter();
+    const int id = converter->AddTask(source.c_str(), output.c_str(), profile, 0, importer);
+    Ran ran;
+    if (id >= 0 && runToEnd(*converter)) {
+        const AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+        ran.end = taskEnd(info);
+        ran.bytes = info->bytesWritten.load();
+    }
+    return ran;
+}
+
+// A task refused as given, before anything was converted or copied.
+void expectRefusedBeforeAnyWork(const Ran& ran) {
+    EXPECT_EQ(ran.end.state, AVBased::CONVERT_TASK_ERROR);
+    EXPECT_EQ(ran.end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << ran.end.reason;
+    EXPECT_EQ(ran.bytes, 0);
+}
+
 }  // namespace
 
 TEST(ConverterLongNames, NameBeyondTheFileSystemsLimitIsRefusedBeforeAnyWork) {
@@ -79,23 +107,14 @@ TEST(ConverterLongNames, NameBeyondTheFileSystemsLimitIsRefusedBeforeAnyWork) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestSupport::TempDir out;
-        AppLog log;
-        ConverterPtr converter = makeConverter();
-        const int id = converter->AddTask(c.source.c_str(), out.file(c.name).c_str(), c.profile, 0,
-                                          c.importer);
-        ASSERT_GE(id, 0);
-        ASSERT_TRUE(runToEnd(*converter));
-        const AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
-        const TaskEnd end = taskEnd(info);
-        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
-        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << end.reason;
-        EXPECT_NE(end.reason.find(" is " + std::to_string(c.name.size()) + " bytes long"),
+        const Ran ran = runAlone(c.source, out.file(c.name), c.profile, c.importer);
+        expectRefusedBeforeAnyWork(ran);
+        const std::string& reason = ran.end.reason;
+        EXPECT_NE(reason.find(" is " + std::to_string(c.name.size()) + " bytes long"),
                   std::string::npos)
-            << end.reason;
-        EXPECT_NE(end.reason.find("at most " + std::to_string(limit) + " bytes"), std::string::npos)
-            << end.reason;
-        // Refused before anything was converted or copied.
-        EXPECT_EQ(info->bytesWritten.load(), 0);
+            << reason;
+        EXPECT_NE(reason.find("at most " + std::to_string(limit) + " bytes"), std::string::npos)
+            << reason;
         EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
     }
 }
@@ -132,19 +151,11 @@ TEST(ConverterFolderNames, AnOutputNamedLikeAFolderIsRefusedBeforeAnyWork) {
         TestSupport::TempDir out;
         const std::string folder = out.mkdir(c.folder);
         const std::string inside = out.write(std::string(c.folder) + "/kept.txt", "the user's");
-        AppLog log;
-        ConverterPtr converter = makeConverter();
-        const int id = converter->AddTask(c.source.c_str(), out.file("movie.mp4").c_str(),
-                                          c.profile, 0, c.importer);
-        ASSERT_GE(id, 0);
-        ASSERT_TRUE(runToEnd(*converter));
-        const AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
-        const TaskEnd end = taskEnd(info);
-        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
-        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << end.reason;
-        EXPECT_NE(end.reason.find("\"" + folder + "\" is an existing folder"), std::string::npos)
-            << end.reason;
-        EXPECT_EQ(info->bytesWritten.load(), 0);
+        const Ran ran = runAlone(c.source, out.file("movie.mp4"), c.profile, c.importer);
+        expectRefusedBeforeAnyWork(ran);
+        EXPECT_NE(ran.end.reason.find("\"" + folder + "\" is an existing folder"),
+                  std::string::npos)
+            << ran.end.reason;
         EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{c.folder});
         EXPECT_EQ(TestSupport::readFile(inside), "the user's");
     }

@@ -71,6 +71,15 @@ class ConversionWindowTest : public QObject {
         dialog->show();
     }
 
+    // A timeline record of a one-second clip, as the dispatch fills one
+    // (its url held by recordUrl); false when the clip cannot be made.
+    QByteArray recordUrl;
+    bool clipRecord(AVBased::SEItemInfo& record) {
+        recordUrl = WindowFixtures::smallClip(1).toUtf8();
+        record.url = recordUrl.constData();
+        return !recordUrl.isEmpty();
+    }
+
     void start() { dialog->on_startButton_clicked(); }
     QToolButton* startButton() { return child<QToolButton>(dialog.get(), "startButton"); }
     QToolButton* cancelButton() { return child<QToolButton>(dialog.get(), "cancelButton"); }
@@ -471,11 +480,8 @@ private slots:
     void everyTaskNotesTheFolderItWritesInto() {
         WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
         QVERIFY(profile);
-        const QString clip = WindowFixtures::smallClip(1);
-        QVERIFY(!clip.isEmpty());
-        const QByteArray url = clip.toUtf8();
         AVBased::SEItemInfo record;
-        record.url = url.constData();
+        QVERIFY(clipRecord(record));
         makeBatch(0);
         EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         QVERIFY(dialog->AddTask(profile.get(), "DVD", "/discs/a", "/out/copies/DISC"));
@@ -502,11 +508,8 @@ private slots:
     void addOperationsReportTheirFailures() {
         WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
         QVERIFY(profile);
-        const QString clip = WindowFixtures::smallClip(1);
-        QVERIFY(!clip.isEmpty());
-        const QByteArray url = clip.toUtf8();
         AVBased::SEItemInfo record;
-        record.url = url.constData();
+        QVERIFY(clipRecord(record));
 
         // Before any set-up.
         ConversionDialog bare(nullptr);
