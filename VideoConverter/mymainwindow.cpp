@@ -31,6 +31,7 @@
 #include "PropertiesDialog.h"
 #include "QCMultiStream.h"
 #include "SplitDialogClass.h"
+#include "StaleOutputSweep.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestQuitHook.h"

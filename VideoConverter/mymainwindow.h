@@ -28,6 +28,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QList>
 #include <QMap>
@@ -58,6 +59,7 @@ class QCMultiStream;
 class QCMultiStreamManager;
 class QThread;
 class SingleProfileTask;
+class StaleOutputSweep;
 class SplitDialogClass;
 class TaskItem;
 class VideoEditorDialog;
@@ -962,6 +964,9 @@ private:
     MFileSystemWatcher* m_pEditFileWatcher = nullptr;
     MCustomFileInfoWatcher* m_pFileInfoWatcher = nullptr;
     QList<QThread*> m_threads;
+    // Removes what killed runs left in the output folders (made by
+    // readSettings).
+    std::unique_ptr<StaleOutputSweep> m_staleOutputSweep;
 
     // Conversion dispatch.
     // The destination name of each task handed to a job routine.

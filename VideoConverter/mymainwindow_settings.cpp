@@ -6,9 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "AVBased/converter.h"
 #include "CAppSettings.h"
+#include "StaleOutputSweep.h"
 #include "mymainwindow.h"
+#include "runtemporaries.h"
 #include "sysutils_env.h"
 #include "usersettings.h"
 
@@ -84,13 +85,11 @@ void MyMainWindow::readSettings() {
         }
     }
     addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
-    // Unfinished outputs that a killed or crashed run left in the output
-    // folder; conversions that are running (another user's) keep theirs.
-    const int stale = RemoveStaleConversionOutputs(QFile::encodeName(m_strOutputDir).constData());
-    if (stale > 0) {
-        qDebug("%s: %d unfinished outputs of ended runs removed from %s", Q_FUNC_INFO, stale,
-               qUtf8Printable(m_strOutputDir));
-    }
+    // Unfinished outputs that killed or crashed runs left in the output
+    // folder and in the folders they wrote to; conversions that are running
+    // (another user's) keep theirs.
+    m_staleOutputSweep = std::make_unique<StaleOutputSweep>(
+        QStringList{m_strOutputDir} + RunTemporaries::endedRunOutputFolders());
 
     m_strSnapSavePath =
         store->value(QStringLiteral("snapSavePath"), QString()).toString().trimmed();

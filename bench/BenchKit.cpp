@@ -1,8 +1,10 @@
 #include "BenchKit.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -314,16 +316,43 @@ double median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-std::string makeFolder(const char* prefix) {
+std::string temporaryFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string name =
-        std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/" + prefix + "-XXXXXX";
-    return mkdtemp(name.data()) ? name : std::string();
+    return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+}
+
+namespace {
+
+// The folders makeFolder made and removeFolder has not removed yet, with
+// the descriptor holding each one's lock.
+std::map<std::string, int> g_heldFolders;
+
+}  // namespace
+
+std::string makeFolder(const char* prefix) {
+    std::string name = temporaryFolder() + "/" + prefix + "-XXXXXX";
+    if (mkdtemp(name.data()) == nullptr) {
+        return std::string();
+    }
+    // Not passed to the programs the run starts: the lock ends with the run
+    // and the children it forked.
+    const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        flock(fd, LOCK_EX);
+        g_heldFolders[name] = fd;
+    }
+    return name;
 }
 
 void removeFolder(const std::string& folder) {
-    if (!folder.empty()) {
-        shell("rm -rf " + quote(folder));
+    if (folder.empty()) {
+        return;
+    }
+    shell("rm -rf " + quote(folder));
+    const auto held = g_heldFolders.find(folder);
+    if (held != g_heldFolders.end()) {
+        close(held->second);
+        g_heldFolders.erase(held);
     }
 }
 

@@ -97,8 +97,14 @@ void setNice(int nice);
 // The median of values (0 for none).
 double median(std::vector<double> values);
 
-// A fresh folder under $TMPDIR (else /tmp), "" on failure; removeFolder
-// deletes it.
+// $TMPDIR, else /tmp.
+std::string temporaryFolder();
+
+// A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure;
+// removeFolder deletes it. It is held locked (flock) from its making until
+// removeFolder or the end of the process and of the children it forked, so
+// that a later run can tell the folder of a killed run from one in use
+// (AbandonedFolders.h).
 std::string makeFolder(const char* prefix);
 void removeFolder(const std::string& folder);
 

@@ -140,7 +140,8 @@ int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string
 }
 
 int addDiscCopy(AVBased::IAVConverter& converter, const std::string& disc, bool bluray,
-                const std::string& folder, AVBased::IProfile& profile, std::string* destination,
+                const std::string& folder, AVBased::IProfile& profile,
+                const std::function<bool(const std::string&)>& taken, std::string* destination,
                 std::string* error) {
     // A DVD's loader name, else "DVD"; a Blu-ray disc's volume name, else
     // the name of the folder holding the disc's path, else "BLURAY".
@@ -160,7 +161,7 @@ int addDiscCopy(AVBased::IAVConverter& converter, const std::string& disc, bool 
     }
     const QByteArray clean = removeIllegalFileNameChars(name).toUtf8();
     const std::string wanted = folder + "/" + clean.constData();
-    *destination = makePath(clean.constData(), wanted.c_str());
+    *destination = makePath(clean.constData(), wanted.c_str(), taken);
     GetTarvoException()->Clear();
     const int id =
         converter.AddTask(disc.c_str(), destination->c_str(), &profile, 0,

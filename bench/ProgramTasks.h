@@ -11,6 +11,7 @@
 // rule.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace AVBased {
@@ -62,10 +63,12 @@ private:
 };
 
 // Adds the whole-disc copy of disc (a DVD or Blu-ray folder) into folder,
-// bluray telling the kind; *destination gets the copy's folder. The task's
-// id; -1 with *error set when the converter refuses it.
+// bluray telling the kind; *destination gets the copy's folder, a name
+// neither on the disk nor taken (the paths earlier tasks were given). The
+// task's id; -1 with *error set when the converter refuses it.
 int addDiscCopy(AVBased::IAVConverter& converter, const std::string& disc, bool bluray,
-                const std::string& folder, AVBased::IProfile& profile, std::string* destination,
+                const std::string& folder, AVBased::IProfile& profile,
+                const std::function<bool(const std::string&)>& taken, std::string* destination,
                 std::string* error);
 
 }  // namespace ProgramTasks

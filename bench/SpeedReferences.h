@@ -24,8 +24,8 @@
 namespace SpeedReferences {
 
 // The converter converting inputs into folder with the profile, atOnce
-// tasks at once; output "<folder>/<input's name>.mp4" (a name met again gets
-// "_<n>" as convert_bench gives it).
+// tasks at once; output "<folder>/<input's name>.mp4" (a name taken, on the
+// disk or by an earlier input, gets "(n)" as convert_bench gives it).
 std::string converterCommand(const std::vector<std::string>& inputs, const std::string& folder,
                              int profile, int atOnce);
 

@@ -1,7 +1,11 @@
 // The converter library (libkovrane.so) against the ffmpeg command line.
 //
-//   convert_bench [--seconds N] [--rounds N] [--tasks N] [--task-threads N] [--nice N]
+//   convert_bench --benchmark [--seconds N] [--rounds N] [--tasks N] [--task-threads N]
+//                 [--nice N]
 //
+// (any of the options alone also asks for the benchmark; without arguments
+// the program prints its usage and ends with status 2, as it does for an
+// argument it does not know):
 // 1. Speed: a generated 1080p H.264/AAC source is converted with the
 //    installed "MP4 H.264 Video" profile through IAVConverter (a timeline
 //    task) and with the ffmpeg command line at the profile's settings
@@ -20,7 +24,10 @@
 // (ProgramTasks.h: the program's task profile fitted to the source, the
 // task's timeline started as the conversion window starts it), N tasks at
 // once (1 unless told), and prints each one's final state, its output
-// file(s) and, for every failure, the reason. With the full-disc copy
+// file(s) and, for every failure, the reason. Outputs are named as the
+// program names them: "<input's name><extension>", or the first free
+// "<input's name>(n)<extension>" when a file or folder of that name exists
+// or an earlier input took it, so no file is ever replaced. With the full-disc copy
 // profile (10001701) each input is a DVD or Blu-ray folder copied whole as
 // the program's "Copy the entire disc" copies it, into a folder named after
 // the disc (the next free name "<name>(n)" when taken).
@@ -46,7 +53,9 @@
 // conversion under way in its child process and waits for it), the run's
 // work folder under $TMPDIR (else /tmp) is removed, and the run ends by the
 // signal, as it would had the signal not been caught. A signal ignored when
-// the run starts (nohup) stays ignored, in the run and in its children.
+// the run starts (nohup) stays ignored, in the run and in its children. A run
+// killed outright (SIGKILL) leaves its work folder behind; the next run
+// removes the work folders whose run is gone before it makes its own.
 #include <unistd.h>
 
 #include <algorithm>
@@ -55,6 +64,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -64,12 +74,14 @@
 #include "AVBased/avimporter.h"
 #include "AVBased/converter.h"
 #include "AVBased/profile.h"
+#include "AbandonedFolders.h"
 #include "BenchKit.h"
 #include "TarvoRuntime.h"
 #include "ConvertTasks.h"
 #include "DiscTasks.h"
 #include "DiscTitles.h"
 #include "ProgramTasks.h"
+#include "pathnaming.h"
 
 using namespace BenchKit;
 using namespace ConvertTasks;
@@ -104,6 +116,18 @@ struct Options {
     int nice = 0;
 };
 
+// The work folders of this program's runs (makeFolder's prefixes): the
+// benchmark's and a conversion run's.
+constexpr const char* kBenchmarkFolder = "convert-bench";
+constexpr const char* kRunFolder = "convert-bench-run";
+
+// Removes the work folders of runs that were killed before they could.
+void sweepKilledRuns() {
+    for (const char* prefix : {kBenchmarkFolder, kRunFolder}) {
+        sweepAbandonedFolders(prefix);
+    }
+}
+
 // When an interrupting signal came: folder is removed and the run ends by
 // the signal.
 void leaveOnInterrupt(const std::string& folder) {
@@ -117,7 +141,8 @@ void leaveOnInterrupt(const std::string& folder) {
 int benchmark(const Options& o) {
     setNice(o.nice);
     catchInterrupts();
-    const std::string folder = makeFolder("convert-bench");
+    sweepKilledRuns();
+    const std::string folder = makeFolder(kBenchmarkFolder);
     if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
@@ -273,25 +298,34 @@ struct Job {
     std::string error;
 };
 
-// The name an input's output takes in out: the input's name without its
-// extension, the suffix, then extension ("" keeps the input's own); a name
-// an earlier input took gets "_<n>".
-std::string outputFor(const std::string& input, int n, const std::string& out,
-                      const std::string& suffix, const std::string& extension,
-                      const std::vector<Job>& earlier) {
+// Whether an earlier job writes the path.
+std::function<bool(const std::string&)> takenBy(const std::vector<Job>& earlier) {
+    return [&earlier](const std::string& path) {
+        return std::any_of(earlier.begin(), earlier.end(),
+                           [&path](const Job& job) { return job.output == path; });
+    };
+}
+
+// The output wanted at wanted, named as the program names its outputs
+// (its "Rename" rule): wanted itself when nothing (file, folder or link)
+// is there and no earlier job took it, else the first free
+// "<stem>(n)<extension>" beside it. A user's file is never replaced.
+std::string freeOutput(const std::string& stem, const std::string& wanted,
+                       const std::vector<Job>& earlier) {
+    return makePath(stem.c_str(), wanted.c_str(), takenBy(earlier));
+}
+
+// The output of input in out: the input's name without its extension, the
+// suffix, then extension ("" keeps the input's own), made free by the
+// program's naming rule.
+std::string outputFor(const std::string& input, const std::string& out, const std::string& suffix,
+                      const std::string& extension, const std::vector<Job>& earlier) {
     const std::string name = fileName(input);
     const std::size_t dot = name.rfind('.');
-    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    const std::string stem = (dot == std::string::npos ? name : name.substr(0, dot)) + suffix;
     const std::string ext =
         !extension.empty() ? extension : dot == std::string::npos ? "" : name.substr(dot);
-    std::string output = out + "/" + stem + suffix + ext;
-    for (const Job& job : earlier) {
-        if (job.output == output) {
-            output.insert(output.size() - ext.size(), "_" + std::to_string(n + 1));
-            break;
-        }
-    }
-    return output;
+    return freeOutput(stem, out + "/" + stem + ext, earlier);
 }
 
 // The job of one input, added to converter as the program adds it.
@@ -305,7 +339,7 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     const std::string extension = profile.GetFormat()->GetExtension();
     if (profileId == ProgramTasks::kFullDiscCopyProfile) {
         job.id = ProgramTasks::addDiscCopy(converter, input, isBluray(input), out, profile,
-                                           &job.output, &job.error);
+                                           takenBy(earlier), &job.output, &job.error);
         return job;
     }
     if (disc.title > 0 && !isBluray(input)) {
@@ -315,7 +349,9 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
             return job;
         }
         // A DVD title keeps its program stream for ".*".
-        job.output = out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension);
+        job.output = freeOutput(task.stem,
+                                out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension),
+                                earlier);
         GetTarvoException()->Clear();
         job.id = converter.AddTask(task.source.c_str(), job.output.c_str(),
                                    task.profile->profile(), 0, task.importer.c_str());
@@ -332,8 +368,8 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
             (disc.firstChapter > 0 ? "_chapters" + std::to_string(disc.firstChapter) + "-" +
                                          std::to_string(disc.lastChapter)
                                    : "");
-        job.output = outputFor(input, n, out, suffix, extension == ".*" ? ".m2ts" : extension,
-                               earlier);
+        job.output =
+            outputFor(input, out, suffix, extension == ".*" ? ".m2ts" : extension, earlier);
         const std::string title = discTimeline(input, disc, work, n, &job.error);
         if (title.empty()) {
             return job;
@@ -342,7 +378,7 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
                                     work + "/task" + std::to_string(n) + ".seix", &job.error);
         return job;
     }
-    job.output = outputFor(input, n, out, "", extension == ".*" ? "" : extension, earlier);
+    job.output = outputFor(input, out, "", extension == ".*" ? "" : extension, earlier);
     job.id = maker.addFileTask(converter, input, job.output, profile,
                                work + "/task" + std::to_string(n) + ".seix", &job.error);
     return job;
@@ -376,7 +412,8 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         return 2;
     }
     catchInterrupts();
-    const std::string work = makeFolder("convert-bench-run");
+    sweepKilledRuns();
+    const std::string work = makeFolder(kRunFolder);
     if (work.empty()) {
         std::perror("mkdtemp");
         return 1;
@@ -441,6 +478,22 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     return failures == 0 ? 0 : 1;
 }
 
+// Every way to run the program, for --help and for a call it cannot take.
+void printUsage(FILE* to) {
+    std::fprintf(
+        to,
+        "usage: convert_bench --benchmark [--seconds N] [--rounds N] [--tasks N]\n"
+        "                     [--task-threads N] [--nice N]\n"
+        "       convert_bench --profile <ID> --out <folder> [--at-once N]\n"
+        "                     [--title N [--chapters A-B]] [--] <input>...\n"
+        "       convert_bench --list <disc>...\n"
+        "       convert_bench --help\n"
+        "--benchmark: the converter against the ffmpeg command line (speed, tasks at\n"
+        "  once, peak memory) on a generated 1080p source; several minutes\n"
+        "--profile: converts each input with the installed profile ID into folder\n"
+        "--list: the titles and streams of each DVD or Blu-ray disc\n");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -452,6 +505,7 @@ int main(int argc, char** argv) {
     std::string out;
     std::vector<std::string> inputs;
     bool onlyInputs = false;  // after "--" every argument is an input
+    bool benchmarkAsked = false;
     for (int i = 1; i < argc; ++i) {
         const std::string key = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -459,6 +513,11 @@ int main(int argc, char** argv) {
             inputs.push_back(key);
         } else if (key == "--") {
             onlyInputs = true;
+        } else if (key == "--help" || key == "-h") {
+            printUsage(stdout);
+            return 0;
+        } else if (key == "--benchmark") {
+            benchmarkAsked = true;
         } else if (key == "--list") {
             list = true;
         } else if (key == "--title" && hasValue) {
@@ -477,18 +536,24 @@ int main(int argc, char** argv) {
             out = argv[++i];
         } else if (key == "--seconds" && hasValue) {
             o.seconds = std::atoi(argv[++i]);
+            benchmarkAsked = true;
         } else if (key == "--rounds" && hasValue) {
             o.rounds = std::atoi(argv[++i]);
+            benchmarkAsked = true;
         } else if (key == "--tasks" && hasValue) {
             o.tasks = std::max(1, std::atoi(argv[++i]));
+            benchmarkAsked = true;
         } else if (key == "--task-threads" && hasValue) {
             o.taskThreads = std::max(1, std::atoi(argv[++i]));
+            benchmarkAsked = true;
         } else if (key == "--nice" && hasValue) {
             o.nice = std::atoi(argv[++i]);
+            benchmarkAsked = true;
         } else if (!key.empty() && key[0] != '-') {
             inputs.push_back(key);
         } else {
             std::fprintf(stderr, "unknown argument %s\n", key.c_str());
+            printUsage(stderr);
             return 2;
         }
     }
@@ -517,6 +582,11 @@ int main(int argc, char** argv) {
             return 2;
         }
         return convertInputs(profileId, out, inputs, disc, atOnce);
+    }
+    // Nothing asked (no arguments at all), or inputs without a profile.
+    if (!benchmarkAsked || !inputs.empty()) {
+        printUsage(stderr);
+        return 2;
     }
     return benchmark(o);
 }

@@ -15,10 +15,30 @@ namespace {
 
 const char kPrefix[] = "VideoConverter-run-";
 const char kLockName[] = ".lock";
+// The output folders of the run, each ended by a zero byte (a folder's name
+// may hold a line end).
+const char kOutputFoldersName[] = "output-folders";
 
 std::mutex g_mutex;
 QString g_folder;
 int g_lock = -1;
+QStringList g_notedOutputFolders;  // by this run
+QStringList g_endedRunOutputFolders;
+
+// The folders noted in the run folder at native, added to folders where
+// missing.
+void readOutputFolders(const QByteArray& native, QStringList& folders) {
+    QFile record(QFile::decodeName(native + '/' + kOutputFoldersName));
+    if (!record.open(QIODevice::ReadOnly)) {
+        return;
+    }
+    for (const QByteArray& entry : record.readAll().split('\0')) {
+        const QString folder = QFile::decodeName(entry);
+        if (!entry.isEmpty() && QDir::isAbsolutePath(folder) && !folders.contains(folder)) {
+            folders.append(folder);
+        }
+    }
+}
 
 QString tempFolder(const QString& tmp) {
     return tmp.isEmpty() ? QDir::tempPath() : tmp;
@@ -63,6 +83,7 @@ void release() {
     ::close(g_lock);
     g_lock = -1;
     g_folder.clear();
+    g_notedOutputFolders.clear();
 }
 
 int sweepStaleRunFolders(const QString& tmp) {
@@ -95,6 +116,10 @@ int sweepStaleRunFolders(const QString& tmp) {
             continue;
         }
         const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (gone) {
+            std::lock_guard<std::mutex> lock(g_mutex);
+            readOutputFolders(native, g_endedRunOutputFolders);
+        }
         if (gone && QDir(path).removeRecursively()) {
             ++removed;
             qDebug("%s: removed %s, left by a run that has ended", Q_FUNC_INFO, native.constData());
@@ -102,6 +127,32 @@ int sweepStaleRunFolders(const QString& tmp) {
         ::close(fd);
     }
     return removed;
+}
+
+void noteOutputFolder(const QString& folder) {
+    const QString run = RunTemporaries::folder();
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (run.isEmpty() || folder.isEmpty() || g_notedOutputFolders.contains(folder)) {
+        return;
+    }
+    // Written at once and whole: the record is read after a kill.
+    const QByteArray record = QFile::encodeName(run + QLatin1Char('/') +
+                                                QLatin1String(kOutputFoldersName));
+    const int fd = ::open(record.constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qWarning("%s: cannot note the output folder in %s", Q_FUNC_INFO, record.constData());
+        return;
+    }
+    const QByteArray entry = QFile::encodeName(folder) + '\0';
+    if (::write(fd, entry.constData(), static_cast<size_t>(entry.size())) == entry.size()) {
+        g_notedOutputFolders.append(folder);
+    }
+    ::close(fd);
+}
+
+QStringList endedRunOutputFolders() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_endedRunOutputFolders;
 }
 
 }  // namespace RunTemporaries

@@ -7,10 +7,15 @@
 // of runs that still live, other users' folders and anything not named so
 // are never touched.
 //
+// The run also notes there the folders it writes outputs into
+// (noteOutputFolder), so that the start after a run that was killed knows
+// where that run may have left unfinished outputs (endedRunOutputFolders).
+//
 // Any thread; the folder is made once per process.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace RunTemporaries {
 
@@ -21,8 +26,18 @@ QString folder();
 // a new one. Called at the end of the program.
 void release();
 // Removes the folders that runs of this user left behind in tmp (the
-// temporary folder when empty) and whose lock nobody holds. Returns how
-// many were removed.
+// temporary folder when empty) and whose lock nobody holds, keeping the
+// output folders they noted for endedRunOutputFolders. Returns how many
+// were removed.
 int sweepStaleRunFolders(const QString& tmp = QString());
+
+// Notes folder (absolute) as one this run writes outputs into, in this
+// run's folder (made when there is none yet); each folder is noted once.
+// Nothing is noted when the run has no folder.
+void noteOutputFolder(const QString& folder);
+
+// The output folders that the runs sweepStaleRunFolders removed had noted,
+// each once, in the order first noted.
+QStringList endedRunOutputFolders();
 
 }  // namespace RunTemporaries

@@ -43,6 +43,7 @@ void MergeRun::setup() {
         throw StageError(FailureKind::BadJob, "The task has no output path");
     }
     refuseOverlongName(job_.outputPath);
+    refuseFolderName(job_.outputPath, job_.maxBytesPerFile > 0);
     if (job_.videoMode == StreamMode::Copy || job_.audioMode == StreamMode::Copy) {
         throw StageError(FailureKind::BadJob,
                          "Stretches of several sources cannot be copied "

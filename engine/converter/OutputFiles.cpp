@@ -71,6 +71,7 @@ void syncFolder(const std::string& folder) {
 }  // namespace
 
 TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(finalPath) {
+    refuseFolderName(finalPath);
     const std::string folder = folderOf(finalPath);
     removeStaleTemporaries(folder);
     // A final name near the file system's limit gets a shortened stem
@@ -185,6 +186,18 @@ void refuseOverlongName(const std::string& finalPath) {
     const std::string reason = enginecommon::overlongNameReason(finalPath);
     if (!reason.empty()) {
         throw StageError(FailureKind::BadJob, reason + ": choose a shorter output name");
+    }
+}
+
+void refuseFolderName(const std::string& finalPath, bool splitBySize) {
+    const std::string path = splitBySize ? partPath(finalPath, 1) : finalPath;
+    struct stat info {};
+    // A link to a folder is replaced like any link; only a folder itself
+    // cannot be.
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        throw StageError(FailureKind::BadJob, "The output \"" + path +
+                                                  "\" is an existing folder: choose another "
+                                                  "name for the output");
     }
 }
 

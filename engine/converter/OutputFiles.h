@@ -18,7 +18,7 @@ public:
     // then creates an empty file ".<name>.<random>.part" beside finalPath and
     // locks it (<name> shortened when the whole would not fit the folder's
     // limit on a name's length). Throws outputError() (a full disk is DiskFull) when the folder
-    // is not writable.
+    // is not writable, refuseFolderName's error when finalPath is a folder.
     explicit TemporaryOutput(const std::string& finalPath);
     // Removes the temporary file unless it was committed.
     ~TemporaryOutput();
@@ -62,6 +62,12 @@ int removeStaleTemporaries(const std::string& folder);
 // the file system of its folder takes: a task refuses such a name before
 // any work, not when its finished output takes the name.
 void refuseOverlongName(const std::string& finalPath);
+
+// Throws StageError(BadJob) when finalPath, or with splitBySize the name of
+// its first part (partPath), is an existing folder: no file can take that
+// name, so the task is refused before any work, not when its finished
+// output is renamed. TemporaryOutput refuses such a name for every file.
+void refuseFolderName(const std::string& finalPath, bool splitBySize = false);
 
 // "<folder>/<stem>_Part<n>.<ext>" for finalPath "<folder>/<stem>.<ext>";
 // <stem> is shortened (on whole UTF-8 characters) where the part's name

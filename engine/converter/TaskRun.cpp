@@ -55,6 +55,7 @@ void TaskRun::setup() {
         throw StageError(FailureKind::BadJob, "The task has no output path");
     }
     refuseOverlongName(job_.outputPath);
+    refuseFolderName(job_.outputPath, job_.maxBytesPerFile > 0);
     if (sameFile(job_.inputPath, job_.outputPath)) {
         throw StageError(FailureKind::BadJob,
                          "The output \"" + job_.outputPath + "\" would replace its own source");

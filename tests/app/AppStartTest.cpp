@@ -1,8 +1,13 @@
 // The real program started as a child process: one instance per user, the
-// configuration check, the installer guard, the run log, the skin choice,
-// the interface language and the crash report.
+// configuration check, the installer guard, the run log, the sweep of what
+// killed runs left, the skin choice, the interface language and the crash
+// report.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 
 #include <gtest/gtest.h>
@@ -16,9 +21,13 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSettings>
+#include <QStringList>
+#include <QThread>
 
 #include "AppSandbox.h"
+#include "ChildProcess.h"
 #include "cappmutex.h"
+#include "runtemporaries.h"
 
 namespace {
 
@@ -38,6 +47,31 @@ void ensureApp() {
 void stop(QProcess& process) {
     process.kill();
     process.waitForFinished(kExitTimeoutMs);
+}
+
+// Waits up to a minute (the start sweeps beside its work, and once more
+// after the converter's grace for files of a run killed an instant
+// before) until none of paths exists; false when one still does.
+bool waitUntilGone(const QStringList& paths) {
+    const QDeadlineTimer deadline(60000);
+    const auto anyLeft = [&paths] {
+        return std::any_of(paths.begin(), paths.end(),
+                           [](const QString& path) { return QFileInfo::exists(path); });
+    };
+    while (anyLeft() && !deadline.hasExpired()) {
+        QThread::msleep(100);
+    }
+    return !anyLeft();
+}
+
+// Gives path the modification time of a minute ago.
+bool minuteOld(const QString& path) {
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-60);
+    struct timespec times[2];
+    times[0].tv_sec = static_cast<time_t>(before.toSecsSinceEpoch());
+    times[0].tv_nsec = 0;
+    times[1] = times[0];
+    return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0) == 0;
 }
 
 }  // namespace
@@ -169,7 +203,7 @@ TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
     ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
     EXPECT_FALSE(QFile::exists(stale));
     EXPECT_TRUE(QFile::exists(foreign));
-    EXPECT_FALSE(QFile::exists(unfinished));
+    EXPECT_TRUE(waitUntilGone({unfinished}));
     EXPECT_TRUE(QFile::exists(lookAlike));
     ::kill(static_cast<pid_t>(app->processId()), SIGTERM);
     ASSERT_TRUE(app->waitForFinished(kExitTimeoutMs));
@@ -178,6 +212,66 @@ TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
     const QString log = AppSandbox::readText(sandbox.perUserRunLog());
     EXPECT_TRUE(log.contains(QStringLiteral("ending on signal 15"))) << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("application exit code = 0 ")));
+}
+
+// A start removes what killed runs left in the folders the program writes
+// to: in the output folder, the unfinished output of a conversion killed an
+// instant before the start (inside the converter's grace at first); in a
+// folder that a killed run noted as one it wrote to, an unfinished output
+// and a disc copy's partial folder. An unfinished output whose writer still
+// holds it and the user's own files stay.
+TEST(AppStart, TheStartSweepsWhatKilledRunsLeftWhereTheyWrote) {
+    ensureApp();
+    AppSandbox sandbox;
+    const QString outputs = sandbox.path(QStringLiteral("home/out"));
+    const QString elsewhere = sandbox.path(QStringLiteral("home/elsewhere"));
+    const QString partialCopy = elsewhere + QStringLiteral("/.DISC.partial-4242");
+    for (const QString& folder : {outputs, elsewhere, partialCopy}) {
+        ASSERT_TRUE(QDir().mkpath(folder));
+    }
+    {
+        QSettings store(sandbox.settingsFile(), QSettings::IniFormat);
+        store.setValue(QStringLiteral("Settings/OutputDir"), outputs);
+    }
+    // The run that wrote into the other folder, ended without cleaning up.
+    {
+        const QByteArray tmp = QFile::encodeName(sandbox.path(QStringLiteral("tmp")));
+        TestSupport::ChildProcess killed([&] {
+            qputenv("TMPDIR", tmp);
+            RunTemporaries::noteOutputFolder(elsewhere);
+            return RunTemporaries::folder().isEmpty() ? 1 : 0;
+        });
+        ASSERT_TRUE(killed.wait(30000)) << killed.describe();
+        ASSERT_TRUE(killed.exitedWith(0)) << killed.describe();
+    }
+    const QString justKilled = outputs + QStringLiteral("/.clip.mp4.a1B2c3.part");
+    const QString unfinished = elsewhere + QStringLiteral("/.movie.mkv.Zz9Yy8.part");
+    const QString held = elsewhere + QStringLiteral("/.other.mp4.Qq1Ww2.part");
+    const QString users = elsewhere + QStringLiteral("/movie.mkv");
+    for (const QString& name :
+         {justKilled, unfinished, held, users, partialCopy + QStringLiteral("/VIDEO_TS.IFO")}) {
+        QFile file(name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("written");
+    }
+    for (const QString& name : {unfinished, held, users, partialCopy}) {
+        ASSERT_TRUE(minuteOld(name)) << name.toStdString();
+    }
+    // A conversion still writing holds its file locked.
+    const int writer = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    EXPECT_TRUE(waitUntilGone({justKilled, unfinished, partialCopy}))
+        << QDir(outputs).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString()
+        << " / "
+        << QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(held));
+    EXPECT_TRUE(QFile::exists(users));
+    ::close(writer);
+    stop(*app);
 }
 
 TEST(AppStart, TamperedConfigurationShowsTheReasonAndEndsWith200) {

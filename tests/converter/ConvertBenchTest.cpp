@@ -1,16 +1,21 @@
-// convert_bench as a command line: its tasks are made as the program makes
-// them (a clip whose frame rate changes converts whole, a file and a
-// Blu-ray title keep their shape), a whole-disc copy
-// with the full-disc copy profile, a reason for every failure, file names
-// after "--", and no work folder, finished-looking output or running child
-// left behind when it is interrupted, which it is not by a signal ignored
-// at its start.
+// convert_bench as a command line: its usage when it is given nothing, its
+// tasks made as the program makes them (a clip whose frame rate changes
+// converts whole, a file and a Blu-ray title keep their shape) and its
+// outputs named as the program names them (nothing of the user's
+// replaced), a whole-disc copy with the full-disc copy profile, a reason
+// for every failure, file names after "--", and no work folder,
+// finished-looking output or running child left behind when it is
+// interrupted, which it is not by a signal ignored at its start; the work
+// folder of a run killed outright goes with the next run.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -94,11 +99,13 @@ struct BenchRun {
     std::string output;  // stdout and stderr
 };
 
-// Runs convert_bench to its end (ten minutes at most) in dir.
-BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir) {
+// Runs convert_bench to its end (limitMs at most, ten minutes unless told)
+// in dir, its temporary folders in dir's "tmp".
+BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir,
+                  int limitMs = 600000) {
     const std::string log = dir.file("bench.log");
     Bench bench(args, dir.mkdir("tmp"), log);
-    bench.process().wait(600000);
+    bench.process().wait(limitMs);
     return {bench.process().describe(), TestSupport::readFile(log)};
 }
 
@@ -111,6 +118,30 @@ bool waitForText(const Bench& bench, const std::string& log, const std::string& 
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+// A clip of four minutes in dir ("" when it cannot be made): long enough
+// that its conversion still runs when a test stops it.
+std::string longClip(const TestSupport::TempDir& dir) {
+    const std::string clip = dir.file("long.mp4");
+    return MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=640x360:r=25:d=240 -c:v libx264 "
+                              "-preset ultrafast -g 25 " +
+                              clip)
+               ? clip
+               : "";
+}
+
+// Waits up to four minutes, while bench runs, until it writes into out (its
+// temporary output); false when it did not.
+bool waitForOutput(const Bench& bench, const std::string& out) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (MediaProbe::listFolder(out).empty()) {
+        if (!bench.running() || std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
 }
@@ -218,6 +249,64 @@ TEST(ConvertBenchTasks, ANameAfterTheDoubleDashIsAFile) {
     EXPECT_TRUE(MediaProbe::probe(out + "/-clip.mp4").first("video"));
 }
 
+// Without arguments (or with inputs but no profile) nothing starts: the
+// usage is printed and the run ends with the usage status at once; --help
+// prints it too.
+TEST(ConvertBenchTasks, WithoutArgumentsItSaysHowToUseIt) {
+    TestSupport::TempDir dir;
+    const struct {
+        std::vector<std::string> args;
+        const char* ending;
+    } cases[] = {
+        {{}, "exited with 2"},
+        {{dir.file("clip.mp4")}, "exited with 2"},
+        {{"--help"}, "exited with 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "no arguments" : c.args.front());
+        // The benchmark would run for minutes: a minute is plenty for the usage.
+        const BenchRun run = runBench(c.args, dir, 60000);
+        EXPECT_EQ(run.ending, c.ending) << run.output;
+        EXPECT_NE(run.output.find("usage: convert_bench --benchmark"), std::string::npos)
+            << run.output;
+        EXPECT_NE(run.output.find("convert_bench --profile <ID> --out <folder>"),
+                  std::string::npos)
+            << run.output;
+        EXPECT_TRUE(MediaProbe::listFolder(dir.file("tmp")).empty()) << "a work folder was made";
+    }
+}
+
+// Outputs are named as the program names them: a file of the user's with
+// the output's name is never replaced and a folder of that name is passed
+// by; the output takes the first free "<name>(n)", as does an input whose
+// name an earlier input took.
+TEST(ConvertBenchTasks, OutputsTakeTheProgramsFreeNamesAndReplaceNothing) {
+    TestSupport::TempDir dir;
+    const std::string clip = dir.file("clip5.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    const std::string again = dir.mkdir("again") + "/clip5.mp4";
+    ASSERT_TRUE(MediaProbe::makeClip(again, 1, 160, 120, 25));
+    const std::string out = dir.mkdir("out");
+    const std::string usersFile = dir.write("out/clip5.mp4", "the user's own file");
+    const std::string usersFolder = dir.mkdir("out/clip5(0).mp4");
+    const std::string inside = dir.write("out/clip5(0).mp4/notes.txt", "the user's notes");
+    const BenchRun run = runBench({"--profile", "10001001", "--out", out, clip, again}, dir);
+    ASSERT_EQ(run.ending, "exited with 0") << run.output;
+    EXPECT_TRUE(TestSupport::readFile(usersFile) == "the user's own file")
+        << "the user's file was replaced";
+    EXPECT_EQ(TestSupport::readFile(inside), "the user's notes");
+    EXPECT_EQ(MediaProbe::listFolder(usersFolder), std::vector<std::string>{"notes.txt"});
+    for (const char* name : {"clip5(1).mp4", "clip5(2).mp4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(run.output.find(std::string("/out/") + name + "\n"), std::string::npos)
+            << run.output;
+        const MediaProbe::FileFacts facts = MediaProbe::probe(out + "/" + name);
+        ASSERT_TRUE(facts.first("video")) << run.output;
+        EXPECT_NEAR(facts.duration, 1.0, 0.1);
+    }
+    EXPECT_EQ(MediaProbe::listFolder(out).size(), 4u) << run.output;
+}
+
 TEST(ConvertBenchTasks, EveryFailureSaysWhy) {
     if (!BlurayFixtures::toolsAvailable()) {
         GTEST_SKIP() << "the disc tools are missing";
@@ -292,11 +381,8 @@ TEST(ConvertBenchDiscCopy, TheWholeDiscIsCopiedAsTheProgramCopiesIt) {
 
 TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
     TestSupport::TempDir dir;
-    const std::string clip = dir.file("long.mp4");
-    // Long enough that the conversion is still running when it is stopped.
-    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=640x360:r=25:d=240 -c:v libx264 "
-                                   "-preset ultrafast -g 25 " +
-                                   clip));
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
     const std::string out = dir.mkdir("out");
     const std::string tmp = dir.mkdir("tmp");
     for (int signal : {SIGTERM, SIGINT}) {
@@ -305,14 +391,8 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
         Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log);
         ASSERT_TRUE(bench.process().started());
         // Stopped once the converter writes its (temporary) output.
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(240);
-        bool writing = false;
-        while (!writing && bench.running() && std::chrono::steady_clock::now() < end) {
-            writing = !MediaProbe::listFolder(out).empty();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(writing) << "convert_bench wrote no output in 4 minutes: "
-                             << TestSupport::readFile(log);
+        ASSERT_TRUE(waitForOutput(bench, out))
+            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
         ASSERT_EQ(MediaProbe::listFolder(tmp).size(), 1u) << "its work folder";
         kill(bench.pid(), signal);
         bench.process().wait(120000);
@@ -322,6 +402,60 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
         const std::vector<std::string> left = MediaProbe::listFolder(out);
         EXPECT_TRUE(left.empty()) << left.front() << " is left";
     }
+}
+
+// A run killed outright cannot remove its work folder; the next run removes
+// it before it starts, but never the folder of a run still going (one this
+// test holds locked) nor a folder only named alike.
+TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
+    TestSupport::TempDir dir;
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
+    const std::string out = dir.mkdir("out");
+    const std::string tmp = dir.mkdir("tmp");
+    std::string killedRun;
+    {
+        const std::string log = dir.file("killed.log");
+        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log);
+        ASSERT_TRUE(bench.process().started());
+        // Killed once the converter writes its (temporary) output.
+        ASSERT_TRUE(waitForOutput(bench, out))
+            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
+        const std::vector<std::string> work = MediaProbe::listFolder(tmp);
+        ASSERT_EQ(work.size(), 1u) << "its work folder";
+        killedRun = work.front();
+        kill(bench.pid(), SIGKILL);
+        bench.process().wait(60000);
+        ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
+    }
+    ASSERT_EQ(MediaProbe::listFolder(tmp), std::vector<std::string>{killedRun});
+    // A run that goes on: its folder held locked as a run holds its own.
+    const std::string going = dir.mkdir("tmp/convert-bench-run-G0ing1");
+    const int goingLock = open(going.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(goingLock, 0);
+    ASSERT_EQ(flock(goingLock, LOCK_EX | LOCK_NB), 0);
+    const std::string alike = dir.mkdir("tmp/convert-bench-run-notes");
+    // All of them last changed a minute ago, as after a kill long past.
+    struct timespec minuteAgo[2];
+    clock_gettime(CLOCK_REALTIME, &minuteAgo[0]);
+    minuteAgo[0].tv_sec -= 60;
+    minuteAgo[1] = minuteAgo[0];
+    for (const std::string& folder : {tmp + "/" + killedRun, going, alike}) {
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), minuteAgo, 0), 0) << folder;
+    }
+
+    const std::string shortClip = dir.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(shortClip, 1, 160, 120, 25));
+    const BenchRun next =
+        runBench({"--profile", "10001001", "--out", dir.mkdir("out2"), shortClip}, dir);
+    close(goingLock);
+    ASSERT_EQ(next.ending, "exited with 0") << next.output;
+    EXPECT_NE(next.output.find("removed " + tmp + "/" + killedRun), std::string::npos)
+        << next.output;
+    std::vector<std::string> left = MediaProbe::listFolder(tmp);
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"convert-bench-run-G0ing1",
+                                              "convert-bench-run-notes"}));
 }
 
 TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay) {

@@ -1,8 +1,9 @@
-// Output names longer than the destination's file system takes, given to
-// the converter library by its caller (convert_bench names its outputs
-// after their sources: a legal 255-byte ".ts" source gives a 256-byte ".mp4"
-// name): the task is refused before any work, with a reason naming the
-// name, its length and the limit, and nothing is left behind.
+// Output names no file can take, given to the converter library by its
+// caller: names longer than the destination's file system takes (a legal
+// 255-byte ".ts" source named after gives a 256-byte ".mp4" name), refused
+// with a reason naming the name, its length and the limit; and names of
+// existing folders. The task is refused before any work and nothing is left
+// behind.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -25,6 +26,34 @@ namespace {
 constexpr int kMp4H264 = 10001001;
 constexpr int kFullDiscCopy = 10001701;
 constexpr int kMkvLosslessCopy = 10001703;
+
+// How the one task converting source into output ended, run alone, and the
+// bytes it wrote (state -1 when it was not added or did not end).
+struct Ran {
+    TaskEnd end;
+    int64_t bytes = -1;
+};
+
+Ran runAlone(const std::string& source, const std::string& output, AVBased::IProfile* profile,
+             const char* importer) {
+    AppLog log;
+    ConverterPtr converter = makeConverter();
+    const int id = converter->AddTask(source.c_str(), output.c_str(), profile, 0, importer);
+    Ran ran;
+    if (id >= 0 && runToEnd(*converter)) {
+        const AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+        ran.end = taskEnd(info);
+        ran.bytes = info->bytesWritten.load();
+    }
+    return ran;
+}
+
+// A task refused as given, before anything was converted or copied.
+void expectRefusedBeforeAnyWork(const Ran& ran) {
+    EXPECT_EQ(ran.end.state, AVBased::CONVERT_TASK_ERROR);
+    EXPECT_EQ(ran.end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << ran.end.reason;
+    EXPECT_EQ(ran.bytes, 0);
+}
 
 }  // namespace
 
@@ -78,23 +107,56 @@ TEST(ConverterLongNames, NameBeyondTheFileSystemsLimitIsRefusedBeforeAnyWork) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TestSupport::TempDir out;
-        AppLog log;
-        ConverterPtr converter = makeConverter();
-        const int id = converter->AddTask(c.source.c_str(), out.file(c.name).c_str(), c.profile, 0,
-                                          c.importer);
-        ASSERT_GE(id, 0);
-        ASSERT_TRUE(runToEnd(*converter));
-        const AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
-        const TaskEnd end = taskEnd(info);
-        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
-        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << end.reason;
-        EXPECT_NE(end.reason.find(" is " + std::to_string(c.name.size()) + " bytes long"),
+        const Ran ran = runAlone(c.source, out.file(c.name), c.profile, c.importer);
+        expectRefusedBeforeAnyWork(ran);
+        const std::string& reason = ran.end.reason;
+        EXPECT_NE(reason.find(" is " + std::to_string(c.name.size()) + " bytes long"),
                   std::string::npos)
-            << end.reason;
-        EXPECT_NE(end.reason.find("at most " + std::to_string(limit) + " bytes"), std::string::npos)
-            << end.reason;
-        // Refused before anything was converted or copied.
-        EXPECT_EQ(info->bytesWritten.load(), 0);
+            << reason;
+        EXPECT_NE(reason.find("at most " + std::to_string(limit) + " bytes"), std::string::npos)
+            << reason;
         EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}
+
+// A folder where the output (or the first part of an output split by size)
+// would go: refused at once, not after the whole conversion when the
+// finished file cannot take the folder's name; the folder stays as it was.
+TEST(ConverterFolderNames, AnOutputNamedLikeAFolderIsRefusedBeforeAnyWork) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir sources;
+    enginetimeline::Timeline timeline;
+    timeline.items.push_back(TimelineKit::item(TestClips::clip()));
+    timeline.items.push_back(TimelineKit::item(TestClips::clip()));
+    const std::string twoItems = TimelineKit::save(timeline, sources.path(), "two.seix");
+    ProfilePtr mp4 = installedProfile(kMp4H264);
+    ProfilePtr split = installedProfile(kMp4H264);
+    ASSERT_TRUE(mp4 && split);
+    split->CreateOptions(2);
+    split->GetOptions()->SetDouble(AVBased::PROFILE_OPTION_PER_FILE_SIZE, 200000.0);
+    const struct {
+        const char* what;
+        std::string source;
+        const char* importer;
+        AVBased::IProfile* profile;
+        const char* folder;  // in the output's folder, where "movie.mp4" is asked for
+    } cases[] = {
+        {"a media file", TestClips::clip(), nullptr, mp4.get(), "movie.mp4"},
+        {"a timeline of two items", twoItems, AVBased::IMPORTER_SIMPLE_EDIT, mp4.get(),
+         "movie.mp4"},
+        {"parts of a size", TestClips::clip(), nullptr, split.get(), "movie_Part1.mp4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::TempDir out;
+        const std::string folder = out.mkdir(c.folder);
+        const std::string inside = out.write(std::string(c.folder) + "/kept.txt", "the user's");
+        const Ran ran = runAlone(c.source, out.file("movie.mp4"), c.profile, c.importer);
+        expectRefusedBeforeAnyWork(ran);
+        EXPECT_NE(ran.end.reason.find("\"" + folder + "\" is an existing folder"),
+                  std::string::npos)
+            << ran.end.reason;
+        EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{c.folder});
+        EXPECT_EQ(TestSupport::readFile(inside), "the user's");
     }
 }

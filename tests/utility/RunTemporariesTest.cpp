@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "ChildProcess.h"
 #include "TestSupport.h"
@@ -18,12 +19,14 @@
 
 namespace {
 
-// A child process that makes its run folder with a timeline in it, writes
-// the folder's path to pipeOut, then lives until its input closes (alive)
-// or ends at once (killed, without any clean-up). Killed and reaped, if it
-// still runs, when the object goes.
+// A child process that makes its run folder with a timeline in it, notes
+// outputs as folders it writes to, writes the folder's path to pipeOut,
+// then lives until its input closes (alive) or ends at once (killed,
+// without any clean-up). Killed and reaped, if it still runs, when the
+// object goes.
 std::unique_ptr<TestSupport::ChildProcess> childWithRunFolder(bool alive, int pipeOut[2],
-                                                              int pipeIn[2]) {
+                                                              int pipeIn[2],
+                                                              const QStringList& outputs = {}) {
     auto child = std::make_unique<TestSupport::ChildProcess>([&] {
         ::close(pipeOut[0]);
         ::close(pipeIn[1]);
@@ -32,6 +35,9 @@ std::unique_ptr<TestSupport::ChildProcess> childWithRunFolder(bool alive, int pi
         timeline.open(QIODevice::WriteOnly);
         timeline.write("<SimpleEditTimeline/>");
         timeline.close();
+        for (const QString& output : outputs) {
+            RunTemporaries::noteOutputFolder(output);
+        }
         const QByteArray line = folder + '\n';
         [[maybe_unused]] const ssize_t written =
             ::write(pipeOut[1], line.constData(), static_cast<size_t>(line.size()));
@@ -132,5 +138,31 @@ TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
     ASSERT_TRUE(live->wait(30000)) << "the live run " << live->describe();
     EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders(base));
     EXPECT_FALSE(QFileInfo::exists(liveFolder));
+    ::close(deadIn[1]);
+}
+
+// The output folders a killed run noted are handed on when its folder is
+// swept (each once, a name with a line end whole), those of a run that
+// still goes on are not.
+TEST(RunTemporaries, OutputFoldersOfEndedRunsAreHandedOn) {
+    TestSupport::TempDir tmp;
+    TempFolderScope scope(tmp.path());
+    const QString first = QStringLiteral("/videos/first");
+    const QString lined = QStringLiteral("/videos/two\nlines");
+    const QString living = QStringLiteral("/videos/of the living run");
+    int liveOut[2], liveIn[2], deadOut[2], deadIn[2];
+    ASSERT_EQ(0, ::pipe(liveOut));
+    ASSERT_EQ(0, ::pipe(liveIn));
+    ASSERT_EQ(0, ::pipe(deadOut));
+    ASSERT_EQ(0, ::pipe(deadIn));
+    const auto live = childWithRunFolder(true, liveOut, liveIn, {living});
+    const auto dead = childWithRunFolder(false, deadOut, deadIn, {first, lined, first});
+    readLine(liveOut[0]);
+    readLine(deadOut[0]);
+    ASSERT_TRUE(dead->wait(30000)) << "the ended run " << dead->describe();
+
+    EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders());
+    EXPECT_EQ(RunTemporaries::endedRunOutputFolders(), (QStringList{first, lined}));
+    ::close(liveIn[1]);
     ::close(deadIn[1]);
 }

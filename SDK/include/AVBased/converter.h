@@ -23,6 +23,11 @@ class IProfile;
 constexpr const char* CONVERT_SOURCE_DVD = "DVD";
 constexpr const char* CONVERT_SOURCE_BD = "BD";
 
+// RemoveStaleConversionOutputs takes an unfinished output for abandoned only
+// once it has been left unchanged this long: its writer makes it an instant
+// before it locks it.
+constexpr int STALE_OUTPUT_GRACE_SECONDS = 10;
+
 enum ConvertTaskState : int {
     CONVERT_TASK_WAITING = 0,
     CONVERT_TASK_RUNNING = 1,
@@ -126,8 +131,10 @@ TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manag
 // Removes from folder the unfinished outputs that conversions which ended
 // without cleaning up (killed, crashed) left there: the hidden
 // ".<name>.<random>.part" files and the hidden ".<name>.partial-<pid>"
-// folders of full-disc copies of this converter that no running task holds.
-// The converter does this itself whenever it starts writing into a folder; a
-// program calls it for the folders it writes to when it starts. Answers how
+// folders of full-disc copies of this converter that no running task holds
+// and that have not changed for AVBased::STALE_OUTPUT_GRACE_SECONDS. The
+// converter does this itself whenever it starts writing into a folder; a
+// program calls it for the folders it writes to when it starts (again once
+// the grace has passed, for a run killed an instant before). Answers how
 // many files and folders were removed (0 when folder cannot be read).
 TARVO_EXPORT int RemoveStaleConversionOutputs(const char* folder);

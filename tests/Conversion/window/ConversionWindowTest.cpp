@@ -2,13 +2,17 @@
 // continue, the poll's texts, completion with its announcements and the
 // shut-down option, confirmation, cancel and clearing through the stop
 // thread, closing while a batch runs, a converter that refuses to start,
-// the keep-awake lock, and a language change in the middle of a batch.
+// the keep-awake lock, a language change in the middle of a batch, and the
+// folders its tasks write into noted with the run.
 #include <QApplication>
 #include <QCheckBox>
 #include <cmath>
 #include <cstring>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QTemporaryDir>
 #include <QTranslator>
 #include <QtTest>
 #include <thread>
@@ -23,6 +27,7 @@
 #include "WindowFixtures.h"
 #include "WindowKit.h"
 #include "WindowTestRegistry.h"
+#include "runtemporaries.h"
 
 using namespace WindowKit;
 
@@ -64,6 +69,15 @@ class ConversionWindowTest : public QObject {
         }
         dialog->EndAdd();
         dialog->show();
+    }
+
+    // A timeline record of a one-second clip, as the dispatch fills one
+    // (its url held by recordUrl); false when the clip cannot be made.
+    QByteArray recordUrl;
+    bool clipRecord(AVBased::SEItemInfo& record) {
+        recordUrl = WindowFixtures::smallClip(1).toUtf8();
+        record.url = recordUrl.constData();
+        return !recordUrl.isEmpty();
     }
 
     void start() { dialog->on_startButton_clicked(); }
@@ -459,14 +473,43 @@ private slots:
         QTRY_COMPARE(startButton()->text(), QString("Pause"));
     }
 
+    // Every task the window adds notes the folder it writes into with the
+    // run, so that the start after this run, were it killed, sweeps the
+    // unfinished outputs there: the run's folder, left as a kill leaves it,
+    // hands them on when it is swept.
+    void everyTaskNotesTheFolderItWritesInto() {
+        WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
+        QVERIFY(profile);
+        AVBased::SEItemInfo record;
+        QVERIFY(clipRecord(record));
+        makeBatch(0);
+        EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
+        QVERIFY(dialog->AddTask(profile.get(), "DVD", "/discs/a", "/out/copies/DISC"));
+        QVERIFY(dialog->AddRemuxTask("/sources/a.mp4", "/out/remuxed/a.mp4", 0, -1, profile.get(),
+                                     nullptr));
+        QVERIFY(dialog->AddConversionItem(importer.get(), &record, 1, "/out/converted/a.mp4",
+                                          profile.get(), true, false, 0));
+
+        const QString run = RunTemporaries::folder();
+        QVERIFY(!run.isEmpty());
+        QTemporaryDir ended;
+        const QString killed = ended.path() + "/VideoConverter-run-k1ll3d";
+        QVERIFY(QDir().mkpath(killed));
+        for (const QString& name : QDir(run).entryList(QDir::Files | QDir::Hidden)) {
+            QVERIFY(QFile::copy(run + "/" + name, killed + "/" + name));
+        }
+        QCOMPARE(RunTemporaries::sweepStaleRunFolders(ended.path()), 1);
+        const QStringList noted = RunTemporaries::endedRunOutputFolders();
+        for (const QString folder : {"/out/copies", "/out/remuxed", "/out/converted"}) {
+            QVERIFY2(noted.contains(folder), qPrintable(folder + " is not in " + noted.join(", ")));
+        }
+    }
+
     void addOperationsReportTheirFailures() {
         WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
         QVERIFY(profile);
-        const QString clip = WindowFixtures::smallClip(1);
-        QVERIFY(!clip.isEmpty());
-        const QByteArray url = clip.toUtf8();
         AVBased::SEItemInfo record;
-        record.url = url.constData();
+        QVERIFY(clipRecord(record));
 
         // Before any set-up.
         ConversionDialog bare(nullptr);
