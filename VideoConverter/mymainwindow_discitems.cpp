@@ -232,10 +232,11 @@ void MyMainWindow::doFullDiscCopyOnly() {
     if (discs.isEmpty()) {
         // The button stays offered on a disc whose checks were all taken
         // off: a press says why it copies nothing.
-        tell(tr("No disc is copied: no title or chapter of a DVD or Blu-ray disc in the list is "
-                "checked. Check a title or chapter of each disc to copy.",
-                "未复制任何光盘：列表中没有勾选任何 DVD 或蓝光光盘的标题或章节。请勾选要复制的"
-                "每张光盘的标题或章节。"));
+        tell(
+            tr("No disc is copied: no title or chapter of a DVD or Blu-ray disc in the list is "
+               "checked. Check a title or chapter of each disc to copy.",
+               "未复制任何光盘：列表中没有勾选任何 DVD 或蓝光光盘的标题或章节。请勾选要复制的"
+               "每张光盘的标题或章节。"));
         return;
     }
     m_pConversionDialog->ClearTasks();

@@ -1,17 +1,21 @@
 // The controls that follow the selected row, driven as a user drives them
-// (rows clicked, Ctrl+M, Delete): every button and action the window sets
-// for a row of each kind, in an order that would show a state left over
-// from the row before; "Open File Location" on every kind of row; and the
-// selection when the selected task's source vanishes.
+// (rows clicked, the context menu, Delete): every button and action the window
+// sets for a row of each kind, in an order that would show a state left
+// over from the row before; "Open File Location" on every kind of row; the
+// selection when the selected task's source vanishes; the edited row's bold
+// after Cancel in the editor.
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -172,9 +176,13 @@ private:
     // The states the window shows now, as the table names them; "" when
     // they are expected, else each difference.
     QString differences(const RowStates& expected) const;
-    // Ctrl+M in the window with the row selected: what the file manager was
-    // asked to show (folder and file), empty when nothing.
-    QPair<QString, QString> openFileLocationOf(TaskItem* item);
+    // The entry text of the row's context menu (the row clicked, then right
+    // clicked), when it is offered; the menu is closed again (a picture
+    // named shot kept of it first, when pictures are asked for).
+    QAction* contextMenuEntry(TaskItem* item, const QString& text, const QString& shot);
+    // Open File Location chosen in the row's context menu: what the file
+    // manager was asked to show (folder and file), empty when nothing.
+    QPair<QString, QString> openFileLocationOf(TaskItem* item, const QString& shot = QString());
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -186,9 +194,10 @@ void SelectionStatesTest::initTestCase() {
     m_boxes = std::make_unique<BoxAnswerer>();
     QVERIFY2(DiscFixtures::copyDvdFolder(path("dvd").toStdString()),
              "the test DVD could not be authored");
-    QVERIFY2(BlurayFixtures::toolsAvailable() &&
-                 BlurayFixtures::copyDisc(BlurayFixtures::discFolder(), path("bluray").toStdString()),
-             "the test Blu-ray disc could not be written");
+    QVERIFY2(
+        BlurayFixtures::toolsAvailable() &&
+            BlurayFixtures::copyDisc(BlurayFixtures::discFolder(), path("bluray").toStdString()),
+        "the test Blu-ray disc could not be written");
     QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4, path("files/clip.mp4")));
     QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4, path("files/other.mp4")));
     m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
@@ -227,7 +236,8 @@ QString SelectionStatesTest::differences(const RowStates& expected) const {
                                    widget("moveDownButton")->isEnabled() &&
                                    widget("deleteButton")->isEnabled()}},
         {"Rename", {expected.rename, actionEnabled("Rename")}},
-        {"Check All", {expected.checkAll, actionEnabled("Check All") && actionEnabled("Uncheck All")}},
+        {"Check All",
+         {expected.checkAll, actionEnabled("Check All") && actionEnabled("Uncheck All")}},
         {"View Subchapters",
          {expected.viewSubchapters,
           actionEnabled("View Subchapters") && actionEnabled("Hide Subchapters")}},
@@ -248,14 +258,47 @@ QString SelectionStatesTest::differences(const RowStates& expected) const {
     return wrong.join(QStringLiteral(", "));
 }
 
-QPair<QString, QString> SelectionStatesTest::openFileLocationOf(TaskItem* item) {
+QAction* SelectionStatesTest::contextMenuEntry(TaskItem* item, const QString& text,
+                                               const QString& shot) {
     click(item);
+    const QModelIndex index = view()->GetTaskIndex(item);
+    const QPoint centre =
+        view()->visualRect(index.sibling(index.row(), TaskItem::COLUMN_NAME)).center();
+    QAction* offered = nullptr;
+    bool seen = false;
+    QTimer reader;
+    connect(&reader, &QTimer::timeout, this, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* popup = qobject_cast<QMenu*>(top);
+            if (popup == nullptr || !popup->isVisible() || seen) {
+                continue;
+            }
+            seen = true;
+            for (QAction* entry : popup->actions()) {
+                if (entry->text() == text && entry->isEnabled() && entry->isVisible()) {
+                    offered = entry;
+                }
+            }
+            if (!shot.isEmpty()) {
+                ImportFixtures::keepScreen(shot);
+            }
+            popup->close();
+        }
+    });
+    reader.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre,
+                            view()->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(view()->viewport(), &event);
+    QTest::qWaitFor([&] { return seen; }, 5000);
+    return offered;
+}
+
+QPair<QString, QString> SelectionStatesTest::openFileLocationOf(TaskItem* item,
+                                                                const QString& shot) {
     RecordingFileManager files;
     setFileManager(&files);
-    m_window->activateWindow();
-    QApplication::setActiveWindow(m_window.get());
-    if (QTest::qWaitForWindowActive(m_window.get())) {
-        QTest::keyClick(view(), Qt::Key_M, Qt::ControlModifier);
+    if (QAction* entry = contextMenuEntry(item, QStringLiteral("Open File Location"), shot)) {
+        entry->trigger();
     }
     setFileManager(nullptr);
     return files.shown.isEmpty() ? QPair<QString, QString>() : files.shown.last();
@@ -339,9 +382,9 @@ void SelectionStatesTest::everyKindOfRowSetsItsControls() {
     QVERIFY2(differences(blurayTitle).isEmpty(), qPrintable(differences(blurayTitle)));
 }
 
-// Ctrl+M on each kind of row: a media file and a Blu-ray stream file are
-// shown in their folders; a disc's rows show the disc (its folder or its
-// image or IFO file) selected in the folder that holds it.
+// Open File Location on each kind of row: a media file is shown in
+// its folder; a disc's rows show the disc (its folder or its image or IFO
+// file) selected in the folder that holds it.
 void SelectionStatesTest::openFileLocationShowsTheDiscInItsFolder() {
     const QString dvdImage = QString::fromStdString(DiscFixtures::dvdImage());
     const QString blurayImage = QString::fromStdString(BlurayFixtures::discImage());
@@ -379,12 +422,15 @@ void SelectionStatesTest::openFileLocationShowsTheDiscInItsFolder() {
         {"Blu-ray image's title", view()->GetTask(5)->Child(0), in(blurayImage)},
     };
     for (const auto& c : cases) {
-        const QPair<QString, QString> shown = openFileLocationOf(c.row);
-        QVERIFY2(shown == c.shown,
-                 qPrintable(QStringLiteral("%1: shown %2 | %3").arg(c.name, shown.first, shown.second)));
+        const QPair<QString, QString> shown = openFileLocationOf(
+            c.row,
+            QStringLiteral("open_file_location_%1").arg(c.name).remove('\'').replace(' ', '_'));
+        QVERIFY2(
+            shown == c.shown,
+            qPrintable(QStringLiteral("%1: shown %2 | %3").arg(c.name, shown.first, shown.second)));
     }
-    ImportFixtures::keepScreen(QStringLiteral("open_file_location_bluray_image_title"));
 
+    ImportFixtures::keepScreen(QStringLiteral("open_file_location_shown"));
 }
 
 // The selected task's file disappears: the task goes, no other row takes
@@ -417,6 +463,9 @@ void SelectionStatesTest::vanishedSelectedSourceLeavesNothingSelected() {
 // list shows it plain again without waiting for anything else to repaint
 // it: what is on the screen is what the list draws now.
 void SelectionStatesTest::editorCancelDropsTheBoldRow() {
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        QSKIP("the window's copy on the screen is read from the offscreen platform");
+    }
     m_window->importTaskList({path("files/clip.mp4")});
     TaskItem* task = view()->GetTask(0);
     click(task);
@@ -457,8 +506,8 @@ void SelectionStatesTest::editorCancelDropsTheBoldRow() {
 }
 
 // A Blu-ray disc shown by its stream files: the file-mode root and a
-// stream file set their controls, and Ctrl+M shows the stream file itself
-// and the disc for its root.
+// stream file set their controls, and Open File Location shows the stream
+// file itself and the disc for its root.
 void SelectionStatesTest::fileModeRowsSetTheirControlsAndShowTheirFiles() {
     const QString disc = QString::fromStdString(BlurayFixtures::longStreamFileDisc());
     QVERIFY2(!disc.isEmpty(), "the test Blu-ray disc could not be written");

@@ -544,8 +544,7 @@ std::string longStreamFileDisc() {
     return variant("bluray-long-stream-file", [](const fs::path& root) {
         const fs::path stream = root / "BDMV" / "STREAM";
         return run("cd " + quoted(stream.string()) + " && " +
-                   twoLanguageClip("testsrc2", kLongStreamFileLength, false,
-                                   kLongStreamFileName));
+                   twoLanguageClip("testsrc2", kLongStreamFileLength, false, kLongStreamFileName));
     });
 }
 
