@@ -7,7 +7,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +14,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -261,35 +259,17 @@ QString SelectionStatesTest::differences(const RowStates& expected) const {
 QAction* SelectionStatesTest::contextMenuEntry(TaskItem* item, const QString& text,
                                                const QString& shot) {
     click(item);
-    const QModelIndex index = view()->GetTaskIndex(item);
-    const QPoint centre =
-        view()->visualRect(index.sibling(index.row(), TaskItem::COLUMN_NAME)).center();
     QAction* offered = nullptr;
-    bool seen = false;
-    QTimer reader;
-    connect(&reader, &QTimer::timeout, this, [&] {
-        for (QWidget* top : QApplication::topLevelWidgets()) {
-            auto* popup = qobject_cast<QMenu*>(top);
-            if (popup == nullptr || !popup->isVisible() || seen) {
-                continue;
+    ImportFixtures::lookAtContextMenu(view(), item, [&](QMenu* popup) {
+        for (QAction* entry : popup->actions()) {
+            if (entry->text() == text && entry->isEnabled() && entry->isVisible()) {
+                offered = entry;
             }
-            seen = true;
-            for (QAction* entry : popup->actions()) {
-                if (entry->text() == text && entry->isEnabled() && entry->isVisible()) {
-                    offered = entry;
-                }
-            }
-            if (!shot.isEmpty()) {
-                ImportFixtures::keepScreen(shot);
-            }
-            popup->close();
+        }
+        if (!shot.isEmpty()) {
+            ImportFixtures::keepScreen(shot);
         }
     });
-    reader.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, centre,
-                            view()->viewport()->mapToGlobal(centre));
-    QApplication::sendEvent(view()->viewport(), &event);
-    QTest::qWaitFor([&] { return seen; }, 5000);
     return offered;
 }
 
