@@ -818,6 +818,9 @@ private:
     bool addSplitParts(TaskItem* item, const AVBased::SEItemInfo& record, double sourceDuration,
                        const QString& path, AVBased::IProfile* profile, bool merge,
                        const AVBased::SEItemFormat* media, bool frameRateUnset);
+    // The extension a ".*" profile gives the output of a DVD title or
+    // chapter; the Open button looks for the same name.
+    static constexpr char kDvdTitleExtension[] = ".VOB";
     // What differs between the kinds of task in the hand-over of their jobs.
     struct JobHandOver {
         QString folder;           // the output folder

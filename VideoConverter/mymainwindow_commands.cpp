@@ -14,9 +14,11 @@
 #include <QUrl>
 
 #include "AboutDialog.h"
+#include "BDItem.h"
 #include "CAppSettings.h"
 #include "CSkinManager.h"
 #include "ConversionDialog.h"
+#include "DVDItem.h"
 #include "MyMessageBox.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
@@ -164,7 +166,19 @@ void MyMainWindow::ResponseOpenFileDirAction() {
     if (m_pSelectedItem == nullptr) {
         return;
     }
-    const QFileInfo source(m_pSelectedItem->GetTaskFullPath());
+    // A disc's rows show the disc (its VIDEO_TS or BDMV folder, its image
+    // or IFO file) selected in the folder holding it: a title's or
+    // chapter's own path names no file. A Blu-ray stream file is a file of
+    // its own.
+    QString path = m_pSelectedItem->GetTaskFullPath();
+    if (auto* dvd = dynamic_cast<DVDItem*>(m_pSelectedItem)) {
+        path = dvd->getDiscPath();
+    } else if (auto* bd = dynamic_cast<BDItem*>(m_pSelectedItem)) {
+        if (bd->GetKind() != TaskItem::KIND_BD_STREAM_FILE) {
+            path = bd->getDiscPath();
+        }
+    }
+    const QFileInfo source(QDir::cleanPath(path));
     showFileInExplorer(source.absolutePath(), source.fileName());
 }
 

@@ -63,6 +63,17 @@ QString blurayCopyName(BDItem* root) {
     return name.isEmpty() ? QStringLiteral("BLURAY") : name;
 }
 
+// What makes two disc paths one disc: a DVD loaded as its VIDEO_TS folder
+// and as one of the IFO files in it, or through a link, is one disc.
+QString sameDiscKey(const QString& discPath) {
+    const QFileInfo disc(discPath);
+    const bool ifo =
+        disc.isFile() && disc.suffix().compare(QStringLiteral("IFO"), Qt::CaseInsensitive) == 0;
+    const QFileInfo source(ifo ? disc.absolutePath() : disc.absoluteFilePath());
+    const QString canonical = source.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(source.absoluteFilePath()) : canonical;
+}
+
 }  // namespace
 
 void MyMainWindow::freeDiscSources(const QList<TaskItem*>& items) {
@@ -218,6 +229,16 @@ void MyMainWindow::doFullDiscCopyOnly() {
         box.setText(text);
         box.exec();
     };
+    if (discs.isEmpty()) {
+        // The button stays offered on a disc whose checks were all taken
+        // off: a press says why it copies nothing.
+        tell(
+            tr("No disc is copied: no title or chapter of a DVD or Blu-ray disc in the list is "
+               "checked. Check a title or chapter of each disc to copy.",
+               "未复制任何光盘：列表中没有勾选任何 DVD 或蓝光光盘的标题或章节。请勾选要复制的"
+               "每张光盘的标题或章节。"));
+        return;
+    }
     m_pConversionDialog->ClearTasks();
     m_pConversionDialog->SetupConversion(m_pAVManager, true);
     if (!m_pConversionDialog->SetupConversion(m_pAVManager, false)) {
@@ -234,10 +255,11 @@ void MyMainWindow::doFullDiscCopyOnly() {
             continue;
         }
         const QString source = dvd != nullptr ? dvd->getDiscPath() : bd->getDiscPath();
-        if (handled.contains(source)) {
+        const QString key = sameDiscKey(source);
+        if (handled.contains(key)) {
             continue;
         }
-        handled.append(source);
+        handled.append(key);
         if (!task->IsFullDiscCopy()) {
             refused.append(QDir::toNativeSeparators(source));
             continue;

@@ -205,6 +205,9 @@ void MyMainWindow::EditDialogCancel() {
     if (task != nullptr) {
         task->SetPlaying(false);
     }
+    // The row drops the bold of the task being edited now, not at the
+    // list's next repaint.
+    ui->TaskTreeView->viewport()->update();
 }
 
 void MyMainWindow::updateEditorFormSize() {

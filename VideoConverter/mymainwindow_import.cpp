@@ -149,21 +149,6 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         plan.push_back(planned);
     }
 
-    // Disc images go to the disc import, one after another, once the files
-    // are in.
-    QStringList discImages;
-    for (const PlannedPath& planned : plan) {
-        if (planned.route == PathRoute::DiscImage) {
-            discImages.append(planned.path);
-        }
-    }
-    if (discImages.size() == static_cast<int>(plan.size())) {
-        for (const QString& image : discImages) {
-            importBDDVDTask(image);
-        }
-        return;
-    }
-
     const int total = static_cast<int>(plan.size());
     QProgressDialog progress(tr("Loading files...", "正在加载文件..."), tr("Cancel", "取消"), 0,
                              total, this, kProgressFlags);
@@ -207,6 +192,9 @@ void MyMainWindow::importPathList(const QStringList& paths) {
                 failures.addProgram(planned.path);
                 continue;
             case PathRoute::DiscImage:
+                // The disc import takes it at its place in the list, so the
+                // tasks keep the order the user gave.
+                importBDDVDTask(planned.path);
                 continue;
             case PathRoute::Probe:
                 break;
@@ -238,9 +226,6 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         VoiceControlSystem(QStringLiteral("Import"));
     }
 
-    for (const QString& image : discImages) {
-        importBDDVDTask(image);
-    }
     switchoverItemMode(m_bdFileMode);
     ResetWhenHasNoTask();
     m_focusRow = ui->TaskTreeView->GetTaskCount() - 1;

@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kDvdExtension[] = ".VOB";
-
 // The title's first video stream and the chosen audio track.
 AVBased::SEItemFormat describeTitle(const DVDItem& item) {
     AVBased::SEItemFormat media;
@@ -113,7 +111,7 @@ bool MyMainWindow::AddConverterDVDTask(DVDItem* item, bool merge) {
 
     JobHandOver how;
     how.folder = discOutputFolder(discPath);
-    how.sourceExtension = QString::fromLatin1(kDvdExtension);
+    how.sourceExtension = QString::fromLatin1(kDvdTitleExtension);
     how.sourcePath = discPath;
     how.remuxImporter = AVBased::IMPORTER_DVD;
     how.wholeSecondRemux = true;

@@ -21,7 +21,6 @@
 namespace {
 
 const char kKeepSourceExtension[] = ".*";
-const char kDvdExtension[] = ".vob";
 
 }  // namespace
 
@@ -85,7 +84,7 @@ void MyMainWindow::on_openButton_clicked() {
         if (extension.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0) {
             const int kind = m_pSelectedItem->GetKind();
             name += kind == TaskItem::KIND_DVD_TITLE || kind == TaskItem::KIND_DVD_CHAPTER
-                        ? QString::fromLatin1(kDvdExtension)
+                        ? QString::fromLatin1(kDvdTitleExtension)
                         : QString::fromStdString(TarvoBased::get_file_ext(
                               m_pSelectedItem->GetTaskName().toStdString()));
         } else {

@@ -7,6 +7,7 @@
 #include <QDebug>
 #include <QKeyEvent>
 #include <QToolButton>
+#include <initializer_list>
 #include <utility>
 
 #include "LiftWidget.h"
@@ -60,10 +61,12 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
             play->setEnabled(enable && !root);
         }
     }
+    // The Blu-ray mode switch is no control of this window.
+    ui->fileModeButton->hide();
     if (task == nullptr) {
-        for (QWidget* button :
-             {ui->editButton, ui->btnCopyAndBurn, ui->splitButton, ui->propertiesButton,
-              ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
+        for (QWidget* button : std::initializer_list<QWidget*>{
+                 ui->editButton, ui->btnCopyAndBurn, ui->splitButton, ui->inputFrame,
+                 ui->propertiesButton, ui->moveUPButton, ui->moveDownButton, ui->deleteButton}) {
             button->setEnabled(enable);
         }
         if (g_appSettings.GetProductKind() == kUltimate) {
@@ -79,7 +82,17 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
         ui->splitButton->setEnabled(enable);
         ui->propertiesButton->setEnabled(enable);
         ui->propertiesButton->setVisible(enable);
-        ui->fileModeButton->hide();
+        // The stream row is the discs' in the product that also takes
+        // discs: a file's streams are chosen in its properties there, and a
+        // file row offers no disc copy.
+        if (g_appSettings.GetProductKind() == kUltimate) {
+            ui->inputFrame->setVisible(enable);
+            ui->inputFrame->setEnabled(false);
+            ui->btnCopyAndBurn->setEnabled(false);
+        } else {
+            ui->inputFrame->setVisible(m_bMKV && enable);
+            ui->inputFrame->setEnabled(m_bMKV && enable);
+        }
         // Tasks below another one keep their place with the MKV flag.
         const bool nested = m_bMKV && task->Parent() != nullptr &&
                             task->Parent() != ui->TaskTreeView->GetModel()->RootItem();
@@ -95,12 +108,6 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
         const bool root = kind == TaskItem::KIND_DVD_DISC ||
                           kind == TaskItem::KIND_BD_FILE_MODE_DISC ||
                           kind == TaskItem::KIND_BD_TITLE_MODE_DISC;
-        if (task->IsBDKind()) {
-            ui->fileModeButton->show();
-            ui->fileModeButton->setEnabled(enable);
-        } else {
-            ui->fileModeButton->hide();
-        }
         // Titles and chapters are edited and split like files; a disc root
         // is neither.
         ui->editButton->setEnabled(enable && !root);
@@ -110,7 +117,9 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
         // always does (the copy itself passes such an image over).
         const bool copy = enable && (task->IsDVDKind() || task->IsFullDiscCopy());
         ui->btnCopyAndBurn->setEnabled(copy);
-        setEnabled(fullDiscCopyAction, copy);
+        // The menu's copy is offered on a Blu-ray disc's titles, not on its
+        // roots.
+        setEnabled(fullDiscCopyAction, copy && !(task->IsBDKind() && root));
         ui->propertiesButton->hide();
         ui->inputFrame->setVisible(enable);
         ui->inputFrame->setEnabled(enable);
@@ -120,6 +129,11 @@ void MyMainWindow::SetEnabledAfterSelectedTask(bool enable, TaskItem* task) {
         for (QAction* action : {renameAction, checkAllAction, uncheckAllAction}) {
             setEnabled(action, enable);
         }
+        // A disc root is renamed nowhere; every disc row shows its disc.
+        if (task->IsBDKind() && root) {
+            setEnabled(renameAction, false);
+        }
+        setEnabled(openFileLocationAction, enable || (task->IsBDKind() && root));
     }
     if (task != nullptr) {
         const int kind = task->GetKind();

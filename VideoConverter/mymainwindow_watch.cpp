@@ -3,6 +3,7 @@
 // watcher, the removal of the tasks whose source has vanished, the
 // suspension of the conversion when the output folder's file system runs
 // full, and the subtree queries the deletion of a task uses.
+#include <QComboBox>
 #include <QDebug>
 #include <QFileInfo>
 #include <QTextCodec>
@@ -121,6 +122,7 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
         }
     }
     QString fileName;
+    const bool selectionWasSet = m_pSelectedItem != nullptr;
     for (TaskItem* item : vanished) {
         // Deleting one Blu-ray root deletes its partner root too.
         if (!m_taskItems.contains(item)) {
@@ -150,6 +152,15 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
             ui->TaskTreeView->TakeTask(root);
         }
         emit sendDeleteTaskItem(item);
+    }
+    if (selectionWasSet && m_pSelectedItem == nullptr) {
+        // The selected task went with its source: no other row takes its
+        // place, and nothing of it stays in the controls.
+        ui->TaskTreeView->SelectIndex(QModelIndex());
+        shouldSelectItem();
+        for (QComboBox* box : {ui->subtitleComboBox, ui->audioComboBox, ui->videoComboBox}) {
+            box->clear();
+        }
     }
     // Told once per vanished file, after its tasks are gone: the box runs a
     // nested event loop, in which no pointer to them may be pending. Disc

@@ -71,6 +71,19 @@ int supportContactText(const QString& text, const QString& detailedText,
     return Tarvo::Utililty_Qt::notifyUser(message, detailedText, buttons, icon, title);
 }
 
+DataFolderLink dataFolderLink() {
+    DataFolderLink link;
+    link.shown = translateRuntime(QString::fromStdString(g_appSettings.GetAppHomeDir()));
+    // Folders are absolute "/..." paths: the URL's third slash is the
+    // folder's own first one.
+    QString urlPath = link.shown;
+    if (urlPath.startsWith(QLatin1Char('/'))) {
+        urlPath.remove(0, 1);
+    }
+    link.target = QObject::tr("file:///", "file:///") + urlPath;
+    return link;
+}
+
 int fatalErrorText(const QString& text, const QString& detailedText,
                    QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                    const QString& title) {
@@ -79,19 +92,13 @@ int fatalErrorText(const QString& text, const QString& detailedText,
         // Nobody to write to and nothing to attach the files to.
         return Tarvo::Utililty_Qt::notifyUser(text, detailedText, buttons, icon, title);
     }
-    const QString folder = translateRuntime(QString::fromStdString(g_appSettings.GetAppHomeDir()));
-    // Folders are absolute "/..." paths: the URL's third slash is the
-    // folder's own first one.
-    QString urlPath = folder;
-    if (urlPath.startsWith(QLatin1Char('/'))) {
-        urlPath.remove(0, 1);
-    }
+    const DataFolderLink folder = dataFolderLink();
     const QString message =
         QObject::tr(
             "%1 <br><br>1: Please contact <a href=\"%2\">%3</a> for help.<br>2: Please "
             "attach all files under the following folder in your email:<br> <a "
             "href=\"%4\">%5</a>. <br>")
             .arg(text, QObject::tr("mailto:", "邮件地址") + translateRuntime(email), email,
-                 QObject::tr("file:///", "file:///") + urlPath, folder);
+                 folder.target, folder.shown);
     return Tarvo::Utililty_Qt::notifyUser(message, detailedText, buttons, icon, title);
 }

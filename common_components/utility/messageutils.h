@@ -34,6 +34,15 @@ int supportContactText(const QString& text, const QString& detailedText,
                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                        const QString& title);
 
+// The per-user data folder (the run log, the crash report and the other
+// files a support request attaches) as the boxes link it: target is its
+// "file:///" address, shown the folder as written in the box.
+struct DataFolderLink {
+    QString target;
+    QString shown;
+};
+DataFolderLink dataFolderLink();
+
 // notifyUser with the text followed by the support address and the per-user
 // data folder whose files the user should attach; the text alone when the
 // configuration names no support address.

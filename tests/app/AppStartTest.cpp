@@ -405,12 +405,16 @@ TEST(AppStart, CrashLeavesItsReportAndAFreshProcessShowsTheNotice) {
 
     // The notice comes from CrashNotice, started by the dying program. The
     // shipped configuration names no support address: no line asks the
-    // user to write to one.
+    // user to write to one, and the notice still says where the report and
+    // the run log lie.
     ASSERT_TRUE(AppSandbox::configValue(QStringLiteral("APPS_EMAIL_URL")).isEmpty());
+    const QString folder = sandbox.perUserFolder() + QLatin1Char('/');
     EXPECT_TRUE(AppSandbox::waitForText(
         sandbox.perUserRunLog(),
         QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
-                       "text=[Crashed!] details=[]"),
+                       "text=[Crashed! <br><br>The crash report and the run log are in the "
+                       "following folder:<br> <a href=\"file://%1\">%1</a>. <br>] details=[]")
+            .arg(folder),
         kExitTimeoutMs))
         << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
     EXPECT_FALSE(

@@ -47,13 +47,19 @@ void AutoSplitBoxTest::sizeBoxAndItsSignal() {
     QCOMPARE(size->singleStep(), 0.1);
     size->setValue(0.2);
     QCOMPARE(size->value(), 1.0);
-    // One decimal shown: the largest size below 100 GB is 99.9.
+    // One decimal shown, up to 100 GB: a size typed beyond stops there,
+    // and a step up from 99.9 reaches it.
     size->setValue(500);
-    QCOMPARE(size->value(), 99.9);
+    QCOMPARE(size->value(), 100.0);
+    QCOMPARE(size->maximum(), 100.0);
     QCOMPARE(sizes.size(), 2);
     QCOMPARE(sizes.first().first().toDouble(), 1.0);
-    size->setValue(99.9);
+    size->setValue(100.0);
     QCOMPARE(sizes.size(), 2);
+    size->setValue(99.9);
+    QTest::keyClick(size, Qt::Key_Up);
+    QCOMPARE(size->value(), 100.0);
+    QCOMPARE(size->text(), QStringLiteral("100.0"));
 }
 
 void AutoSplitBoxTest::infoTextTemplate() {

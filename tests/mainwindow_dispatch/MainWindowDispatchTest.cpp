@@ -22,17 +22,18 @@
 #include "ConversionItem.h"
 #include "ConversionItemModel.h"
 #include "ConversionWait.h"
+#include "DiscFixtures.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "OptionDialog.h"
+#include "RecordingFileManager.h"
 #include "SteadyWait.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "VideoItem.h"
 #include "avbase_url.h"
-#include "filemanager.h"
 #include "mymainwindow.h"
 
 using DispatchFixtures::copyClip;
@@ -59,23 +60,6 @@ const char kNothingAdded[] =
 const char kFreeSpaceWarning[] = "Warning: The free disc space on Drive";
 // A file standing where an output would go.
 const QByteArray kJunk = "not a video";
-
-// Remembers what the window asked the file manager to show.
-class RecordingFileManager : public IFileManager {
-public:
-    bool show(const QString& folder, const QString& file) override {
-        shown.append({folder, file});
-        return opens;
-    }
-    bool open(const QUrl& address) override {
-        opened.append(address);
-        return opens;
-    }
-    QList<QPair<QString, QString>> shown;
-    QList<QUrl> opened;
-    // false: a desktop without any opener.
-    bool opens = true;
-};
 
 // One Effect element of a ".seix" item with its parameters.
 struct Effect {
@@ -169,6 +153,7 @@ private slots:
     void mergedItemsKeepTheirOwnVolumes();
     void unevenCropReachesTheTimeline();
     void nothingToOpenWithIsTold();
+    void openButtonFindsACopiedDvdTitle();
     void watermarksReachTheOutput();
     void unshowableWatermarkFailsItsTaskOnly();
 
@@ -1002,6 +987,39 @@ void MainWindowDispatchTest::unevenCropReachesTheTimeline() {
     QCOMPARE(a.value("crop.top"), QString("20"));
     QCOMPARE(a.value("crop.bottom"), QString("10"));
     QVERIFY2(qAbs(mediaSeconds(out + "/cropped.mp4") - 1) < 0.15, "not converted");
+}
+
+// A DVD title copied with the "same format" profile is written as a ".VOB"
+// file; the Open button afterwards selects that very file.
+void MainWindowDispatchTest::openButtonFindsACopiedDvdTitle() {
+    const QString disc = QString::fromStdString(DiscFixtures::dvdFolder());
+    QVERIFY2(!disc.isEmpty(), "the test disc could not be authored");
+    ImportFixtures::answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
+    QCOMPARE(view()->GetTaskCount(), 1);
+    TaskItem* second = task(0)->Child(1);
+    for (TaskItem* item : task(0)->GetDescendants()) {
+        item->SetChecked(item == second);
+    }
+    const QString out = path("open-dvd/out");
+    QVERIFY(QDir().mkpath(out));
+    setOutputFolder(out);
+    QVERIFY(DispatchFixtures::useProfile(*m_window, 10001702));
+    VERIFY_NOTHING_WRONG(convertToTheEnd());
+    QVERIFY(DispatchFixtures::useProfile(*m_window, 10001001));
+    const QString written = out + QLatin1Char('/') + second->GetTaskDstName() + ".VOB";
+    QVERIFY2(QFileInfo::exists(written), qPrintable(filesBelow(out).join(' ')));
+
+    RecordingFileManager files;
+    setFileManager(&files);
+    QVERIFY(DispatchFixtures::useProfile(*m_window, 10001702));
+    ImportFixtures::clickTask(view(), second);
+    QTRY_VERIFY(m_window->selectedItem() == second);
+    QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("openButton")),
+                      Qt::LeftButton);
+    setFileManager(nullptr);
+    QVERIFY(DispatchFixtures::useProfile(*m_window, 10001001));
+    QCOMPARE(files.shown.size(), 1);
+    QCOMPARE(files.shown.first(), qMakePair(out, written));
 }
 
 void MainWindowDispatchTest::nothingToOpenWithIsTold() {

@@ -52,6 +52,8 @@ private slots:
     void fullCopyOfImagesAlone_data();
     void fullCopyOfImagesAlone();
     void fullCopyBesideTheDiscs();
+    void fullCopyTakesADiscLoadedTwoWaysOnce();
+    void fullCopyWithNothingCheckedSaysWhy();
     void playAfterPauseFollowsTheSelectedTitle();
 
 private:
@@ -224,6 +226,52 @@ void DiscSelectionTest::fullCopyOfImagesAlone() {
     QVERIFY2(m_boxes->texts().contains(QDir::toNativeSeparators(image)), qPrintable(m_boxes->texts()));
     QCOMPARE(conversion()->taskCount(), 0);
     QVERIFY(!conversion()->isVisible());
+}
+
+// One DVD loaded as its folder and again as its VIDEO_TS.IFO is one disc:
+// copied once, under its own name, and nothing fails.
+void DiscSelectionTest::fullCopyTakesADiscLoadedTwoWaysOnce() {
+    QVERIFY(DiscFixtures::copyDvdFolder(path("twice").toStdString()));
+    loadFolder(path("twice"));
+    loadFile(path("twice/VIDEO_TS/VIDEO_TS.IFO"));
+    QCOMPARE(m_boxes->texts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 2);
+    const QString into = path("twice-copies");
+    QVERIFY(QDir().mkpath(into));
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), into);
+    click(view()->GetTask(1)->Child(0));
+    QTest::mouseClick(button("btnCopyAndBurn"), Qt::LeftButton);
+    QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts()));
+    QCOMPARE(conversion()->taskCount(), 1);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion(), 120000));
+    QCOMPARE(folderEntries(into), QStringLiteral("twice"));
+    QVERIFY(QFileInfo::exists(into + QStringLiteral("/twice/VIDEO_TS/VTS_01_1.VOB")));
+    conversion()->close();
+}
+
+// A disc whose titles and chapters were all unchecked still offers "Copy
+// the entire disc" on its rows; pressed, it says why nothing is copied.
+void DiscSelectionTest::fullCopyWithNothingCheckedSaysWhy() {
+    loadFolder(path("gamma"));
+    TaskItem* disc = view()->GetTask(0);
+    for (TaskItem* item : disc->GetDescendants()) {
+        item->SetChecked(false);
+    }
+    QVERIFY(!TaskItem::HasCheckedItem(disc));
+    const QString into = path("nothing-checked");
+    QVERIFY(QDir().mkpath(into));
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), into);
+    click(disc->Child(0));
+    QVERIFY(button("btnCopyAndBurn")->isEnabled());
+    QTest::mouseClick(button("btnCopyAndBurn"), Qt::LeftButton);
+    QTRY_VERIFY(!m_boxes->seen().isEmpty());
+    QCOMPARE(m_boxes->texts(),
+             QStringLiteral("No disc is copied: no title or chapter of a DVD or Blu-ray disc in "
+                            "the list is checked. Check a title or chapter of each disc to copy."));
+    QVERIFY(!conversion()->isVisible());
+    QCOMPARE(folderEntries(into), QString());
 }
 
 // With the output "same as the source", each disc is copied beside its own

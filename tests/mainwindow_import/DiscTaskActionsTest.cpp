@@ -5,11 +5,9 @@
 // held before.
 #include <QAction>
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -122,31 +120,14 @@ void DiscTaskActionsTest::click(TaskItem* item) {
 }
 
 void DiscTaskActionsTest::contextMenuOf(TaskItem* item, ActionStates& states, const QString& shot) {
-    const QModelIndex index =
-        view()->GetTaskIndex(item).sibling(view()->GetTaskIndex(item).row(), TaskItem::COLUMN_NAME);
-    const QPoint centre = view()->visualRect(index).center();
-    bool seen = false;
-    QTimer reader;
-    connect(&reader, &QTimer::timeout, this, [&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            auto* popup = qobject_cast<QMenu*>(widget);
-            if (popup != nullptr && popup->isVisible() && !seen) {
-                seen = true;
-                states.contextEdit = enabledEntry(popup, QStringLiteral("Edit"));
-                states.contextSplit = enabledEntry(popup, QStringLiteral("Split"));
-                if (!shot.isEmpty()) {
-                    ImportFixtures::keepScreen(shot);
-                }
-                popup->close();
-            }
+    const bool shown = ImportFixtures::lookAtContextMenu(view(), item, [&](QMenu* popup) {
+        states.contextEdit = enabledEntry(popup, QStringLiteral("Edit"));
+        states.contextSplit = enabledEntry(popup, QStringLiteral("Split"));
+        if (!shot.isEmpty()) {
+            ImportFixtures::keepScreen(shot);
         }
     });
-    reader.start(10);
-    QContextMenuEvent event(QContextMenuEvent::Mouse, centre,
-                            view()->viewport()->mapToGlobal(centre));
-    QApplication::sendEvent(view()->viewport(), &event);
-    QTRY_VERIFY(seen);
-    reader.stop();
+    QVERIFY(shown);
 }
 
 ActionStates DiscTaskActionsTest::statesOf(TaskItem* item, const QString& shot) {

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 
 namespace ImportFixtures {
@@ -185,6 +187,30 @@ void clickTask(TaskItemTreeView* view, TaskItem* item) {
     view->scrollTo(name);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                       view->visualRect(name).center());
+}
+
+bool lookAtContextMenu(TaskItemTreeView* view, TaskItem* item,
+                       const std::function<void(QMenu*)>& look) {
+    const QModelIndex index = view->GetTaskIndex(item);
+    const QPoint centre =
+        view->visualRect(index.sibling(index.row(), TaskItem::COLUMN_NAME)).center();
+    bool seen = false;
+    QTimer reader;
+    QObject::connect(&reader, &QTimer::timeout, &reader, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* popup = qobject_cast<QMenu*>(widget);
+            if (popup != nullptr && popup->isVisible() && !seen) {
+                seen = true;
+                look(popup);
+                popup->close();
+            }
+        }
+    });
+    reader.start(10);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, centre,
+                            view->viewport()->mapToGlobal(centre));
+    QApplication::sendEvent(view->viewport(), &event);
+    return QTest::qWaitFor([&] { return seen; }, 5000);
 }
 
 QAction* toolsMenuEntry(QWidget* window, int position, const QString& data) {

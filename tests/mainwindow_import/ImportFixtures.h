@@ -14,6 +14,7 @@
 #include <QTimer>
 
 class QAction;
+class QMenu;
 class QWidget;
 class TaskItem;
 class TaskItemTreeView;
@@ -58,6 +59,12 @@ void selectOutputFolder(QComboBox* box, const QString& folder);
 // Selects item as a user does: scrolled into sight and its name clicked
 // with the left button.
 void clickTask(TaskItemTreeView* view, TaskItem* item);
+
+// Opens the task list's context menu on item's row as a right click on it
+// does, runs look on the menu while it is shown, then closes it; false when
+// no menu was shown within a few seconds.
+bool lookAtContextMenu(TaskItemTreeView* view, TaskItem* item,
+                       const std::function<void(QMenu*)>& look);
 
 // The window's Tools menu entries in the submenu at position (0 Language,
 // 1 Skin): the one whose data is data (a language code, a skin name), or

@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
@@ -81,6 +83,8 @@ private slots:
     void titleConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
     void fullDiscCopyTakesTheCheckedFoldersNotTheImage();
+    void imageInAFileListKeepsItsPlace();
+    void imagesAloneAreImportedAsAnyList();
     void titlePlaysInThePreviewPane();
 
 private:
@@ -359,6 +363,49 @@ void MainWindowDiscTest::fullDiscCopyTakesTheCheckedFoldersNotTheImage() {
     QCOMPARE(QDir(path("selected")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"disc", "second"}));
     conversion->close();
+}
+
+// An image among the files of an import is loaded at its place in the
+// list, and the last task is selected.
+void MainWindowDiscTest::imageInAFileListKeepsItsPlace() {
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4, path("list/a.mp4")));
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Avi, path("list/b.avi")));
+    m_window->importTaskList({path("list/a.mp4"), m_image, path("list/b.avi")});
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 3);
+    QCOMPARE(view()->GetTask(0)->GetTaskName(), QStringLiteral("a.mp4"));
+    QCOMPARE(view()->GetTask(1)->GetKind(), int(TaskItem::KIND_DVD_DISC));
+    QCOMPARE(view()->GetTask(2)->GetTaskName(), QStringLiteral("b.avi"));
+    QCOMPARE(m_window->selectedItem(), view()->GetTask(2));
+}
+
+// A list of images alone is imported as any list is: under the "Loading
+// files..." progress, remembered as the folder the next files are added
+// from, and with the last task selected.
+void MainWindowDiscTest::imagesAloneAreImportedAsAnyList() {
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4, path("alone/a.mp4")));
+    m_window->importTaskList({path("alone/a.mp4")});
+    const QString imageFolder = QFileInfo(m_image).absolutePath();
+    QStringList progressShown;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        for (auto* progress : m_window->findChildren<QProgressDialog*>()) {
+            if (progress->isVisible() && !progressShown.contains(progress->labelText())) {
+                progressShown.append(progress->labelText());
+            }
+        }
+    });
+    watcher.start(5);
+    m_window->importTaskList({m_image});
+    watcher.stop();
+    QCOMPARE(boxTexts(), QString());
+    QCOMPARE(view()->GetTaskCount(), 2);
+    QVERIFY2(progressShown.contains(QStringLiteral("Loading files...")),
+             qPrintable(progressShown.join(QStringLiteral(" | "))));
+    QCOMPARE(m_window->selectedItem(), view()->GetTask(1));
+    const ImportFixtures::FileDialogSeen seen =
+        answerFileDialog(QString(), [this] { m_window->on_addVideoButton_clicked(); });
+    QCOMPARE(seen.startFolder, imageFolder);
 }
 
 IMPORT_TEST(MainWindowDiscTest)

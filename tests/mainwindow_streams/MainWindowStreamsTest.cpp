@@ -70,6 +70,18 @@ int deliveredAudioId(AVBased::IAVSource* source) {
     return result.streamId;
 }
 
+// Whether a control of the stream row is enabled as the row's own filling
+// leaves it: in this product (files and discs) a file's streams are chosen
+// in its properties, and the row as a whole is disabled while a file is
+// selected.
+bool enabledInRow(const QWidget* control) {
+    const QWidget* row = control->parentWidget();
+    while (row != nullptr && row->objectName() != QLatin1String("inputFrame")) {
+        row = row->parentWidget();
+    }
+    return row != nullptr && control->isEnabledTo(row);
+}
+
 }  // namespace
 
 void MainWindowStreamsTest::initTestCase() {
@@ -159,8 +171,9 @@ void MainWindowStreamsTest::streamBoxesShowTheMkvsStreams() {
     QCOMPARE(audioBox->currentIndex(), 0);
     QCOMPARE(videoBox->currentIndex(), 0);
     QCOMPARE(subtitleBox->currentIndex(), 0);
-    QVERIFY(audioBox->isEnabled());
-    QVERIFY(!forced->isEnabled());
+    QVERIFY(enabledInRow(audioBox));
+    QVERIFY(!enabledInRow(forced));
+    QVERIFY(!m_window->findChild<QWidget*>(QStringLiteral("inputFrame"))->isEnabled());
     // Each drop-down list is wide enough for its longest entry.
     for (QComboBox* box : {audioBox, videoBox, subtitleBox}) {
         const int width = m_window->reComputerComboBoxContentsWidth(box);
@@ -187,10 +200,10 @@ void MainWindowStreamsTest::aChoiceIsStoredInTheTask() {
              streamAt(item, item->GetCurrentStreamSelection().GetAudioStreamIndex(1)).id);
     subtitleBox->setCurrentIndex(2);
     QCOMPARE(item->GetCurrentSubtitle(), 1);
-    QVERIFY(forced->isEnabled());
+    QVERIFY(enabledInRow(forced));
     subtitleBox->setCurrentIndex(0);
     QCOMPARE(item->GetCurrentSubtitle(), -1);
-    QVERIFY(!forced->isEnabled());
+    QVERIFY(!enabledInRow(forced));
     QCOMPARE(item->GetCurrentVideo(), 0);
 }
 
@@ -263,16 +276,16 @@ void MainWindowStreamsTest::eachTaskKeepsItsChoice() {
     auto* second = dynamic_cast<VideoItem*>(m_window->selectedItem());
     QVERIFY(second != nullptr && second != first);
     QCOMPARE(audioBox->count(), 0);
-    QVERIFY(!audioBox->isEnabled());
+    QVERIFY(!enabledInRow(audioBox));
     QCOMPARE(second->GetCurrentAudio(), -1);
     QCOMPARE(entries(subtitleBox), QStringList(QStringLiteral("None")));
     QCOMPARE(first->GetCurrentAudio(), 1);
     QCOMPARE(first->GetCurrentSubtitle(), 0);
 
-    // Back on the first task, its choice shows again and the audio box can
-    // be used again.
+    // Back on the first task, its choice shows again and the audio box is
+    // filled and enabled within its row again.
     QVERIFY(selectRow(0));
-    QVERIFY(audioBox->isEnabled());
+    QVERIFY(enabledInRow(audioBox));
     QCOMPARE(audioBox->currentIndex(), 1);
     QCOMPARE(subtitleBox->currentIndex(), 1);
     QCOMPARE(first->GetCurrentAudio(), 1);

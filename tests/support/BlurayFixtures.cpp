@@ -540,6 +540,14 @@ std::string encryptedDisc(const std::string& kind) {
     });
 }
 
+std::string longStreamFileDisc() {
+    return variant("bluray-long-stream-file", [](const fs::path& root) {
+        const fs::path stream = root / "BDMV" / "STREAM";
+        return run("cd " + quoted(stream.string()) + " && " +
+                   twoLanguageClip("testsrc2", kLongStreamFileLength, false, kLongStreamFileName));
+    });
+}
+
 std::string emptyDisc() {
     const std::string made = madeOnce("bluray-empty", [](const fs::path& partial) {
         return fs::create_directories(partial / "disc" / "BDMV");

@@ -66,6 +66,12 @@ std::string missingClipInfoDisc(bool backupToo);
 // an AACS key file (kind "AACS") or a BD+ program (kind "BD+") beside BDMV,
 // as an encrypted disc carries them.
 std::string encryptedDisc(const std::string& kind);
+// The disc with one more stream file, kLongStreamFileName, that no play
+// list names: kLongStreamFileLength seconds of the first clip's kind of
+// picture and sound, long enough to be listed among the stream files.
+constexpr double kLongStreamFileLength = 11.0;
+constexpr const char* kLongStreamFileName = "00009.m2ts";
+std::string longStreamFileDisc();
 // A disc root whose BDMV folder is empty.
 std::string emptyDisc();
 // The image cut after its first bytes, as an interrupted copy leaves it;
