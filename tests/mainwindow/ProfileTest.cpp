@@ -142,6 +142,39 @@ TEST(MainWindowProfiles, DeeplyNestedUserFilesAreKeptAsideAndTheStartGoesOn) {
                     .contains(QStringLiteral("<ProfileLib")));
 }
 
+// An installed library cut short after its first profiles: the user is told
+// which file is damaged and why, and the window starts with those profiles.
+TEST(MainWindowProfiles, ALibraryCutShortStartsWithTheProfilesReadBeforeTheDamage) {
+    AppSandbox sandbox(true);
+    QFile installed(sandbox.binDir() + QStringLiteral("/all_profile.xml"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    const QByteArray whole = installed.readAll();
+    // In the middle of the fourth profile's line.
+    int cut = -1;
+    for (int n = 0; n < 4; ++n) {
+        cut = whole.indexOf("<ProfileLnk ", cut + 1);
+        ASSERT_GE(cut, 0);
+    }
+    sandbox.replaceFile(QStringLiteral("all_profile.xml"), whole.left(cut + 40));
+
+    const ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0, run.exitCode) << run.log.toStdString();
+    const int box = lineOf(
+        run.log, QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
+                                "text=[The profile library \"%1/all_profile.xml\" is damaged: ")
+                     .arg(sandbox.binDir()));
+    ASSERT_GE(box, 0) << run.log.toStdString();
+    const QString text = run.log.split(QLatin1Char('\n')).at(box);
+    EXPECT_TRUE(text.contains(QStringLiteral(" at line 7, column "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The 3 profiles read before the damage are offered")))
+        << text.toStdString();
+    EXPECT_GT(lineOf(run.log, QStringLiteral("MyMainwindow shown")), box);
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
+    EXPECT_EQ(kDefaultID,
+              savedProfileID(sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml")));
+}
+
 TEST(MainWindowProfiles, AMissingFullDiscCopyProfileOnlyMakesTheCopyUnusable) {
     AppSandbox sandbox(true);
     ASSERT_TRUE(QFile::remove(sandbox.binDir() + QStringLiteral("/profile/10001701.xml")));

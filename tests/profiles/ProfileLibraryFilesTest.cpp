@@ -2,6 +2,7 @@
 // selection file, broken and foreign files, and writing the user's files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -299,6 +300,92 @@ TEST(ProfileLibraryFiles, SystemLibraryFailures) {
     f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
     EXPECT_TRUE(f.config().execLoadData());
     EXPECT_TRUE(f.config().libraryProblem().isEmpty());
+}
+
+// A library cut short (a partial copy, a full disk) or damaged in the middle
+// gives every profile read before the damage, each with all its values, and
+// names the damage; one that gives no profile fails with the reason.
+TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamage) {
+    LibraryFixture f;
+    const std::string whole = LibraryFixture::standardSystemLibrary();
+    f.writeApp("all_profile.xml", whole);
+    ASSERT_TRUE(f.load());
+    struct Read {
+        int id;
+        std::string name;
+        std::string comment;
+        int flags;
+        int category;
+    };
+    auto readLinks = [&f] {
+        std::vector<Read> read;
+        for (const LnkData& l : f.manager().links()) {
+            read.push_back(
+                {l.ID, l.Name.toStdString(), l.Comment.toStdString(), l.flags, l.category->ID});
+        }
+        return read;
+    };
+    const std::vector<Read> full = readLinks();
+    // Where each link's element ends in the text, by ID.
+    std::vector<std::pair<int, std::size_t>> ends;
+    for (std::size_t at = whole.find("<ProfileLnk"); at != std::string::npos;
+         at = whole.find("<ProfileLnk", at + 1)) {
+        const std::size_t id = whole.find("ID=\"", at) + 4;
+        ends.emplace_back(std::stoi(whole.substr(id)), whole.find("/>", at) + 2);
+    }
+
+    const std::string path = f.appFile("all_profile.xml");
+    const std::size_t body = whole.find("<Category");
+    for (std::size_t cut = body; cut < whole.size() - 1; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes: ..." +
+                     whole.substr(cut - 20, 20));
+        f.writeApp("all_profile.xml", whole.substr(0, cut));
+        const bool loaded = f.config().execLoadData();
+        const ProfileConfig::FileProblem problem = f.config().libraryProblem();
+        EXPECT_EQ(problem.path.toStdString(), path);
+        EXPECT_TRUE(contains(problem.reason.toStdString(), " at line "))
+            << problem.reason.toStdString();
+        const std::vector<Read> read = readLinks();
+        std::size_t whole_links = 0;
+        for (const auto& [id, end] : ends) {
+            whole_links += end <= cut && f.link(id) == nullptr &&
+                                   std::any_of(full.begin(), full.end(),
+                                               [id = id](const Read& r) { return r.id == id; })
+                               ? 1
+                               : 0;
+        }
+        EXPECT_EQ(whole_links, 0u) << "a link read through was left out";
+        EXPECT_LE(read.size(), full.size());
+        for (std::size_t i = 0; i < read.size() && i < full.size(); ++i) {
+            EXPECT_EQ(read[i].id, full[i].id);
+            EXPECT_EQ(read[i].name, full[i].name);
+            EXPECT_EQ(read[i].comment, full[i].comment);
+            EXPECT_EQ(read[i].flags, full[i].flags);
+            EXPECT_EQ(read[i].category, full[i].category);
+        }
+        EXPECT_EQ(f.config().systemLinkCount(), static_cast<int>(read.size()));
+        if (read.empty()) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
+            EXPECT_TRUE(contains(problem.reason.toStdString(), "no profile can be read from it"));
+            EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000}));
+        } else {
+            EXPECT_TRUE(loaded) << lastErrorMessage();
+            EXPECT_EQ(f.config().getDefaultID(), 10001001);
+        }
+    }
+
+    // Damage in the middle: the category it cuts short is left out with its
+    // links; those before it stay.
+    std::string damaged = whole;
+    const std::string audio = "<Category ID=\"102\" Name=\"Audio\">";
+    damaged.replace(damaged.find(audio), audio.size(), "<Category ID=\"102\" Name=\"Audio\" <<>");
+    f.writeApp("all_profile.xml", damaged);
+    ASSERT_TRUE(f.config().execLoadData());
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 101}));
+    EXPECT_EQ(f.linkIds(), (std::vector<int>{10001001, 10001002, 10001003, 10001006, 10001007}));
+    EXPECT_TRUE(contains(f.config().libraryProblem().reason.toStdString(), " at line 12,"))
+        << f.config().libraryProblem().reason.toStdString();
 }
 
 TEST(ProfileLibraryFiles, FirstSystemLibrarySetsTheRecentLimitLastSetsTheDefault) {
