@@ -201,10 +201,11 @@ QString frmProfileSettings::productName() const {
                                      : QString();
 }
 
-void frmProfileSettings::showLoadError() {
-    const QString title = productName();
-    QMessageBox::information(this, title, tr("Profile load error.", "配置文件加载错误。"),
-                             QMessageBox::Ok);
+void frmProfileSettings::showLoadError(const QString& reason) {
+    QMessageBox box(QMessageBox::Information, productName(),
+                    tr("Profile load error.", "配置文件加载错误。"), QMessageBox::Ok, this);
+    box.setInformativeText(reason);
+    box.exec();
 }
 
 void frmProfileSettings::_selectLnkData(LnkData& link) {
@@ -223,7 +224,9 @@ void frmProfileSettings::_selectLnkData(LnkData& link) {
             return m_pNodeManager->loadProfile(link);
         });
         if (picked == nullptr) {
-            showLoadError();
+            // The profile reader's reason: a damaged file, or values no
+            // profile may hold.
+            showLoadError(errorText());
             return;
         }
         AVBased::IProfile* previous = m_pLoadedProfile;

@@ -184,8 +184,9 @@ private:
     void storeVfwState(AVBased::IProfile* profile);
     // The title of the dialog's message boxes.
     QString productName() const;
-    // The message box of a failed load of the chooser's pick.
-    void showLoadError();
+    // The message box of a failed load of the chooser's pick, with the
+    // reason (when known) under its text.
+    void showLoadError(const QString& reason = QString());
     // The message box of a profile file that could not be written; true
     // when the user goes on without it.
     bool askAfterSaveFailure(const QString& reason, bool canGoOn);

@@ -87,6 +87,14 @@ void PrintTo(const LastProfileCase& c, std::ostream* os) {
 
 class MainWindowLastProfile : public ::testing::TestWithParam<LastProfileCase> {};
 
+// The installed MP3 profile with a video part of the given values.
+QByteArray withVideo(const QByteArray& installed, const char* values) {
+    QByteArray changed = installed;
+    const int audio = changed.indexOf("<Audio ");
+    return changed.insert(changed.indexOf('\n', audio) + 1,
+                          QByteArray("    <Video Codec=\"h264\" FourCC=\"\" ") + values + " />\n");
+}
+
 TEST_P(MainWindowLastProfile, FallsBackToTheDefault) {
     AppSandbox sandbox;
     const QString last = sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml");
@@ -112,6 +120,26 @@ INSTANTIATE_TEST_SUITE_P(
             "Unreadable",
             [](const QByteArray&) { return QByteArray("<Profile Version=\"1\"><Info"); }},
         LastProfileCase{"Empty", [](const QByteArray&) { return QByteArray(); }},
+        // Values no profile may hold: a conversion would never end, hand raw
+        // values to its filters, or write outside its output folder.
+        LastProfileCase{"FrameRateOutOfRange",
+                        [](const QByteArray& installed) {
+                            return withVideo(installed,
+                                             "Width=\"0\" Height=\"0\" "
+                                             "FrameRate=\"100000\" Bitrate=\"-1\"");
+                        }},
+        LastProfileCase{"SizeOutOfRange",
+                        [](const QByteArray& installed) {
+                            return withVideo(installed,
+                                             "Width=\"100000\" Height=\"100000\" "
+                                             "FrameRate=\"0\" Bitrate=\"-1\"");
+                        }},
+        LastProfileCase{"ExtensionWithAPath",
+                        [](const QByteArray& installed) {
+                            QByteArray changed = installed;
+                            return changed.replace("Extension=\".mp3\"",
+                                                   "Extension=\"/../../x.mp3\"");
+                        }},
         LastProfileCase{"NestedTooDeep",
                         [](const QByteArray&) {
                             return "<Profile Version=\"1\">" +
