@@ -27,6 +27,7 @@
 #include "frmProfileManager.h"
 #include "mymainwindow.h"
 #include "profileListFrame.h"
+#include "profilePopFrame.h"
 #include "profileSaveDialog.h"
 #include "profileSettings.h"
 #include "profile_node_manager.h"
@@ -36,6 +37,7 @@ using WindowLookup::child;
 namespace {
 
 constexpr int kMp4 = 10001001;
+constexpr int kMp4Hevc = 10001002;
 constexpr int kCopySameFormat = 10001702;
 
 int idOf(AVBased::IProfile* profile) {
@@ -64,6 +66,18 @@ QAction* actionNamed(QWidget* window, const QString& text) {
 
 void pressButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
     child<QDialogButtonBox>(dialog, "btnBox")->button(which)->click();
+}
+
+// Answers the Save As dialog with name.
+ModalAnswers::Answer saveAs(const QString& name) {
+    return [name](QWidget* modal) {
+        auto* save = qobject_cast<frmProfileSaveDialog*>(modal);
+        if (save == nullptr) {
+            return;
+        }
+        child<QLineEdit>(save, "lineEdit")->setText(name);
+        child<QDialogButtonBox>(save, "btnBox")->button(QDialogButtonBox::Ok)->click();
+    };
 }
 
 }  // namespace
@@ -123,14 +137,7 @@ private slots:
             QVERIFY(settings->isVisible());
             QComboBox* size = child<QComboBox>(settings, "cbbVSize");
             size->lineEdit()->setText(QStringLiteral("640*360"));
-            m_answers->push([](QWidget* modal) {
-                auto* save = qobject_cast<frmProfileSaveDialog*>(modal);
-                if (save == nullptr) {
-                    return;
-                }
-                child<QLineEdit>(save, "lineEdit")->setText(QStringLiteral("Holiday 360p"));
-                child<QDialogButtonBox>(save, "btnBox")->button(QDialogButtonBox::Ok)->click();
-            });
+            m_answers->push(saveAs(QStringLiteral("Holiday 360p")));
             child<QPushButton>(settings, "btnSaveAs")->click();
             QTRY_COMPARE(m_answers->pending(), 0);
             pressButton(settings, QDialogButtonBox::Ok);
@@ -146,6 +153,54 @@ private slots:
         QVERIFY(listed != nullptr);
         QCOMPARE(listed->Name, QStringLiteral("Holiday 360p"));
         QVERIFY(listed->category->flags & pfCustom);
+        QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
+    }
+
+    // A custom profile made from "MP4 HEVC Video" at 640*360 and used, then
+    // deleted in the settings: the built-in profile comes back with its own
+    // settings, shown in the dialog and kept after Cancel, so the next
+    // conversion writes the source's size.
+    void deletingTheCustomProfileGivesTheBuiltInItsOwnSettings() {
+        MyMainWindow window(nullptr, nullptr);
+        window.importTaskList(QStringList{m_clip});
+        child<TaskItemTreeView>(&window, "TaskTreeView")->SelectRow(0);
+        auto* settings = window.findChild<frmProfileSettings*>();
+        settings->setProperty("underTest", true);
+        pick(window, kMp4Hevc);
+        auto* button = child<QToolButton>(&window, "profileSettingsButton");
+        button->click();
+        QComboBox* size = child<QComboBox>(settings, "cbbVSize");
+        size->lineEdit()->setText(QStringLiteral("640*360"));
+        m_answers->push(saveAs(QStringLiteral("My 640 HEVC")));
+        child<QPushButton>(settings, "btnSaveAs")->click();
+        QTRY_COMPARE(m_answers->pending(), 0);
+        pressButton(settings, QDialogButtonBox::Ok);
+        const int custom = idOf(window.currentProfile());
+        QVERIFY(isCustomID(custom));
+        QCOMPARE(window.currentProfile()->GetVideo()->GetWidth(), 640);
+
+        button->click();
+        QVERIFY(settings->isVisible());
+        auto* shown = child<ProfilePopFrame>(settings, "framePop");
+        QCOMPARE(shown->text(), QStringLiteral("My 640 HEVC"));
+        QCOMPARE(size->lineEdit()->text(), QStringLiteral("640*360"));
+        m_answers->pushBox(QMessageBox::Yes);
+        child<QPushButton>(settings, "btnDelete")->click();
+        QTRY_COMPARE(m_answers->pending(), 0);
+        QCOMPARE(shown->text(), QStringLiteral("MP4 HEVC Video"));
+        QCOMPARE(size->lineEdit()->text(), QStringLiteral("original"));
+        pressButton(settings, QDialogButtonBox::Cancel);
+
+        AVBased::IProfile* current = window.currentProfile();
+        QCOMPARE(idOf(current), kMp4Hevc);
+        QCOMPARE(current->GetVideo()->GetWidth(), 0);
+        QCOMPARE(current->GetVideo()->GetHeight(), 0);
+        QCOMPARE(child<ProfilePopFrame>(&window, "profilePopFrame")->text(),
+                 QStringLiteral("MP4 HEVC Video"));
+        ProfileNodeManager* manager = window.findChild<ProfileListFrame*>()->nodeManager();
+        for (const LnkData& link : manager->links()) {
+            QVERIFY(link.ID != custom && link.BaseID != custom);
+        }
         QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
     }
 
