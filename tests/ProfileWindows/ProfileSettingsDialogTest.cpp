@@ -662,7 +662,7 @@ private slots:
         QCOMPARE(bench.info(), QStringLiteral("remux profile"));
         QVERIFY(!bench.child<QPushButton>("btnSaveAs")->isEnabled());
 
-        bench.task.hasVideo = false;
+        bench.task.hasTask = false;
         QVERIFY(bench.open(kAppleTV));
         text = bench.info();
         QVERIFY(text.startsWith(QStringLiteral("No task is selected.")));
@@ -685,6 +685,7 @@ private slots:
         };
         SettingsBench bench;
         Steps task;
+        task.hasTask = true;
         task.hasVideo = true;
         task.media = bench.task.media;
         task.selectedDuration = 60;

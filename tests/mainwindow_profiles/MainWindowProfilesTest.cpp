@@ -13,7 +13,11 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
 #include <QtTest>
 
@@ -30,6 +34,7 @@
 #include "profilePopFrame.h"
 #include "profileSaveDialog.h"
 #include "profileSettings.h"
+#include "sizetexts.h"
 #include "profile_node_manager.h"
 
 using WindowLookup::child;
@@ -78,6 +83,27 @@ ModalAnswers::Answer saveAs(const QString& name) {
         child<QLineEdit>(save, "lineEdit")->setText(name);
         child<QDialogButtonBox>(save, "btnBox")->button(QDialogButtonBox::Ok)->click();
     };
+}
+
+// The settings' task table: each row's source and target cells by its
+// label.
+QMap<QString, QStringList> taskTable(QWidget* settings) {
+    QMap<QString, QStringList> rows;
+    QTextDocument* document = child<QTextBrowser>(settings, "textBrowser")->document();
+    for (QTextFrame* frame : document->rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        for (int row = 0; table != nullptr && row < table->rows(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+                cursor.setPosition(table->cellAt(row, column).lastCursorPosition().position(),
+                                   QTextCursor::KeepAnchor);
+                cells << cursor.selectedText();
+            }
+            rows.insert(cells.value(0), cells.mid(1));
+        }
+    }
+    return rows;
 }
 
 }  // namespace
@@ -200,6 +226,72 @@ private slots:
         ProfileNodeManager* manager = window.findChild<ProfileListFrame*>()->nodeManager();
         for (const LnkData& link : manager->links()) {
             QVERIFY(link.ID != custom && link.BaseID != custom);
+        }
+        QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
+    }
+
+    // The settings' task table for a sound file and a video without sound,
+    // under a profile of picture and sound: the task is described, the
+    // stream the source lacks reads "none" on both sides, and the source's
+    // size is given.
+    void theTaskTableDescribesSoundFilesAndSilentVideos() {
+        const QString song = m_media.filePath(QStringLiteral("song.mp3"));
+        const QString voice = m_media.filePath(QStringLiteral("voice.wav"));
+        const QString silent = m_media.filePath(QStringLiteral("silent.mkv"));
+        QVERIFY(
+            MediaProbe::ffmpeg("-f lavfi -i sine=d=2:sample_rate=44100 -ac 2 -c:a libmp3lame "
+                               "-b:a 128k '" +
+                               song.toStdString() + "'"));
+        QVERIFY(MediaProbe::ffmpeg("-f lavfi -i sine=d=2:sample_rate=22050 -ac 1 -c:a pcm_s16le '" +
+                                   voice.toStdString() + "'"));
+        QVERIFY(MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25:d=2 -an -c:v mpeg4 '" +
+                                   silent.toStdString() + "'"));
+        MyMainWindow window(nullptr, nullptr);
+        window.importTaskList(QStringList{song, voice, silent});
+        pick(window, kMp4);
+        auto* settings = window.findChild<frmProfileSettings*>();
+        settings->setProperty("underTest", true);
+        auto* tasks = child<TaskItemTreeView>(&window, "TaskTreeView");
+        const QString none = QStringLiteral("none");
+        struct Expected {
+            QString file;
+            QStringList audioCodec, sampleRate, channels, videoCodec, videoSize;
+        };
+        const QList<Expected> expected = {
+            {song,
+             {"mp3", "aac"},
+             {"44100", "44100"},
+             {"Stereo", "Stereo"},
+             {none, none},
+             {"", ""}},
+            {voice,
+             {"pcm_s16le", "aac"},
+             {"22050", "44100"},
+             {"Mono", "Stereo"},
+             {none, none},
+             {"", ""}},
+            {silent, {none, none}, {"", ""}, {"", ""}, {"mpeg4", "h264"}, {"320*240", "320*240"}},
+        };
+        for (int row = 0; row < expected.size(); ++row) {
+            const Expected& e = expected[row];
+            tasks->SelectRow(row);
+            child<QToolButton>(&window, "profileSettingsButton")->click();
+            QVERIFY(settings->isVisible());
+            const QString name = QFileInfo(e.file).fileName();
+            const QMap<QString, QStringList> table = taskTable(settings);
+            const QString all = child<QTextBrowser>(settings, "textBrowser")->toPlainText();
+            QVERIFY2(all.startsWith(QStringLiteral("Task information of: \"%1\"").arg(name)),
+                     qPrintable(all));
+            QCOMPARE(table.value("Audio Codec"), e.audioCodec);
+            QCOMPARE(table.value("Audio SampleRate(hz)"), e.sampleRate);
+            QCOMPARE(table.value("Audio Channels"), e.channels);
+            QCOMPARE(table.value("Video Codec"), e.videoCodec);
+            QCOMPARE(table.value("Video Size(pix)"), e.videoSize);
+            QCOMPARE(table.value("File Size").value(0),
+                     Tarvo::Utililty_Qt::sizeToString(quint64(QFileInfo(e.file).size())));
+            // The estimate counts only the streams the output has.
+            QVERIFY2(!table.value("File Size").value(1).isEmpty(), qPrintable(all));
+            pressButton(settings, QDialogButtonBox::Cancel);
         }
         QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
     }
