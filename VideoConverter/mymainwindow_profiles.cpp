@@ -48,6 +48,7 @@ AVBased::IProfile* loadProfileFile(const QString& path) {
         return nullptr;
     }
     if (!profile->Load(QFile::encodeName(path).constData())) {
+        qWarning("%s: %s", Q_FUNC_INFO, GetTarvoException()->GetMessage());
         profile->Release();
         return nullptr;
     }
