@@ -65,6 +65,31 @@ QStringList noStream() {
             QString()};
 }
 
+// The four values of the output's sound and picture, and of the source's.
+QStringList targetSound(AVBased::IProfileAudio* audio) {
+    return {text(audio->GetCodec()), QString::number(audio->GetSampleRate()),
+            QString::number(audio->GetBitrate()),
+            optionNameTable().channelNames.nameOf(audio->GetChannels())};
+}
+
+QStringList sourceSoundValues(const AVBased::TaskMediaInfo& media) {
+    return {
+        text(media.acodec), knownRate(media.sampleRate), knownRate(media.abitrate),
+        media.channels > 0 ? optionNameTable().channelNames.nameOf(media.channels) : unknownText()};
+}
+
+QStringList targetPicture(AVBased::IProfileVideo* video) {
+    return {text(video->GetCodec()),
+            QStringLiteral("%1*%2").arg(video->GetWidth()).arg(video->GetHeight()),
+            QString::number(video->GetBitrate()), QString::number(video->GetFrameRate(), 'g')};
+}
+
+QStringList sourcePictureValues(const AVBased::TaskMediaInfo& media) {
+    return {text(media.vcodec), QStringLiteral("%1*%2").arg(media.width).arg(media.height),
+            knownRate(media.vbitrate / 1000),
+            media.fps > 0 ? QString::number(media.fps, 'g') : unknownText()};
+}
+
 }  // namespace
 
 void frmProfileSettings::updateTaskInfo() {
@@ -107,11 +132,9 @@ void frmProfileSettings::updateTaskInfo() {
 
     const QString title =
         tr("Task information of: \"%1\"", "任务信息：“%1”").arg(task->taskName.toHtmlEscaped());
-    const OptionNameTable& names = optionNameTable();
     AVBased::IProfileFormat* format = m_pWorkingCopy->GetFormat();
     const int streamKind = format != nullptr ? format->GetStreamKind() : 0;
-    // The output has a stream of a kind when the profile makes that kind
-    // and the source has it.
+    // A stream kind the source lacks the output lacks too.
     const bool sourceSound = task->media.acodec != nullptr;
     const bool sourcePicture = task->hasVideo;
     // Bytes per second of the output; -1 when a rate is not known.
@@ -119,24 +142,12 @@ void frmProfileSettings::updateTaskInfo() {
     QString audioRows;
     AVBased::IProfileAudio* audio = m_pWorkingCopy->GetAudio();
     if (streamKind != AVBased::PROFILE_STREAMS_VIDEO_ONLY && audio != nullptr) {
-        const QStringList target =
-            sourceSound
-                ? QStringList{text(audio->GetCodec()), QString::number(audio->GetSampleRate()),
-                              QString::number(audio->GetBitrate()),
-                              names.channelNames.nameOf(audio->GetChannels())}
-                : noStream();
-        const QStringList source =
-            sourceSound ? QStringList{text(task->media.acodec), knownRate(task->media.sampleRate),
-                                      knownRate(task->media.abitrate),
-                                      task->media.channels > 0
-                                          ? names.channelNames.nameOf(task->media.channels)
-                                          : unknownText()}
-                        : noStream();
         audioRows = fillRows(QStringList{tr("Audio Codec", "音频编码器"),
                                          tr("Audio SampleRate(hz)", "音频采样率(hz)"),
                                          tr("Audio Bitrate(bps)", "音频比特率(bps)"),
                                          tr("Audio Channels", "音频声道")} +
-                             target + source);
+                             (sourceSound ? targetSound(audio) + sourceSoundValues(task->media)
+                                          : noStream() + noStream()));
         if (sourceSound) {
             rate = audio->GetBitrate() > 0 ? audio->GetBitrate() / 8 : -1;
         }
@@ -144,28 +155,12 @@ void frmProfileSettings::updateTaskInfo() {
     QString videoRows;
     AVBased::IProfileVideo* video = m_pWorkingCopy->GetVideo();
     if (streamKind != AVBased::PROFILE_STREAMS_AUDIO_ONLY && video != nullptr) {
-        const QStringList target = sourcePicture
-                                       ? QStringList{text(video->GetCodec()),
-                                                     QStringLiteral("%1*%2")
-                                                         .arg(video->GetWidth())
-                                                         .arg(video->GetHeight()),
-                                                     QString::number(video->GetBitrate()),
-                                                     QString::number(video->GetFrameRate(), 'g')}
-                                       : noStream();
-        const QStringList source =
-            sourcePicture ? QStringList{text(task->media.vcodec),
-                                        QStringLiteral("%1*%2")
-                                            .arg(task->media.width)
-                                            .arg(task->media.height),
-                                        knownRate(task->media.vbitrate / 1000),
-                                        task->media.fps > 0 ? QString::number(task->media.fps, 'g')
-                                                            : unknownText()}
-                          : noStream();
-        videoRows = fillRows(QStringList{tr("Video Codec", "视频编码器"),
-                                         tr("Video Size(pix)", "视频尺寸(像素)"),
-                                         tr("Video Bitrate(kbps)", "视频比特率(kbps)"),
-                                         tr("Video FrameRate(fps)", "视频帧率(fps)")} +
-                             target + source);
+        videoRows = fillRows(
+            QStringList{tr("Video Codec", "视频编码器"), tr("Video Size(pix)", "视频尺寸(像素)"),
+                        tr("Video Bitrate(kbps)", "视频比特率(kbps)"),
+                        tr("Video FrameRate(fps)", "视频帧率(fps)")} +
+            (sourcePicture ? targetPicture(video) + sourcePictureValues(task->media)
+                           : noStream() + noStream()));
         if (sourcePicture) {
             const int kbps = video->GetBitrate();
             rate = rate >= 0 && kbps > kHighestBitrateCode ? rate + qint64(kbps) * 1000 / 8 : -1;
