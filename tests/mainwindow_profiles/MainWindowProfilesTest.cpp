@@ -157,20 +157,11 @@ private slots:
             MyMainWindow window(nullptr, nullptr);
             window.importTaskList(QStringList{m_clip});
             child<TaskItemTreeView>(&window, "TaskTreeView")->SelectRow(0);
-            auto* settings = window.findChild<frmProfileSettings*>();
-            settings->setProperty("underTest", true);
-            child<QToolButton>(&window, "profileSettingsButton")->click();
-            QVERIFY(settings->isVisible());
-            QComboBox* size = child<QComboBox>(settings, "cbbVSize");
-            size->lineEdit()->setText(QStringLiteral("640*360"));
-            m_answers->push(saveAs(QStringLiteral("Holiday 360p")));
-            child<QPushButton>(settings, "btnSaveAs")->click();
-            QTRY_COMPARE(m_answers->pending(), 0);
-            pressButton(settings, QDialogButtonBox::Ok);
-            QVERIFY(!settings->isVisible());
+            saveAs640(window, QStringLiteral("Holiday 360p"));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
             custom = idOf(window.currentProfile());
-            QVERIFY(isCustomID(custom));
-            QCOMPARE(window.currentProfile()->GetVideo()->GetWidth(), 640);
         }
         MyMainWindow window(nullptr, nullptr);
         QCOMPARE(idOf(window.currentProfile()), custom);
@@ -190,22 +181,16 @@ private slots:
         MyMainWindow window(nullptr, nullptr);
         window.importTaskList(QStringList{m_clip});
         child<TaskItemTreeView>(&window, "TaskTreeView")->SelectRow(0);
-        auto* settings = window.findChild<frmProfileSettings*>();
-        settings->setProperty("underTest", true);
         pick(window, kMp4Hevc);
-        auto* button = child<QToolButton>(&window, "profileSettingsButton");
-        button->click();
-        QComboBox* size = child<QComboBox>(settings, "cbbVSize");
-        size->lineEdit()->setText(QStringLiteral("640*360"));
-        m_answers->push(saveAs(QStringLiteral("My 640 HEVC")));
-        child<QPushButton>(settings, "btnSaveAs")->click();
-        QTRY_COMPARE(m_answers->pending(), 0);
-        pressButton(settings, QDialogButtonBox::Ok);
+        saveAs640(window, QStringLiteral("My 640 HEVC"));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
         const int custom = idOf(window.currentProfile());
-        QVERIFY(isCustomID(custom));
-        QCOMPARE(window.currentProfile()->GetVideo()->GetWidth(), 640);
 
-        button->click();
+        auto* settings = window.findChild<frmProfileSettings*>();
+        QComboBox* size = child<QComboBox>(settings, "cbbVSize");
+        child<QToolButton>(&window, "profileSettingsButton")->click();
         QVERIFY(settings->isVisible());
         auto* shown = child<ProfilePopFrame>(settings, "framePop");
         QCOMPARE(shown->text(), QStringLiteral("My 640 HEVC"));
@@ -348,6 +333,23 @@ private slots:
     }
 
 private:
+    // Through the window: Settings, the size 640*360, Save As name, OK; the
+    // new custom profile is then current.
+    void saveAs640(MyMainWindow& window, const QString& name) {
+        auto* settings = window.findChild<frmProfileSettings*>();
+        settings->setProperty("underTest", true);
+        child<QToolButton>(&window, "profileSettingsButton")->click();
+        QVERIFY(settings->isVisible());
+        child<QComboBox>(settings, "cbbVSize")->lineEdit()->setText(QStringLiteral("640*360"));
+        m_answers->push(saveAs(name));
+        child<QPushButton>(settings, "btnSaveAs")->click();
+        QTRY_COMPARE(m_answers->pending(), 0);
+        pressButton(settings, QDialogButtonBox::Ok);
+        QVERIFY(!settings->isVisible());
+        QVERIFY(isCustomID(idOf(window.currentProfile())));
+        QCOMPARE(window.currentProfile()->GetVideo()->GetWidth(), 640);
+    }
+
     QTemporaryDir m_media;
     QString m_clip;
     ModalAnswers* m_answers = nullptr;
