@@ -2,7 +2,6 @@
 // selection file, broken and foreign files, and writing the user's files.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -326,12 +325,14 @@ TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamag
         return read;
     };
     const std::vector<Read> full = readLinks();
-    // Where each link's element ends in the text, by ID.
+    // Where each listed link's element ends in the text, by ID.
     std::vector<std::pair<int, std::size_t>> ends;
     for (std::size_t at = whole.find("<ProfileLnk"); at != std::string::npos;
          at = whole.find("<ProfileLnk", at + 1)) {
-        const std::size_t id = whole.find("ID=\"", at) + 4;
-        ends.emplace_back(std::stoi(whole.substr(id)), whole.find("/>", at) + 2);
+        const int id = std::stoi(whole.substr(whole.find("ID=\"", at) + 4));
+        if (f.link(id) != nullptr) {
+            ends.emplace_back(id, whole.find("/>", at) + 2);
+        }
     }
 
     const std::string path = f.appFile("all_profile.xml");
@@ -346,15 +347,12 @@ TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamag
         EXPECT_TRUE(contains(problem.reason.toStdString(), " at line "))
             << problem.reason.toStdString();
         const std::vector<Read> read = readLinks();
-        std::size_t whole_links = 0;
+        // Every link whose element ends before the cut is read.
         for (const auto& [id, end] : ends) {
-            whole_links += end <= cut && f.link(id) == nullptr &&
-                                   std::any_of(full.begin(), full.end(),
-                                               [id = id](const Read& r) { return r.id == id; })
-                               ? 1
-                               : 0;
+            if (end <= cut) {
+                EXPECT_NE(f.link(id), nullptr) << "link " << id << " was read through";
+            }
         }
-        EXPECT_EQ(whole_links, 0u) << "a link read through was left out";
         EXPECT_LE(read.size(), full.size());
         for (std::size_t i = 0; i < read.size() && i < full.size(); ++i) {
             EXPECT_EQ(read[i].id, full[i].id);
