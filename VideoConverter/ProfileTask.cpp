@@ -1,6 +1,7 @@
 #include "ProfileTask.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 
 #include "AVBased/profile.h"
 #include "TaskItem.h"
@@ -61,7 +62,9 @@ bool SingleProfileTask::fillFromCurrentTask() {
 }
 
 void SingleProfileTask::clearMedia() {
+    hasTask = false;
     hasVideo = false;
+    sourceSize = 0;
     media = AVBased::TaskMediaInfo();
     m_source = TaskProfileSource();
 }
@@ -77,8 +80,10 @@ void SingleProfileTask::fillFromTask(TaskItem* task) {
     }
     m_source = TaskProfileSource::FromTask(task);
     media = m_source.Describe();
+    hasTask = true;
     hasVideo = media.vcodec != nullptr;
     taskName = task->GetTaskName();
+    sourceSize = task->IsVideoFileKind() ? QFileInfo(task->GetTaskFullPath()).size() : 0;
     // The output lasts as long as the task's trimmed part.
     selectedDuration = TrimTimes::TrimmedLengthSeconds(task->GetTrimStart(), task->GetTrimEnd(),
                                                        task->GetStartTime(), task->GetDuration());

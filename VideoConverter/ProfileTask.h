@@ -43,10 +43,11 @@ public:
     // The conversion's own fitting of the task's profile (TaskOutputProfile),
     // so that the table shows what a conversion writes.
     void fitProfile(AVBased::IProfile* profile, AVBased::IDeviceProfile* device) const override;
-    // Describes a media-file, Blu-ray or DVD task as its conversion does
-    // (TaskProfileSource: the size the picture is seen at, fps 0 for an
-    // unknown frame rate, bit rates 0 where unknown) and its trimmed length;
-    // any other task leaves the descriptor unchanged.
+    // Describes a media-file (sound files included), Blu-ray or DVD task as
+    // its conversion does (TaskProfileSource: the size the picture is seen
+    // at, fps 0 for an unknown frame rate, bit rates 0 where unknown), its
+    // trimmed length and a media file's size; any other task leaves the
+    // descriptor unchanged.
     void fillFromTask(TaskItem* task);
 
     TaskItemTreeView* taskView = nullptr;

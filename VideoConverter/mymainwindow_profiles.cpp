@@ -48,6 +48,7 @@ AVBased::IProfile* loadProfileFile(const QString& path) {
         return nullptr;
     }
     if (!profile->Load(QFile::encodeName(path).constData())) {
+        qWarning("%s: %s", Q_FUNC_INFO, GetTarvoException()->GetMessage());
         profile->Release();
         return nullptr;
     }
@@ -63,6 +64,22 @@ QString withFileProblem(const QString& text, const ProfileConfig::FileProblem& p
     return text + QStringLiteral("<br>") +
            MyMainWindow::tr("The file \"%1\" cannot be used: %2", "文件\"%1\"无法使用：%2")
                .arg(problem.path.toHtmlEscaped(), problem.reason.toHtmlEscaped());
+}
+
+// A system library damaged after its first profiles: the start goes on with
+// those, and the user is told which file is damaged and why.
+void warnDamagedLibrary(const ProfileConfig::FileProblem& problem, int profiles) {
+    qWarning("%s: %s is damaged (%s); %d profiles read", Q_FUNC_INFO, qUtf8Printable(problem.path),
+             qUtf8Printable(problem.reason), profiles);
+    Tarvo::Utililty_Qt::notifyUser(
+        MyMainWindow::tr(
+            "The profile library \"%1\" is damaged: %2.<br>The %3 profiles read before the damage "
+            "are offered; install the program again to have all of them.",
+            "配置文件库“%1”已损坏：%2。<br>仅提供损坏之前读取的 %3 个配置文件；"
+            "重新安装程序可恢复全部配置文件。")
+            .arg(problem.path.toHtmlEscaped(), problem.reason.toHtmlEscaped())
+            .arg(profiles),
+        QString(), QMessageBox::Ok, QMessageBox::Warning, QString());
 }
 
 }  // namespace
@@ -141,6 +158,9 @@ void MyMainWindow::initProfileFrame(QString) {
         fatalProfileError(withFileProblem(tr("Load ProfileCfg failure!", "加载配置文件失败!"),
                                           config->libraryProblem()),
                           errorMessage());
+    }
+    if (!config->libraryProblem().isEmpty()) {
+        warnDamagedLibrary(config->libraryProblem(), config->systemLinkCount());
     }
     GetTarvoException()->Clear();
 

@@ -50,6 +50,7 @@ int idOfProfile(AVBased::IProfile* profile) {
 // The link's profile, or null with the failure recorded in the calling
 // thread's error object.
 AVBased::IProfile* loadLinkedProfile(ProfileNodeManager* manager, const LnkData& link) {
+    GetTarvoException()->Clear();
     try {
         return manager->loadProfile(link);
     } catch (const CBaseException& e) {
@@ -88,6 +89,8 @@ void MyMainWindow::on_profileListFrame_selectLnkData(LnkData& link) {
         box.setWindowTitle(m_pNodeManager->getProfileConfig()->getProductName());
         box.setIcon(QMessageBox::Critical);
         box.setText(tr("profile file load error.", "配置文件加载错误。"));
+        // Why: a damaged file, or values no profile may hold.
+        box.setInformativeText(QString::fromUtf8(GetTarvoException()->GetMessage()));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return;

@@ -407,8 +407,14 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
                   const DiscChoice& disc, int atOnce) {
     ProfilePtr profile = installedProfile(profileId);
     if (!profile) {
-        std::fprintf(stderr, "no installed profile %d in %s/profile\n", profileId,
-                     programFolder().c_str());
+        if (GetTarvoException()->GetCode() == ERR_NOT_FOUND) {
+            std::fprintf(stderr, "no installed profile %d in %s/profile\n", profileId,
+                         programFolder().c_str());
+        } else {
+            // Damaged, or asking for what no profile may hold: the reason.
+            std::fprintf(stderr, "installed profile %d cannot be used: %s\n", profileId,
+                         GetTarvoException()->GetMessage());
+        }
         return 2;
     }
     catchInterrupts();

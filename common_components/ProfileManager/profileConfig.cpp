@@ -95,7 +95,9 @@ AVBased::IProfile* ProfileConfig::createDefaultProfile() {
         }
         if (m_defaultID == 0) {
             m_defaultProblem = {m_systemLibPath,
-                                QStringLiteral("it names no default profile (DefaultID)")};
+                                m_systemLinkCount == 0
+                                    ? QStringLiteral("it is empty: it holds no profile")
+                                    : QStringLiteral("it names no default profile (DefaultID)")};
             return static_cast<AVBased::IProfile*>(nullptr);
         }
         LnkData link;

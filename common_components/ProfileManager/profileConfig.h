@@ -72,12 +72,16 @@ public:
 
     // The complete load of the three library files into the node manager's
     // lists. Boundary: false with the thread's error object set when the
-    // system library is missing (ERR_PROFILE_LIB_MISSING, its path), cannot
-    // be parsed or is not a library (ERR_PROFILE_XML_UNREADABLE); then
-    // libraryProblem() names the file and the reason. Broken user files are
-    // backed up and replaced.
+    // system library is missing (ERR_PROFILE_LIB_MISSING, its path), is not
+    // a library, or is damaged before its first profile
+    // (ERR_PROFILE_XML_UNREADABLE); then libraryProblem() names the file and
+    // the reason. A system library damaged further on gives the profiles
+    // read before the damage: true, with libraryProblem() naming the damage.
+    // Broken user files are backed up and replaced.
     bool execLoadData();
     FileProblem libraryProblem() const { return m_libraryProblem; }
+    // How many profile links the last load took from the system library.
+    int systemLinkCount() const { return m_systemLinkCount; }
     // Appends document's categories and links to the lists (see the .cpp for
     // the Platform, Brand and ID-range rules). Throws CBaseException.
     void loadProfileLib(CXMLDocument& document, ProfileSerial* selection, bool systemLibrary);
@@ -135,6 +139,7 @@ private:
     QSet<int> m_libraryHiddenCats;
     FileProblem m_libraryProblem;
     FileProblem m_defaultProblem;
+    int m_systemLinkCount = 0;
 };
 
 // Renames the unreadable user file path to "<path>.bak" (or "<path>.bak.<n>")

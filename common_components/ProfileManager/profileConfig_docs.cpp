@@ -8,6 +8,28 @@ namespace {
 
 const char kRootMismatch[] = "LoadFile the root xml match falsed.";
 
+// TinyXML keeps the nodes it read before a parse error. The node it was
+// reading when it stopped is the last one on the path of last children; an
+// element there may have lost attributes, unless the error came after its
+// start tag was read through (in its content or at its end tag).
+void dropHalfReadElement(TiXmlDocument& document) {
+    switch (document.ErrorId()) {
+        case TiXmlBase::TIXML_ERROR_READING_ELEMENT_VALUE:
+        case TiXmlBase::TIXML_ERROR_PARSING_EMPTY:
+        case TiXmlBase::TIXML_ERROR_READING_END_TAG:
+            return;
+        default:
+            break;
+    }
+    TiXmlNode* last = &document;
+    while (last->LastChild() != nullptr) {
+        last = last->LastChild();
+    }
+    if (last != &document && last->ToElement() != nullptr) {
+        last->Parent()->RemoveChild(last);
+    }
+}
+
 }  // namespace
 
 int intAttribute(const TiXmlElement* element, const char* name) {
@@ -27,11 +49,15 @@ QString textAttribute(const TiXmlElement* element, const char* name) {
 
 ProfileLib::ProfileLib() {
     SetRootName(QStringLiteral("ProfileLib"));
+    m_keepReadPart = true;
 }
 
 bool ProfileLib::LoadFile(const QString& path) {
     const bool loaded = CXMLDocument::LoadFile(path);
     m_parseError = m_document.Error();
+    if (isDamaged()) {
+        dropHalfReadElement(m_document);
+    }
     // An empty, missing or unreadable file gets a fresh root here.
     if (std::string(GetRoot()->Value()) != "ProfileLib") {
         TARVO_THROW(ERR_PROFILE_XML_UNREADABLE, kRootMismatch);

@@ -26,8 +26,10 @@ public:
     ProfileLib();
     // Loads path. A readable document whose root is not "ProfileLib" throws
     // ERR_PROFILE_XML_UNREADABLE "LoadFile the root xml match falsed." (the
-    // document stays loaded); a missing, empty or unparsable file leaves an
-    // empty "ProfileLib" root and the parse-error flag set.
+    // document stays loaded); a missing or empty file leaves an empty
+    // "ProfileLib" root and the parse-error flag set. A damaged file keeps
+    // the elements read before the damage, each with all its attributes
+    // (the one the damage cut short is left out), and the flag set.
     bool LoadFile(const QString& path) override;
     bool hasParseError() const { return m_parseError; }
     // A parse error other than a file without any element (which reads as a

@@ -169,6 +169,7 @@ void ProfileConfig::readUserLibrary(ProfileLib& user, bool noCustomFile) {
 bool ProfileConfig::execLoadData() {
     qDebug() << Q_FUNC_INFO << m_systemLibPath;
     m_libraryProblem = {};
+    m_systemLinkCount = 0;
     return PROFILE_RECORD(false, [&] {
         if (!QFileInfo::exists(m_systemLibPath)) {
             m_libraryProblem = {m_systemLibPath, QStringLiteral("the file does not exist")};
@@ -202,8 +203,9 @@ bool ProfileConfig::execLoadData() {
         TARVO_BOUNDARY_VOID([&] { readUserLibrary(user, noCustomFile); });
         TARVO_BOUNDARY_VOID([&] { loadProfileLib(user, selection.get(), false); });
 
-        // System library: a damaged one is named with its fault, never
-        // taken for an empty library.
+        // System library: a damaged one gives the profiles read before the
+        // damage and stays named with its fault; one that gives none is
+        // never taken for an empty library.
         ProfileLib system;
         try {
             system.LoadFile(m_systemLibPath);
@@ -214,12 +216,24 @@ bool ProfileConfig::execLoadData() {
                                  libraryProblemText(m_libraryProblem).constData(), __LINE__,
                                  __FILE__);
         }
+        CatList& categories = m_manager->m_categories;
+        LnkList& links = m_manager->m_links;
+        const std::size_t userCategories = categories.size();
+        const std::size_t userLinks = links.size();
+        TARVO_BOUNDARY_VOID([&] { loadProfileLib(system, selection.get(), true); });
+        m_systemLinkCount = static_cast<int>(links.size() - userLinks);
         if (system.isDamaged()) {
             m_libraryProblem = {m_systemLibPath, system.LoadErrorText()};
-            TARVO_THROW(ERR_PROFILE_XML_UNREADABLE,
-                        libraryProblemText(m_libraryProblem).constData());
+            if (m_systemLinkCount == 0) {
+                categories.resize(userCategories);
+                links.resize(userLinks);
+                m_libraryProblem.reason += QStringLiteral("; no profile can be read from it");
+                TARVO_THROW(ERR_PROFILE_XML_UNREADABLE,
+                            libraryProblemText(m_libraryProblem).constData());
+            }
+            qWarning() << Q_FUNC_INFO << "damaged" << m_systemLibPath << m_libraryProblem.reason
+                       << "-" << m_systemLinkCount << "profiles read";
         }
-        TARVO_BOUNDARY_VOID([&] { loadProfileLib(system, selection.get(), true); });
         return true;
     });
 }

@@ -201,10 +201,11 @@ QString frmProfileSettings::productName() const {
                                      : QString();
 }
 
-void frmProfileSettings::showLoadError() {
-    const QString title = productName();
-    QMessageBox::information(this, title, tr("Profile load error.", "配置文件加载错误。"),
-                             QMessageBox::Ok);
+void frmProfileSettings::showLoadError(const QString& reason) {
+    QMessageBox box(QMessageBox::Information, productName(),
+                    tr("Profile load error.", "配置文件加载错误。"), QMessageBox::Ok, this);
+    box.setInformativeText(reason);
+    box.exec();
 }
 
 void frmProfileSettings::_selectLnkData(LnkData& link) {
@@ -223,7 +224,9 @@ void frmProfileSettings::_selectLnkData(LnkData& link) {
             return m_pNodeManager->loadProfile(link);
         });
         if (picked == nullptr) {
-            showLoadError();
+            // The profile reader's reason: a damaged file, or values no
+            // profile may hold.
+            showLoadError(errorText());
             return;
         }
         AVBased::IProfile* previous = m_pLoadedProfile;
@@ -310,11 +313,12 @@ void frmProfileSettings::restoreTaskProfile() {
     m_pSnapshot = nullptr;
     task->changed = false;
     // A custom profile deleted meanwhile stays deleted: the task's profile
-    // then names the profile it was made from.
+    // then is the profile it was made from.
     if (m_pNodeManager != nullptr && isCustomProfile(task->profile) &&
         m_pNodeManager->findLnkData(task->profile) == nullptr) {
-        AVBased::IProfileInfo* info = task->profile->GetInfo();
-        info->SetID(info->GetBaseID());
+        AVBased::IProfile* deleted = task->profile;
+        task->profile = baseProfileOf(deleted);
+        deleted->Release();
     }
 }
 
@@ -367,6 +371,7 @@ void frmProfileSettings::on_btnDelete_clicked() {
                                   QMessageBox::No) != QMessageBox::Yes) {
             return;
         }
+        const int deleted = m_pShownProfile->GetInfo()->GetID();
         if (!m_pNodeManager->deleteCustomProfile(m_pShownProfile)) {
             QMessageBox::warning(
                 this, title,
@@ -376,19 +381,51 @@ void frmProfileSettings::on_btnDelete_clicked() {
             return;
         }
         ProfileTask* task = m_pBoundTask;
-        if (task != nullptr && m_pShownProfile == task->profile) {
-            AVBased::IProfileInfo* info = m_pShownProfile->GetInfo();
-            info->SetID(info->GetBaseID());
-            task->changed = true;
-        } else if (m_pShownProfile == m_pLoadedProfile) {
+        if (m_pShownProfile == m_pLoadedProfile &&
+            (task == nullptr || m_pShownProfile != task->profile)) {
             m_pShownProfile = nullptr;
             m_pLoadedProfile->Release();
             m_pLoadedProfile = nullptr;
+        }
+        // The task's profile, the deleted one or a copy of it, becomes the
+        // profile it was made from, with that profile's own settings.
+        if (task != nullptr && task->profile != nullptr &&
+            task->profile->GetInfo()->GetID() == deleted) {
+            AVBased::IProfile* own = baseProfileOf(task->profile);
+            if (m_pShownProfile == task->profile) {
+                m_pShownProfile = nullptr;
+            }
+            task->profile->Release();
+            task->profile = own;
+            task->changed = true;
+            // Cancel keeps it too: the deleted profile is gone.
+            if (m_pSnapshot != nullptr) {
+                m_pSnapshot->Release();
+            }
+            m_pSnapshot = own->Clone();
         }
         if (task != nullptr && task->profile != nullptr) {
             showProfile(task->profile);
         }
     });
+}
+
+AVBased::IProfile* frmProfileSettings::baseProfileOf(AVBased::IProfile* custom) {
+    const int base = custom->GetInfo()->GetBaseID();
+    LnkData link;
+    link.ID = base;
+    AVBased::IProfile* own = PROFILE_RECORD(static_cast<AVBased::IProfile*>(nullptr),
+                                            [&] { return m_pNodeManager->loadProfile(link); });
+    if (own != nullptr) {
+        return own;
+    }
+    // The base profile cannot be opened: its default choices, under its ID.
+    qWarning("%s: profile %d cannot be opened: %s", Q_FUNC_INFO, base,
+             GetTarvoException()->GetMessage());
+    AVBased::IProfile* reset = custom->Clone();
+    resetToDefaults(reset);
+    reset->GetInfo()->SetID(base);
+    return reset;
 }
 
 void frmProfileSettings::on_btnSaveAs_clicked() {

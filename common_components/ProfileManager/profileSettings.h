@@ -18,7 +18,8 @@
 //     profile is also stored in the user's custom folder under its ID, so
 //     that it shadows the installed file the next time it is chosen.
 //   - Cancel gives the task back the profile it had when it was bound
-//     (Reset and Delete included).
+//     (Reset included); a task whose custom profile was deleted gets the
+//     profile it was made from, with that profile's own settings.
 //   - A profile file that cannot be written is said so; the typed values
 //     stay in the editors.
 //
@@ -184,8 +185,14 @@ private:
     void storeVfwState(AVBased::IProfile* profile);
     // The title of the dialog's message boxes.
     QString productName() const;
-    // The message box of a failed load of the chooser's pick.
-    void showLoadError();
+    // What a task using the deleted custom profile custom gets instead: the
+    // profile it was made from as the library opens it, with its own
+    // settings, or, when that cannot be opened, a copy of custom at its
+    // default choices under the base ID. Owned by the caller.
+    AVBased::IProfile* baseProfileOf(AVBased::IProfile* custom);
+    // The message box of a failed load of the chooser's pick, with the
+    // reason (when known) under its text.
+    void showLoadError(const QString& reason = QString());
     // The message box of a profile file that could not be written; true
     // when the user goes on without it.
     bool askAfterSaveFailure(const QString& reason, bool canGoOn);

@@ -45,10 +45,49 @@ QString text(const char* value) {
     return QString::fromUtf8(value != nullptr ? value : "").toHtmlEscaped();
 }
 
-// A source's bit rate, which a source may not tell (a DVD's): 0 is no rate.
+QString unknownText() {
+    return QCoreApplication::translate("frmProfileSettings", "unknown", "未知");
+}
+
+// A source's value, which a source may not tell (a DVD's bit rates): 0 is
+// not known.
 QString knownRate(qint64 rate) {
-    return rate > 0 ? QString::number(rate)
-                    : QCoreApplication::translate("frmProfileSettings", "unknown", "未知");
+    return rate > 0 ? QString::number(rate) : unknownText();
+}
+
+QString knownText(const QString& text) {
+    return text.isEmpty() ? unknownText() : text;
+}
+
+// The four cells of a stream that is not there: "none", then nothing.
+QStringList noStream() {
+    return {QCoreApplication::translate("frmProfileSettings", "none", "无"), QString(), QString(),
+            QString()};
+}
+
+// The four values of the output's sound and picture, and of the source's.
+QStringList targetSound(AVBased::IProfileAudio* audio) {
+    return {text(audio->GetCodec()), QString::number(audio->GetSampleRate()),
+            QString::number(audio->GetBitrate()),
+            optionNameTable().channelNames.nameOf(audio->GetChannels())};
+}
+
+QStringList sourceSoundValues(const AVBased::TaskMediaInfo& media) {
+    return {
+        text(media.acodec), knownRate(media.sampleRate), knownRate(media.abitrate),
+        media.channels > 0 ? optionNameTable().channelNames.nameOf(media.channels) : unknownText()};
+}
+
+QStringList targetPicture(AVBased::IProfileVideo* video) {
+    return {text(video->GetCodec()),
+            QStringLiteral("%1*%2").arg(video->GetWidth()).arg(video->GetHeight()),
+            QString::number(video->GetBitrate()), QString::number(video->GetFrameRate(), 'g')};
+}
+
+QStringList sourcePictureValues(const AVBased::TaskMediaInfo& media) {
+    return {text(media.vcodec), QStringLiteral("%1*%2").arg(media.width).arg(media.height),
+            knownRate(media.vbitrate / 1000),
+            media.fps > 0 ? QString::number(media.fps, 'g') : unknownText()};
 }
 
 }  // namespace
@@ -76,7 +115,7 @@ void frmProfileSettings::updateTaskInfo() {
             "连接音频接收器时为环绕声，只连接电视时为立体声。"));
     }
     ProfileTask* task = m_pBoundTask;
-    if (task == nullptr || !task->hasVideo) {
+    if (task == nullptr || !task->hasTask) {
         ui->textBrowser->setText(tr("No task is selected. Please select a task in order to check "
                                     "the task information.",
                                     "未选择任务。请选择一个任务以查看任务信息。") +
@@ -93,43 +132,45 @@ void frmProfileSettings::updateTaskInfo() {
 
     const QString title =
         tr("Task information of: \"%1\"", "任务信息：“%1”").arg(task->taskName.toHtmlEscaped());
-    const OptionNameTable& names = optionNameTable();
     AVBased::IProfileFormat* format = m_pWorkingCopy->GetFormat();
     const int streamKind = format != nullptr ? format->GetStreamKind() : 0;
+    // A stream kind the source lacks the output lacks too.
+    const bool sourceSound = task->media.acodec != nullptr;
+    const bool sourcePicture = task->hasVideo;
     // Bytes per second of the output; -1 when a rate is not known.
     qint64 rate = 0;
     QString audioRows;
     AVBased::IProfileAudio* audio = m_pWorkingCopy->GetAudio();
     if (streamKind != AVBased::PROFILE_STREAMS_VIDEO_ONLY && audio != nullptr) {
-        audioRows = fillRows(
-            {tr("Audio Codec", "音频编码器"), tr("Audio SampleRate(hz)", "音频采样率(hz)"),
-             tr("Audio Bitrate(bps)", "音频比特率(bps)"), tr("Audio Channels", "音频声道"),
-             text(audio->GetCodec()), QString::number(audio->GetSampleRate()),
-             QString::number(audio->GetBitrate()), names.channelNames.nameOf(audio->GetChannels()),
-             text(task->media.acodec), QString::number(task->media.sampleRate),
-             knownRate(task->media.abitrate), names.channelNames.nameOf(task->media.channels)});
-        rate = audio->GetBitrate() > 0 ? audio->GetBitrate() / 8 : -1;
+        audioRows = fillRows(QStringList{tr("Audio Codec", "音频编码器"),
+                                         tr("Audio SampleRate(hz)", "音频采样率(hz)"),
+                                         tr("Audio Bitrate(bps)", "音频比特率(bps)"),
+                                         tr("Audio Channels", "音频声道")} +
+                             (sourceSound ? targetSound(audio) + sourceSoundValues(task->media)
+                                          : noStream() + noStream()));
+        if (sourceSound) {
+            rate = audio->GetBitrate() > 0 ? audio->GetBitrate() / 8 : -1;
+        }
     }
     QString videoRows;
     AVBased::IProfileVideo* video = m_pWorkingCopy->GetVideo();
     if (streamKind != AVBased::PROFILE_STREAMS_AUDIO_ONLY && video != nullptr) {
         videoRows = fillRows(
-            {tr("Video Codec", "视频编码器"), tr("Video Size(pix)", "视频尺寸(像素)"),
-             tr("Video Bitrate(kbps)", "视频比特率(kbps)"),
-             tr("Video FrameRate(fps)", "视频帧率(fps)"), text(video->GetCodec()),
-             QStringLiteral("%1*%2").arg(video->GetWidth()).arg(video->GetHeight()),
-             QString::number(video->GetBitrate()), QString::number(video->GetFrameRate(), 'g'),
-             text(task->media.vcodec),
-             QStringLiteral("%1*%2").arg(task->media.width).arg(task->media.height),
-             knownRate(task->media.vbitrate / 1000), QString::number(task->media.fps, 'g')});
-        const int kbps = video->GetBitrate();
-        rate = rate >= 0 && kbps > kHighestBitrateCode ? rate + qint64(kbps) * 1000 / 8 : -1;
+            QStringList{tr("Video Codec", "视频编码器"), tr("Video Size(pix)", "视频尺寸(像素)"),
+                        tr("Video Bitrate(kbps)", "视频比特率(kbps)"),
+                        tr("Video FrameRate(fps)", "视频帧率(fps)")} +
+            (sourcePicture ? targetPicture(video) + sourcePictureValues(task->media)
+                           : noStream() + noStream()));
+        if (sourcePicture) {
+            const int kbps = video->GetBitrate();
+            rate = rate >= 0 && kbps > kHighestBitrateCode ? rate + qint64(kbps) * 1000 / 8 : -1;
+        }
     }
     // From the exact length: a title of 19.967 s is no title of 19 s.
     const QString estimate =
         rate > 0 ? sizeOf(qRound64(task->selectedDuration * static_cast<double>(rate))) : QString();
-    const QString sizeRow = QString::fromLatin1(kRow).arg(tr("File Size", "文件大小"),
-                                                          sizeOf(task->reserved), estimate);
+    const QString sizeRow = QString::fromLatin1(kRow).arg(
+        tr("File Size", "文件大小"), knownText(sizeOf(task->sourceSize)), estimate);
     const QString freeSpace =
         tr("Free disk space:%1", "磁盘可用空间:%1").arg(sizeOf(task->freeSpace));
     const double f = CSkinManager::instance()->GetMultiple();

@@ -9,11 +9,13 @@
 
 #include <QString>
 
+#include "AVBased/profile.h"
+
 namespace ProfileLimits {
-constexpr int kMaxVideoDimension = 5000;
+constexpr int kMaxVideoDimension = AVBased::PROFILE_MAX_VIDEO_DIMENSION;
 // kbit/s; the editor's warning names this range.
-constexpr int kMaxVideoBitrate = 50000;
-constexpr double kMaxFrameRate = 120.0;
+constexpr int kMaxVideoBitrate = AVBased::PROFILE_MAX_VIDEO_BITRATE;
+constexpr double kMaxFrameRate = AVBased::PROFILE_MAX_FRAME_RATE;
 constexpr int kMin3DDepth = 20;
 constexpr int kMax3DDepth = 100;
 }  // namespace ProfileLimits

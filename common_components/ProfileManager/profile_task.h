@@ -37,13 +37,18 @@ public:
     virtual void fitProfile(AVBased::IProfile* profile, AVBased::IDeviceProfile* device) const;
 
     AVBased::IProfile* profile = nullptr;
+    // A task is described (a sound file too).
+    bool hasTask = false;
+    // The described task has a video stream (media's vcodec is set); its
+    // sound, when media's acodec is set.
     bool hasVideo = false;
     AVBased::TaskMediaInfo media;
     QString taskName;
     double selectedDuration = 0.0;  // seconds
     qint64 checkedDuration = 0;     // seconds
     qint64 freeSpace = 0;           // bytes
-    qint64 reserved = 0;
+    // Bytes of the source file; 0 when unknown (a disc's title).
+    qint64 sourceSize = 0;
     // Set by the settings dialog when it changed the profile.
     bool changed = false;
 };

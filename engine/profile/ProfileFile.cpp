@@ -1,5 +1,6 @@
 #include "ProfileFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -78,6 +79,58 @@ private:
     const TiXmlElement* e_;
     const std::string& path_;
 };
+
+// ---- Values a profile may hold ---------------------------------------------
+
+[[noreturn]] void outOfRange(const std::string& path, const std::string& why) {
+    PRESVIK_FAIL(ERR_PROFILE_XML_UNREADABLE, "Profile file " + path + " is refused: " + why);
+}
+
+// An extension is a suffix of the output's name, never a path: empty (a
+// copy keeps the source's names), ".*" (the source's extension) or a dot
+// and up to 15 letters, digits, "_" or "-".
+bool isExtension(const std::string& text) {
+    if (text.empty() || text == ".*") {
+        return true;
+    }
+    if (text.size() < 2 || text.size() > 16 || text[0] != '.') {
+        return false;
+    }
+    return std::all_of(text.begin() + 1, text.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               c == '_' || c == '-';
+    });
+}
+
+// value lies from 0 to max or is the automatic code; a larger one would have
+// the converter make pictures or frames without end.
+void requireVideoValue(const std::string& path, const char* name, double value, double max,
+                       const char* unit) {
+    if (value == AVBased::PROFILE_VALUE_AUTO || (value >= 0 && value <= max)) {
+        return;
+    }
+    // Whole numbers as they are written, not in exponent notation.
+    const auto shown = [](double v) {
+        return std::abs(v) < 1e15 && v == std::trunc(v) ? numberText(static_cast<long long>(v))
+                                                        : numberText(v);
+    };
+    outOfRange(path, std::string("Video/") + name + " = " + shown(value) +
+                         " is out of range (0 to " + shown(max) + " " + unit +
+                         ", or -1 for automatic)");
+}
+
+void requireUsableValues(const ProfileData& d, const std::string& path) {
+    if (!isExtension(d.extension)) {
+        outOfRange(path, "Format/Extension = \"" + d.extension +
+                             "\" is no file name extension (a dot and up to 15 letters or digits)");
+    }
+    requireVideoValue(path, "Width", d.width, AVBased::PROFILE_MAX_VIDEO_DIMENSION, "pixels");
+    requireVideoValue(path, "Height", d.height, AVBased::PROFILE_MAX_VIDEO_DIMENSION, "pixels");
+    requireVideoValue(path, "FrameRate", d.frameRate, AVBased::PROFILE_MAX_FRAME_RATE,
+                      "frames per second");
+    requireVideoValue(path, "Bitrate", d.videoBitrate, AVBased::PROFILE_MAX_VIDEO_BITRATE,
+                      "kbit/s");
+}
 
 const TiXmlElement* requiredChild(const TiXmlElement* root, const char* name,
                                   const std::string& path) {
@@ -424,6 +477,7 @@ ProfileData readProfileFile(const std::string& path) {
     }
     ProfileData data;
     readDocument(root, data, path);
+    requireUsableValues(data, path);
     return data;
 }
 

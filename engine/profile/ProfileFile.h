@@ -15,7 +15,9 @@
 //
 // Missing attributes read as 0 or empty; a number that does not parse, a
 // missing Info, Format or Audio element or another root makes the file
-// unreadable. Any thread; no shared state.
+// unreadable. A file is refused as well when its extension is no plain
+// suffix (a path, say) or its video asks for a size, frame rate or bitrate
+// beyond the AVBased::PROFILE_MAX_* limits. Any thread; no shared state.
 #pragma once
 
 #include <string>
@@ -25,7 +27,8 @@
 namespace presvik {
 
 // Reads path into a new ProfileData. Throws ProfileError ERR_NOT_FOUND for a
-// missing file and ERR_PROFILE_XML_UNREADABLE for one that is not a profile.
+// missing file and ERR_PROFILE_XML_UNREADABLE for one that is not a profile
+// or holds values no profile may hold.
 ProfileData readProfileFile(const std::string& path);
 
 // Writes data to path through a temporary file beside it that replaces path

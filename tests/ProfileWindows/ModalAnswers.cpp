@@ -37,6 +37,7 @@ void ModalAnswers::pushBox(QMessageBox::StandardButton button) {
 
 void ModalAnswers::clear() {
     texts.clear();
+    informativeTexts.clear();
     unexpected.clear();
     m_answers.clear();
 }
@@ -56,6 +57,7 @@ void ModalAnswers::poll() {
     }
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
         texts.append(box->text());
+        informativeTexts.append(box->informativeText());
     }
     Answer answer;
     if (!m_answers.empty()) {

@@ -24,8 +24,10 @@ public:
     // The next modal window is a message box closed with button.
     void pushBox(QMessageBox::StandardButton button);
 
-    // The texts of the message boxes seen, in order.
+    // The texts of the message boxes seen, in order, and their informative
+    // texts (empty where a box has none).
     QStringList texts;
+    QStringList informativeTexts;
     // Modal windows that came with no answer queued (their titles or texts).
     QStringList unexpected;
     int pending() const { return static_cast<int>(m_answers.size()); }

@@ -1,6 +1,8 @@
 // What the user sets in the Profile Settings dialog reaches the converted
 // file: the settings are typed and chosen in the dialog, accepted, and the
 // task's profile is handed to the converter; ffprobe reads the result.
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QtTest>
 
 #include "AVBased/converter.h"
@@ -10,6 +12,7 @@
 #include "SettingsBench.h"
 #include "TestSupport.h"
 #include "profileSettings.h"
+#include "profile_node_manager.h"
 
 using namespace Installed;
 
@@ -70,6 +73,43 @@ private slots:
         QCOMPARE(audio->channels, 1);
         QVERIFY2(audio->bitRate > 80000 && audio->bitRate < 110000,
                  qPrintable(QString::number(audio->bitRate)));
+    }
+
+    // The settings of a deleted custom profile never reach the file of the
+    // profile it was made from, whether the dialog is left with OK or
+    // Cancel.
+    void aDeletedCustomProfileLeavesTheBuiltInItsOwnSettings() {
+        TestSupport::TempDir folder;
+        const std::string source = folder.file("source.mp4");
+        QVERIFY(MediaProbe::makeClip(source, 1.0, 320, 240, 25));
+        for (QDialogButtonBox::StandardButton leave :
+             {QDialogButtonBox::Cancel, QDialogButtonBox::Ok}) {
+            SettingsBench bench;
+            AVBased::IProfile* custom = bench.load(kMp4Hevc);
+            custom->GetVideo()->SetWidth(640);
+            custom->GetVideo()->SetHeight(360);
+            custom->GetInfo()->SetName("My 640 HEVC");
+            bench.library.manager().addCustomProfile(custom);
+            const int id = custom->GetInfo()->GetID();
+            custom->Release();
+            QVERIFY(bench.open(id));
+            bench.answers.pushBox(QMessageBox::Yes);
+            bench.child<QPushButton>("btnDelete")->click();
+            QTRY_COMPARE(bench.answers.pending(), 0);
+            bench.child<QDialogButtonBox>("btnBox")->button(leave)->click();
+            QVERIFY(!bench.dialog->isVisible());
+            QCOMPARE(bench.task.profile->GetInfo()->GetID(), kMp4Hevc);
+
+            const std::string output = folder.file("output.mp4");
+            QCOMPARE(convert(bench.task.profile, source, output),
+                     int(AVBased::CONVERT_TASK_FINISHED));
+            const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+            const MediaProbe::StreamFacts* video = facts.first("video");
+            QVERIFY(video != nullptr);
+            QCOMPARE(QString::fromStdString(video->codec), QStringLiteral("hevc"));
+            QCOMPARE(video->width, 320);
+            QCOMPARE(video->height, 240);
+        }
     }
 };
 

@@ -584,17 +584,27 @@ private slots:
         text.replace(QStringLiteral("ID=\"10001803\" BaseID=\"0\""),
                      QStringLiteral("ID=\"12001\" BaseID=\"10001803\""));
         bench.library.writeUser("custom/12001.xml", text);
+        // And one asking for a frame rate no profile may hold.
+        QString fast = QString::fromUtf8(
+            fileBytes(InstalledLibrary::binDir() + QStringLiteral("/profile/10001001.xml")));
+        fast.replace(QStringLiteral("ID=\"10001001\" BaseID=\"0\""),
+                     QStringLiteral("ID=\"12003\" BaseID=\"10001001\""));
+        QVERIFY(fast.contains(QStringLiteral("FrameRate=\"0\" Bitrate")));
+        fast.replace(QStringLiteral("FrameRate=\"0\" Bitrate"),
+                     QStringLiteral("FrameRate=\"100000\" Bitrate"));
+        bench.library.writeUser("custom/12003.xml", fast);
         bench.library.writeUser(
             "custom.xml",
             "<ProfileLib><Category ID=\"10000\" Name=\"Custom\">"
             "<ProfileLnk ID=\"12001\" BaseID=\"10001803\" Name=\"Flat 3D\" Comment=\"\"/>"
             "<ProfileLnk ID=\"12002\" BaseID=\"10001001\" Name=\"Gone\" Comment=\"\"/>"
+            "<ProfileLnk ID=\"12003\" BaseID=\"10001001\" Name=\"Fast\" Comment=\"\"/>"
             "</Category><Category ID=\"20000\" Name=\"Recent\"/></ProfileLib>");
         QVERIFY(bench.library.restart());
         bench.dialog->setNodeManager(&bench.library.manager());
         QVERIFY(bench.open(kMp4));
 
-        for (int id : {12001, 12002}) {
+        for (int id : {12001, 12002, 12003}) {
             bench.answers.pushBox(QMessageBox::Ok);
             emit bench.panel->selectLnkData(*bench.library.link(id));
             QTRY_COMPARE(bench.answers.pending(), 0);
@@ -603,6 +613,12 @@ private slots:
             QCOMPARE(bench.child<ProfilePopFrame>("framePop")->text(),
                      QStringLiteral("MP4 H.264 Video"));
         }
+        // The refused file is named with its reason.
+        const QString reason = bench.answers.informativeTexts.last();
+        QVERIFY2(reason.endsWith(QStringLiteral(
+                     "/custom/12003.xml is refused: Video/FrameRate = 100000 is out of range (0 "
+                     "to 120 frames per second, or -1 for automatic)")),
+                 qPrintable(reason));
 
         // A pick that loads is shown and, with OK, handed to the task.
         emit bench.panel->selectLnkData(*bench.library.link(kMp3));
@@ -646,7 +662,7 @@ private slots:
         QCOMPARE(bench.info(), QStringLiteral("remux profile"));
         QVERIFY(!bench.child<QPushButton>("btnSaveAs")->isEnabled());
 
-        bench.task.hasVideo = false;
+        bench.task.hasTask = false;
         QVERIFY(bench.open(kAppleTV));
         text = bench.info();
         QVERIFY(text.startsWith(QStringLiteral("No task is selected.")));
@@ -669,6 +685,7 @@ private slots:
         };
         SettingsBench bench;
         Steps task;
+        task.hasTask = true;
         task.hasVideo = true;
         task.media = bench.task.media;
         task.selectedDuration = 60;

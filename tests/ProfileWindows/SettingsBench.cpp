@@ -29,6 +29,7 @@ SettingsBench::SettingsBench() {
     dialog->setNodeManager(&library.manager());
     dialog->setProfileListFrame(panel.get());
 
+    task.hasTask = true;
     task.hasVideo = true;
     task.taskName = QStringLiteral("holiday.mp4");
     task.media.vcodec = kVideoCodec;

@@ -99,6 +99,30 @@ INSTANTIATE_TEST_SUITE_P(
                                 "Load ProfileCfg failure!", "",
                                 "The file \"<bin>/all_profile.xml\" cannot be used: the XML "
                                 "elements nest more than 256 levels deep"},
+                      FatalCase{"SystemLibraryEmpty",
+                                [](const AppSandbox& sandbox) {
+                                    sandbox.replaceFile(QStringLiteral("all_profile.xml"), "");
+                                    return EnvList();
+                                },
+                                "Can't create DefaultProfile!", "",
+                                "The file \"<bin>/all_profile.xml\" cannot be used: it is empty: "
+                                "it holds no profile"},
+                      FatalCase{"DefaultProfileOutOfRange",
+                                [](const AppSandbox& sandbox) {
+                                    QFile installed(sandbox.binDir() +
+                                                    QStringLiteral("/profile/10001001.xml"));
+                                    installed.open(QIODevice::ReadOnly);
+                                    sandbox.replaceFile(
+                                        QStringLiteral("profile/10001001.xml"),
+                                        installed.readAll().replace("FrameRate=\"0\"",
+                                                                    "FrameRate=\"100000\""));
+                                    return EnvList();
+                                },
+                                "Can't create DefaultProfile!", "",
+                                "The file \"<bin>/profile/10001001.xml\" cannot be used: Profile "
+                                "file <bin>/profile/10001001.xml is refused: Video/FrameRate = "
+                                "100000 is out of range (0 to 120 frames per second, or -1 for "
+                                "automatic)"},
                       FatalCase{"DefaultProfileMissing",
                                 [](const AppSandbox& sandbox) {
                                     removeInstalled(sandbox, "profile/10001001.xml");

@@ -87,6 +87,14 @@ void PrintTo(const LastProfileCase& c, std::ostream* os) {
 
 class MainWindowLastProfile : public ::testing::TestWithParam<LastProfileCase> {};
 
+// The installed MP3 profile with a video part of the given values.
+QByteArray withVideo(const QByteArray& installed, const char* values) {
+    QByteArray changed = installed;
+    const int audio = changed.indexOf("<Audio ");
+    return changed.insert(changed.indexOf('\n', audio) + 1,
+                          QByteArray("    <Video Codec=\"h264\" FourCC=\"\" ") + values + " />\n");
+}
+
 TEST_P(MainWindowLastProfile, FallsBackToTheDefault) {
     AppSandbox sandbox;
     const QString last = sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml");
@@ -112,6 +120,26 @@ INSTANTIATE_TEST_SUITE_P(
             "Unreadable",
             [](const QByteArray&) { return QByteArray("<Profile Version=\"1\"><Info"); }},
         LastProfileCase{"Empty", [](const QByteArray&) { return QByteArray(); }},
+        // Values no profile may hold: a conversion would never end, hand raw
+        // values to its filters, or write outside its output folder.
+        LastProfileCase{"FrameRateOutOfRange",
+                        [](const QByteArray& installed) {
+                            return withVideo(installed,
+                                             "Width=\"0\" Height=\"0\" "
+                                             "FrameRate=\"100000\" Bitrate=\"-1\"");
+                        }},
+        LastProfileCase{"SizeOutOfRange",
+                        [](const QByteArray& installed) {
+                            return withVideo(installed,
+                                             "Width=\"100000\" Height=\"100000\" "
+                                             "FrameRate=\"0\" Bitrate=\"-1\"");
+                        }},
+        LastProfileCase{"ExtensionWithAPath",
+                        [](const QByteArray& installed) {
+                            QByteArray changed = installed;
+                            return changed.replace("Extension=\".mp3\"",
+                                                   "Extension=\"/../../x.mp3\"");
+                        }},
         LastProfileCase{"NestedTooDeep",
                         [](const QByteArray&) {
                             return "<Profile Version=\"1\">" +
@@ -140,6 +168,39 @@ TEST(MainWindowProfiles, DeeplyNestedUserFilesAreKeptAsideAndTheStartGoesOn) {
     EXPECT_EQ(view, AppSandbox::readText(home + QStringLiteral("/profile.cfg.bak")).toUtf8());
     EXPECT_TRUE(AppSandbox::readText(home + QStringLiteral("/custom.xml"))
                     .contains(QStringLiteral("<ProfileLib")));
+}
+
+// An installed library cut short after its first profiles: the user is told
+// which file is damaged and why, and the window starts with those profiles.
+TEST(MainWindowProfiles, ALibraryCutShortStartsWithTheProfilesReadBeforeTheDamage) {
+    AppSandbox sandbox(true);
+    QFile installed(sandbox.binDir() + QStringLiteral("/all_profile.xml"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    const QByteArray whole = installed.readAll();
+    // In the middle of the fourth profile's line.
+    int cut = -1;
+    for (int n = 0; n < 4; ++n) {
+        cut = whole.indexOf("<ProfileLnk ", cut + 1);
+        ASSERT_GE(cut, 0);
+    }
+    sandbox.replaceFile(QStringLiteral("all_profile.xml"), whole.left(cut + 40));
+
+    const ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0, run.exitCode) << run.log.toStdString();
+    const int box = lineOf(
+        run.log, QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
+                                "text=[The profile library \"%1/all_profile.xml\" is damaged: ")
+                     .arg(sandbox.binDir()));
+    ASSERT_GE(box, 0) << run.log.toStdString();
+    const QString text = run.log.split(QLatin1Char('\n')).at(box);
+    EXPECT_TRUE(text.contains(QStringLiteral(" at line 7, column "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("The 3 profiles read before the damage are offered")))
+        << text.toStdString();
+    EXPECT_GT(lineOf(run.log, QStringLiteral("MyMainwindow shown")), box);
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
+    EXPECT_EQ(kDefaultID,
+              savedProfileID(sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml")));
 }
 
 TEST(MainWindowProfiles, AMissingFullDiscCopyProfileOnlyMakesTheCopyUnusable) {

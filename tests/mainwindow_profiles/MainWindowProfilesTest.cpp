@@ -13,7 +13,11 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QToolButton>
 #include <QtTest>
 
@@ -27,8 +31,10 @@
 #include "frmProfileManager.h"
 #include "mymainwindow.h"
 #include "profileListFrame.h"
+#include "profilePopFrame.h"
 #include "profileSaveDialog.h"
 #include "profileSettings.h"
+#include "sizetexts.h"
 #include "profile_node_manager.h"
 
 using WindowLookup::child;
@@ -36,6 +42,7 @@ using WindowLookup::child;
 namespace {
 
 constexpr int kMp4 = 10001001;
+constexpr int kMp4Hevc = 10001002;
 constexpr int kCopySameFormat = 10001702;
 
 int idOf(AVBased::IProfile* profile) {
@@ -64,6 +71,39 @@ QAction* actionNamed(QWidget* window, const QString& text) {
 
 void pressButton(QWidget* dialog, QDialogButtonBox::StandardButton which) {
     child<QDialogButtonBox>(dialog, "btnBox")->button(which)->click();
+}
+
+// Answers the Save As dialog with name.
+ModalAnswers::Answer saveAs(const QString& name) {
+    return [name](QWidget* modal) {
+        auto* save = qobject_cast<frmProfileSaveDialog*>(modal);
+        if (save == nullptr) {
+            return;
+        }
+        child<QLineEdit>(save, "lineEdit")->setText(name);
+        child<QDialogButtonBox>(save, "btnBox")->button(QDialogButtonBox::Ok)->click();
+    };
+}
+
+// The settings' task table: each row's source and target cells by its
+// label.
+QMap<QString, QStringList> taskTable(QWidget* settings) {
+    QMap<QString, QStringList> rows;
+    QTextDocument* document = child<QTextBrowser>(settings, "textBrowser")->document();
+    for (QTextFrame* frame : document->rootFrame()->childFrames()) {
+        auto* table = qobject_cast<QTextTable*>(frame);
+        for (int row = 0; table != nullptr && row < table->rows(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextCursor cursor = table->cellAt(row, column).firstCursorPosition();
+                cursor.setPosition(table->cellAt(row, column).lastCursorPosition().position(),
+                                   QTextCursor::KeepAnchor);
+                cells << cursor.selectedText();
+            }
+            rows.insert(cells.value(0), cells.mid(1));
+        }
+    }
+    return rows;
 }
 
 }  // namespace
@@ -117,27 +157,11 @@ private slots:
             MyMainWindow window(nullptr, nullptr);
             window.importTaskList(QStringList{m_clip});
             child<TaskItemTreeView>(&window, "TaskTreeView")->SelectRow(0);
-            auto* settings = window.findChild<frmProfileSettings*>();
-            settings->setProperty("underTest", true);
-            child<QToolButton>(&window, "profileSettingsButton")->click();
-            QVERIFY(settings->isVisible());
-            QComboBox* size = child<QComboBox>(settings, "cbbVSize");
-            size->lineEdit()->setText(QStringLiteral("640*360"));
-            m_answers->push([](QWidget* modal) {
-                auto* save = qobject_cast<frmProfileSaveDialog*>(modal);
-                if (save == nullptr) {
-                    return;
-                }
-                child<QLineEdit>(save, "lineEdit")->setText(QStringLiteral("Holiday 360p"));
-                child<QDialogButtonBox>(save, "btnBox")->button(QDialogButtonBox::Ok)->click();
-            });
-            child<QPushButton>(settings, "btnSaveAs")->click();
-            QTRY_COMPARE(m_answers->pending(), 0);
-            pressButton(settings, QDialogButtonBox::Ok);
-            QVERIFY(!settings->isVisible());
+            saveAs640(window, QStringLiteral("Holiday 360p"));
+            if (QTest::currentTestFailed()) {
+                return;
+            }
             custom = idOf(window.currentProfile());
-            QVERIFY(isCustomID(custom));
-            QCOMPARE(window.currentProfile()->GetVideo()->GetWidth(), 640);
         }
         MyMainWindow window(nullptr, nullptr);
         QCOMPARE(idOf(window.currentProfile()), custom);
@@ -146,6 +170,114 @@ private slots:
         QVERIFY(listed != nullptr);
         QCOMPARE(listed->Name, QStringLiteral("Holiday 360p"));
         QVERIFY(listed->category->flags & pfCustom);
+        QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
+    }
+
+    // A custom profile made from "MP4 HEVC Video" at 640*360 and used, then
+    // deleted in the settings: the built-in profile comes back with its own
+    // settings, shown in the dialog and kept after Cancel, so the next
+    // conversion writes the source's size.
+    void deletingTheCustomProfileGivesTheBuiltInItsOwnSettings() {
+        MyMainWindow window(nullptr, nullptr);
+        window.importTaskList(QStringList{m_clip});
+        child<TaskItemTreeView>(&window, "TaskTreeView")->SelectRow(0);
+        pick(window, kMp4Hevc);
+        saveAs640(window, QStringLiteral("My 640 HEVC"));
+        if (QTest::currentTestFailed()) {
+            return;
+        }
+        const int custom = idOf(window.currentProfile());
+
+        auto* settings = window.findChild<frmProfileSettings*>();
+        QComboBox* size = child<QComboBox>(settings, "cbbVSize");
+        child<QToolButton>(&window, "profileSettingsButton")->click();
+        QVERIFY(settings->isVisible());
+        auto* shown = child<ProfilePopFrame>(settings, "framePop");
+        QCOMPARE(shown->text(), QStringLiteral("My 640 HEVC"));
+        QCOMPARE(size->lineEdit()->text(), QStringLiteral("640*360"));
+        m_answers->pushBox(QMessageBox::Yes);
+        child<QPushButton>(settings, "btnDelete")->click();
+        QTRY_COMPARE(m_answers->pending(), 0);
+        QCOMPARE(shown->text(), QStringLiteral("MP4 HEVC Video"));
+        QCOMPARE(size->lineEdit()->text(), QStringLiteral("original"));
+        pressButton(settings, QDialogButtonBox::Cancel);
+
+        AVBased::IProfile* current = window.currentProfile();
+        QCOMPARE(idOf(current), kMp4Hevc);
+        QCOMPARE(current->GetVideo()->GetWidth(), 0);
+        QCOMPARE(current->GetVideo()->GetHeight(), 0);
+        QCOMPARE(child<ProfilePopFrame>(&window, "profilePopFrame")->text(),
+                 QStringLiteral("MP4 HEVC Video"));
+        ProfileNodeManager* manager = window.findChild<ProfileListFrame*>()->nodeManager();
+        for (const LnkData& link : manager->links()) {
+            QVERIFY(link.ID != custom && link.BaseID != custom);
+        }
+        QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
+    }
+
+    // The settings' task table for a sound file and a video without sound,
+    // under a profile of picture and sound: the task is described, the
+    // stream the source lacks reads "none" on both sides, and the source's
+    // size is given.
+    void theTaskTableDescribesSoundFilesAndSilentVideos() {
+        const QString song = m_media.filePath(QStringLiteral("song.mp3"));
+        const QString voice = m_media.filePath(QStringLiteral("voice.wav"));
+        const QString silent = m_media.filePath(QStringLiteral("silent.mkv"));
+        QVERIFY(
+            MediaProbe::ffmpeg("-f lavfi -i sine=d=2:sample_rate=44100 -ac 2 -c:a libmp3lame "
+                               "-b:a 128k '" +
+                               song.toStdString() + "'"));
+        QVERIFY(MediaProbe::ffmpeg("-f lavfi -i sine=d=2:sample_rate=22050 -ac 1 -c:a pcm_s16le '" +
+                                   voice.toStdString() + "'"));
+        QVERIFY(MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=320x240:r=25:d=2 -an -c:v mpeg4 '" +
+                                   silent.toStdString() + "'"));
+        MyMainWindow window(nullptr, nullptr);
+        window.importTaskList(QStringList{song, voice, silent});
+        pick(window, kMp4);
+        auto* settings = window.findChild<frmProfileSettings*>();
+        settings->setProperty("underTest", true);
+        auto* tasks = child<TaskItemTreeView>(&window, "TaskTreeView");
+        const QString none = QStringLiteral("none");
+        struct Expected {
+            QString file;
+            QStringList audioCodec, sampleRate, channels, videoCodec, videoSize;
+        };
+        const QList<Expected> expected = {
+            {song,
+             {"mp3", "aac"},
+             {"44100", "44100"},
+             {"Stereo", "Stereo"},
+             {none, none},
+             {"", ""}},
+            {voice,
+             {"pcm_s16le", "aac"},
+             {"22050", "44100"},
+             {"Mono", "Stereo"},
+             {none, none},
+             {"", ""}},
+            {silent, {none, none}, {"", ""}, {"", ""}, {"mpeg4", "h264"}, {"320*240", "320*240"}},
+        };
+        for (int row = 0; row < expected.size(); ++row) {
+            const Expected& e = expected[row];
+            tasks->SelectRow(row);
+            child<QToolButton>(&window, "profileSettingsButton")->click();
+            QVERIFY(settings->isVisible());
+            const QString name = QFileInfo(e.file).fileName();
+            const QMap<QString, QStringList> table = taskTable(settings);
+            const QString all = child<QTextBrowser>(settings, "textBrowser")->toPlainText();
+            QVERIFY2(all.startsWith(QStringLiteral("Task information of: \"%1\"").arg(name)),
+                     qPrintable(all));
+            QCOMPARE(table.value("Audio Codec"), e.audioCodec);
+            QCOMPARE(table.value("Audio SampleRate(hz)"), e.sampleRate);
+            QCOMPARE(table.value("Audio Channels"), e.channels);
+            QCOMPARE(table.value("Video Codec"), e.videoCodec);
+            QCOMPARE(table.value("Video Size(pix)"), e.videoSize);
+            QCOMPARE(table.value("File Size").value(0),
+                     Tarvo::Utililty_Qt::sizeToString(quint64(QFileInfo(e.file).size())));
+            // The estimate counts only the streams the output has.
+            QVERIFY2(!table.value("File Size").value(1).isEmpty(), qPrintable(all));
+            pressButton(settings, QDialogButtonBox::Cancel);
+        }
         QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
     }
 
@@ -201,6 +333,23 @@ private slots:
     }
 
 private:
+    // Through the window: Settings, the size 640*360, Save As name, OK; the
+    // new custom profile is then current.
+    void saveAs640(MyMainWindow& window, const QString& name) {
+        auto* settings = window.findChild<frmProfileSettings*>();
+        settings->setProperty("underTest", true);
+        child<QToolButton>(&window, "profileSettingsButton")->click();
+        QVERIFY(settings->isVisible());
+        child<QComboBox>(settings, "cbbVSize")->lineEdit()->setText(QStringLiteral("640*360"));
+        m_answers->push(saveAs(name));
+        child<QPushButton>(settings, "btnSaveAs")->click();
+        QTRY_COMPARE(m_answers->pending(), 0);
+        pressButton(settings, QDialogButtonBox::Ok);
+        QVERIFY(!settings->isVisible());
+        QVERIFY(isCustomID(idOf(window.currentProfile())));
+        QCOMPARE(window.currentProfile()->GetVideo()->GetWidth(), 640);
+    }
+
     QTemporaryDir m_media;
     QString m_clip;
     ModalAnswers* m_answers = nullptr;

@@ -156,14 +156,27 @@ TEST(ProfileConfig, ViewSettingsFile) {
 
 TEST(ProfileConfig, DefaultProfile) {
     LibraryFixture f;
-    f.writeApp("all_profile.xml", "<ProfileLib><Category ID=\"101\"/></ProfileLib>");
-    ASSERT_TRUE(f.load());
-    EXPECT_EQ(f.config().getDefaultID(), 0);
-    EXPECT_EQ(f.config().createDefaultProfile(), nullptr);
-    // What failed is said with the file it is in.
-    EXPECT_EQ(f.config().defaultProfileProblem().path.toStdString(), f.appFile("all_profile.xml"));
-    EXPECT_EQ(f.config().defaultProfileProblem().reason.toStdString(),
-              "it names no default profile (DefaultID)");
+    // What failed is said with the file it is in: a library without
+    // profiles is called empty, one with profiles but no DefaultID says so.
+    struct NoDefault {
+        const char* library;
+        const char* reason;
+    };
+    for (const NoDefault& c :
+         {NoDefault{"<ProfileLib/>", "it is empty: it holds no profile"},
+          NoDefault{"<ProfileLib><Category ID=\"101\"/></ProfileLib>",
+                    "it is empty: it holds no profile"},
+          NoDefault{"<ProfileLib><Category ID=\"101\"><ProfileLnk ID=\"10001001\" "
+                    "Name=\"MP4\"/></Category></ProfileLib>",
+                    "it names no default profile (DefaultID)"}}) {
+        f.writeApp("all_profile.xml", c.library);
+        ASSERT_TRUE(f.load());
+        EXPECT_EQ(f.config().getDefaultID(), 0);
+        EXPECT_EQ(f.config().createDefaultProfile(), nullptr);
+        EXPECT_EQ(f.config().defaultProfileProblem().path.toStdString(),
+                  f.appFile("all_profile.xml"));
+        EXPECT_EQ(f.config().defaultProfileProblem().reason.toStdString(), c.reason) << c.library;
+    }
 
     f.writeApp("all_profile.xml", LibraryFixture::standardSystemLibrary());
     f.renew();

@@ -301,6 +301,91 @@ TEST(ProfileLibraryFiles, SystemLibraryFailures) {
     EXPECT_TRUE(f.config().libraryProblem().isEmpty());
 }
 
+// A library cut short (a partial copy, a full disk) or damaged in the middle
+// gives every profile read before the damage, each with all its values, and
+// names the damage; one that gives no profile fails with the reason.
+TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamage) {
+    LibraryFixture f;
+    const std::string whole = LibraryFixture::standardSystemLibrary();
+    f.writeApp("all_profile.xml", whole);
+    ASSERT_TRUE(f.load());
+    struct Read {
+        int id;
+        std::string name;
+        std::string comment;
+        int flags;
+        int category;
+    };
+    auto readLinks = [&f] {
+        std::vector<Read> read;
+        for (const LnkData& l : f.manager().links()) {
+            read.push_back(
+                {l.ID, l.Name.toStdString(), l.Comment.toStdString(), l.flags, l.category->ID});
+        }
+        return read;
+    };
+    const std::vector<Read> full = readLinks();
+    // Where each listed link's element ends in the text, by ID.
+    std::vector<std::pair<int, std::size_t>> ends;
+    for (std::size_t at = whole.find("<ProfileLnk"); at != std::string::npos;
+         at = whole.find("<ProfileLnk", at + 1)) {
+        const int id = std::stoi(whole.substr(whole.find("ID=\"", at) + 4));
+        if (f.link(id) != nullptr) {
+            ends.emplace_back(id, whole.find("/>", at) + 2);
+        }
+    }
+
+    const std::string path = f.appFile("all_profile.xml");
+    const std::size_t body = whole.find("<Category");
+    for (std::size_t cut = body; cut < whole.size() - 1; ++cut) {
+        SCOPED_TRACE("cut after " + std::to_string(cut) + " bytes: ..." +
+                     whole.substr(cut - 20, 20));
+        f.writeApp("all_profile.xml", whole.substr(0, cut));
+        const bool loaded = f.config().execLoadData();
+        const ProfileConfig::FileProblem problem = f.config().libraryProblem();
+        EXPECT_EQ(problem.path.toStdString(), path);
+        EXPECT_TRUE(contains(problem.reason.toStdString(), " at line "))
+            << problem.reason.toStdString();
+        const std::vector<Read> read = readLinks();
+        // Every link whose element ends before the cut is read.
+        for (const auto& [id, end] : ends) {
+            if (end <= cut) {
+                EXPECT_NE(f.link(id), nullptr) << "link " << id << " was read through";
+            }
+        }
+        EXPECT_LE(read.size(), full.size());
+        for (std::size_t i = 0; i < read.size() && i < full.size(); ++i) {
+            EXPECT_EQ(read[i].id, full[i].id);
+            EXPECT_EQ(read[i].name, full[i].name);
+            EXPECT_EQ(read[i].comment, full[i].comment);
+            EXPECT_EQ(read[i].flags, full[i].flags);
+            EXPECT_EQ(read[i].category, full[i].category);
+        }
+        EXPECT_EQ(f.config().systemLinkCount(), static_cast<int>(read.size()));
+        if (read.empty()) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
+            EXPECT_TRUE(contains(problem.reason.toStdString(), "no profile can be read from it"));
+            EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000}));
+        } else {
+            EXPECT_TRUE(loaded) << lastErrorMessage();
+            EXPECT_EQ(f.config().getDefaultID(), 10001001);
+        }
+    }
+
+    // Damage in the middle: the category it cuts short is left out with its
+    // links; those before it stay.
+    std::string damaged = whole;
+    const std::string audio = "<Category ID=\"102\" Name=\"Audio\">";
+    damaged.replace(damaged.find(audio), audio.size(), "<Category ID=\"102\" Name=\"Audio\" <<>");
+    f.writeApp("all_profile.xml", damaged);
+    ASSERT_TRUE(f.config().execLoadData());
+    EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 101}));
+    EXPECT_EQ(f.linkIds(), (std::vector<int>{10001001, 10001002, 10001003, 10001006, 10001007}));
+    EXPECT_TRUE(contains(f.config().libraryProblem().reason.toStdString(), " at line 12,"))
+        << f.config().libraryProblem().reason.toStdString();
+}
+
 TEST(ProfileLibraryFiles, FirstSystemLibrarySetsTheRecentLimitLastSetsTheDefault) {
     LibraryFixture f;
     f.writeApp("all_profile.xml",

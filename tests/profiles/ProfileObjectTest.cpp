@@ -304,6 +304,71 @@ TEST(ProfileObject, UnreadableFilesLeaveTheProfileAsItWas) {
     EXPECT_EQ(lastErrorCode(), ERR_BAD_POINTER);
 }
 
+// A profile file is refused when it asks for what no profile may hold: a
+// frame rate, size or bitrate beyond the editors' limits (the converter
+// would work without end or hand raw values to its filters), or an
+// extension that is a path (the output would leave its folder). The limits
+// themselves and the codes are taken.
+TEST(ProfileObject, FilesAskingForWhatNoProfileMayHoldAreRefused) {
+    TestSupport::TempDir dir;
+    const std::string good = profileXml(10001001, "MP4");
+    ProfilePtr p = loadProfile(dir.write("good.xml", good));
+    ASSERT_TRUE(p);
+    const std::string before = describeProfile(p.get());
+    struct Case {
+        const char* from;
+        const char* to;
+        // "" : taken; otherwise the end of the reason.
+        const char* refusal;
+    };
+    const std::vector<Case> cases = {
+        {"FrameRate=\"25\"", "FrameRate=\"100000\"",
+         "Video/FrameRate = 100000 is out of range (0 to 120 frames per second, or -1 for "
+         "automatic)"},
+        {"FrameRate=\"25\"", "FrameRate=\"120.5\"", "Video/FrameRate = 120.5 is out of range"},
+        {"FrameRate=\"25\"", "FrameRate=\"-0.5\"", "Video/FrameRate = -0.5 is out of range"},
+        {"Width=\"1280\"", "Width=\"100000\"",
+         "Video/Width = 100000 is out of range (0 to 5000 pixels, or -1 for automatic)"},
+        {"Height=\"720\"", "Height=\"100000\"", "Video/Height = 100000 is out of range"},
+        {"Height=\"720\"", "Height=\"-5\"", "Video/Height = -5 is out of range"},
+        {"Bitrate=\"2000\"", "Bitrate=\"50001\"",
+         "Video/Bitrate = 50001 is out of range (0 to 50000 kbit/s, or -1 for automatic)"},
+        {"Extension=\".mp4\"", "Extension=\"/../x.mp4\"",
+         "Format/Extension = \"/../x.mp4\" is no file name extension (a dot and up to 15 "
+         "letters or digits)"},
+        {"Extension=\".mp4\"", "Extension=\".mp4/..\"", "is no file name extension"},
+        {"Extension=\".mp4\"", "Extension=\"mp4\"", "is no file name extension"},
+        {"Extension=\".mp4\"", "Extension=\".\"", "is no file name extension"},
+        {"FrameRate=\"25\"", "FrameRate=\"120\"", ""},
+        {"FrameRate=\"25\"", "FrameRate=\"-1\"", ""},
+        {"FrameRate=\"25\"", "FrameRate=\"29.97\"", ""},
+        {"Width=\"1280\"", "Width=\"5000\"", ""},
+        {"Width=\"1280\"", "Width=\"-1\"", ""},
+        {"Bitrate=\"2000\"", "Bitrate=\"50000\"", ""},
+        {"Extension=\".mp4\"", "Extension=\".m2ts\"", ""},
+        {"Extension=\".mp4\"", "Extension=\".*\"", ""},
+        {"Extension=\".mp4\"", "Extension=\"\"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = good;
+        const std::size_t at = text.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.from;
+        text.replace(at, std::strlen(c.from), c.to);
+        const std::string path = dir.write("changed.xml", text);
+        if (*c.refusal == '\0') {
+            EXPECT_TRUE(p->Load(path.c_str())) << c.to << ": " << lastErrorMessage();
+            ASSERT_TRUE(p->Load(dir.file("good.xml").c_str()));
+            continue;
+        }
+        EXPECT_FALSE(p->Load(path.c_str())) << c.to;
+        EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE) << c.to;
+        const std::string message = lastErrorMessage();
+        EXPECT_EQ(message.rfind("Profile file " + path + " is refused: ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+        EXPECT_EQ(describeProfile(p.get()), before) << c.to;
+    }
+}
+
 TEST(ProfileObject, FailedSaveKeepsTheOldFile) {
     TestSupport::TempDir dir;
     ProfilePtr p = loadProfile(dir.write("p.xml", profileXml(5, "Old")));

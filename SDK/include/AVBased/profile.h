@@ -53,6 +53,13 @@ constexpr const char* PROFILE_OPTION_MAX_VIDEO_BITRATE = "max_video_bitrate";
 constexpr int PROFILE_VALUE_ORIGINAL = 0;  // keep the source's
 constexpr int PROFILE_VALUE_AUTO = -1;     // chosen automatically
 
+// The largest video values a profile may ask for: the settings editors take
+// no more, and Load refuses a file that asks for more (or for a negative
+// value other than PROFILE_VALUE_AUTO).
+constexpr int PROFILE_MAX_VIDEO_DIMENSION = 5000;  // pixels
+constexpr int PROFILE_MAX_VIDEO_BITRATE = 50000;   // kbit/s
+constexpr double PROFILE_MAX_FRAME_RATE = 120.0;   // frames per second
+
 enum ProfileStreamKind : int {
     PROFILE_STREAMS_AUDIO_VIDEO = 0,
     PROFILE_STREAMS_AUDIO_ONLY = 1,

@@ -86,8 +86,11 @@ bool CXMLDocument::LoadFile(const QString& path) {
                           .arg(m_document.ErrorRow())
                           .arg(m_document.ErrorCol());
         logLoadFailure(where, path, m_document, 0);
-        // A half-parsed tree must not pass for the file's content.
-        m_document.Clear();
+        // A half-parsed tree must not pass for the file's content, unless
+        // the document asked for what could be read.
+        if (!m_keepReadPart) {
+            m_document.Clear();
+        }
         return false;
     });
 }

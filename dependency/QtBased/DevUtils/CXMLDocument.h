@@ -28,7 +28,9 @@ public:
     virtual ~CXMLDocument();
     // Replaces the document's content with the file (TinyXML's automatic
     // encoding detection). On failure the document is left empty with
-    // TinyXML's error flag set, so a later GetRoot starts a fresh document.
+    // TinyXML's error flag set, so a later GetRoot starts a fresh document;
+    // a document that keeps what it could read (m_keepReadPart) keeps the
+    // nodes TinyXML read before a parse error instead.
     // A file whose elements nest deeper than any file of ours does is
     // refused before TinyXML reads it (xmlnesting::kMaxXmlDepth).
     virtual bool LoadFile(const QString& path);
@@ -59,6 +61,8 @@ protected:
     TiXmlDocument m_document;
     QString m_rootName;
     QString m_loadError;
+    // Set by a derived document that reads what it can of a damaged file.
+    bool m_keepReadPart = false;
 };
 
 // Walks the child elements of parent, all of them (empty or null name) or
