@@ -123,6 +123,7 @@ private slots:
     void previewVolumeIsTheOutputsVolume();
     void cropAppliesToAllInProportion();
     void cancelWritesNothingBack();
+    void effectToAllThenCancelKeepsNoFlip();
     void playbackRunsOverTheWholeTask();
     void trimStartPictureIsTheOutputsFirst();
 
@@ -391,6 +392,61 @@ void EditorOutputTest::cancelWritesNothingBack() {
     QVERIFY(!task->IsMirror());
     QCOMPARE(task->GetAudioVolume(), 1.0);
     QVERIFY(!task->IsPlaying());
+}
+
+// "Apply effect to all tasks" copies the Effect page into every task at
+// once, the edited one too, and Cancel does not take that back; a flip is
+// not an effect but the edited task's own, so it goes with Cancel and
+// reaches no other task. Each task opened again shows the effect, its
+// picture unflipped: brighter to the right, where the clip's red rises.
+void EditorOutputTest::effectToAllThenCancelKeepsNoFlip() {
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("edited")));
+    const QString other = path(QStringLiteral("src/other.mp4"));
+    QVERIFY(ImportFixtures::copyTo(m_clip, other));
+    m_window->importTaskList({other});
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 2, 30000);
+    constexpr int kGray = 3;
+    MyVideoEditorDialogClass* ui = editor()->form();
+    ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
+    ui->mirrowButton->click();
+    ui->effectComboBox->setCurrentIndex(kGray);
+    emit ui->effectComboBox->activated(kGray);
+    ui->effectApplyToAllButton->click();
+    ui->btnCancel->click();
+    QTRY_VERIFY(!editor()->isVisible());
+
+    const bool stretch = ui->OutputModecomboBox->currentIndex() == 1;
+    // Gray, and the right of the picture brighter than its left.
+    const auto grayUnflipped = [&](const QImage& shown) {
+        if (shown.isNull()) {
+            return false;
+        }
+        const QImage box = probe(shown, editor()->GetOutputAspect(), stretch, kWidth, kHeight);
+        const QRgb left = box.pixel(4, box.height() / 2);
+        const QRgb right = box.pixel(box.width() - 5, box.height() / 2);
+        const auto gray = [](QRgb c) {
+            return std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qGreen(c) - qBlue(c)) < 12;
+        };
+        return gray(left) && gray(right) && qGray(right) > qGray(left) + 20;
+    };
+    for (int row = 0; row < 2; ++row) {
+        TaskItem* task = view()->GetTask(row);
+        QCOMPARE(task->GetEffectId(), kGray);
+        QVERIFY2(!task->IsMirror(), qPrintable(QStringLiteral("row %1 mirrored").arg(row)));
+        view()->SelectRow(row);
+        m_window->shouldSelectItem();
+        m_window->on_editButton_clicked();
+        QTRY_VERIFY(editor()->isVisible());
+        QImage shown;
+        VERIFY_NOTHING_WRONG(previewPicture(shown));
+        QTRY_VERIFY2_WITH_TIMEOUT(grayUnflipped(editor()->GetOutputFrame()->GetFrameImage()),
+                                  qPrintable(QStringLiteral("row %1 shows no unflipped gray picture")
+                                                 .arg(row)),
+                                  10000);
+        QCOMPARE(editor()->GetFlipRotateState(), 0);
+        ui->btnCancel->click();
+        QTRY_VERIFY(!editor()->isVisible());
+    }
 }
 
 // The editor plays the whole task, the trim points only marked on the bar
