@@ -124,7 +124,6 @@ private slots:
     void cropAppliesToAllInProportion();
     void cancelWritesNothingBack();
     void effectToAllThenCancelKeepsNoFlip();
-    void playbackRunsOverTheWholeTask();
     void trimStartPictureIsTheOutputsFirst();
 
 private:
@@ -139,8 +138,6 @@ private:
     // Imports a copy of the clip (or of source) named name and opens the
     // editor on it; "" when it opened, else what went wrong.
     [[nodiscard]] QString openEditorOn(const QString& name, const QString& source = QString());
-    // Types the trim points into the Trim page's fields.
-    void typeTrim(const QString& start, const QString& end);
     // The picture part of the output preview while the editor plays; "" when
     // there was one, else what was missing.
     [[nodiscard]] QString previewPicture(QImage& shown);
@@ -193,15 +190,6 @@ QString EditorOutputTest::openEditorOn(const QString& name, const QString& sourc
         return QStringLiteral("the editor did not show within 30 s");
     }
     return QString();
-}
-
-void EditorOutputTest::typeTrim(const QString& start, const QString& end) {
-    MyVideoEditorDialogClass* ui = editor()->form();
-    // The end first: a start after the old end would be refused.
-    ui->trimEndLineEdit->setText(end);
-    emit ui->trimEndLineEdit->returnPressed();
-    ui->trimStartLineEdit->setText(start);
-    emit ui->trimStartLineEdit->returnPressed();
 }
 
 QString EditorOutputTest::previewPicture(QImage& shown) {
@@ -312,7 +300,7 @@ void EditorOutputTest::previewEqualsOutput() {
 
 void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
     VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("trimmed")));
-    typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:03:000"));
+    EditorFixtures::typeTrim(editor(), QStringLiteral("00:00:01:000"), QStringLiteral("00:00:03:000"));
     const QString out = path(QStringLiteral("trimmed"));
     VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     TaskItem* task = view()->GetTask(0);
@@ -449,46 +437,6 @@ void EditorOutputTest::effectToAllThenCancelKeepsNoFlip() {
     }
 }
 
-// The editor plays the whole task, the trim points only marked on the bar
-// (the user watches what lies beyond them to move them): Play from a stop
-// starts at the task's start, runs past the trim end, and the end of the
-// source stops the editor, which rewinds the bar. The trim stays as set.
-void EditorOutputTest::playbackRunsOverTheWholeTask() {
-    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("played")));
-    typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:02:000"));
-    MyVideoEditorDialogClass* ui = editor()->form();
-    AVBased::IPlayer* player = editor()->GetPlayer();
-    // The editor starts playing by itself a moment after it opens.
-    QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
-    ui->stopButton->click();
-    QCOMPARE(player->GetState(), int(AVBased::PLAYER_STOPPED));
-
-    // Positions seen while the editor plays, until it stops by itself.
-    std::vector<uint32_t> seen;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            seen.push_back(player->GetPosition());
-        }
-    });
-    sampler.start(20);
-    ui->playButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.empty(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_STOPPED), 30000);
-    sampler.stop();
-    const auto range = std::minmax_element(seen.begin(), seen.end());
-    QVERIFY2(*range.first < 500, qPrintable(QString::number(*range.first)));
-    QVERIFY2(*range.second > 3000, qPrintable(QString::number(*range.second)));
-    QVERIFY(ui->playButton->isVisibleTo(editor()));
-    QVERIFY(!ui->pauseButton->isVisibleTo(editor()));
-    QCOMPARE(ui->trimBar->value(), 0);
-    const VideoEditorDialog::Trim trim = editor()->GetTrim();
-    QCOMPARE(trim.startMs, 1000u);
-    QCOMPARE(trim.endMs, int64_t(2000));
-    editor()->form()->btnCancel->click();
-    QTRY_VERIFY(!editor()->isVisible());
-}
-
 // The picture the editor shows at the trim start is the converted file's
 // first, on a source whose time stamps do not start at zero (an MPEG
 // transport stream starts at 1.4 s): the editor's positions, the task's
@@ -508,7 +456,7 @@ void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
     AVBased::IPlayer* player = editor()->GetPlayer();
     QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
     ui->pauseButton->click();
-    typeTrim(QStringLiteral("00:00:02:000"), QStringLiteral("00:00:03:000"));
+    EditorFixtures::typeTrim(editor(), QStringLiteral("00:00:02:000"), QStringLiteral("00:00:03:000"));
     // A click on the bar at the trim start seeks there.
     const double duration = editor()->GetDuration();
     QVERIFY(duration > 3.5);
