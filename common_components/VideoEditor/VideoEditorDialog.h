@@ -404,9 +404,10 @@ private:
     bool m_bClickSeekPending = false;
     bool m_bDragging = false;
     bool m_bRewindOnPlay = true;
-    // While the player plays, pictures from this source time on are not
-    // drawn (the end point; -1: none): they are not in the output, and the
-    // editor timer stops the player on its next tick.
+    // While the player plays from Play, pictures from this source time on
+    // are not drawn (the end point; -1: none, also after a seek to or past
+    // it): they are not in the output, and the editor timer stops the
+    // player on its next tick.
     std::atomic<int64_t> m_nPlayEndMs{-1};
     int m_nTrimBarPosition = 0;
     int m_nLastSeekPosition = 0;

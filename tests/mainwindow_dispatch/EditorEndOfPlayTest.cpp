@@ -149,15 +149,18 @@ QString EditorEndOfPlayTest::openEditorOnClip(const QString& clip) {
 
 QString EditorEndOfPlayTest::sampleUntilStopped(Played& played) {
     AVBased::IPlayer* player = editor()->GetPlayer();
+    // A picture left from before (another task's, or one shown before a
+    // stop) is no picture of this play.
+    const qint64 before = editor()->GetOutputFrame()->GetFrameImage().cacheKey();
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, [&] {
         if (player->GetState() != AVBased::PLAYER_PLAYING) {
             return;
         }
         played.positions.push_back(player->GetPosition());
-        const int green = centreGreen(editor()->GetOutputFrame()->GetFrameImage());
-        if (green >= 0) {
-            played.greens.push_back(green);
+        const QImage shown = editor()->GetOutputFrame()->GetFrameImage();
+        if (!shown.isNull() && shown.cacheKey() != before) {
+            played.greens.push_back(centreGreen(shown));
         }
     });
     sampler.start(5);
@@ -281,6 +284,11 @@ void EditorEndOfPlayTest::playKeepsToTheTrim() {
                 10000);
         }
     };
+    standsAtTrimStart(QStringLiteral("stopped"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+
     // Played with the Play button, then by itself when opened again.
     for (int round = 0; round < 2; ++round) {
         const QString when = round == 0 ? QStringLiteral("played") : QStringLiteral("reopened");

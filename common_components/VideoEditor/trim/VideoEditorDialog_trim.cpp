@@ -114,7 +114,7 @@ void VideoEditorDialog::UpdateEditor() {
         on_stopButton_clicked();
         return;
     }
-    if (state == AVBased::PLAYER_PLAYING) {
+    if (state == AVBased::PLAYER_PLAYING && m_nPlayEndMs.load() >= 0) {
         // Play ends where what is kept ends (a handle may have moved).
         const int64_t end = endPointMs();
         m_nPlayEndMs = end;
@@ -413,6 +413,12 @@ void VideoEditorDialog::handleSeek() {
     }
     const uint32_t target = trimBarSourceMs();
     m_bClickSeekPending = false;
+    // Sought at or past the end point (the end handle dragged), the player
+    // shows that picture and plays on from there as asked.
+    const int64_t end = endPointMs();
+    if (end >= 0 && target >= end) {
+        m_nPlayEndMs = -1;
+    }
     // A player that keeps refusing is not asked for ever: the GUI thread
     // would hang.
     bool sought = false;
