@@ -203,6 +203,21 @@ bool keepOnlyUdfDescriptors(const std::string& imagePath) {
     return static_cast<bool>(image.flush());
 }
 
+// The folder holding VIDEO_TS of a disc authored with description from
+// the file clip (an ffmpeg command line) writes; "" when it cannot be made.
+std::string oneClipDisc(const std::string& name, const std::string& clip,
+                        const std::string& description) {
+    const std::string work = madeOnce(
+        name,
+        [&](const fs::path& work) {
+            const std::string in = "cd " + quoted(work.string()) + " && ";
+            write(work / "dvd.xml", description);
+            return run(in + clip) && run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
+        },
+        clip + description);
+    return work.empty() ? "" : work + "/disc";
+}
+
 }  // namespace
 
 std::string udfOnlyDvdImage() {
@@ -220,27 +235,11 @@ std::string udfOnlyDvdImage() {
 }
 
 std::string wideDvdFolder() {
-    const std::string work = madeOnce(
-        "wide",
-        [](const fs::path& work) {
-            const std::string in = "cd " + quoted(work.string()) + " && ";
-            write(work / "dvd.xml", kWideDvdauthorXml);
-            return run(in + wideClip()) && run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
-        },
-        wideClip() + kWideDvdauthorXml);
-    return work.empty() ? "" : work + "/disc";
+    return oneClipDisc("wide", wideClip(), kWideDvdauthorXml);
 }
 
 std::string risingDvdFolder() {
-    const std::string work = madeOnce(
-        "rising",
-        [](const fs::path& work) {
-            const std::string in = "cd " + quoted(work.string()) + " && ";
-            write(work / "dvd.xml", kRisingDvdauthorXml);
-            return run(in + risingClip()) && run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
-        },
-        risingClip() + kRisingDvdauthorXml);
-    return work.empty() ? "" : work + "/disc";
+    return oneClipDisc("rising", risingClip(), kRisingDvdauthorXml);
 }
 
 bool run(const std::string& commandLine) {
