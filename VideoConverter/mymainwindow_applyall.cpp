@@ -44,7 +44,9 @@ void MyMainWindow::VideoEditorImgWatermarkApplyToAll() {
 
 void MyMainWindow::VideoEditorEffectApplyToAll() {
     qDebug("%s", Q_FUNC_INFO);
-    applyToAllTasks([this](TaskItem* task) { SetVideoEditorEffectInfo(task); }, false);
+    // The Effect page's values. A flip or turn is the picture of the edited
+    // task alone: it reaches that task with OK only, and no other task.
+    applyToAllTasks([this](TaskItem* task) { SetVideoEditorEffectInfo(task, false); }, false);
 }
 
 void MyMainWindow::VideoEditorAudioApplyToAll() {

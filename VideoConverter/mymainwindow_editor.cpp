@@ -240,17 +240,19 @@ void MyMainWindow::CheckProfileForEditor() {
     }
 }
 
-void MyMainWindow::SetVideoEditorEffectInfo(TaskItem* task) {
+void MyMainWindow::SetVideoEditorEffectInfo(TaskItem* task, bool flips) {
     const VideoEditorDialog::EffectValues v = m_pEditorDialog->GetEffect();
     task->SetBrightness(v.brightness);
     task->SetContrast(v.contrast);
     task->SetSaturation(v.saturation);
     task->SetEffectId(v.effectId);
     task->SetDeinterlace(v.deinterlace);
-    task->SetMirror(v.mirror);
-    task->SetVerticalFlip(v.vertical);
-    task->SetRotate90Dir1(v.turnLeft);
-    task->SetRotate90Dir2(v.turnRight);
+    if (flips) {
+        task->SetMirror(v.mirror);
+        task->SetVerticalFlip(v.vertical);
+        task->SetRotate90Dir1(v.turnLeft);
+        task->SetRotate90Dir2(v.turnRight);
+    }
     task->Set3DDepth(v.depth3D);
     task->Set3DType(v.type3D);
 }

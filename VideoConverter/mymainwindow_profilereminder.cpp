@@ -30,5 +30,11 @@ void MyMainWindow::CheckWhetherRemindUsers() {
         box.exec();
         return;
     }
+    // An output of sound alone carries no sound edits: the editor's audio
+    // group is switched off.
+    AVBased::IProfileFormat* format = m_pProfile->GetFormat();
+    if (format != nullptr && format->GetStreamKind() == AVBased::PROFILE_STREAMS_AUDIO_ONLY) {
+        m_pEditorDialog->UncheckAudioEditor(true);
+    }
     ReadProfileSizeInfoForCrop();
 }

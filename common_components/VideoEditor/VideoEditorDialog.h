@@ -338,7 +338,17 @@ private:
     void setLockTexts();
 
     // Playback and trim.
+    // Seeks to the start point when rewind: the trim start, where what is
+    // kept begins (the task's start when untrimmed).
     void reSeekToStartPoint(bool rewind);
+    uint32_t startPointMs() const;
+    // Where what is kept ends, in milliseconds of the source: the trim end,
+    // or the task's end (a DVD chapter ends inside its title); -1 for a
+    // task of unknown length.
+    int64_t endPointMs() const;
+    // The bar, the time and the player at the start point, the player
+    // showing its picture.
+    void standAtStartPoint();
     // The play time label: played seconds / the task's length.
     void showPlayTime(uint64_t playedSeconds);
     // The source time of the trim bar's position, in milliseconds.
@@ -394,6 +404,11 @@ private:
     bool m_bClickSeekPending = false;
     bool m_bDragging = false;
     bool m_bRewindOnPlay = true;
+    // While the player plays from Play, pictures from this source time on
+    // are not drawn (the end point; -1: none, also after a seek to or past
+    // it): they are not in the output, and the editor timer stops the
+    // player on its next tick.
+    std::atomic<int64_t> m_nPlayEndMs{-1};
     int m_nTrimBarPosition = 0;
     int m_nLastSeekPosition = 0;
     uint64_t m_nPlayedSeconds = 0;

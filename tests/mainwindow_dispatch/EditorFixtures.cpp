@@ -1,9 +1,12 @@
 #include "EditorFixtures.h"
 
+#include <QLineEdit>
 #include <cmath>
 
 #include "ImportFixtures.h"
+#include "MyVideoEditorDialogClass.h"
 #include "PreviewGeometry.h"
+#include "VideoEditorDialog.h"
 
 namespace EditorFixtures {
 
@@ -62,6 +65,15 @@ QImage probe(const QImage& image, double aspect, bool stretch, double width, dou
     const QImage picture = image.copy(QRect(QPoint(int(p.left) + 1, int(p.top) + 1),
                                             QPoint(int(p.right) - 2, int(p.bottom) - 2)));
     return picture.scaled(kProbeSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+void typeTrim(VideoEditorDialog* editor, const QString& start, const QString& end) {
+    MyVideoEditorDialogClass* ui = editor->form();
+    // The end first: a start after the old end would be refused.
+    ui->trimEndLineEdit->setText(end);
+    emit ui->trimEndLineEdit->returnPressed();
+    ui->trimStartLineEdit->setText(start);
+    emit ui->trimStartLineEdit->returnPressed();
 }
 
 }  // namespace EditorFixtures

@@ -8,6 +8,8 @@
 #include <QSize>
 #include <QString>
 
+class VideoEditorDialog;
+
 namespace EditorFixtures {
 
 constexpr int kWidth = 320;
@@ -28,5 +30,9 @@ double psnr(const QImage& a, const QImage& b);
 // Stretch place it, scaled to the probe size. One pixel in from each side:
 // the edges are blended with the black around them.
 QImage probe(const QImage& image, double aspect, bool stretch, double width, double height);
+
+// Types the trim points ("hh:mm:ss:zzz") into the Trim page's fields of
+// editor, each confirmed with Return.
+void typeTrim(VideoEditorDialog* editor, const QString& start, const QString& end);
 
 }  // namespace EditorFixtures

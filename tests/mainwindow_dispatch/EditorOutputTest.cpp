@@ -123,7 +123,7 @@ private slots:
     void previewVolumeIsTheOutputsVolume();
     void cropAppliesToAllInProportion();
     void cancelWritesNothingBack();
-    void playbackRunsOverTheWholeTask();
+    void effectToAllThenCancelKeepsNoFlip();
     void trimStartPictureIsTheOutputsFirst();
 
 private:
@@ -138,8 +138,6 @@ private:
     // Imports a copy of the clip (or of source) named name and opens the
     // editor on it; "" when it opened, else what went wrong.
     [[nodiscard]] QString openEditorOn(const QString& name, const QString& source = QString());
-    // Types the trim points into the Trim page's fields.
-    void typeTrim(const QString& start, const QString& end);
     // The picture part of the output preview while the editor plays; "" when
     // there was one, else what was missing.
     [[nodiscard]] QString previewPicture(QImage& shown);
@@ -192,15 +190,6 @@ QString EditorOutputTest::openEditorOn(const QString& name, const QString& sourc
         return QStringLiteral("the editor did not show within 30 s");
     }
     return QString();
-}
-
-void EditorOutputTest::typeTrim(const QString& start, const QString& end) {
-    MyVideoEditorDialogClass* ui = editor()->form();
-    // The end first: a start after the old end would be refused.
-    ui->trimEndLineEdit->setText(end);
-    emit ui->trimEndLineEdit->returnPressed();
-    ui->trimStartLineEdit->setText(start);
-    emit ui->trimStartLineEdit->returnPressed();
 }
 
 QString EditorOutputTest::previewPicture(QImage& shown) {
@@ -311,7 +300,7 @@ void EditorOutputTest::previewEqualsOutput() {
 
 void EditorOutputTest::trimmedTaskLastsItsTrimmedLength() {
     VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("trimmed")));
-    typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:03:000"));
+    EditorFixtures::typeTrim(editor(), QStringLiteral("00:00:01:000"), QStringLiteral("00:00:03:000"));
     const QString out = path(QStringLiteral("trimmed"));
     VERIFY_NOTHING_WRONG(acceptAndConvert(out));
     TaskItem* task = view()->GetTask(0);
@@ -393,44 +382,59 @@ void EditorOutputTest::cancelWritesNothingBack() {
     QVERIFY(!task->IsPlaying());
 }
 
-// The editor plays the whole task, the trim points only marked on the bar
-// (the user watches what lies beyond them to move them): Play from a stop
-// starts at the task's start, runs past the trim end, and the end of the
-// source stops the editor, which rewinds the bar. The trim stays as set.
-void EditorOutputTest::playbackRunsOverTheWholeTask() {
-    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("played")));
-    typeTrim(QStringLiteral("00:00:01:000"), QStringLiteral("00:00:02:000"));
+// "Apply effect to all tasks" copies the Effect page into every task at
+// once, the edited one too, and Cancel does not take that back; a flip is
+// not an effect but the edited task's own, so it goes with Cancel and
+// reaches no other task. Each task opened again shows the effect, its
+// picture unflipped: brighter to the right, where the clip's red rises.
+void EditorOutputTest::effectToAllThenCancelKeepsNoFlip() {
+    VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("edited")));
+    const QString other = path(QStringLiteral("src/other.mp4"));
+    QVERIFY(ImportFixtures::copyTo(m_clip, other));
+    m_window->importTaskList({other});
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 2, 30000);
+    constexpr int kGray = 3;
     MyVideoEditorDialogClass* ui = editor()->form();
-    AVBased::IPlayer* player = editor()->GetPlayer();
-    // The editor starts playing by itself a moment after it opens.
-    QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
-    ui->stopButton->click();
-    QCOMPARE(player->GetState(), int(AVBased::PLAYER_STOPPED));
-
-    // Positions seen while the editor plays, until it stops by itself.
-    std::vector<uint32_t> seen;
-    QTimer sampler;
-    QObject::connect(&sampler, &QTimer::timeout, [&] {
-        if (player->GetState() == AVBased::PLAYER_PLAYING) {
-            seen.push_back(player->GetPosition());
-        }
-    });
-    sampler.start(20);
-    ui->playButton->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!seen.empty(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_STOPPED), 30000);
-    sampler.stop();
-    const auto range = std::minmax_element(seen.begin(), seen.end());
-    QVERIFY2(*range.first < 500, qPrintable(QString::number(*range.first)));
-    QVERIFY2(*range.second > 3000, qPrintable(QString::number(*range.second)));
-    QVERIFY(ui->playButton->isVisibleTo(editor()));
-    QVERIFY(!ui->pauseButton->isVisibleTo(editor()));
-    QCOMPARE(ui->trimBar->value(), 0);
-    const VideoEditorDialog::Trim trim = editor()->GetTrim();
-    QCOMPARE(trim.startMs, 1000u);
-    QCOMPARE(trim.endMs, int64_t(2000));
-    editor()->form()->btnCancel->click();
+    ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
+    ui->mirrowButton->click();
+    ui->effectComboBox->setCurrentIndex(kGray);
+    emit ui->effectComboBox->activated(kGray);
+    ui->effectApplyToAllButton->click();
+    ui->btnCancel->click();
     QTRY_VERIFY(!editor()->isVisible());
+
+    const bool stretch = ui->OutputModecomboBox->currentIndex() == 1;
+    // Gray, and the right of the picture brighter than its left.
+    const auto grayUnflipped = [&](const QImage& shown) {
+        if (shown.isNull()) {
+            return false;
+        }
+        const QImage box = probe(shown, editor()->GetOutputAspect(), stretch, kWidth, kHeight);
+        const QRgb left = box.pixel(4, box.height() / 2);
+        const QRgb right = box.pixel(box.width() - 5, box.height() / 2);
+        const auto gray = [](QRgb c) {
+            return std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qGreen(c) - qBlue(c)) < 12;
+        };
+        return gray(left) && gray(right) && qGray(right) > qGray(left) + 20;
+    };
+    for (int row = 0; row < 2; ++row) {
+        TaskItem* task = view()->GetTask(row);
+        QCOMPARE(task->GetEffectId(), kGray);
+        QVERIFY2(!task->IsMirror(), qPrintable(QStringLiteral("row %1 mirrored").arg(row)));
+        view()->SelectRow(row);
+        m_window->shouldSelectItem();
+        m_window->on_editButton_clicked();
+        QTRY_VERIFY(editor()->isVisible());
+        QImage shown;
+        VERIFY_NOTHING_WRONG(previewPicture(shown));
+        QTRY_VERIFY2_WITH_TIMEOUT(grayUnflipped(editor()->GetOutputFrame()->GetFrameImage()),
+                                  qPrintable(QStringLiteral("row %1 shows no unflipped gray picture")
+                                                 .arg(row)),
+                                  10000);
+        QCOMPARE(editor()->GetFlipRotateState(), 0);
+        ui->btnCancel->click();
+        QTRY_VERIFY(!editor()->isVisible());
+    }
 }
 
 // The picture the editor shows at the trim start is the converted file's
@@ -452,7 +456,7 @@ void EditorOutputTest::trimStartPictureIsTheOutputsFirst() {
     AVBased::IPlayer* player = editor()->GetPlayer();
     QTRY_COMPARE_WITH_TIMEOUT(player->GetState(), int(AVBased::PLAYER_PLAYING), 10000);
     ui->pauseButton->click();
-    typeTrim(QStringLiteral("00:00:02:000"), QStringLiteral("00:00:03:000"));
+    EditorFixtures::typeTrim(editor(), QStringLiteral("00:00:02:000"), QStringLiteral("00:00:03:000"));
     // A click on the bar at the trim start seeks there.
     const double duration = editor()->GetDuration();
     QVERIFY(duration > 3.5);

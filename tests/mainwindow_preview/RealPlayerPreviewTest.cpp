@@ -19,6 +19,7 @@
 #include "AVBased/player.h"
 #include "PlayerView.h"
 #include "PreviewFrame.h"
+#include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "VideoItem.h"
 #include "mymainwindow.h"
@@ -29,15 +30,14 @@ constexpr int kImportTimeoutMs = 30000;
 // A second of the clip, with room for a slow machine.
 constexpr int kPictureTimeoutMs = 5000;
 
-bool makeClip(const QString& path) {
+bool makeClip(const QString& path, const QString& picture) {
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(
         QStringLiteral("ffmpeg"),
         {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"), QStringLiteral("-f"),
          QStringLiteral("lavfi"), QStringLiteral("-i"),
-         QStringLiteral("color=c=red:s=160x120:r=25:d=1[a];"
-                        "color=c=blue:s=160x120:r=25:d=1[b];[a][b]concat"),
+         picture,
          QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
          QStringLiteral("sine=frequency=440:duration=2"), QStringLiteral("-c:v"),
          QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"),
@@ -63,12 +63,19 @@ bool bluish(const QColor& c) {
     return c.isValid() && c.blue() > 200 && c.red() < 60 && c.green() < 60;
 }
 
+bool greenish(const QColor& c) {
+    return c.isValid() && c.green() > 200 && c.red() < 60 && c.blue() < 60;
+}
+
 }  // namespace
 
 void RealPlayerPreviewTest::initTestCase() {
     QVERIFY(m_media.isValid());
     m_clip = m_media.filePath(QStringLiteral("red then blue.mp4"));
-    QVERIFY(makeClip(m_clip));
+    QVERIFY(makeClip(m_clip, QStringLiteral("color=c=red:s=160x120:r=25:d=1[a];"
+                                            "color=c=blue:s=160x120:r=25:d=1[b];[a][b]concat")));
+    m_greenClip = m_media.filePath(QStringLiteral("green.mp4"));
+    QVERIFY(makeClip(m_greenClip, QStringLiteral("color=c=lime:s=160x120:r=25:d=2")));
     QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::MoviesLocation));
     m_window = new MyMainWindow(nullptr, nullptr);
     m_window->show();
@@ -154,4 +161,67 @@ void RealPlayerPreviewTest::deletingThePlayingTaskFreesItsSource() {
 void RealPlayerPreviewTest::theFontFileReachesTheMediaLibraries() {
     QCOMPARE(QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE")),
              QCoreApplication::applicationDirPath() + QStringLiteral("/fonts.conf"));
+}
+
+// One clip playing, the other clicked in the list, the play/pause button
+// pressed to pause and pressed again to play, or the clip paused first and
+// the other clicked then: the clicked clip plays and shows its own
+// pictures, never the paused one's. The pane shows Play or Pause in one
+// place; a person presses what is shown there, soon or later after the
+// pause, each way round, many times.
+void RealPlayerPreviewTest::playAfterPauseFollowsTheSelectionEveryTime() {
+    m_window->importTaskList(QStringList{m_greenClip});
+    auto* view = m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    QTRY_COMPARE_WITH_TIMEOUT(view->GetTaskCount(), 2, kImportTimeoutMs);
+    auto* play = m_window->findChild<QToolButton*>(QStringLiteral("playButton"));
+    auto* pause = m_window->findChild<QToolButton*>(QStringLiteral("pauseButton"));
+    const auto clickRow = [view](int row) {
+        const QModelIndex index = view->GetTaskIndex(view->GetTask(row));
+        const QModelIndex name = index.sibling(index.row(), TaskItem::COLUMN_NAME);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          view->visualRect(name).center());
+    };
+    // Whichever of the two the pane shows.
+    const auto pressPlayOrPause = [play, pause] {
+        QTest::mouseClick(play->isVisible() ? play : pause, Qt::LeftButton);
+    };
+    const auto shows = [this](int row) {
+        const QColor c = shownColour(m_pane);
+        return row == 0 ? reddish(c) || bluish(c) : greenish(c);
+    };
+    clickRow(0);
+    QTRY_COMPARE(m_window->selectedItem(), view->GetTask(0));
+    QVERIFY(this->play());
+    QTRY_VERIFY_WITH_TIMEOUT(shows(0), kPictureTimeoutMs);
+    // The pause lands anywhere in the pane's 200 ms rhythm.
+    constexpr int kRounds = 24;
+    constexpr int kPauseSteps[] = {0, 30, 60, 90, 120, 150, 180, 210};
+    for (int round = 1; round <= kRounds; ++round) {
+        const int row = round % 2;
+        const bool selectFirst = round % 4 < 2;
+        if (selectFirst) {
+            clickRow(row);
+            pressPlayOrPause();
+        } else {
+            pressPlayOrPause();
+            clickRow(row);
+        }
+        QVERIFY2(m_pane->GetPlayer()->GetState() == AVBased::PLAYER_PAUSED,
+                 qPrintable(QStringLiteral("round %1: the pane's button did not pause (state %2)")
+                                .arg(round)
+                                .arg(m_pane->GetPlayer()->GetState())));
+        QTest::qWait(kPauseSteps[round % 8]);
+        pressPlayOrPause();
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            shows(row),
+            qPrintable(QStringLiteral("round %1 (%2): the pane shows %3, not row %4's pictures; "
+                                      "the player's state is %5")
+                           .arg(round)
+                           .arg(selectFirst ? "clicked, paused, played" : "paused, clicked, played")
+                           .arg(shownColour(m_pane).name())
+                           .arg(row)
+                           .arg(m_pane->GetPlayer()->GetState())),
+            kPictureTimeoutMs);
+        QCOMPARE(m_pane->GetCurPlayTask(), view->GetTask(row));
+    }
 }

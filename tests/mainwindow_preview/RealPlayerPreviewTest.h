@@ -18,6 +18,7 @@ private slots:
     void aSnapshotHoldsTheShownPicture();
     void deletingThePlayingTaskFreesItsSource();
     void theFontFileReachesTheMediaLibraries();
+    void playAfterPauseFollowsTheSelectionEveryTime();
 
 private:
     // Presses Play once it can be pressed; false when it never could.
@@ -25,6 +26,7 @@ private:
 
     QTemporaryDir m_media;
     QString m_clip;
+    QString m_greenClip;
     MyMainWindow* m_window = nullptr;
     PreviewFrame* m_pane = nullptr;
 };

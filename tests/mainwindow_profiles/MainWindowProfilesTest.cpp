@@ -3,11 +3,13 @@
 // button open them; a profile saved as a custom one with the Settings
 // dialog is the current profile and is listed after the program starts
 // again; a copy profile chosen in the dialog turns the settings off; the
-// editor is reminded of what the new profile allows.
+// editor is reminded of what the new profile allows, and an audio-only
+// profile accepted there switches the editor's audio editing off.
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -24,6 +26,7 @@
 #include "AVBased/profile.h"
 #include "MediaProbe.h"
 #include "ModalAnswers.h"
+#include "MyVideoEditorDialogClass.h"
 #include "TaskItemTreeView.h"
 #include "VideoEditorDialog.h"
 #include "WindowLookup.h"
@@ -43,6 +46,7 @@ namespace {
 
 constexpr int kMp4 = 10001001;
 constexpr int kMp4Hevc = 10001002;
+constexpr int kMp3 = 10001101;
 constexpr int kCopySameFormat = 10001702;
 
 int idOf(AVBased::IProfile* profile) {
@@ -330,6 +334,50 @@ private slots:
             QStringLiteral("The selected output format does not support editing function.")));
         QCOMPARE(sizes.size(), 1);
         editor->hide();
+    }
+
+    // The editor open on a task, its "Go to Settings section" opens Profile
+    // Settings, a profile is chosen there and accepted: a profile with
+    // video leaves the editor's audio editing on, an audio-only profile
+    // switches it off.
+    void anAudioOnlyProfileSwitchesTheEditorsAudioOff() {
+        MyMainWindow window(nullptr, nullptr);
+        pick(window, kMp4);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.importTaskList(QStringList{m_clip});
+        auto* tasks = child<TaskItemTreeView>(&window, "TaskTreeView");
+        QTRY_COMPARE(tasks->GetTaskCount(), 1);
+        tasks->SelectRow(0);
+        window.shouldSelectItem();
+        child<QToolButton>(&window, "editButton")->click();
+        auto* editor = window.findChild<VideoEditorDialog*>();
+        QTRY_VERIFY(editor->isVisible());
+        QGroupBox* audio = editor->form()->AudioEditorGroupBox;
+        audio->setChecked(true);
+        auto* settings = window.findChild<frmProfileSettings*>();
+        settings->setProperty("underTest", true);
+        const struct {
+            int profile;
+            bool audioKept;
+        } cases[] = {{kMp4, true}, {kMp3, false}};
+        for (const auto& c : cases) {
+            editor->form()->LinkProfileSettingButton->click();
+            QVERIFY(settings->isVisible());
+            pick(window, c.profile);
+            pressButton(settings, QDialogButtonBox::Ok);
+            QVERIFY(!settings->isVisible());
+            QCOMPARE(idOf(window.currentProfile()), c.profile);
+            QVERIFY(editor->isVisible());
+            QVERIFY2(audio->isChecked() == c.audioKept,
+                     qPrintable(QStringLiteral("profile %1: audio editing %2")
+                                    .arg(c.profile)
+                                    .arg(audio->isChecked() ? "on" : "off")));
+        }
+        QVERIFY(!editor->GetAudioEdit().enabled);
+        editor->form()->btnCancel->click();
+        QTRY_VERIFY(!editor->isVisible());
+        QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
     }
 
 private:

@@ -153,6 +153,25 @@ std::string wideClip() {
            "-pix_fmt yuv420p -c:a ac3 -b:a 128k -ac 2 -f dvd wide.mpg";
 }
 
+const char* const kRisingDvdauthorXml =
+    "<dvdauthor dest=\"disc\">\n"
+    " <vmgm/>\n"
+    " <titleset><titles>\n"
+    "  <video format=\"ntsc\" aspect=\"4:3\"/>\n"
+    "  <audio lang=\"en\"/>\n"
+    "  <pgc><vob file=\"rising.mpg\" chapters=\"0,3,6\"/></pgc>\n"
+    " </titles></titleset>\n"
+    "</dvdauthor>\n";
+
+std::string risingClip() {
+    return std::string("ffmpeg -nostdin -v error -y -f lavfi -i nullsrc=s=352x240:r=30000/1001,") +
+           "geq=r=128:g='" + std::to_string(kRisingGreenAtStart) + "+" +
+           std::to_string(kRisingGreenPerSecond) +
+           "*T':b=110 -f lavfi -i sine=frequency=440:sample_rate=48000 -t " +
+           std::to_string(kRisingTitleLength) + " " + kVideoCodec +
+           "-c:a ac3 -b:a 192k -ac 2 -f dvd rising.mpg";
+}
+
 // Leaves only UDF's descriptors in the volume recognition area of an image
 // (BEA01, NSR02 or NSR03, TEA01 from sector 16 on), as an image written with
 // UDF alone has them: the ISO 9660 descriptors ("CD001") are gone. False
@@ -184,6 +203,21 @@ bool keepOnlyUdfDescriptors(const std::string& imagePath) {
     return static_cast<bool>(image.flush());
 }
 
+// The folder holding VIDEO_TS of a disc authored with description from
+// the file clip (an ffmpeg command line) writes; "" when it cannot be made.
+std::string oneClipDisc(const std::string& name, const std::string& clip,
+                        const std::string& description) {
+    const std::string work = madeOnce(
+        name,
+        [&](const fs::path& work) {
+            const std::string in = "cd " + quoted(work.string()) + " && ";
+            write(work / "dvd.xml", description);
+            return run(in + clip) && run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
+        },
+        clip + description);
+    return work.empty() ? "" : work + "/disc";
+}
+
 }  // namespace
 
 std::string udfOnlyDvdImage() {
@@ -201,15 +235,11 @@ std::string udfOnlyDvdImage() {
 }
 
 std::string wideDvdFolder() {
-    const std::string work = madeOnce(
-        "wide",
-        [](const fs::path& work) {
-            const std::string in = "cd " + quoted(work.string()) + " && ";
-            write(work / "dvd.xml", kWideDvdauthorXml);
-            return run(in + wideClip()) && run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
-        },
-        wideClip() + kWideDvdauthorXml);
-    return work.empty() ? "" : work + "/disc";
+    return oneClipDisc("wide", wideClip(), kWideDvdauthorXml);
+}
+
+std::string risingDvdFolder() {
+    return oneClipDisc("rising", risingClip(), kRisingDvdauthorXml);
 }
 
 bool run(const std::string& commandLine) {

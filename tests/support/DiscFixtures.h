@@ -65,6 +65,16 @@ constexpr int kWideHeight = 480;
 constexpr int kWideColour = 0x40A060;  // red, green, blue
 std::string wideDvdFolder();
 
+// A third disc whose picture tells its time: one title of kRisingTitleLength
+// seconds with chapters starting at 0, 3 and 6 s, 352x240 MPEG-2 at 29.97
+// fps whose green is kRisingGreenAtStart + kRisingGreenPerSecond x t all
+// over (red and blue even), AC-3 stereo "en". The folder holding VIDEO_TS;
+// "" when it cannot be made.
+constexpr double kRisingTitleLength = 9.0;
+constexpr int kRisingGreenAtStart = 20;
+constexpr int kRisingGreenPerSecond = 20;
+std::string risingDvdFolder();
+
 // Copies the disc folder (the folder holding VIDEO_TS) to into; true on
 // success.
 bool copyDvdFolder(const std::string& into);

@@ -163,7 +163,17 @@ void PreviewFrame::audioCallback(void* user, int16_t* samples, int byteCount, in
 void PreviewFrame::setPaneState(int state) {
     if (m_stateLock.tryLockForWrite(kStateLockMs)) {
         m_nPaneState = state;
-        m_bControlsDirty = true;
+        // The buttons follow the new state at once: until the timer's next
+        // refresh, Play and Pause share one place and the one shown would
+        // be the state's just left, so a Play pressed right after a pause
+        // would pause again and leave the paused clip on screen. A held
+        // slider gets them on its release.
+        if (m_bSliderHeld) {
+            m_bControlsDirty = true;
+        } else {
+            UpdateControls();
+            m_bControlsDirty = false;
+        }
         m_stateLock.unlock();
     } else {
         qWarning("%s: the state lock is busy; state %d not written", Q_FUNC_INFO, state);

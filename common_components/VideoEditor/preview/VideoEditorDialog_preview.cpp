@@ -72,6 +72,15 @@ int VideoEditorDialog::processFrame(AVBased::IRawVideoFrame* frame) {
     if (frame == nullptr || o == nullptr || u == nullptr) {
         return 0;
     }
+    // Played on past the end point: not in the output, so not shown (the
+    // editor timer stops the player). Still pictures are shown anywhere.
+    const int64_t end = m_nPlayEndMs.load();
+    if (end >= 0 && frame->GetTimeStamp() >= end) {
+        AVBased::IPlayer* player = GetPlayer();
+        if (player != nullptr && player->GetState() == AVBased::PLAYER_PLAYING) {
+            return 0;
+        }
+    }
     const EditSnapshot settings = m_snapshot.get();
 
     // 1. Every step works on 32-bit pictures.

@@ -9,6 +9,7 @@
 #include <QHoverEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QToolTip>
@@ -113,6 +114,15 @@ void VideoEditorDialog::UpdateEditor() {
         on_stopButton_clicked();
         return;
     }
+    if (state == AVBased::PLAYER_PLAYING && m_nPlayEndMs.load() >= 0) {
+        // Play ends where what is kept ends (a handle may have moved).
+        const int64_t end = endPointMs();
+        m_nPlayEndMs = end;
+        if (end >= 0 && player->GetPosition() >= end) {
+            on_stopButton_clicked();
+            return;
+        }
+    }
     const double relative = static_cast<double>(player->GetPosition()) - m_dStartOffset * 1000.0;
     const int maximum = ui->trimBar->maximum();
     double shown = 0.0;
@@ -196,12 +206,54 @@ void VideoEditorDialog::AutoPlayOrPause() {
     }
 }
 
+uint32_t VideoEditorDialog::startPointMs() const {
+    return GetTrim().startMs;
+}
+
+int64_t VideoEditorDialog::endPointMs() const {
+    const Trim trim = GetTrim();
+    if (trim.endMs != TrimTimes::kToTheEnd) {
+        return trim.endMs;
+    }
+    if (!(m_dDuration > 0)) {
+        return -1;
+    }
+    return TrimTimes::SourceMsOfRatio(1.0, m_dStartOffset, m_dDuration);
+}
+
 void VideoEditorDialog::reSeekToStartPoint(bool rewind) {
+    const uint32_t start = startPointMs();
     qDebug() << "weatherReStart = " << rewind;
-    qDebug() << " pPlayer->Seek() = " << m_dStartOffset * 1000.0;
+    qDebug() << " pPlayer->Seek() = " << start;
     AVBased::IPlayer* player = GetPlayer();
     if (rewind && player != nullptr) {
-        player->Seek(static_cast<uint32_t>(std::trunc(m_dStartOffset * 1000.0)));
+        player->Seek(start);
+    }
+}
+
+void VideoEditorDialog::standAtStartPoint() {
+    const double relative = startPointMs() - m_dStartOffset * 1000.0;
+    const double whole = m_dDuration * 1000.0;
+    const int bar = relative > 0 && whole > 0
+                        ? static_cast<int>(std::trunc(relative * ui->trimBar->maximum() / whole))
+                        : 0;
+    {
+        // Placed, not clicked: no seek to the bar's rounded position.
+        const QSignalBlocker quiet(ui->trimBar);
+        ui->trimBar->setValue(bar);
+        ui->trimBar->setSliderPosition(bar);
+    }
+    m_nTrimBarPosition = bar;
+    m_nLastSeekPosition = bar;
+    m_nPlayedSeconds = relative > 0 ? static_cast<uint64_t>(relative) / 1000 : 0;
+    showPlayTime(m_nPlayedSeconds);
+    // The stopped player lets its picture go: the previews show the start
+    // point's, where the bar and the time are.
+    reSeekToStartPoint(true);
+    ui->btnPreFrame->setEnabled(true);
+    ui->btnNextFrame->setEnabled(true);
+    if (!m_pEditorTimer->isActive()) {
+        m_pEditorTimer->start(kEditorTimeMs);
     }
 }
 
@@ -213,7 +265,12 @@ void VideoEditorDialog::on_playButton_clicked() {
     m_pOriginalPreview->SetDisplayMode(m_bEditEnabled ? PlayerView::DISPLAY_VIDEO
                                                       : PlayerView::DISPLAY_PICTURE);
     m_pOutputPreview->SetStopped(false);
-    reSeekToStartPoint(m_bRewindOnPlay);
+    // What plays is what the trim keeps: from the start point, unless the
+    // player stands (paused) inside the trim.
+    const uint32_t at = player->GetPosition();
+    const int64_t end = endPointMs();
+    reSeekToStartPoint(m_bRewindOnPlay || at < startPointMs() || (end >= 0 && at >= end));
+    m_nPlayEndMs = end;
     player->Play();
     showPause();
     m_pEditorTimer->start(kEditorTimeMs);
@@ -240,19 +297,9 @@ void VideoEditorDialog::on_stopButton_clicked() {
         player->Stop();
         showPlay();
     }
-    showPlayTime(0);
-    ui->trimBar->setSliderPosition(0);
-    if (ui->trimBar->value() != 0) {
-        // Seeks to the task's start (on_trimBar_valueChanged).
-        ui->trimBar->setValue(0);
-    } else {
-        // The stopped player lets its picture go: the previews show the
-        // task's start, where the bar and the time are.
-        reSeekToStartPoint(true);
-    }
+    // Stopped, the editor stands where the next Play starts.
+    standAtStartPoint();
     ui->trimBar->repaint();
-    m_nTrimBarPosition = 0;
-    m_nLastSeekPosition = 0;
     m_pOriginalPreview->SetDisplayMode(PlayerView::DISPLAY_BLACK);
     m_pOutputPreview->SetStopped(true);
     m_pOutputPreview->repaint();
@@ -341,9 +388,10 @@ void VideoEditorDialog::showStillPictureAgain() {
         return;
     }
     // A stopped player may hold no picture (it stopped at the end): the
-    // one at the trim bar's position is shown instead.
+    // one at the trim bar's position is shown instead, the start point's
+    // itself while the editor stands there (the bar only comes near it).
     if (!player->Refresh()) {
-        player->Seek(trimBarSourceMs());
+        player->Seek(m_bRewindOnPlay ? startPointMs() : trimBarSourceMs());
     }
 }
 
@@ -365,6 +413,12 @@ void VideoEditorDialog::handleSeek() {
     }
     const uint32_t target = trimBarSourceMs();
     m_bClickSeekPending = false;
+    // Sought at or past the end point (the end handle dragged), the player
+    // shows that picture and plays on from there as asked.
+    const int64_t end = endPointMs();
+    if (end >= 0 && target >= end) {
+        m_nPlayEndMs = -1;
+    }
     // A player that keeps refusing is not asked for ever: the GUI thread
     // would hang.
     bool sought = false;
