@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kDvdExtension[] = ".VOB";
-
 // The title's first video stream and the chosen audio track.
 AVBased::SEItemFormat describeTitle(const DVDItem& item) {
     AVBased::SEItemFormat media;
@@ -111,10 +109,7 @@ bool MyMainWindow::AddConverterDVDTask(DVDItem* item, bool merge) {
 
     const TaskProfileSource source = TaskProfileSource::FromTask(item);
 
-    JobHandOver how;
-    how.folder = discOutputFolder(discPath);
-    how.sourceExtension = QString::fromLatin1(kDvdExtension);
-    how.sourcePath = discPath;
+    JobHandOver how = outputPlaceOf(item);
     how.remuxImporter = AVBased::IMPORTER_DVD;
     how.wholeSecondRemux = true;
     return handOverJobs(item, record, locator, &media, source, how, merge);

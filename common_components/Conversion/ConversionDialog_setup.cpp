@@ -30,6 +30,7 @@ std::unique_ptr<ConversionItem> makeRow(AVBased::IAVConverter* converter, int ta
                                         const QString& destination) {
     auto row = std::make_unique<ConversionItem>();
     row->taskInfo = converter->GetTaskInfo(taskId);
+    row->taskId = taskId;
     row->outputName = QFileInfo(destination).fileName();
     return row;
 }
