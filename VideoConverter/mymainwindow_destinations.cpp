@@ -169,13 +169,21 @@ void MyMainWindow::refreshDestinationNames() {
         TaskItem* top = view->GetTask(row);
         QList<TaskItem*> items{top};
         items.append(top->GetDescendants());
+        // The titles and chapters of one disc share its output place (which
+        // may look at the drives once).
+        bool placed = false;
+        JobHandOver place;
         for (TaskItem* item : items) {
             if (!isConvertible(item)) {
                 continue;
             }
+            if (!placed) {
+                place = outputPlaceOf(item);
+                placed = true;
+            }
             QString base;
             QString extension;
-            QString path = plannedOutputPath(item, outputPlaceOf(item), &base, &extension);
+            QString path = plannedOutputPath(item, place, &base, &extension);
             if (rename) {
                 path = renamedToFreePath(item, base, path);
             }

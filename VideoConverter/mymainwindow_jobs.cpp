@@ -167,10 +167,12 @@ bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& recor
     QString base;
     QString extension;
     QString path = plannedOutputPath(item, how, &base, &extension);
-    if (!applyFileExistsRule(item, base, how.sourcePath, merge, path)) {
+    const bool passed = applyFileExistsRule(item, base, how.sourcePath, merge, path);
+    // A task passed over keeps the name it was chosen as.
+    setWrittenDstName(item, path, extension);
+    if (!passed) {
         return false;
     }
-    setWrittenDstName(item, path, extension);
 
     TaskOutputProfile taskProfile;
     if (!taskProfile.Build(m_pProfile, source, m_pMultiStreamManager, m_pDeviceProfile)) {
