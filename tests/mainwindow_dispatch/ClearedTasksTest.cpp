@@ -178,6 +178,9 @@ QString ClearedTasksTest::waitForStopNotice(const QString& source) {
 
 void ClearedTasksTest::deleteAfterClearingADvdAndABluray() {
     loadTwoDiscsAndClear();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY(DiscFixtures::copyDvdFolder(path("second").toStdString()));
     loadFolder(path("second"));
     QCOMPARE(view()->GetTaskCount(), 1);
@@ -205,6 +208,9 @@ void ClearedTasksTest::deleteAfterClearingADvdAndABluray() {
 
 void ClearedTasksTest::discRenamedWhileItConvertsAfterAClear() {
     loadTwoDiscsAndClear();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
     QVERIFY(DiscFixtures::copyDvdFolder(path("moving").toStdString()));
     loadFolder(path("moving"));
     QCOMPARE(view()->GetTaskCount(), 1);
