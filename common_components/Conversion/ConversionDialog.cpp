@@ -243,9 +243,16 @@ void ConversionDialog::OnUpdate() {
         return;
     }
     if (state == BatchState::Paused && (avConverter == nullptr || avConverter->HasPendingTasks())) {
-        // Nothing converts: only the time elapsed moves on. (A paused batch
-        // whose tasks were all stopped is complete.)
+        // Nothing converts: what was in flight settles and the time elapsed
+        // moves on; the estimate of the time left waits for the batch to
+        // run again. (A paused batch whose tasks were all stopped is
+        // complete.)
+        ui->conversionTreeView->reset();
+        const ConversionTotals totals = sumConversionProgress(model->items());
         showElapsed();
+        shownSize = byteSizeToString(totals.bytesWritten);
+        ui->totalSizeLabel->setText(shownSize);
+        ui->progressBar->setValue(static_cast<int>(totals.progress));
         return;
     }
     ui->conversionTreeView->reset();
