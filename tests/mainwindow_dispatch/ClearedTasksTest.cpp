@@ -258,8 +258,10 @@ void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
     QCOMPARE(dialog()->taskCount(), 2);
     QCOMPARE(cell(0, 1), QString("slow.mp4"));
 
+    m_boxes->observe([] { ImportFixtures::keepBoxScreen(QStringLiteral("source_gone_stopped")); });
     QVERIFY(QDir().rename(path("both/going"), path("both/gone")));
     const QString notice = waitForStopNotice(discName);
+    m_boxes->observe({});
     QVERIFY2(notice.isEmpty(), qPrintable(notice));
     // The disc's row is stopped, the file's waits for Continue.
     QCOMPARE(cell(1, 3), QString("Cancel"));
