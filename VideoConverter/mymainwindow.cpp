@@ -214,8 +214,7 @@ void MyMainWindow::releaseTasks() {
         return;
     }
     ui->playerFrame->playerClose();
-    m_pSelectedItem = nullptr;
-    m_pPlayingItem = nullptr;
+    forgetAllTaskPointers();
     // Sources first, then the items, whose destructors free the importers
     // they share: all of it must be gone before the AV manager is.
     m_videoTasks.FreeOpenSources();
@@ -324,6 +323,10 @@ void MyMainWindow::changeEvent(QEvent* event) {
             updateStatusBar();
         }
         retranslateTaskNames();
+    }
+    // Back in the window: the files in the output folders may have changed.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        scheduleDestinationRefresh();
     }
     MyWidget::changeEvent(event);
 }

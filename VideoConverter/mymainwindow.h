@@ -716,14 +716,28 @@ private:
     // ---- Task-list helpers ----
     void freeItemSources(TaskItem* item);
     void announceDeletion(TaskItem* root);
+    // Every pointer this window keeps into root's subtree becomes null.
     void forgetPointersInto(TaskItem* root);
+    // The same for every task: the list is being emptied.
+    void forgetAllTaskPointers();
     // The other root(s) of the same Blu-ray disc.
     QList<TaskItem*> bdPartnersOf(TaskItem* item) const;
     bool playOrPauseOnSpace(QObject* watched, QEvent* event);
 
+    // ---- Destination names ----
+    // Every task's destination name is made again, soon after anything
+    // that names the outputs may have changed.
+    void connectDestinationRefresh();
+    void scheduleDestinationRefresh();
+    void refreshDestinationNames();
+
     // ---- Watched-source helpers ----
-    // Takes every task imported from path out of the list and says so once.
+    // Takes every task imported from path out of the list and says so once;
+    // their conversions that have not ended are stopped.
     void removeVanishedSourceTasks(const QString& path);
+    // The path the task's top-level task was imported from; "" when it is
+    // not known.
+    QString importedSourceOf(TaskItem* task) const;
 
     // ---- Stream-choice helpers ----
     void connectStreamControls();
@@ -832,6 +846,22 @@ private:
         const char* remuxImporter = nullptr;
         bool wholeSecondRemux = false;  // remux ranges in whole seconds
     };
+    // Where the item's output goes: the output folder (a disc's or the
+    // source's for the same-as-source entry), the extension a ".*" profile
+    // keeps and the source path.
+    JobHandOver outputPlaceOf(TaskItem* item) const;
+    // The item's output path before the file-exists rule: the folder, its
+    // chosen destination name fitted to the file system and the current
+    // profile's extension (into *extension); *base is the output base name
+    // the Rename rule numbers.
+    QString plannedOutputPath(TaskItem* item, const JobHandOver& how, QString* base,
+                              QString* extension) const;
+    // The Rename rule: path, numbered from base until it is free on the
+    // disk under a name no other task uses.
+    QString renamedToFreePath(TaskItem* task, const QString& base, QString path) const;
+    // The item's destination name becomes the name of path, the name it was
+    // chosen as kept.
+    static void setWrittenDstName(TaskItem* item, const QString& path, const QString& extension);
     // The output path under the file-exists rule, the task's own profile,
     // and the job(s): a remux task, one timeline or one per split part.
     bool handOverJobs(TaskItem* item, const AVBased::SEItemInfo& record, const QByteArray& locator,
@@ -980,6 +1010,8 @@ private:
     bool m_bLastOfMerge = true;
     // Set from the Convert press until the dispatch ended the relay run.
     bool m_bDispatchRunning = false;
+    // A refresh of the destination names is on its way.
+    bool m_bDestinationRefreshQueued = false;
     // Builds the timelines of a batch; made on first use, kept for the run.
     AVBased::IAVImporter* m_pBatchImporter = nullptr;
     // The ".seix" file of the row that owns the open timeline, and whether

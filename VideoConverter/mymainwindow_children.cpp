@@ -102,6 +102,7 @@ void MyMainWindow::initConveterDialog() {
     connect(m_pConversionDialog, &ConversionDialog::MakeNoise, this,
             &MyMainWindow::VoiceControlSystem);
     connectDispatchControls();
+    connectDestinationRefresh();
 }
 
 void MyMainWindow::initEditorDialog() {

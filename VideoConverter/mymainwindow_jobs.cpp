@@ -36,28 +36,8 @@
 namespace {
 
 enum SplitMode { kSplitByNumber = 0, kSplitByTime = 1, kSplitBySize = 2 };
-const char kKeepSourceExtension[] = ".*";
 const char kAppleTvText[] = "Apple TV";
 const char kMxfSuffix[] = "mxf";
-// Bytes kept free in an output's name for what may follow it: the
-// "_Part<n>" of a split output's parts (up to 999 parts), and the number
-// "(n)" the Rename rule adds (up to 99999).
-constexpr int kPartNameRoom = 8;
-constexpr int kNumberRoom = 7;
-
-// name without extension when it ends with it; otherwise its complete base
-// name.
-QString nameWithoutExtension(const QString& fileName, const QString& extension) {
-    if (!extension.isEmpty() && fileName.endsWith(extension)) {
-        return fileName.left(fileName.size() - extension.size());
-    }
-    return QFileInfo(fileName).completeBaseName();
-}
-
-// The extension of the file name in path, with its dot; "" without one.
-QString extensionOf(const QString& path) {
-    return QString::fromStdString(TarvoBased::get_file_ext(path.toStdString()));
-}
 
 // Whether the two paths name one file (the same file through another
 // spelling or link included); false when either does not exist.
@@ -100,17 +80,7 @@ bool MyMainWindow::applyFileExistsRule(TaskItem* task, const QString& base,
         }
         return true;
     }
-    // Rename: a path free on the disk under a name no other task uses.
-    const QModelIndex index = ui->TaskTreeView->GetTaskIndex(task);
-    do {
-        const QByteArray baseUtf8 = base.toUtf8();
-        const QByteArray pathUtf8 = path.toUtf8();
-        path = QString::fromStdString(makePath(baseUtf8.constData(), pathUtf8.constData()));
-        const QString extension = extensionOf(path);
-        const QString candidate = nameWithoutExtension(QFileInfo(path).fileName(), extension);
-        const QString name = ui->TaskTreeView->GetUniqueDstName(base, candidate, index);
-        path = QFileInfo(path).path() + QLatin1Char('/') + name + extension;
-    } while (pathExists(path));
+    path = renamedToFreePath(task, base, path);
     return true;
 }
 
@@ -184,13 +154,7 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
 
     // Output path: the output folder (or the source's), the destination
     // name and the profile's extension (or the source's for ".*").
-    JobHandOver how;
-    how.folder = ui->outputComboBox->currentText();
-    if (how.folder == sameAsSourceText()) {
-        how.folder = QFileInfo(sourcePath).absolutePath();
-    }
-    how.sourceExtension = extensionOf(taskName);
-    how.sourcePath = sourcePath;
+    JobHandOver how = outputPlaceOf(item);
     how.sourceDuration = sourceDuration;
     return handOverJobs(item, record, locator, &media, TaskProfileSource::FromTask(item), how,
                         merge);
@@ -200,31 +164,15 @@ bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& recor
                                 const QByteArray& locator, const AVBased::SEItemFormat* media,
                                 const TaskProfileSource& source, const JobHandOver& how,
                                 bool merge) {
-    const QString extensionText = QString::fromUtf8(m_pProfile->GetFormat()->GetExtension());
-    const QString folder =
-        QString::fromStdString(TarvoBased::append_path_delimiter(how.folder.toStdString()));
-    const QString extension =
-        extensionText.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
-            ? how.sourceExtension
-            : extensionText;
-    // The name must fit the folder's file system with its extension, the
-    // "_Part<n>" of a split output's parts, and for the Rename rule a number
-    // "(n)": a longer one is shortened here, where it is chosen, rather than
-    // failing when the finished output takes it. A part takes its number
-    // after "_Part<n>" when a part of that name exists (a second batch into
-    // the same folder), so a split name keeps room for both.
-    const int room = fileNameLimit(folder) - extension.toUtf8().size() -
-                     (item->IsSplitEnabled() ? kPartNameRoom + kNumberRoom : 0);
-    const QString base =
-        cutToUtf8Bytes(QFileInfo(item->GetOutputName()).completeBaseName(), room - kNumberRoom);
-    // A name the Rename rule numbered for an earlier batch is made again
-    // from the name it came from: the folder and the format may differ now.
-    const QString chosen = item->GetChosenDstName();
-    QString path = folder + cutToUtf8Bytes(chosen, room) + extension;
-    if (!applyFileExistsRule(item, base, how.sourcePath, merge, path)) {
+    QString base;
+    QString extension;
+    QString path = plannedOutputPath(item, how, &base, &extension);
+    const bool passed = applyFileExistsRule(item, base, how.sourcePath, merge, path);
+    // A task passed over keeps the name it was chosen as.
+    setWrittenDstName(item, path, extension);
+    if (!passed) {
         return false;
     }
-    item->SetNumberedDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension), chosen);
 
     TaskOutputProfile taskProfile;
     if (!taskProfile.Build(m_pProfile, source, m_pMultiStreamManager, m_pDeviceProfile)) {

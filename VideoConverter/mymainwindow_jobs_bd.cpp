@@ -16,12 +16,6 @@
 #include "avbase_url.h"
 #include "mymainwindow.h"
 
-namespace {
-
-const char kBlurayExtension[] = ".m2ts";
-
-}  // namespace
-
 bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
     qDebug("%s", Q_FUNC_INFO);
     if (item == nullptr || !item->IsChecked() || item->getCurMovieInfo() == nullptr) {
@@ -72,10 +66,7 @@ bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
 
     const TaskProfileSource source = TaskProfileSource::FromTask(item);
 
-    JobHandOver how;
-    how.folder = discOutputFolder(item->getDiscPath());
-    how.sourceExtension = QString::fromLatin1(kBlurayExtension);
-    how.sourcePath = sourcePath;
+    JobHandOver how = outputPlaceOf(item);
     how.remuxImporter = streamFile ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT;
     how.wholeSecondRemux = true;
     QCoreApplication::processEvents();

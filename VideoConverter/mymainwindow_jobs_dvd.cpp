@@ -109,10 +109,7 @@ bool MyMainWindow::AddConverterDVDTask(DVDItem* item, bool merge) {
 
     const TaskProfileSource source = TaskProfileSource::FromTask(item);
 
-    JobHandOver how;
-    how.folder = discOutputFolder(discPath);
-    how.sourceExtension = QString::fromLatin1(kDvdTitleExtension);
-    how.sourcePath = discPath;
+    JobHandOver how = outputPlaceOf(item);
     how.remuxImporter = AVBased::IMPORTER_DVD;
     how.wholeSecondRemux = true;
     return handOverJobs(item, record, locator, &media, source, how, merge);

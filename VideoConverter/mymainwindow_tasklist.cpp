@@ -193,15 +193,27 @@ void MyMainWindow::freeDeletedItems(TaskItem* item) {
 }
 
 void MyMainWindow::forgetPointersInto(TaskItem* root) {
-    const auto within = [root](TaskItem* kept) {
-        return kept != nullptr && (kept == root || root->IsAncestorOf(kept));
-    };
+    // The kept pointers are only compared with the live subtree, never
+    // followed: one of them may name a task that is gone already.
+    const QList<TaskItem*> doomed = withDescendants(root);
+    const QSet<TaskItem*> subtree(doomed.cbegin(), doomed.cend());
     for (TaskItem** kept :
          {&m_pSelectedItem, &m_pPlayingItem, &m_pTitleModeItem, &m_pFileModeItem}) {
-        if (within(*kept)) {
+        if (subtree.contains(*kept)) {
             *kept = nullptr;
         }
     }
+    for (auto it = m_destinationMap.begin(); it != m_destinationMap.end();) {
+        it = subtree.contains(it.value()) ? m_destinationMap.erase(it) : std::next(it);
+    }
+}
+
+void MyMainWindow::forgetAllTaskPointers() {
+    m_pSelectedItem = nullptr;
+    m_pPlayingItem = nullptr;
+    m_pTitleModeItem = nullptr;
+    m_pFileModeItem = nullptr;
+    m_destinationMap.clear();
 }
 
 void MyMainWindow::slt_deleteItem(TaskItem* item) {
@@ -266,8 +278,7 @@ void MyMainWindow::removeItemFromMap(TaskItem* item) {
 void MyMainWindow::on_clearButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
     MainUiPlayerClose();
-    m_pSelectedItem = nullptr;
-    m_pPlayingItem = nullptr;
+    forgetAllTaskPointers();
     m_videoTasks.FreeOpenSources();
     freeDiscSources(m_discSources.keys());
     m_pPreviewSource = nullptr;
@@ -300,8 +311,7 @@ void MyMainWindow::ResetWhenHasNoTask() {
     emit sendDeleteTaskItem(nullptr);
     emit sendSeletTaskItem(nullptr);
     emit sendSetPlayTaskItem(nullptr);
-    m_pSelectedItem = nullptr;
-    m_pPlayingItem = nullptr;
+    forgetAllTaskPointers();
     m_pPreviewImporter = nullptr;
     setEnabledIf(ui->editButton, false);
     setEnabledIf(ui->splitButton, false);

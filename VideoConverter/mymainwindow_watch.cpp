@@ -112,6 +112,15 @@ void MyMainWindow::foundWatchFileOrDirChange(const QString& path) {
     }
 }
 
+QString MyMainWindow::importedSourceOf(TaskItem* task) const {
+    TaskItem* top = task;
+    while (top != nullptr && top->Parent() != nullptr &&
+           top->Parent()->GetKind() != TaskItem::KIND_ROOT) {
+        top = top->Parent();
+    }
+    return top != nullptr ? m_itemSourcePaths.value(top) : QString();
+}
+
 void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
     // Every task imported from the path goes: the path is watched once, so
     // a task left behind would point at a missing file for good.
@@ -121,6 +130,12 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
             vanished.append(it.key());
         }
     }
+    // What converts from the path stops with its tasks: no output is
+    // written for a task that has left the list.
+    const QStringList unwritten = vanished.isEmpty() || m_pConversionDialog == nullptr
+                                      ? QStringList()
+                                      : m_pConversionDialog->stopTasksFrom(path);
+    QString sourceName;
     QString fileName;
     const bool selectionWasSet = m_pSelectedItem != nullptr;
     for (TaskItem* item : vanished) {
@@ -145,6 +160,9 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
             }
         }
         freeItemSources(item);
+        if (sourceName.isEmpty()) {
+            sourceName = item->GetTaskName();
+        }
         if (item->IsVideoFileKind() && fileName.isEmpty()) {
             fileName = item->GetTaskName();
         }
@@ -162,14 +180,23 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
             box->clear();
         }
     }
-    // Told once per vanished file, after its tasks are gone: the box runs a
-    // nested event loop, in which no pointer to them may be pending. Disc
-    // folders go without a message.
-    if (!fileName.isEmpty()) {
+    // Told once per vanished path, after its tasks are gone: the box runs a
+    // nested event loop, in which no pointer to them may be pending. A
+    // conversion stopped (or failed) for the loss is always told, with the
+    // outputs it did not write; otherwise disc folders go without a
+    // message.
+    QString text;
+    if (!unwritten.isEmpty()) {
+        text = tr("The source \"%1\" is no longer there, so its conversion was stopped.",
+                  "源\"%1\"已不存在，因此其转换已停止。")
+                   .arg(sourceName);
+    } else if (!fileName.isEmpty()) {
+        text = tr("The source file \"%1\" doesn't exist.", "源文件\"%1\"不存在。").arg(fileName);
+    }
+    if (!text.isEmpty()) {
         qDebug(" START %s", "notifyUser");
-        Tarvo::Utililty_Qt::notifyUser(
-            tr("The source file \"%1\" doesn't exist.", "源文件\"%1\"不存在。").arg(fileName),
-            QString(), QMessageBox::Ok, QMessageBox::Warning, QString());
+        Tarvo::Utililty_Qt::notifyUser(text, unwritten.join(QLatin1Char('\n')), QMessageBox::Ok,
+                                       QMessageBox::Warning, QString());
         qDebug(" END %s", "notifyUser");
     }
 }

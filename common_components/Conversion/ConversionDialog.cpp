@@ -95,6 +95,37 @@ int ConversionDialog::taskCount() const {
     return model->count();
 }
 
+void ConversionDialog::addRowSource(int firstRow, const QString& source) {
+    for (int row = qMax(firstRow, 0); row < model->count(); ++row) {
+        QStringList& sources = model->itemAt(row)->sources;
+        if (!sources.contains(source)) {
+            sources.append(source);
+        }
+    }
+}
+
+QStringList ConversionDialog::stopTasksFrom(const QString& source) {
+    QStringList unwritten;
+    if (avConverter == nullptr || model->currentConverter() == nullptr) {
+        return unwritten;
+    }
+    for (ConversionItem* row : model->items()) {
+        if (!row->sources.contains(source) || row->taskInfo == nullptr) {
+            continue;
+        }
+        if (row->pending() && row->taskId >= 0) {
+            avConverter->CancelTask(row->taskId);
+        }
+        // Stopped now, or ended already without its output (the source may
+        // have gone from under it before it was missed here).
+        if (row->taskInfo->state.load() != AVBased::CONVERT_TASK_FINISHED) {
+            unwritten.append(row->outputName);
+        }
+    }
+    ui->conversionTreeView->viewport()->update();
+    return unwritten;
+}
+
 QByteArray ConversionDialog::timelineFilePath(int row) const {
     const ConversionItem* item = model->itemAt(row);
     if (item == nullptr) {
@@ -146,18 +177,24 @@ void ConversionDialog::on_startButton_clicked() {
     if (firstStart) {
         runningClock.reset();
         timeLeft.reset();
+        batchClock.reset();
+        batchClock.run();
     }
     runningClock.run();
     applyStateTexts();
     updateTimer->start(kPollMs);
     if (!avConverter->Start()) {
         traceLog(QStringLiteral("Start Converter Error! "), objectName(), nullptr, nullptr);
-        // Nothing runs: the window stays startable and says why.
-        updateTimer->stop();
+        // Nothing runs: the window stays startable and says why; a paused
+        // batch stays paused, its time going on.
         runningClock.stop();
         keepSystemAwake(true);
         if (firstStart) {
             startTime = 0;
+            batchClock.reset();
+        }
+        if (before != BatchState::Paused) {
+            updateTimer->stop();
         }
         state = before == BatchState::Paused ? BatchState::Paused : BatchState::Idle;
         applyStateTexts();
@@ -194,7 +231,7 @@ void ConversionDialog::pauseConversion() {
     runningClock.stop();
     state = BatchState::Paused;
     applyStateTexts();
-    updateTimer->stop();
+    // The poll goes on, for the time elapsed only (see OnUpdate).
     avConverter->Pause();
     keepSystemAwake(true);
     ui->conversionTreeView->viewport()->update();
@@ -205,17 +242,31 @@ void ConversionDialog::OnUpdate() {
     if (startTime == 0) {
         return;
     }
+    if (state == BatchState::Paused && (avConverter == nullptr || avConverter->HasPendingTasks())) {
+        // Nothing converts: what was in flight settles and the time elapsed
+        // moves on; the estimate of the time left waits for the batch to
+        // run again. (A paused batch whose tasks were all stopped is
+        // complete.)
+        ui->conversionTreeView->reset();
+        const ConversionTotals totals = sumConversionProgress(model->items());
+        showElapsed();
+        shownSize = byteSizeToString(totals.bytesWritten);
+        ui->totalSizeLabel->setText(shownSize);
+        ui->progressBar->setValue(static_cast<int>(totals.progress));
+        return;
+    }
     ui->conversionTreeView->reset();
     keepSystemAwake(false);
 
     if (avConverter != nullptr && !avConverter->HasPendingTasks()) {
         updateTimer->stop();
         keepSystemAwake(true);
+        batchClock.stop();
         ConversionTotals totals = sumConversionProgress(model->items());
         // Nothing is left: the last estimate no longer holds.
         totals.hasTimeLeft = true;
         totals.timeLeftSeconds = 0;
-        showTotals(totals, nowSeconds() - startTime);
+        showTotals(totals);
         // A batch whose tasks did not all finish never reads as wholly done.
         const bool allFinished = totals.failedRows == 0 && totals.countedRows == model->count();
         ui->progressBar->setValue(allFinished ? 100 : static_cast<int>(totals.progress));
@@ -248,18 +299,23 @@ void ConversionDialog::OnUpdate() {
         totals.hasTimeLeft = totals.converterTimeLeftMs > 0.0;
         totals.timeLeftSeconds = static_cast<unsigned int>(totals.converterTimeLeftMs * 0.001);
     }
-    showTotals(totals, nowSeconds() - startTime);
+    showTotals(totals);
     ui->progressBar->setValue(static_cast<int>(totals.progress));
 }
 
-void ConversionDialog::showTotals(const ConversionTotals& totals, qint64 elapsedSeconds) {
+void ConversionDialog::showTotals(const ConversionTotals& totals) {
+    showElapsed();
     timeLeftKnown = totals.hasTimeLeft;
-    shownElapsed = secondsToTimeString(static_cast<unsigned int>(qMax<qint64>(elapsedSeconds, 0)));
     shownTimeLeft = totals.hasTimeLeft ? secondsToTimeString(totals.timeLeftSeconds) : QString();
     shownSize = byteSizeToString(totals.bytesWritten);
-    ui->timeElapseLabel->setText(shownElapsed);
     ui->timeLeftLabel->setText(timeLeftKnown ? shownTimeLeft : tr("N/A", "未知"));
     ui->totalSizeLabel->setText(shownSize);
+}
+
+void ConversionDialog::showElapsed() {
+    const double seconds = std::floor(qMax(batchClock.seconds(), 0.0));
+    shownElapsed = secondsToTimeString(static_cast<unsigned int>(seconds));
+    ui->timeElapseLabel->setText(shownElapsed);
 }
 
 void ConversionDialog::showFailureSummary() {
@@ -372,6 +428,7 @@ void ConversionDialog::clearBatch() {
     startTime = 0;
     runningClock.reset();
     timeLeft.reset();
+    batchClock.reset();
     updateTimer->stop();
     model->clear();
     state = BatchState::Idle;

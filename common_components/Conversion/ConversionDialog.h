@@ -83,6 +83,14 @@ public:
                            double sourceStart);
 
     int taskCount() const;
+    // The rows from firstRow to the last are made from source too (a path
+    // the main window imported tasks from).
+    void addRowSource(int firstRow, const QString& source);
+    // The source is gone: the converter's task of every row made from it
+    // that has not ended is cancelled, the other rows go on. The output
+    // names of the rows made from it that are not written: those stopped
+    // and those that had ended without their output.
+    QStringList stopTasksFrom(const QString& source);
     // The row's ".seix" file as UTF-8; empty when the row has none or there
     // is no such row.
     QByteArray timelineFilePath(int row) const;
@@ -96,10 +104,13 @@ public:
     int converterProcessCount() const { return m_converterProcessCount; }
 
     static void setConverterFactory(ConverterFactory factory);
-    // The clock the batch's running time is read from (milliseconds that
-    // never go back; empty: the system's steady clock), for a test that
-    // moves time itself.
-    void setRunningClockSource(RunningClock::Source source) { runningClock.setSource(source); }
+    // The clock the batch's times are read from (milliseconds that never go
+    // back; empty: the system's steady clock), for a test that moves time
+    // itself.
+    void setRunningClockSource(RunningClock::Source source) {
+        runningClock.setSource(source);
+        batchClock.setSource(source);
+    }
 
 public slots:
     // Starts, pauses or continues the batch; on a completed batch it
@@ -144,7 +155,10 @@ private:
     void waitForStopPass();
     void releaseConverter();
     void clearBatch();
-    void showTotals(const ConversionTotals& totals, qint64 elapsedSeconds);
+    void showTotals(const ConversionTotals& totals);
+    // The time elapsed since the batch was first started, paused spans
+    // included, on its label.
+    void showElapsed();
     // Below the totals: how many tasks of the batch failed, each one's
     // reason in the tool tip; hidden while none did.
     void showFailureSummary();
@@ -157,6 +171,8 @@ private:
     AVBased::IAVConverter* avConverter = nullptr;
     AVBased::IAVImporter* simpleImporter = nullptr;
     QTimer* updateTimer = nullptr;
+    // Wall-clock second of the batch's first start; 0 while it has not
+    // started.
     qint64 startTime = 0;
     int cpuCoreCount = 0;
     int maxProcessCount = 0;
@@ -177,4 +193,7 @@ private:
     // the time left fed from it.
     RunningClock runningClock;
     TimeLeftEstimate timeLeft;
+    // The time elapsed: from the first start to the end of the batch, the
+    // paused spans counted too.
+    RunningClock batchClock;
 };

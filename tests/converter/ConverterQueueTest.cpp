@@ -128,6 +128,43 @@ TEST(ConverterQueue, StopCancelsRunningAndWaitingTasksAndLeavesNoOutput) {
     EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
 }
 
+TEST(ConverterQueue, CancellingOneTaskLeavesTheOthersGoing) {
+    ASSERT_FALSE(MediaSamples::slowClip().empty());
+    ASSERT_FALSE(MediaSamples::markedClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    ConverterPtr converter = makeConverter(1, 1);
+    const int first = converter->AddTask(MediaSamples::slowClip().c_str(),
+                                         out.file("a.mp4").c_str(), profile.get(), 0, nullptr);
+    const int second = converter->AddTask(MediaSamples::slowClip().c_str(),
+                                          out.file("b.mp4").c_str(), profile.get(), 0, nullptr);
+    const int third = converter->AddTask(MediaSamples::markedClip().c_str(),
+                                         out.file("c.mp4").c_str(), profile.get(), 0, nullptr);
+    AVBased::ConvertTaskInfo* running = converter->GetTaskInfo(first);
+    AVBased::ConvertTaskInfo* waiting = converter->GetTaskInfo(second);
+    AVBased::ConvertTaskInfo* kept = converter->GetTaskInfo(third);
+    ASSERT_TRUE(converter->Start());
+    ASSERT_TRUE(waitForOutput(*running));
+
+    // The one that runs, while the queue is paused, and one that waits.
+    converter->Pause();
+    EXPECT_TRUE(converter->CancelTask(first));
+    EXPECT_TRUE(converter->CancelTask(second));
+    EXPECT_EQ(waiting->state.load(), AVBased::CONVERT_TASK_CANCELLED);
+    EXPECT_FALSE(converter->CancelTask(99));
+    EXPECT_NE(GetTarvoException()->GetCode(), 0);
+    ASSERT_TRUE(converter->Start());
+    ASSERT_TRUE(runToEnd(*converter));
+    EXPECT_EQ(running->state.load(), AVBased::CONVERT_TASK_CANCELLED);
+    EXPECT_EQ(waiting->state.load(), AVBased::CONVERT_TASK_CANCELLED);
+    EXPECT_EQ(kept->state.load(), AVBased::CONVERT_TASK_FINISHED);
+    EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"c.mp4"});
+    // An ended task stays as it ended.
+    EXPECT_TRUE(converter->CancelTask(third));
+    EXPECT_EQ(kept->state.load(), AVBased::CONVERT_TASK_FINISHED);
+}
+
 TEST(ConverterQueue, AddingRefusesMissingArguments) {
     ProfilePtr profile = installedProfile(kMp4H264);
     ASSERT_TRUE(profile);

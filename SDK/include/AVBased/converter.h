@@ -120,6 +120,11 @@ public:
     // Converts only lengthMs (-1: to the end) from startMs of a remux task's
     // source.
     virtual bool SetTaskTimeRange(int taskId, int startMs, int lengthMs) = 0;
+    // Cancels one task, the others going on: a waiting task ends at once, a
+    // running or paused one as soon as its stages stop; either way in
+    // CONVERT_TASK_CANCELLED with no output left behind. Nothing for a task
+    // that has ended; false for an unknown id.
+    virtual bool CancelTask(int taskId) = 0;
 };
 
 }  // namespace AVBased

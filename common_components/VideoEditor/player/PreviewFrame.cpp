@@ -338,11 +338,15 @@ void PreviewFrame::removeItem(TaskItem* item, bool withChildren) {
         m_pCurPlayTask = nullptr;
         m_pView->GetControlBar()->setPlayingItem(nullptr);
     }
+    // The control bar shows the last of the three that was set: it lets go
+    // with any of them.
     if (removed(m_pSelectedTask)) {
         m_pSelectedTask = nullptr;
+        m_pView->GetControlBar()->setPlayingItem(nullptr);
     }
     if (m_pPreTask != nullptr && item->ContainsItem(m_pPreTask)) {
         m_pPreTask = nullptr;
+        m_pView->GetControlBar()->setPlayingItem(nullptr);
     }
     UpdateControls();
 }

@@ -52,6 +52,14 @@ TaskSourceKind sourceKind(const char* importerName) {
                 (std::string("Unknown importer \"") + importerName + "\" for a task").c_str());
 }
 
+std::shared_ptr<ConvertTask> taskOf(const TaskQueue& queue, int taskId) {
+    std::shared_ptr<ConvertTask> task = queue.find(taskId);
+    if (!task) {
+        TARVO_THROW(ERR_NOT_FOUND, ("No task with the id " + std::to_string(taskId)).c_str());
+    }
+    return task;
+}
+
 }  // namespace
 
 AVConverter::AVConverter(AVBased::IAVManager* manager) : manager_(manager) {}
@@ -116,10 +124,7 @@ void AVConverter::RemoveAllTasks() {
 
 AVBased::ConvertTaskInfo* AVConverter::GetTaskInfo(int taskId) {
     return TARVO_BOUNDARY(static_cast<AVBased::ConvertTaskInfo*>(nullptr), [&] {
-        const std::shared_ptr<ConvertTask> task = queue_.find(taskId);
-        if (!task) {
-            TARVO_THROW(ERR_NOT_FOUND, ("No task with the id " + std::to_string(taskId)).c_str());
-        }
+        const std::shared_ptr<ConvertTask> task = taskOf(queue_, taskId);
         succeeded();
         return &task->info();
     });
@@ -139,10 +144,7 @@ void AVConverter::SetCpuCoreCount(int count) {
 
 bool AVConverter::SetTaskTimeRange(int taskId, int startMs, int lengthMs) {
     return TARVO_BOUNDARY(false, [&] {
-        const std::shared_ptr<ConvertTask> task = queue_.find(taskId);
-        if (!task) {
-            TARVO_THROW(ERR_NOT_FOUND, ("No task with the id " + std::to_string(taskId)).c_str());
-        }
+        const std::shared_ptr<ConvertTask> task = taskOf(queue_, taskId);
         if (task->state() != AVBased::CONVERT_TASK_WAITING) {
             TARVO_THROW(ERR_BAD_STATE, "The time range of a task is set before it starts");
         }
@@ -153,6 +155,15 @@ bool AVConverter::SetTaskTimeRange(int taskId, int startMs, int lengthMs) {
         range.start = startMs / 1000.0;
         range.length = lengthMs < 0 ? -1.0 : lengthMs / 1000.0;
         task->setRange(range);
+        succeeded();
+        return true;
+    });
+}
+
+bool AVConverter::CancelTask(int taskId) {
+    return TARVO_BOUNDARY(false, [&] {
+        // A running task that ends starts the next waiting one itself.
+        taskOf(queue_, taskId)->cancel();
         succeeded();
         return true;
     });

@@ -30,6 +30,7 @@ public:
     void SetMaxProcessCount(int count) override;
     void SetCpuCoreCount(int count) override;
     bool SetTaskTimeRange(int taskId, int startMs, int lengthMs) override;
+    bool CancelTask(int taskId) override;
 
 private:
     ~AVConverter() = default;

@@ -318,24 +318,48 @@ private slots:
         QCOMPARE(fake->startCalls.load(), 2);
     }
 
-    void pausingKeepsTheElapsedTimeCounting() {
+    void elapsedTimeGoesOnSteadilyThroughAPause() {
+        // The time elapsed counts from the first start, paused spans
+        // included, and the label keeps showing it while the batch is
+        // paused: it never stands still for a pause and then jumps. The
+        // window's clock is the test's own and moves only when told; the
+        // window's own poll has to show each new value.
         makeBatch(1);
+        qint64 now = 7000000;
+        dialog->setRunningClockSource([&now] { return now; });
+        const auto elapsed = [this] { return text(dialog.get(), "timeElapseLabel"); };
         start();
-        QTest::qWait(1100);
+        now += 1500;
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:01"), 10000);
         dialog->slt_pauseTask();
         QCOMPARE(fake->pauseCalls.load(), 1);
         QCOMPARE(startButton()->text(), QString("Continue"));
         QCOMPARE(startButton()->toolTip(), QString("Click to Continue"));
-        const QString frozen = text(dialog.get(), "timeElapseLabel");
-        QTest::qWait(1200);
-        QCOMPARE(text(dialog.get(), "timeElapseLabel"), frozen);
+        // Paused: the seconds go on on the label.
+        now += 1000;
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:02"), 10000);
+        now += 30000;
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:32"), 10000);
         start();  // continue
         QCOMPARE(startButton()->text(), QString("Pause"));
-        QTRY_VERIFY_WITH_TIMEOUT(text(dialog.get(), "timeElapseLabel") >= QString("00:00:02"), 30000);
+        // No jump on continuing: the label reads on from where it was.
+        QCOMPARE(elapsed(), QString("00:00:32"));
+        now += 1000;
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:33"), 10000);
         // Pressing while it runs pauses.
         start();
         QCOMPARE(startButton()->text(), QString("Continue"));
         QCOMPARE(fake->pauseCalls.load(), 2);
+        now += 600;
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:34"), 10000);
+        // The end stops the count.
+        start();
+        fake->pending = false;
+        QTRY_COMPARE_WITH_TIMEOUT(startButton()->text(), QString("Completed"), 10000);
+        QCOMPARE(elapsed(), QString("00:00:34"));
+        now += 5000;
+        QTest::qWait(700);
+        QCOMPARE(elapsed(), QString("00:00:34"));
     }
 
     void keepAwakeLockIsHeldOnlyWhileTheBatchRuns() {

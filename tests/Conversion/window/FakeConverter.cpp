@@ -74,3 +74,13 @@ AVBased::ConvertTaskInfo* FakeConverter::GetTaskInfo(int taskId) {
     }
     return records[taskId].get();
 }
+
+bool FakeConverter::CancelTask(int taskId) {
+    ++cancelTaskCalls;
+    AVBased::ConvertTaskInfo* info = GetTaskInfo(taskId);
+    if (info == nullptr) {
+        return false;
+    }
+    info->state = AVBased::CONVERT_TASK_CANCELLED;
+    return true;
+}

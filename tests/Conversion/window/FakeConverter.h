@@ -31,6 +31,7 @@ public:
     std::atomic<int> stopCalls{0};
     std::atomic<int> removeCalls{0};
     std::atomic<int> freeCalls{0};
+    std::atomic<int> cancelTaskCalls{0};
     std::atomic<bool> stoppedBeforeRemoved{false};
     int cpuCores = 0;
     int maxProcesses = 0;
@@ -52,4 +53,6 @@ public:
     void SetMaxProcessCount(int count) override { maxProcesses = count; }
     void SetCpuCoreCount(int count) override { cpuCores = count; }
     bool SetTaskTimeRange(int, int, int) override { return true; }
+    // The task's record reads cancelled.
+    bool CancelTask(int taskId) override;
 };

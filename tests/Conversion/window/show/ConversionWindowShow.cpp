@@ -1,6 +1,7 @@
 // Shows the conversion window, in the default skin, running a real batch of
 // four generated clips, and captures the screen (ImageMagick's
-// "import -window root") mid-way and once the batch has completed:
+// "import -window root") mid-way, after a pause of a few seconds there and
+// once the batch has completed:
 //   conversion_window_show <screens folder> [zh_CN]
 // Meant for an X server (xvfb-run); it is a look at the window, not a test.
 #include <QApplication>
@@ -142,6 +143,12 @@ int main(int argc, char** argv) {
         if (!midway && bar->value() >= 40 && bar->value() < 70) {
             midway = true;
             capture(screens + "/conversion_midway" + suffix + ".png");
+            // Paused for a few seconds: the time elapsed goes on meanwhile.
+            start->click();
+            QTimer::singleShot(3500, [&] {
+                capture(screens + "/conversion_paused" + suffix + ".png");
+                start->click();
+            });
         }
         if (start->toolTip() == ConversionDialog::tr("Click to confirm", "点击确认")) {
             watch.stop();

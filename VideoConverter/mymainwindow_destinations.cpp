@@ -1,0 +1,193 @@
+// The outputs' names: where each task's output goes and under which name,
+// made the same way for the conversion jobs and for the task list's
+// "Destination File" column, which shows the name the next conversion will
+// write with the current profile, output folder and file-exists rule. The
+// column is made again whenever one of those, the list or the files in the
+// folders may have changed.
+#include <QComboBox>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "AVBased/profile.h"
+#include "BDItem.h"
+#include "ConversionDialog.h"
+#include "DVDItem.h"
+#include "OptionDialog.h"
+#include "TaskItem.h"
+#include "TaskItemModel.h"
+#include "TaskItemTreeView.h"
+#include "foldertests.h"
+#include "mymainwindow.h"
+#include "pathnaming.h"
+#include "sysutils_path.h"
+#include "ui_mymainwindow.h"
+
+namespace {
+
+const char kKeepSourceExtension[] = ".*";
+const char kBlurayExtension[] = ".m2ts";
+// Bytes kept free in an output's name for what may follow it: the
+// "_Part<n>" of a split output's parts (up to 999 parts), and the number
+// "(n)" the Rename rule adds (up to 99999).
+constexpr int kPartNameRoom = 8;
+constexpr int kNumberRoom = 7;
+
+// name without extension when it ends with it; otherwise its complete base
+// name.
+QString nameWithoutExtension(const QString& fileName, const QString& extension) {
+    if (!extension.isEmpty() && fileName.endsWith(extension)) {
+        return fileName.left(fileName.size() - extension.size());
+    }
+    return QFileInfo(fileName).completeBaseName();
+}
+
+// The extension of the file name in path, with its dot; "" without one.
+QString extensionOf(const QString& path) {
+    return QString::fromStdString(TarvoBased::get_file_ext(path.toStdString()));
+}
+
+// Whether the item is converted on its own: a media file, a DVD title or
+// chapter, a Blu-ray title, chapter or stream file (not a disc's root).
+bool isConvertible(const TaskItem* item) {
+    const int kind = item->GetKind();
+    if (item->IsVideoFileKind()) {
+        return true;
+    }
+    if (item->IsDVDKind()) {
+        return kind != TaskItem::KIND_DVD_DISC;
+    }
+    return item->IsBDKind() && kind != TaskItem::KIND_BD_FILE_MODE_DISC &&
+           kind != TaskItem::KIND_BD_TITLE_MODE_DISC;
+}
+
+}  // namespace
+
+MyMainWindow::JobHandOver MyMainWindow::outputPlaceOf(TaskItem* item) const {
+    JobHandOver how;
+    if (auto* dvd = item->IsDVDKind() ? dynamic_cast<DVDItem*>(item) : nullptr) {
+        how.folder = discOutputFolder(dvd->getDiscPath());
+        how.sourceExtension = QString::fromLatin1(kDvdTitleExtension);
+        how.sourcePath = dvd->getDiscPath();
+    } else if (auto* bd = item->IsBDKind() ? dynamic_cast<BDItem*>(item) : nullptr) {
+        how.folder = discOutputFolder(bd->getDiscPath());
+        how.sourceExtension = QString::fromLatin1(kBlurayExtension);
+        how.sourcePath = item->GetTaskFullPath();
+    } else {
+        how.sourcePath = item->GetTaskFullPath();
+        how.folder = ui->outputComboBox->currentText();
+        if (how.folder == sameAsSourceText()) {
+            how.folder = QFileInfo(how.sourcePath).absolutePath();
+        }
+        how.sourceExtension = extensionOf(item->GetTaskName());
+    }
+    return how;
+}
+
+QString MyMainWindow::plannedOutputPath(TaskItem* item, const JobHandOver& how, QString* base,
+                                        QString* extension) const {
+    const QString extensionText = QString::fromUtf8(m_pProfile->GetFormat()->GetExtension());
+    const QString folder =
+        QString::fromStdString(TarvoBased::append_path_delimiter(how.folder.toStdString()));
+    *extension =
+        extensionText.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
+            ? how.sourceExtension
+            : extensionText;
+    // The name must fit the folder's file system with its extension, the
+    // "_Part<n>" of a split output's parts, and for the Rename rule a number
+    // "(n)": a longer one is shortened here, where it is chosen, rather than
+    // failing when the finished output takes it. A part takes its number
+    // after "_Part<n>" when a part of that name exists (a second batch into
+    // the same folder), so a split name keeps room for both.
+    const int room = fileNameLimit(folder) - extension->toUtf8().size() -
+                     (item->IsSplitEnabled() ? kPartNameRoom + kNumberRoom : 0);
+    *base = cutToUtf8Bytes(QFileInfo(item->GetOutputName()).completeBaseName(), room - kNumberRoom);
+    // A name the Rename rule numbered for an earlier batch is made again
+    // from the name it came from: the folder and the format may differ now.
+    return folder + cutToUtf8Bytes(item->GetChosenDstName(), room) + *extension;
+}
+
+QString MyMainWindow::renamedToFreePath(TaskItem* task, const QString& base, QString path) const {
+    // A path free on the disk under a name no other task uses.
+    const QModelIndex index = ui->TaskTreeView->GetTaskIndex(task);
+    do {
+        const QByteArray baseUtf8 = base.toUtf8();
+        const QByteArray pathUtf8 = path.toUtf8();
+        path = QString::fromStdString(makePath(baseUtf8.constData(), pathUtf8.constData()));
+        const QString extension = extensionOf(path);
+        const QString candidate = nameWithoutExtension(QFileInfo(path).fileName(), extension);
+        const QString name = ui->TaskTreeView->GetUniqueDstName(base, candidate, index);
+        path = QFileInfo(path).path() + QLatin1Char('/') + name + extension;
+    } while (pathExists(path));
+    return path;
+}
+
+void MyMainWindow::setWrittenDstName(TaskItem* item, const QString& path,
+                                     const QString& extension) {
+    item->SetNumberedDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension),
+                             item->GetChosenDstName());
+}
+
+void MyMainWindow::connectDestinationRefresh() {
+    TaskItemModel* model = ui->TaskTreeView->GetModel();
+    connect(model, &QAbstractItemModel::rowsInserted, this,
+            &MyMainWindow::scheduleDestinationRefresh);
+    connect(model, &QAbstractItemModel::rowsRemoved, this,
+            &MyMainWindow::scheduleDestinationRefresh);
+    connect(model, &QAbstractItemModel::modelReset, this,
+            &MyMainWindow::scheduleDestinationRefresh);
+    // A name typed into the column is shown as it will be written.
+    connect(model, &QAbstractItemModel::dataChanged, this,
+            &MyMainWindow::scheduleDestinationRefresh);
+    connect(ui->outputComboBox, &QComboBox::currentTextChanged, this,
+            &MyMainWindow::scheduleDestinationRefresh);
+    // A batch has written its files.
+    connect(m_pConversionDialog, &QDialog::finished, this,
+            &MyMainWindow::scheduleDestinationRefresh);
+}
+
+void MyMainWindow::scheduleDestinationRefresh() {
+    if (m_bDestinationRefreshQueued) {
+        return;
+    }
+    m_bDestinationRefreshQueued = true;
+    QTimer::singleShot(0, this, &MyMainWindow::refreshDestinationNames);
+}
+
+void MyMainWindow::refreshDestinationNames() {
+    m_bDestinationRefreshQueued = false;
+    // A batch being added or converted has named its tasks itself.
+    if (m_bDispatchRunning || m_pProfile == nullptr || m_pProfile->GetFormat() == nullptr ||
+        m_pOptionDialog == nullptr ||
+        (m_pConversionDialog != nullptr && m_pConversionDialog->isVisible())) {
+        return;
+    }
+    const bool rename = m_pOptionDialog->getNameFileMode() == OptionDialog::NAME_RENAME;
+    TaskItemTreeView* view = ui->TaskTreeView;
+    // In list order, as the conversion names them.
+    for (int row = 0; row < view->GetTaskCount(); ++row) {
+        TaskItem* top = view->GetTask(row);
+        QList<TaskItem*> items{top};
+        items.append(top->GetDescendants());
+        // The titles and chapters of one disc share its output place (which
+        // may look at the drives once).
+        bool placed = false;
+        JobHandOver place;
+        for (TaskItem* item : items) {
+            if (!isConvertible(item)) {
+                continue;
+            }
+            if (!placed) {
+                place = outputPlaceOf(item);
+                placed = true;
+            }
+            QString base;
+            QString extension;
+            QString path = plannedOutputPath(item, place, &base, &extension);
+            if (rename) {
+                path = renamedToFreePath(item, base, path);
+            }
+            setWrittenDstName(item, path, extension);
+        }
+    }
+    view->viewport()->update();
+}

@@ -1,0 +1,283 @@
+// Tasks that leave the list leave nothing behind that still points at them,
+// and what converts from a source that vanishes stops with its tasks. The
+// real main window with discs made at test time, driven through its menus
+// and clicks as a user drives it:
+// - a DVD and a Blu-ray folder loaded, the DVD's row clicked, Edit > Clear,
+//   another DVD loaded, its row clicked, Edit > Delete;
+// - after the same Clear, the folder of a disc that converts is renamed:
+//   its task leaves the list, its conversion is stopped and the user told;
+// - a disc's folder renamed while a media file of the batch converts too:
+//   the disc's conversion stops, the file's goes on to its end.
+// A build of this suite with AddressSanitizer reports any read of a task
+// that was freed.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTreeView>
+#include <QtTest>
+#include <memory>
+
+#include "BlurayFixtures.h"
+#include "ConversionDialog.h"
+#include "ConversionWait.h"
+#include "DiscFixtures.h"
+#include "DispatchFixtures.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "mymainwindow.h"
+
+using DispatchFixtures::filesBelow;
+
+namespace {
+
+const char kStoppedText[] = "The source \"%1\" is no longer there, so its conversion was stopped.";
+
+}  // namespace
+
+class ClearedTasksTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void deleteAfterClearingADvdAndABluray();
+    void discRenamedWhileItConvertsAfterAClear();
+    void discRenamedWhileAFileConvertsToo();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
+    QString cell(int row, int column) const {
+        auto* list = dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
+        return list->model()->data(list->model()->index(row, column)).toString();
+    }
+    // The Edit menu's entry of that text.
+    QAction* editEntry(const QString& text) const {
+        QMenu* edit = m_window->findChild<QMenuBar*>()->actions().at(1)->menu();
+        for (QAction* entry : edit->actions()) {
+            if (entry->text() == text) {
+                return entry;
+            }
+        }
+        return nullptr;
+    }
+    void loadFolder(const QString& folder) {
+        ImportFixtures::answerFileDialog(folder, [this] { m_window->LoadDiscFolder(); });
+    }
+    void setOutputFolder(const QString& folder) {
+        QDir().mkpath(folder);
+        ImportFixtures::selectOutputFolder(
+            m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), folder);
+    }
+    // The user's first steps of every case: a DVD and a Blu-ray folder, the
+    // DVD's row clicked, Edit > Clear.
+    void loadTwoDiscsAndClear();
+    // Presses Convert and pauses the batch as soon as the window shows it;
+    // "" when it is paused, else what was seen.
+    [[nodiscard]] QString convertAndPause();
+    // Waits for the message box about a stopped conversion; "" when it was
+    // seen, else what was.
+    [[nodiscard]] QString waitForStopNotice(const QString& source);
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+    QString m_dvd;
+    QString m_bluray;
+};
+
+void ClearedTasksTest::initTestCase() {
+    if (!DiscFixtures::toolsAvailable() || !BlurayFixtures::toolsAvailable()) {
+        QSKIP("the disc authoring tools are missing");
+    }
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_dvd = QString::fromStdString(DiscFixtures::dvdFolder());
+    m_bluray = QString::fromStdString(BlurayFixtures::discFolder());
+    QVERIFY2(!m_dvd.isEmpty() && !m_bluray.isEmpty(), "the test discs could not be made");
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void ClearedTasksTest::cleanup() {
+    if (dialog()->isVisible()) {
+        dialog()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+    }
+    QTRY_VERIFY(!dialog()->isVisible());
+    m_window->on_clearButton_clicked();
+    m_boxes->clear();
+}
+
+void ClearedTasksTest::cleanupTestCase() {
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void ClearedTasksTest::loadTwoDiscsAndClear() {
+    loadFolder(m_dvd);
+    loadFolder(m_bluray);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    TaskItem* dvd = view()->GetTask(0);
+    QVERIFY(dvd->IsDVDKind());
+    ImportFixtures::clickTask(view(), dvd);
+    QCOMPARE(m_window->selectedItem(), dvd);
+    QAction* clear = editEntry(QStringLiteral("Clear"));
+    QVERIFY(clear != nullptr && clear->isEnabled());
+    clear->trigger();
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY(m_window->taskItems().isEmpty());
+    QCOMPARE(m_boxes->texts(), QString());
+}
+
+QString ClearedTasksTest::convertAndPause() {
+    m_window->on_converterButton_clicked();
+    const QString shown = ConversionWait::untilShown(dialog(), 30000);
+    if (!shown.isEmpty()) {
+        return shown + QStringLiteral("; boxes: ") + m_boxes->texts();
+    }
+    auto* start = dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
+    if (start->text() != QLatin1String("Pause")) {
+        return QStringLiteral("the batch does not run: ") + ConversionWait::stateOf(dialog());
+    }
+    start->click();
+    if (start->text() != QLatin1String("Continue")) {
+        return QStringLiteral("the batch did not pause: ") + ConversionWait::stateOf(dialog());
+    }
+    return QString();
+}
+
+QString ClearedTasksTest::waitForStopNotice(const QString& source) {
+    const QString expected = QString::fromLatin1(kStoppedText).arg(source);
+    const auto seen = [&] {
+        for (const BoxAnswerer::Seen& box : m_boxes->seen()) {
+            if (box.text == expected) {
+                return true;
+            }
+        }
+        return false;
+    };
+    if (QTest::qWaitFor(seen, 20000)) {
+        return QString();
+    }
+    return QStringLiteral("waited 20 s for \"%1\"; boxes: %2").arg(expected, m_boxes->texts());
+}
+
+void ClearedTasksTest::deleteAfterClearingADvdAndABluray() {
+    loadTwoDiscsAndClear();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY(DiscFixtures::copyDvdFolder(path("second").toStdString()));
+    loadFolder(path("second"));
+    QCOMPARE(view()->GetTaskCount(), 1);
+    TaskItem* second = view()->GetTask(0);
+    ImportFixtures::clickTask(view(), second);
+    QCOMPARE(m_window->selectedItem(), second);
+    QAction* remove = editEntry(QStringLiteral("Delete"));
+    QVERIFY(remove != nullptr && remove->isEnabled());
+    remove->trigger();
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY(m_window->taskItems().isEmpty());
+    QVERIFY(m_window->itemSourcePaths().isEmpty());
+    QCOMPARE(m_window->selectedItem(), nullptr);
+
+    // The window goes on as before: both discs load and switch modes.
+    loadFolder(path("second"));
+    loadFolder(m_bluray);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    auto* mode = m_window->findChild<QAbstractButton*>(QStringLiteral("fileModeButton"));
+    mode->click();
+    mode->click();
+    QCOMPARE(view()->GetTaskCount(), 2);
+    QCOMPARE(m_boxes->texts(), QString());
+}
+
+void ClearedTasksTest::discRenamedWhileItConvertsAfterAClear() {
+    loadTwoDiscsAndClear();
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QVERIFY(DiscFixtures::copyDvdFolder(path("moving").toStdString()));
+    loadFolder(path("moving"));
+    QCOMPARE(view()->GetTaskCount(), 1);
+    const QString discName = view()->GetTask(0)->GetTaskName();
+    ImportFixtures::clickTask(view(), view()->GetTask(0));
+    const QString out = path("moving-out");
+    setOutputFolder(out);
+    const QString paused = convertAndPause();
+    if (paused.contains(ConversionWait::completedText())) {
+        QSKIP("the title was converted before it could be paused");
+    }
+    QVERIFY2(paused.isEmpty(), qPrintable(paused));
+    const QString output = cell(0, 1);
+
+    QVERIFY(QDir().rename(path("moving"), path("moved")));
+    const QString notice = waitForStopNotice(discName);
+    QVERIFY2(notice.isEmpty(), qPrintable(notice));
+    // The box names what was not written.
+    bool detailed = false;
+    for (const BoxAnswerer::Seen& box : m_boxes->seen()) {
+        detailed = detailed || box.detailedText == output;
+    }
+    QVERIFY2(detailed, qPrintable(output));
+    // The list is empty: the conversion window closed, nothing written.
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog()->isVisible(), 10000);
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY(m_window->taskItems().isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(filesBelow(out), QStringList(), 30000);
+}
+
+void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
+    QVERIFY(DispatchFixtures::copySlowClip(path("both/slow.mp4")));
+    m_window->importTaskList({path("both/slow.mp4")});
+    QVERIFY(DiscFixtures::copyDvdFolder(path("both/going").toStdString()));
+    loadFolder(path("both/going"));
+    QCOMPARE(view()->GetTaskCount(), 2);
+    const QString discName = view()->GetTask(1)->GetTaskName();
+    const QString out = path("both/out");
+    setOutputFolder(out);
+    // One at a time: the title waits behind the file.
+    dialog()->setMaxProcessCount(1);
+    const QString paused = convertAndPause();
+    dialog()->setMaxProcessCount(4);
+    QVERIFY2(paused.isEmpty(), qPrintable(paused));
+    QCOMPARE(dialog()->taskCount(), 2);
+    QCOMPARE(cell(0, 1), QString("slow.mp4"));
+
+    m_boxes->observe([] { ImportFixtures::keepBoxScreen(QStringLiteral("source_gone_stopped")); });
+    QVERIFY(QDir().rename(path("both/going"), path("both/gone")));
+    const QString notice = waitForStopNotice(discName);
+    m_boxes->observe({});
+    QVERIFY2(notice.isEmpty(), qPrintable(notice));
+    // The disc's row is stopped, the file's waits for Continue.
+    QCOMPARE(cell(1, 3), QString("Cancel"));
+    QVERIFY(dialog()->isVisible());
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QCOMPARE(view()->GetTask(0)->GetTaskName(), QString("slow.mp4"));
+
+    dialog()->on_startButton_clicked();
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
+    QCOMPARE(cell(0, 3), QString("Finished"));
+    QCOMPARE(cell(1, 3), QString("Cancel"));
+    QCOMPARE(filesBelow(out), QStringList({"slow.mp4"}));
+    const double seconds = DispatchFixtures::mediaSeconds(out + "/slow.mp4");
+    QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
+    dialog()->on_startButton_clicked();
+}
+
+IMPORT_TEST(ClearedTasksTest)
+#include "ClearedTasksTest.moc"

@@ -1,0 +1,152 @@
+// The task list's "Destination File" column shows the name the next
+// conversion writes: after a batch under the Rename rule it shows the next
+// free number, under another profile the name that format writes, under
+// the Overwrite rule the name itself, and a name typed into it as it will
+// be written. Each name shown is then converted and found on the disk.
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QRadioButton>
+#include <QtTest>
+#include <memory>
+
+#include "ConversionDialog.h"
+#include "ConversionWait.h"
+#include "DispatchFixtures.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "OptionDialog.h"
+#include "TaskItem.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "mymainwindow.h"
+
+using DispatchFixtures::filesBelow;
+
+namespace {
+
+constexpr int kMp4Profile = 10001001;
+constexpr int kAviProfile = 10001004;
+
+}  // namespace
+
+class DestinationColumnTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void columnShowsTheNameThatWillBeWritten();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    TaskItemTreeView* view() const {
+        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    }
+    ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
+    // What the list shows in the first task's "Destination File" cell.
+    QString shown() const {
+        return view()->model()->data(view()->model()->index(0, TaskItem::COLUMN_DESTINATION))
+            .toString();
+    }
+    // The options' file-exists rule chosen and the options accepted.
+    void chooseRule(const char* button) {
+        auto* options = m_window->findChild<OptionDialog*>();
+        options->findChild<QRadioButton*>(QLatin1String(button))->setChecked(true);
+        options->findChild<QAbstractButton*>(QStringLiteral("okButton"))->click();
+    }
+    // Converts to the end and confirms; "" when the batch completed.
+    [[nodiscard]] QString convert() {
+        m_window->on_converterButton_clicked();
+        const QString wrong = ConversionWait::untilShown(dialog(), 30000);
+        if (!wrong.isEmpty()) {
+            return wrong;
+        }
+        const QString notDone = ConversionWait::untilCompleted(dialog(), 180000);
+        if (notDone.isEmpty()) {
+            dialog()->on_startButton_clicked();
+        }
+        return notDone;
+    }
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+};
+
+void DestinationColumnTest::initTestCase() {
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    QVERIFY2(DispatchFixtures::copyClip(1, path("src/bbb.mp4")), "ffmpeg could not make the media");
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(DispatchFixtures::useProfile(*m_window, kMp4Profile));
+}
+
+void DestinationColumnTest::cleanupTestCase() {
+    if (m_window) {
+        chooseRule("renameRadioButton");
+        QVERIFY(DispatchFixtures::useProfile(*m_window, kMp4Profile));
+        m_window->on_clearButton_clicked();
+    }
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+}
+
+void DestinationColumnTest::columnShowsTheNameThatWillBeWritten() {
+    const QString out = path("out");
+    QDir().mkpath(out);
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
+    chooseRule("renameRadioButton");
+    m_window->importTaskList({path("src/bbb.mp4")});
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QTRY_COMPARE(shown(), QString("bbb"));
+
+    // Written as shown; then bbb.mp4 is taken, and the Rename rule will
+    // write the next number.
+    VERIFY_NOTHING_WRONG(convert());
+    QCOMPARE(filesBelow(out), QStringList({"bbb.mp4"}));
+    QTRY_COMPARE(shown(), QString("bbb(0)"));
+    VERIFY_NOTHING_WRONG(convert());
+    QCOMPARE(filesBelow(out), QStringList({"bbb(0).mp4", "bbb.mp4"}));
+    QTRY_COMPARE(shown(), QString("bbb(1)"));
+    ImportFixtures::keepScreen(QStringLiteral("destination_column_numbered"));
+
+    // Another format: nothing is in the way of bbb.avi.
+    QVERIFY(DispatchFixtures::useProfile(*m_window, kAviProfile));
+    QTRY_COMPARE(shown(), QString("bbb"));
+    ImportFixtures::keepScreen(QStringLiteral("destination_column_other_profile"));
+    VERIFY_NOTHING_WRONG(convert());
+    QCOMPARE(filesBelow(out), QStringList({"bbb(0).mp4", "bbb.avi", "bbb.mp4"}));
+    QTRY_COMPARE(shown(), QString("bbb(0)"));
+
+    // The Overwrite rule writes the name itself; back to Rename, the number.
+    chooseRule("overWriteRadioButton");
+    QTRY_COMPARE(shown(), QString("bbb"));
+    chooseRule("renameRadioButton");
+    QTRY_COMPARE(shown(), QString("bbb(0)"));
+
+    // Another folder: the names there.
+    const QString other = path("other");
+    QDir().mkpath(other);
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), other);
+    QTRY_COMPARE(shown(), QString("bbb"));
+
+    // A name typed into the cell shows as it will be written: "ccc.avi" is
+    // taken there.
+    QVERIFY(ImportFixtures::writeText(other + "/ccc.avi", "not a video"));
+    QVERIFY(view()->model()->setData(view()->model()->index(0, TaskItem::COLUMN_DESTINATION),
+                                     QStringLiteral("ccc")));
+    QTRY_COMPARE(shown(), QString("ccc(0)"));
+    VERIFY_NOTHING_WRONG(convert());
+    QCOMPARE(filesBelow(other), QStringList({"ccc(0).avi", "ccc.avi"}));
+    QTRY_COMPARE(shown(), QString("ccc(1)"));
+}
+
+IMPORT_TEST(DestinationColumnTest)
+#include "DestinationColumnTest.moc"
