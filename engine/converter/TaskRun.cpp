@@ -291,6 +291,9 @@ void TaskRun::buildStages() {
         route.kind = Route::Copy;
         route.outputIndex = task_.outputs.add(st->codecpar->codec_type, st);
         route.anchor = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        if (CopiedSoundFormat::needed(st, format_)) {
+            route.soundFormat = std::make_shared<CopiedSoundFormat>(st, format_, job_.inputPath);
+        }
         task_.outputs.setCopied(route.outputIndex, st);
         types.push_back(st->codecpar->codec_type);
     };

@@ -237,24 +237,42 @@ const std::string& soundFormatDamagedThroughoutMp4() {
     return path;
 }
 
+namespace {
+
+// 4 s of the clip's kind in a transport stream joined from two halves of 2 s
+// whose AAC sound differs: a tone of firstHz, then one of secondHz, each at
+// its own sample rate and channel count; name: the file's name.
+std::string soundChangeTs(const std::string& name, int firstHz, int firstRate, int firstChannels,
+                          int secondHz, int secondRate, int secondChannels) {
+    const std::string first = folder().file(name + "-first.ts");
+    const std::string second = folder().file(name + "-second.ts");
+    const std::string list =
+        folder().write(name + "-halves.txt", "file '" + first + "'\nfile '" + second + "'\n");
+    const std::string p = folder().file(name + ".ts");
+    const auto half = [](const std::string& out, int hz, int rate, int channels) {
+        return MediaProbe::ffmpeg(
+            "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=" +
+            std::to_string(hz) + ":sample_rate=" + std::to_string(rate) + ":duration=2 -ac " +
+            std::to_string(channels) + " -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts " +
+            out);
+    };
+    const bool made = half(first, firstHz, firstRate, firstChannels) &&
+                      half(second, secondHz, secondRate, secondChannels) &&
+                      MediaProbe::ffmpeg("-f concat -safe 0 -i " + list + " -c copy " + p);
+    return made ? p : std::string();
+}
+
+}  // namespace
+
 const std::string& soundFormatChangeTs() {
-    static const std::string path = [] {
-        const std::string stereo = folder().file("stereo.ts");
-        const std::string surround = folder().file("surround.ts");
-        const std::string list =
-            folder().write("halves.txt", "file '" + stereo + "'\nfile '" + surround + "'\n");
-        const std::string p = folder().file("sound-format-change.ts");
-        const auto half = [](const std::string& out, int hz, int channels) {
-            return MediaProbe::ffmpeg(
-                "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=" +
-                std::to_string(hz) + ":sample_rate=48000:duration=2 -ac " +
-                std::to_string(channels) +
-                " -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts " + out);
-        };
-        const bool made = half(stereo, 440, 2) && half(surround, 880, 6) &&
-                          MediaProbe::ffmpeg("-f concat -safe 0 -i " + list + " -c copy " + p);
-        return made ? p : std::string();
-    }();
+    static const std::string path =
+        soundChangeTs("sound-format-change", 440, 48000, 2, 880, 48000, 6);
+    return path;
+}
+
+const std::string& sampleRateChangeTs() {
+    static const std::string path =
+        soundChangeTs("sample-rate-change", 440, 44100, 2, 880, 48000, 2);
     return path;
 }
 

@@ -32,6 +32,9 @@ const std::string& soundFormatDamagedThroughoutMp4();
 // at 2 s from a stereo 440 Hz tone to a 5.1 880 Hz tone, as broadcasts
 // change: the packets after the change declare the new format.
 const std::string& soundFormatChangeTs();
+// The same with stereo sound whose sample rate changes at 2 s from 44.1 kHz
+// (a 440 Hz tone) to 48 kHz (an 880 Hz tone).
+const std::string& sampleRateChangeTs();
 // 8 s of 320x240 pictures with 1 s of sound in Matroska, which declares
 // no length of either stream.
 const std::string& shortSoundMkv();
