@@ -8,8 +8,9 @@ namespace kovrane {
 
 namespace {
 
-// Packets in a row that must declare another format before it counts as
-// the sound's: about 70 ms of AAC at 44.1 kHz.
+// Packets in a row that must declare one other format before it counts as
+// the sound's (about 70 ms of AAC at 44.1 kHz): the headers random bytes
+// of damage happen to hold differ from each other.
 constexpr int kChangeConfirmed = 3;
 constexpr int kAdtsHeaderBytes = 7;
 // The sample rates an ADTS header's index names.
@@ -66,10 +67,12 @@ void CopiedSoundFormat::check(const AVPacket& packet, double seconds) {
         differing_ = 0;
         return;
     }
-    if (differing_++ == 0) {
+    if (differing_ == 0 || !(format == next_)) {
+        next_ = format;
+        differing_ = 0;
         changedAt_ = seconds;
     }
-    if (differing_ < kChangeConfirmed) {
+    if (++differing_ < kChangeConfirmed) {
         return;
     }
     throw StageError(FailureKind::BadJob,

@@ -27,8 +27,8 @@ public:
     // stream: the source's, named in the reason as source's stream.
     CopiedSoundFormat(const AVStream* stream, const AVOutputFormat* format, std::string source);
 
-    // Throws StageError(BadJob) once the packets declare a format other than
-    // the first one's for several packets in a row (one odd header is a
+    // Throws StageError(BadJob) once the packets declare one format other
+    // than the first one's for several packets in a row (an odd header is a
     // damaged packet, not a change). seconds: the packet's time in the
     // source, for the reason.
     void check(const AVPacket& packet, double seconds);
@@ -51,7 +51,8 @@ private:
     std::string source_;
     bool known_ = false;
     Format first_;
-    int differing_ = 0;     // packets in a row in another format
+    Format next_;           // the other format the last packets declare
+    int differing_ = 0;     // packets in a row in it
     double changedAt_ = 0;  // the first of them
 };
 
