@@ -87,6 +87,8 @@ private:
     void stageEnded();
     // The pictures the output must hold (expected's picture fields).
     void expectPictures(VerifyExpectation& expected) const;
+    // Throws when damage left too many pictures out (LostPictures.h).
+    void judgeLostPictures() const;
 
     const ConvertJob& job_;
     TaskProgress& progress_;

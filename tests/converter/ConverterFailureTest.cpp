@@ -173,10 +173,13 @@ TEST(ConverterFailure, LongReasonsAreCutBetweenCharacters) {
 // Sources damaged in the middle, added as the program and convert_bench add
 // them (a timeline task, the installed MP4 profile): sound the damage left
 // in a format the output cannot be made from converts whole, past the
-// damage; damage to the end fails with the source named damaged and when.
+// damage; damage to the end, and damage that leaves a stretch of pictures
+// the output would show frozen, fail with the source named damaged and
+// when.
 TEST(ConverterFailure, DamagedSourceGoesOnPastTheDamageOrSaysWhereItIsDamaged) {
     ASSERT_FALSE(TestClips::soundFormatDamagedMp4().empty());
     ASSERT_FALSE(TestClips::damagedToTheEndMp4().empty());
+    ASSERT_FALSE(TestClips::damagedMiddleMp4().empty());
     ProfilePtr profile = installedProfile(kMp4H264);
     ASSERT_TRUE(profile);
     struct Case {
@@ -184,7 +187,8 @@ TEST(ConverterFailure, DamagedSourceGoesOnPastTheDamageOrSaysWhereItIsDamaged) {
         bool finishes;
     };
     for (const Case& c : {Case{TestClips::soundFormatDamagedMp4(), true},
-                          Case{TestClips::damagedToTheEndMp4(), false}}) {
+                          Case{TestClips::damagedToTheEndMp4(), false},
+                          Case{TestClips::damagedMiddleMp4(), false}}) {
         SCOPED_TRACE(c.source);
         TestSupport::TempDir out;
         enginetimeline::Timeline timeline;

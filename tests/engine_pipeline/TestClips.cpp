@@ -210,18 +210,55 @@ const std::string& soundFormatDamagedMp4() {
         if (!indexFirstClip(p, &packets)) {
             return std::string();
         }
-        const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 1.4);
         const MediaProbe::PacketPlace* last = packetAt(packets, "audio", 2.0);
         const std::string element = thirteenChannelConfiguration();
-        if (!first || !last || last->offset <= first->offset ||
-            last->size < static_cast<long>(element.size())) {
+        if (!last || last->size < static_cast<long>(element.size())) {
+            return std::string();
+        }
+        std::string data = readAll(p);
+        unsigned seed = 4242;
+        for (const MediaProbe::PacketPlace& packet : packets) {
+            if (packet.type == "audio" && packet.time >= 1.4 - 1e-6 && packet.time < last->time) {
+                overwriteRandom(data, packet.offset, packet.offset + packet.size, seed++);
+            }
+        }
+        // The element, and zeros the decoder reads as the packet's end.
+        data.replace(last->offset, last->size,
+                     element + std::string(last->size - element.size(), '\0'));
+        return writeAll(p, data) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& damagedMiddleMp4() {
+    static const std::string path = [] {
+        const std::string p = folder().file("damaged-middle.mp4");
+        std::vector<MediaProbe::PacketPlace> packets;
+        if (!indexFirstClip(p, &packets)) {
+            return std::string();
+        }
+        const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 1.4);
+        const MediaProbe::PacketPlace* last = packetAt(packets, "audio", 2.0);
+        if (!first || !last || last->offset <= first->offset) {
             return std::string();
         }
         std::string data = readAll(p);
         overwriteRandom(data, first->offset, last->offset, 4242);
-        // The element, and zeros the decoder reads as the packet's end.
-        data.replace(last->offset, last->size,
-                     element + std::string(last->size - element.size(), '\0'));
+        return writeAll(p, data) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& damagedMiddleTs() {
+    static const std::string path = [] {
+        const std::string p = folder().file("damaged-middle.ts");
+        if (!MediaProbe::makeClip(p, 4, 160, 120, 25, "-f mpegts")) {
+            return std::string();
+        }
+        std::string data = readAll(p);
+        const std::size_t packet = 188;
+        overwriteRandom(data, data.size() * 35 / 100 / packet * packet,
+                        data.size() / 2 / packet * packet, 4242);
         return writeAll(p, data) ? p : std::string();
     }();
     return path;
