@@ -281,6 +281,34 @@ TEST(ConverterFailure, CopyOfSoundThatChangesItsFormatIsRefusedWhereTheContainer
     }
 }
 
+// A stream copy never decodes what it copies: damaged data of the source
+// reaches the container, which may refuse it (an MP4's damaged H.264
+// samples copied into a transport stream, whose bit stream filter reads
+// NAL unit sizes past their packet's end). The task fails naming the damaged source and
+// where the damage is, not as an output that cannot be written.
+TEST(ConverterFailure, ACopyOfDamagedDataTheContainerRefusesNamesTheDamagedSource) {
+    const std::string& source = TestClips::damagedMiddleMp4();
+    ASSERT_FALSE(source.empty());
+    ProfilePtr profile = installedProfile(10001702);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::string output = out.file("copy.ts");
+    ConverterPtr converter = makeConverter();
+    // As the conversion window adds a remux task.
+    const int id = converter->AddTask(source.c_str(), output.c_str(), profile.get(), 0, nullptr);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(runToEnd(*converter));
+    const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+    EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+    EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_SOURCE_DAMAGED);
+    const std::string told = "The source \"" + source +
+                             "\" is damaged at 00:00:01: cannot write the source's h264 video "
+                             "packet there into \"" +
+                             output + "\": the container refuses its data";
+    EXPECT_EQ(end.reason.rfind(told, 0), 0u) << end.reason;
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+}
+
 // The program's call for its output folder at start-up: unfinished outputs
 // left by a conversion that was killed go, files of other names stay.
 TEST(ConverterFailure, StaleUnfinishedOutputsOfAFolderAreRemovedOnRequest) {
