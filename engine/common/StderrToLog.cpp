@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <sstream>
 #include <string>
 
 #include "LibraryLog.h"
@@ -23,10 +24,17 @@ std::mutex& captureMutex() {
     return m;
 }
 
+// Captures the calling thread holds: one inside another passes through.
+thread_local int held = 0;
+
 }  // namespace
 
 StderrToLog::StderrToLog(const char* library) : library_(library) {
+    if (held++ > 0) {
+        return;
+    }
     captureMutex().lock();
+    outer_ = true;
     std::fflush(stderr);
     captured_ = ::memfd_create("stderr", MFD_CLOEXEC);
     if (captured_ < 0) {
@@ -42,6 +50,10 @@ StderrToLog::StderrToLog(const char* library) : library_(library) {
 }
 
 StderrToLog::~StderrToLog() {
+    --held;
+    if (!outer_) {
+        return;
+    }
     if (saved_ >= 0) {
         std::fflush(stderr);
         ::dup2(saved_, STDERR_FILENO);
@@ -50,15 +62,11 @@ StderrToLog::~StderrToLog() {
         std::string text(static_cast<std::size_t>(size > 0 ? std::min(size, kMaxLoggedBytes) : 0),
                          '\0');
         if (!text.empty() && ::pread(captured_, &text[0], text.size(), 0) > 0) {
-            std::size_t from = 0;
-            for (std::size_t end = text.find('\n'); from < text.size();
-                 end = text.find('\n', from)) {
-                const std::string line =
-                    text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-                if (!line.empty() && line.find('\0') == std::string::npos) {
+            std::istringstream lines(text);
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty()) {
                     writeLog(library_, kWarning, line);
                 }
-                from = end == std::string::npos ? text.size() : end + 1;
             }
         }
     }

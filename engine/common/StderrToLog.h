@@ -6,7 +6,8 @@
 // end the standard error is back and what was written meanwhile becomes log
 // lines of the library. Process-wide: one at a time (others wait), and
 // what another thread writes to the standard error meanwhile goes into the
-// log as well. Keep it around the library calls alone.
+// log as well. Keep it around the library calls alone; one inside another
+// on the same thread leaves the work to the outer one.
 #pragma once
 
 namespace enginecommon {
@@ -21,6 +22,7 @@ public:
 
 private:
     const char* library_;
+    bool outer_ = false;  // not inside another of the same thread
     int saved_ = -1;    // the standard error as it was; -1: not taken
     int captured_ = -1;  // where it goes meanwhile
 };
