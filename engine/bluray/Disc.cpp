@@ -26,8 +26,9 @@ std::string openFailure(const DiscLocation& location) {
     if (location.image) {
         const enginecommon::DiscImageFacts facts = enginecommon::inspectDiscImage(location.root);
         if (facts.bluray) {
-            return facts.told(location.root, "is a Blu-ray disc image that cannot be read: its "
-                                             "BDMV/index.bdmv cannot be read");
+            return facts.told(location.root,
+                              "is a Blu-ray disc image that cannot be read: its "
+                              "BDMV/index.bdmv cannot be read");
         }
         if (facts.dvdVideo) {
             return facts.told(location.root,
@@ -167,8 +168,8 @@ std::string Disc::readFile(const std::string& member) {
                               ? facts.told(location_.root, "holds the file " + member +
                                                                " of the Blu-ray disc, which "
                                                                "cannot be read")
-                              : "The file " + member + " of the Blu-ray disc \"" +
-                                    location_.root + "\" cannot be read");
+                              : "The file " + member + " of the Blu-ray disc \"" + location_.root +
+                                    "\" cannot be read");
     }
     std::string content(static_cast<const char*>(data), static_cast<std::size_t>(size));
     std::free(data);

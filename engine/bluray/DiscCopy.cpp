@@ -146,9 +146,8 @@ std::vector<std::string> copyDisc(const std::string& source, const std::string& 
         collect(root, "CERTIFICATE", &files);
     }
     return enginecommon::copyVerified(
-        files, destination, control, [&](const std::string& partialFolder) {
-            judgeCopy(source, root, image, partialFolder);
-        });
+        files, destination, control,
+        [&](const std::string& partialFolder) { judgeCopy(source, root, image, partialFolder); });
 }
 
 }  // namespace enginebluray

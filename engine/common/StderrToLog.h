@@ -23,8 +23,8 @@ public:
 private:
     const char* library_;
     bool outer_ = false;  // not inside another of the same thread
-    int saved_ = -1;    // the standard error as it was; -1: not taken
-    int captured_ = -1;  // where it goes meanwhile
+    int saved_ = -1;      // the standard error as it was; -1: not taken
+    int captured_ = -1;   // where it goes meanwhile
 };
 
 }  // namespace enginecommon

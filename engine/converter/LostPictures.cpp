@@ -56,8 +56,8 @@ void judgeLostPictures(const std::string& source, long given, const StreamGaps& 
         stretches > 1 ? " and in " + std::to_string(stretches - 1) + " more stretches" : "";
     throw sourceDamaged(source, first->from,
                         "its pictures from " + clockText(first->from) + " to " +
-                            clockText(first->to) + others + " are lost: " +
-                            std::to_string(lost) + " of the " + std::to_string(due) +
+                            clockText(first->to) + others + " are lost: " + std::to_string(lost) +
+                            " of the " + std::to_string(due) +
                             " pictures of the converted range are missing, and the output "
                             "would show the picture before them frozen in their place");
 }

@@ -20,9 +20,9 @@ namespace kovrane {
 class StreamGaps {
 public:
     struct Gap {
-        double from = 0;  // where the frame before ended
-        double to = 0;    // where the next one starts
-        double step = 0;  // how long the frame before lasted
+        double from = 0;       // where the frame before ended
+        double to = 0;         // where the next one starts
+        double step = 0;       // how long the frame before lasted
         bool damaged = false;  // the decoder met damage across it
     };
 
@@ -39,7 +39,7 @@ public:
     const std::vector<Gap>& gaps() const { return gaps_; }
 
 private:
-    double end_;           // where the frame before ended
+    double end_;  // where the frame before ended
     double least_;
     double duration_ = 0;  // how long it lasted; 0: unknown
     long damage_ = 0;      // the decoder's count when it came

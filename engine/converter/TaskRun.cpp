@@ -544,8 +544,8 @@ void TaskRun::judgeLostPictures() const {
         const Route& route = routes_[c.input];
         if (c.type == AVMEDIA_TYPE_VIDEO && route.kind == Route::Encode &&
             !isStillPicture(c.input)) {
-            kovrane::judgeLostPictures(job_.inputPath, route.chain->pictures(),
-                                       route.chain->gaps(), sound);
+            kovrane::judgeLostPictures(job_.inputPath, route.chain->pictures(), route.chain->gaps(),
+                                       sound);
         }
     }
 }

@@ -27,8 +27,8 @@ std::string trimmed(const char* text) {
 std::string imageWithoutDvd(const std::string& path) {
     const enginecommon::DiscImageFacts facts = enginecommon::inspectDiscImage(path);
     if (facts.bluray) {
-        return facts.told(path,
-                          "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image");
+        return facts.told(
+            path, "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image");
     }
     if (facts.dvdVideo) {
         return facts.told(path, "holds a VIDEO_TS folder whose files cannot be read");
@@ -63,12 +63,11 @@ DiscReader::DiscReader(const DiscLocation& location) : location_(location) {
                                     " cannot be read: the file and its backup are damaged or "
                                     "truncated";
         const enginecommon::DiscImageFacts facts =
-            location.image ? enginecommon::inspectDiscImage(path)
-                           : enginecommon::DiscImageFacts();
+            location.image ? enginecommon::inspectDiscImage(path) : enginecommon::DiscImageFacts();
         throw enginecommon::EngineError(
-            ERR_BAD_FORMAT,
-            facts.cutShort() ? facts.told(path, "holds a VIDEO_TS.IFO that cannot be read")
-                             : damaged);
+            ERR_BAD_FORMAT, facts.cutShort()
+                                ? facts.told(path, "holds a VIDEO_TS.IFO that cannot be read")
+                                : damaged);
     }
 }
 

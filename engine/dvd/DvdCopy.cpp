@@ -131,9 +131,9 @@ void refuseScrambledOrIncomplete(const DiscLocation& location) {
                                                            " is scrambled (CSS): it is not copied");
     }
     if (!missing.empty()) {
-        throw enginecommon::EngineError(ERR_END_OF_DATA,
-                                        "The disc " + quoted(location.readerPath) +
-                                            " is incomplete: " + missing + "; it is not copied");
+        throw enginecommon::EngineError(ERR_END_OF_DATA, "The disc " + quoted(location.readerPath) +
+                                                             " is incomplete: " + missing +
+                                                             "; it is not copied");
     }
 }
 
