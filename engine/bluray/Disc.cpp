@@ -8,6 +8,7 @@
 
 #include "DiscImage.h"
 #include "EngineError.h"
+#include "StderrToLog.h"
 #include "TarvoErrors.h"
 
 namespace enginebluray {
@@ -24,19 +25,20 @@ std::string folderName(const std::string& path) {
 std::string openFailure(const DiscLocation& location) {
     if (location.image) {
         const enginecommon::DiscImageFacts facts = enginecommon::inspectDiscImage(location.root);
-        const std::string image = "The image \"" + location.root + "\"";
         if (facts.bluray) {
-            return image + " is a Blu-ray disc image that cannot be read: its BDMV/index.bdmv " +
-                   "cannot be read" + facts.cutShortNote();
+            return facts.told(location.root,
+                              "is a Blu-ray disc image that cannot be read: its "
+                              "BDMV/index.bdmv cannot be read");
         }
         if (facts.dvdVideo) {
-            return image +
-                   " is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray disc" +
-                   facts.cutShortNote();
+            return facts.told(location.root,
+                              "is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray "
+                              "disc");
         }
-        return image + " is not a Blu-ray disc: it has no " +
-               (facts.fileSystem ? "BDMV/index.bdmv" : "UDF file system that can be read") +
-               facts.cutShortNote();
+        return facts.told(location.root, std::string("is not a Blu-ray disc: it has no ") +
+                                             (facts.fileSystem ? "BDMV/index.bdmv"
+                                                               : "UDF file system that can be "
+                                                                 "read"));
     }
     struct stat info {};
     if (::stat((location.root + "/BDMV/index.bdmv").c_str(), &info) != 0) {
@@ -62,7 +64,12 @@ const char* protectionName(Protection protection) {
 
 Disc::Disc(const std::string& path) : location_(locateDisc(path)) {
     routeBlurayLog();
-    disc_.reset(bd_open(location_.root.c_str(), nullptr));
+    {
+        // libbluray reads an image through libudfread, which tells of every
+        // file it cannot read on the standard error.
+        const enginecommon::StderrToLog quiet("libudfread");
+        disc_.reset(bd_open(location_.root.c_str(), nullptr));
+    }
     if (!disc_) {
         throw EngineError(ERR_BAD_FORMAT, openFailure(location_));
     }
@@ -147,14 +154,22 @@ int64_t Disc::fileSize(const std::string& member) {
 std::string Disc::readFile(const std::string& member) {
     void* data = nullptr;
     int64_t size = 0;
-    if (!bd_read_file(disc_.get(), member.c_str(), &data, &size)) {
+    const bool read = [&] {
+        const enginecommon::StderrToLog quiet("libudfread");
+        return bd_read_file(disc_.get(), member.c_str(), &data, &size);
+    }();
+    if (!read) {
         // In an image cut short the file may lie past its end.
-        throw EngineError(
-            ERR_NOT_FOUND,
-            "The file " + member + " of the Blu-ray disc \"" + location_.root +
-                "\" cannot be read" +
-                (location_.image ? enginecommon::inspectDiscImage(location_.root).cutShortNote()
-                                 : ""));
+        const enginecommon::DiscImageFacts facts =
+            location_.image ? enginecommon::inspectDiscImage(location_.root)
+                            : enginecommon::DiscImageFacts();
+        throw EngineError(ERR_NOT_FOUND,
+                          facts.cutShort()
+                              ? facts.told(location_.root, "holds the file " + member +
+                                                               " of the Blu-ray disc, which "
+                                                               "cannot be read")
+                              : "The file " + member + " of the Blu-ray disc \"" + location_.root +
+                                    "\" cannot be read");
     }
     std::string content(static_cast<const char*>(data), static_cast<std::size_t>(size));
     std::free(data);

@@ -67,6 +67,54 @@ std::string shortClip(Disc& disc, const DiscFacts& facts) {
     return "";
 }
 
+// Why the image at path is cut short of its volume; "" for a whole image
+// and for anything that is no plain file (a disc folder).
+std::string imageCut(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return enginecommon::incompleteImageReason(path);
+    }
+    return "";
+}
+
+// What of the opened disc is missing: what scanDisc finds wrong over every
+// play list (every play list is copied, so every one is checked: short menu
+// loops and duplicates too), else a clip file cut short; "" when it is whole.
+std::string missingOf(Disc& disc) {
+    const DiscFacts facts = scanDisc(disc, TitleFilter{false, 0});
+    std::string problems;
+    for (const std::string& problem : facts.problems) {
+        problems += (problems.empty() ? "" : "; ") + problem;
+    }
+    return problems.empty() ? shortClip(disc, facts) : problems;
+}
+
+// Judges the finished copy in partialFolder as the disc was judged before
+// copying: a disc that changed while it was read (a clip file cut short
+// meanwhile) gives files each faithful to what was read that together are
+// no whole disc.
+void judgeCopy(const std::string& source, const fs::path& root, bool image,
+               const std::string& partialFolder) {
+    const std::string copy =
+        image ? (fs::path(partialFolder) / root.filename()).string() : partialFolder;
+    std::string missing = imageCut(copy);
+    if (missing.empty()) {
+        try {
+            Disc disc(copy);
+            missing = missingOf(disc);
+        } catch (const enginecommon::EngineError& e) {
+            missing = e.what();
+        }
+    }
+    if (!missing.empty()) {
+        throw enginecommon::EngineError(ERR_END_OF_DATA,
+                                        "The disc \"" + source +
+                                            "\" changed while it was copied: its copy is "
+                                            "incomplete (" +
+                                            missing + "); the copy is not kept");
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
@@ -80,34 +128,26 @@ std::vector<std::string> copyDisc(const std::string& source, const std::string& 
                                                                  "; it is not copied");
         }
     };
-    struct stat info {};
-    if (::stat(source.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
-        refuse(enginecommon::incompleteImageReason(source));
-    }
+    refuse(imageCut(source));
     Disc disc(source);
     const fs::path root(disc.location().root);
-    if (!disc.location().image) {
+    const bool image = disc.location().image;
+    if (!image) {
         enginecommon::refuseDestinationInside(
             {(root / "BDMV").string(), (root / "CERTIFICATE").string()}, destination);
     }
     disc.refuseProtected();
-    // Every play list is copied, so every play list is checked: short menu
-    // loops and duplicates too.
-    const DiscFacts facts = scanDisc(disc, TitleFilter{false, 0});
-    std::string problems;
-    for (const std::string& problem : facts.problems) {
-        problems += (problems.empty() ? "" : "; ") + problem;
-    }
-    refuse(problems);
-    refuse(shortClip(disc, facts));
+    refuse(missingOf(disc));
     std::vector<enginecommon::FileToCopy> files;
-    if (disc.location().image) {
+    if (image) {
         files.push_back({root.string(), root.filename().string()});
     } else {
         collect(root, "BDMV", &files);
         collect(root, "CERTIFICATE", &files);
     }
-    return enginecommon::copyVerified(files, destination, control);
+    return enginecommon::copyVerified(
+        files, destination, control,
+        [&](const std::string& partialFolder) { judgeCopy(source, root, image, partialFolder); });
 }
 
 }  // namespace enginebluray

@@ -22,7 +22,9 @@ namespace enginebluray {
 // written, for a disc that is not whole (an image shorter than its volume, a
 // play list that cannot be read or names a missing clip: scanDisc's problems
 // over every play list; a clip file holding fewer source packets than its
-// clip information says).
+// clip information says), and when the finished copy, judged alike before it
+// takes its name, is no whole disc (the disc changed while it was read): the
+// copy is removed.
 std::vector<std::string> copyDisc(const std::string& source, const std::string& destination,
                                   const enginecommon::CopyControl& control);
 

@@ -11,6 +11,7 @@
 
 #include "ImageBytes.h"
 #include "ImageVolume.h"
+#include "StderrToLog.h"
 
 namespace enginecommon {
 namespace {
@@ -72,6 +73,7 @@ void readIso9660(const std::string& path, DiscImageFacts* facts) {
 }
 
 void readUdf(const std::string& path, DiscImageFacts* facts) {
+    const StderrToLog quiet("libudfread");
     udfread* udf = udfread_init();
     if (udf == nullptr) {
         return;
@@ -90,12 +92,14 @@ void readUdf(const std::string& path, DiscImageFacts* facts) {
 
 }  // namespace
 
-std::string DiscImageFacts::cutShortNote() const {
+std::string DiscImageFacts::told(const std::string& path, const std::string& what) const {
+    const std::string image = "The image \"" + path + "\"";
     if (!cutShort()) {
-        return "";
+        return image + " " + what;
     }
-    return "; the image is cut short: it ends after " + std::to_string(bytes) + " of the " +
-           std::to_string(volumeBytes) + " bytes of its volume";
+    return image + " is incomplete, as the image is cut short: it ends after " +
+           std::to_string(bytes) + " of the " + std::to_string(volumeBytes) +
+           " bytes of its volume; it " + what;
 }
 
 DiscImageFacts inspectDiscImage(const std::string& path) {

@@ -17,9 +17,13 @@ struct DiscImageFacts {
     int64_t volumeBytes = 0;  // the size its volume declares (ImageVolume.h); 0 unknown
 
     bool cutShort() const { return volumeBytes > bytes; }
-    // "; the image is cut short: it ends after N of the M bytes of its
-    // volume" for an image cut short; "" otherwise.
-    std::string cutShortNote() const;
+    // What a reader says of the image at path that it cannot read: what (a
+    // predicate: "is a Blu-ray disc image ...") of the image, led by its
+    // being cut short when it is, the likely cause of the rest:
+    //   The image "<path>" is incomplete, as the image is cut short: it
+    //   ends after N of the M bytes of its volume; it <what>
+    // and "The image "<path>" <what>" for a whole image.
+    std::string told(const std::string& path, const std::string& what) const;
 };
 
 // Reads the image's UDF file system (libudfread), the ISO 9660 root folder

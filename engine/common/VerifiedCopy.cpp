@@ -262,6 +262,33 @@ bool isInside(const fs::path& path, const fs::path& folder) {
     return r == root.end();
 }
 
+// text with every from replaced by to.
+std::string renamedIn(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+// Why a copy failed when another program removed one of its folders while
+// it ran (a file could then not be made, read back or renamed): the destination's
+// folder, or the hidden folder the copy was being written into, which the
+// user knows as the copy itself. "" when both are there.
+std::string vanishedFolder(const std::string& parent, const fs::path& partial,
+                           const std::string& destination) {
+    std::error_code error;
+    if (!fs::is_directory(parent, error)) {
+        return "The folder " + quoted(parent) + " was removed while the copy " +
+               quoted(destination) + " was made in it; nothing of the copy is kept";
+    }
+    if (!fs::is_directory(partial, error)) {
+        return "The copy " + quoted(destination) +
+               " was removed by another program while it was made; nothing of it is kept";
+    }
+    return "";
+}
+
 }  // namespace
 
 void refuseDestinationInside(const std::vector<std::string>& folders,
@@ -316,8 +343,10 @@ int removeStalePartialFolders(const std::string& folder) {
     return removed;
 }
 
-std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
-                                      const std::string& destination, const CopyControl& control) {
+std::vector<std::string> copyVerified(
+    const std::vector<FileToCopy>& files, const std::string& destination,
+    const CopyControl& control,
+    const std::function<void(const std::string& partialFolder)>& judge) {
     std::error_code error;
     if (fs::exists(destination, error)) {
         throw EngineError(ERR_DUPLICATED,
@@ -369,6 +398,14 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
                 copier.copy(file.source, to.string());
             }
         }
+        if (judge) {
+            try {
+                judge(partial.string());
+            } catch (const EngineError& e) {
+                // The copy is named as the user knows it, not by its hidden folder.
+                throw EngineError(e.code(), renamedIn(e.what(), partial.string(), destination));
+            }
+        }
         // Never onto something that appeared meanwhile (a plain rename would
         // replace an empty folder of that name).
         if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(),
@@ -382,6 +419,13 @@ std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
             }
             systemError("rename", partial.string(), errno);
         }
+    } catch (const EngineError&) {
+        const std::string vanished = vanishedFolder(parent, partial, destination);
+        fs::remove_all(partial, error);
+        if (!vanished.empty()) {
+            throw EngineError(ERR_SYSTEM_CALL, vanished);
+        }
+        throw;
     } catch (...) {
         fs::remove_all(partial, error);
         throw;

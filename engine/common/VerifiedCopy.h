@@ -45,10 +45,18 @@ struct FileToCopy {
 // copied, when its name is longer than its folder's file system takes;
 // ERR_SYSTEM_CALL when a file cannot be read or written (the system's
 // reason, a full disk named as such); ERR_BAD_FORMAT when a written file
-// differs from its source; ERR_BAD_STATE when stopped. Runs on the caller's
-// thread.
-std::vector<std::string> copyVerified(const std::vector<FileToCopy>& files,
-                                      const std::string& destination, const CopyControl& control);
+// differs from its source; ERR_BAD_STATE when stopped; ERR_SYSTEM_CALL
+// naming the folder when destination's folder (or the partial folder) was
+// removed while the files were copied. judge, when given, is called with
+// the partial folder once every file is written and checked, before it is
+// renamed into place: what it throws fails the copy (the copy is removed),
+// as when the files copied, each faithful to what was read, no longer make
+// a whole disc because the source changed while it was read. Runs on the
+// caller's thread.
+std::vector<std::string> copyVerified(
+    const std::vector<FileToCopy>& files, const std::string& destination,
+    const CopyControl& control,
+    const std::function<void(const std::string& partialFolder)>& judge = nullptr);
 
 // Throws EngineError ERR_BAD_PARAM when destination is one of folders (the
 // folders a disc copy reads), lies inside one, or is the folder holding one,

@@ -58,7 +58,8 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
       toFilter_([this](enginecommon::FramePtr frame) { passDecoded(std::move(frame)); }),
       encoder_(task, encodeSetup(setup, label_)),
       packets_(isVideo_ ? kVideoPacketQueue : kAudioPacketQueue),
-      decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue) {
+      decoded_(isVideo_ ? kVideoFrameQueue : kAudioFrameQueue),
+      gaps_(task.timing.rangeStart, isVideo_ ? 0.0 : kSoundHoleSeconds) {
     std::vector<const AVStream*> streams{setup.stream};
     streams.insert(streams.end(), setup.joined.begin(), setup.joined.end());
     std::vector<const AVCodecParameters*> tracks;
@@ -283,6 +284,9 @@ void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
         ++pictures_;
     } else if (!trimAudio(*frame, timing.rangeStart, timing.rangeEnd, source.pastEnd)) {
         return;
+    }
+    if (index == 0) {
+        gaps_.frame(start, duration * av_q2d(tb), source.decoder->damage());
     }
     if (subtitles_ && !subtitles_->draw(frame.get(), frame->pts * av_q2d(tb))) {
         throw StageError(FailureKind::CodecError,

@@ -21,6 +21,7 @@
 #include "Decoder.h"
 #include "EncodeStage.h"
 #include "FilterGraph.h"
+#include "LostPictures.h"
 #include "SoundMixer.h"
 #include "TaskContext.h"
 
@@ -70,6 +71,9 @@ public:
     // Source pictures of the range handed on to be filtered and encoded.
     // Read after join().
     long pictures() const { return pictures_; }
+    // Where the stream (its first source stream) has no frames within the
+    // range. Read after join().
+    const StreamGaps& gaps() const { return gaps_; }
 
 private:
     // One decoded source stream and where its frames stand.
@@ -102,6 +106,7 @@ private:
     std::thread decodeThread_, filterThread_;
     int stopId_ = 0;    // TaskContext::onStop's id
     long pictures_ = 0;  // written by the decode thread only
+    StreamGaps gaps_;    // likewise
 };
 
 }  // namespace kovrane

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "Decoder.h"
+#include "LostPictures.h"
 #include "MergeRun.h"
 #include "PictureShape.h"
 #include "SoundFrames.h"
@@ -101,6 +102,8 @@ void MergeRun::videoStretch(std::size_t index) {
     bool pastEnd = false;
     double reach = 0;
     int64_t nextPts = AV_NOPTS_VALUE;
+    long pictures = 0;
+    StreamGaps gaps(start, 0.0);
 
     const auto onFiltered = [&](enginecommon::FramePtr out) {
         const double t = seconds(out->pts, out->time_base) - shift;
@@ -148,6 +151,8 @@ void MergeRun::videoStretch(std::size_t index) {
             pastEnd = true;
             return;
         }
+        ++pictures;
+        gaps.frame(start + t, duration > 0 ? seconds(duration, tb) : 0, decoder.damage());
         frame->pts = std::llround((shift + t) * 1e6);
         frame->pkt_duration = duration > 0 ? av_rescale_q(duration, tb, kMicroseconds) : 0;
         frame->time_base = kMicroseconds;
@@ -192,6 +197,7 @@ void MergeRun::videoStretch(std::size_t index) {
     if (sourceEnded) {
         checkComplete(reader, s.video, reach, start + length);
     }
+    judgeLostPictures(seg.inputPath, pictures, gaps, nullptr);
 }
 
 void MergeRun::audioStage() {

@@ -77,7 +77,7 @@ void MuxStage::run() {
             writeOut(e);
         }
     }
-    target_.finish();
+    blamingSource(written_, [&] { target_.finish(); });
     progress_.bytesWritten = target_.bytesWritten();
     logLine(kLogDebug, "Output of \"" + label_ + "\" written: " +
                            std::to_string(progress_.bytesWritten.load()) + " bytes");
@@ -92,11 +92,24 @@ void MuxStage::writeOut(MuxPacket& item) {
             ends_[item.stream] = std::max(ends_[item.stream], end);
         }
     }
-    target_.write(item.stream, std::move(item.packet));
+    const int64_t time = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+    const double at = time != AV_NOPTS_VALUE ? time * av_q2d(p->time_base) : written_;
+    blamingSource(at, [&] { target_.write(item.stream, std::move(item.packet)); });
     progress_.bytesWritten = target_.bytesWritten();
     const double expected = progress_.duration;
     if (expected > 0) {
         progress_.progress = std::min(kMaxProgressBeforeEnd, 100.0 * converted() / expected);
+    }
+}
+
+void MuxStage::blamingSource(double at, const std::function<void()>& write) {
+    try {
+        write();
+    } catch (const StageError& e) {
+        if (e.inDecoding()) {
+            task_.noteDamage(label_, at + task_.timing.rangeStart);
+        }
+        throw;
     }
 }
 

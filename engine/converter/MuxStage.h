@@ -15,6 +15,7 @@
 // back.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ public:
 
 private:
     void writeOut(MuxPacket& item);
+    // Runs write; a packet the container refuses for its data (held back
+    // packets too, as a size limit's parts write them later) makes the
+    // source damaged at `at` seconds of the output, the packet's time.
+    void blamingSource(double at, const std::function<void()>& write);
     // Output seconds every picture and sound stream still being made has
     // reached; with none left, the furthest of them.
     double converted() const;

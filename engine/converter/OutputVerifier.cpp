@@ -72,12 +72,6 @@ Measured measurePackets(AVFormatContext* ctx, const std::string& path) {
     return m;
 }
 
-// The pictures a stream must hold at least when `expected` are due: all but
-// a few per cent (and a picture of rounding at either end).
-long leastPictures(long expected) {
-    return expected - 1 - static_cast<long>(expected * 0.03);
-}
-
 // Pictures of stream index in the file: the container's count when it keeps
 // one, else its packets.
 long countPictures(const std::string& path, int index) {
@@ -141,6 +135,10 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
 }
 
 }  // namespace
+
+long leastPictures(long expected) {
+    return expected - 1 - static_cast<long>(expected * 0.03);
+}
 
 double durationTolerance(double seconds) {
     return std::max(0.5, seconds * 0.02);

@@ -32,6 +32,10 @@ struct VerifyExpectation {
 // own count where it keeps one (MP4, MOV), else packet by packet.
 double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectation& expected);
 
+// The pictures a stream must hold at least when `expected` are due: all but
+// a few per cent (and a picture of rounding at either end).
+long leastPictures(long expected);
+
 // The tolerance used for a length: half a second or a small share of long
 // lengths, whichever is larger.
 double durationTolerance(double seconds);

@@ -292,6 +292,9 @@ void TaskRun::buildStages() {
         route.kind = Route::Copy;
         route.outputIndex = task_.outputs.add(st->codecpar->codec_type, st);
         route.anchor = st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        if (CopiedSoundFormat::needed(st, format_)) {
+            route.soundFormat = std::make_shared<CopiedSoundFormat>(st, format_, job_.inputPath);
+        }
         task_.outputs.setCopied(route.outputIndex, st);
         types.push_back(st->codecpar->codec_type);
     };
@@ -504,6 +507,7 @@ void TaskRun::conclude() {
     if (sourceEnded_ && expectedEnd > 0 && reach_ < expectedEnd - tolerance) {
         throw sourceTruncated(job_.inputPath, reach_, expectedEnd);
     }
+    judgeLostPictures();
     // A source that declares no length (raw elementary streams) lasts as
     // far as its data went, or to the end of the range.
     if (expectedDuration <= 0 && !stillOnly) {
@@ -523,6 +527,27 @@ void TaskRun::conclude() {
     target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
+    }
+}
+
+// Pictures damage left out are missing from the output, whatever repeats of
+// the picture before them fill their place: judged for each re-encoded
+// picture stream against the gaps of the first re-encoded sound.
+void TaskRun::judgeLostPictures() const {
+    const StreamGaps* sound = nullptr;
+    for (const Chosen& c : chosen_) {
+        const Route& route = routes_[c.input];
+        if (c.type == AVMEDIA_TYPE_AUDIO && route.kind == Route::Encode && sound == nullptr) {
+            sound = &route.chain->gaps();
+        }
+    }
+    for (const Chosen& c : chosen_) {
+        const Route& route = routes_[c.input];
+        if (c.type == AVMEDIA_TYPE_VIDEO && route.kind == Route::Encode &&
+            !isStillPicture(c.input)) {
+            kovrane::judgeLostPictures(job_.inputPath, route.chain->pictures(), route.chain->gaps(),
+                                       sound);
+        }
     }
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ConvertJob.h"
+#include "CopiedSoundFormat.h"
 #include "EncodeChain.h"
 #include "OutputTarget.h"
 #include "OutputVerifier.h"
@@ -48,6 +49,7 @@ private:
         int outputIndex = -1;
         EncodeChain* chain = nullptr;
         std::shared_ptr<SubtitleTranscoder> subtitles;
+        std::shared_ptr<CopiedSoundFormat> soundFormat;  // a copied sound watched for changes
         bool anchor = false;   // the copied video: starts at a key frame
         bool started = false;  // a key frame was seen (anchors)
         bool done = false;     // past the end of the range
@@ -85,6 +87,8 @@ private:
     void stageEnded();
     // The pictures the output must hold (expected's picture fields).
     void expectPictures(VerifyExpectation& expected) const;
+    // Throws when damage left too many pictures out (LostPictures.h).
+    void judgeLostPictures() const;
 
     const ConvertJob& job_;
     TaskProgress& progress_;

@@ -89,6 +89,9 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
         return;
     }
     route.started = true;
+    if (route.soundFormat) {
+        route.soundFormat->check(*packet, time);
+    }
     packet->time_base = timeBase;
     if (route.kind == Route::Subtitle) {
         packet = route.subtitles->convert(packet.get());

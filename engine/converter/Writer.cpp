@@ -146,9 +146,27 @@ void Writer::write(int stream, AVPacket* packet) {
     keepDtsRising(stream, packet);
     const int err = av_interleaved_write_frame(ctx_.get(), packet);
     if (err < 0) {
-        const int ioError = ctx_->pb && ctx_->pb->error < 0 ? ctx_->pb->error : err;
-        throw outputError(ioError, "writing", finalPath_);
+        if (ctx_->pb && ctx_->pb->error < 0) {
+            throw outputError(ctx_->pb->error, "writing", finalPath_);
+        }
+        if (err == AVERROR_INVALIDDATA) {
+            throw refusedData(stream, err);
+        }
+        throw outputError(err, "writing", finalPath_);
     }
+}
+
+// The muxer (or the bit stream filter it puts before itself) refuses what a
+// packet holds: a copied packet of damaged source data, which no decoder saw.
+StageError Writer::refusedData(int stream, int averror) const {
+    const AVCodecParameters* par = ctx_->streams[stream]->codecpar;
+    const char* type = av_get_media_type_string(par->codec_type);
+    return StageError(FailureKind::OutputError,
+                      std::string("Cannot write the source's ") + avcodec_get_name(par->codec_id) +
+                          " " + (type != nullptr ? type : "stream") + " packet there into \"" +
+                          finalPath_ + "\": the container refuses its data (" +
+                          avErrorText(averror) + ")",
+                      true);
 }
 
 void Writer::keepDtsRising(int stream, AVPacket* packet) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AvHandles.h"
+#include "ConvertFailure.h"
 
 namespace kovrane {
 
@@ -48,7 +49,10 @@ public:
     // that does not move past the stream's last one (program streams repeat
     // the time of a sound frame now and then) is moved one tick past it, as
     // far as the container asks for strictly rising times. Throws
-    // outputError() on a write failure (a full disk is DiskFull).
+    // outputError() on a write failure (a full disk is DiskFull), and a
+    // StageError of the source's data (StageError::inDecoding) when the
+    // container refuses what the packet holds as invalid (damaged data of a
+    // copied stream).
     void write(int stream, AVPacket* packet);
 
     // Writes the trailer, flushes, closes and syncs the file to the disk.
@@ -62,6 +66,7 @@ public:
 
 private:
     void keepDtsRising(int stream, AVPacket* packet);
+    StageError refusedData(int stream, int averror) const;
 
     std::string path_;
     std::string finalPath_;

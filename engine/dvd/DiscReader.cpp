@@ -23,21 +23,20 @@ std::string trimmed(const char* text) {
 }
 
 // Why an image without VIDEO_TS is no DVD: what it holds instead, as far as
-// its file systems tell, and whether it is cut short.
+// its file systems tell, led by its being cut short when it is.
 std::string imageWithoutDvd(const std::string& path) {
     const enginecommon::DiscImageFacts facts = enginecommon::inspectDiscImage(path);
-    const std::string image = "The image " + quoted(path);
     if (facts.bluray) {
-        return image + " is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image" +
-               facts.cutShortNote();
+        return facts.told(
+            path, "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image");
     }
     if (facts.dvdVideo) {
-        return image + " holds a VIDEO_TS folder whose files cannot be read" + facts.cutShortNote();
+        return facts.told(path, "holds a VIDEO_TS folder whose files cannot be read");
     }
     if (!facts.fileSystem) {
-        return image + " holds no file system that can be read" + facts.cutShortNote();
+        return facts.told(path, "holds no file system that can be read");
     }
-    return image + " holds no VIDEO_TS folder: it is no DVD-Video image" + facts.cutShortNote();
+    return facts.told(path, "holds no VIDEO_TS folder: it is no DVD-Video image");
 }
 
 }  // namespace
@@ -60,11 +59,15 @@ DiscReader::DiscReader(const DiscLocation& location) : location_(location) {
     }
     manager_.reset(ifoOpen(dvd_.get(), 0));
     if (!manager_ || manager_->vmgi_mat == nullptr || manager_->tt_srpt == nullptr) {
+        const std::string damaged = "VIDEO_TS.IFO of " + quoted(path) +
+                                    " cannot be read: the file and its backup are damaged or "
+                                    "truncated";
+        const enginecommon::DiscImageFacts facts =
+            location.image ? enginecommon::inspectDiscImage(path) : enginecommon::DiscImageFacts();
         throw enginecommon::EngineError(
-            ERR_BAD_FORMAT,
-            "VIDEO_TS.IFO of " + quoted(path) +
-                " cannot be read: the file and its backup are damaged or truncated" +
-                (location.image ? enginecommon::inspectDiscImage(path).cutShortNote() : ""));
+            ERR_BAD_FORMAT, facts.cutShort()
+                                ? facts.told(path, "holds a VIDEO_TS.IFO that cannot be read")
+                                : damaged);
     }
 }
 

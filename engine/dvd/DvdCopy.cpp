@@ -102,26 +102,63 @@ std::string missingPart(const DiscReader& reader, const DiscFacts& facts) {
     return "";
 }
 
-// Refuses a scrambled disc, and a damaged one: a copy of it would be
-// faithful, but not the whole disc.
-void refuseScrambledOrIncomplete(const DiscLocation& location) {
-    const auto refuse = [&](const std::string& missing) {
-        if (!missing.empty()) {
-            throw enginecommon::EngineError(
-                ERR_END_OF_DATA, "The disc " + quoted(location.readerPath) +
-                                     " is incomplete: " + missing + "; it is not copied");
-        }
-    };
+// What of the disc at location is missing: the end of an image, a title
+// set's information, the end of its VOB files; "" when nothing is.
+// scrambled, when given, is told whether the disc is scrambled (left as it
+// is for an image cut short, which is not read further).
+std::string missingOf(const DiscLocation& location, bool* scrambled = nullptr) {
     if (location.image) {
-        refuse(enginecommon::incompleteImageReason(location.readerPath));
+        const std::string cut = enginecommon::incompleteImageReason(location.readerPath);
+        if (!cut.empty()) {
+            return cut;
+        }
     }
     const DiscReader reader(location);
     const DiscFacts facts = scanDisc(reader);
-    if (isDiscScrambled(reader, facts)) {
+    if (scrambled != nullptr) {
+        *scrambled = isDiscScrambled(reader, facts);
+    }
+    return missingPart(reader, facts);
+}
+
+// Refuses a scrambled disc, and a damaged one: a copy of it would be
+// faithful, but not the whole disc.
+void refuseScrambledOrIncomplete(const DiscLocation& location) {
+    bool scrambled = false;
+    const std::string missing = missingOf(location, &scrambled);
+    if (scrambled) {
         throw enginecommon::EngineError(ERR_BAD_STATE, "The disc " + quoted(location.readerPath) +
                                                            " is scrambled (CSS): it is not copied");
     }
-    refuse(missingPart(reader, facts));
+    if (!missing.empty()) {
+        throw enginecommon::EngineError(ERR_END_OF_DATA, "The disc " + quoted(location.readerPath) +
+                                                             " is incomplete: " + missing +
+                                                             "; it is not copied");
+    }
+}
+
+// Judges the finished copy of location in partialFolder as the disc was
+// judged before copying: a disc that changed while it was read (a VOB file
+// cut short meanwhile) gives files each faithful to what was read that
+// together are no whole disc.
+void judgeCopy(const DiscLocation& location, const std::string& partialFolder) {
+    std::string missing;
+    try {
+        DiscLocation copy = locateDisc(
+            location.image
+                ? (fs::path(partialFolder) / fs::path(location.readerPath).filename()).string()
+                : partialFolder);
+        copy.onlyTitleSet = location.onlyTitleSet;
+        missing = missingOf(copy);
+    } catch (const enginecommon::EngineError& e) {
+        missing = e.what();
+    }
+    if (!missing.empty()) {
+        throw enginecommon::EngineError(
+            ERR_END_OF_DATA, "The disc " + quoted(location.readerPath) +
+                                 " changed while it was copied: its copy is incomplete (" +
+                                 missing + "); the copy is not kept");
+    }
 }
 
 }  // namespace
@@ -149,8 +186,9 @@ std::vector<std::string> copyDisc(const std::string& source, const std::string& 
             destination);
     }
     refuseScrambledOrIncomplete(location);
-    std::vector<std::string> written =
-        enginecommon::copyVerified(filesOf(location), destination, control);
+    std::vector<std::string> written = enginecommon::copyVerified(
+        filesOf(location), destination, control,
+        [&](const std::string& partialFolder) { judgeCopy(location, partialFolder); });
     logDiscLine(2, "Copied the disc " + quoted(source) + " to " + quoted(destination));
     return written;
 }

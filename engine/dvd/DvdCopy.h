@@ -1,8 +1,9 @@
 // Copying a whole DVD as it is: the VIDEO_TS folder of a disc folder (or of
 // an IFO file's folder), or an image file, into a destination folder, byte
 // for byte. Scrambled discs are refused. Every file is checked against its
-// source after it was written; the copy appears under its final name only
-// once all of it is written and checked.
+// source after it was written, and the finished copy is judged as a disc;
+// the copy appears under its final name only once all of it is written and
+// checked.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +27,9 @@ using DiscCopyControl = enginecommon::CopyControl;
 // ERR_BAD_STATE for a scrambled disc or a stopped copy; ERR_END_OF_DATA,
 // before anything is written, for a disc that is not whole (an image shorter
 // than its volume, a title set whose information cannot be read or whose
-// VOB files end before the sectors its titles play); ERR_BAD_PARAM when
+// VOB files end before the sectors its titles play), and when the finished
+// copy, judged alike before it takes its name, is no whole disc (the disc
+// changed while it was read): the copy is removed; ERR_BAD_PARAM when
 // destination lies in the folders copied (VIDEO_TS, AUDIO_TS) or is the
 // folder holding them, and, before anything is written, when its name is
 // longer than its folder's file system takes; ERR_DUPLICATED as

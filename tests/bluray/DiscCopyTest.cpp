@@ -159,6 +159,63 @@ TEST_F(DiscCopyTest, CopiesThatCannotBeMadeLeaveNothing) {
     EXPECT_EQ(left, (std::vector<std::string>{"cut.iso", "taken"}));
 }
 
+// A disc that changes while it is copied gives files each faithful to what
+// was read: the finished copy is judged as a disc before it takes its name
+// (its clip files against their clip information, an image against its
+// volume), and one that is no whole disc is not kept. A clip file cut short
+// after the disc was judged whole (before its copy begins), an image cut
+// short while it is copied.
+TEST_F(DiscCopyTest, ACopyIsJudgedAfterCopying) {
+    const std::string disc = out_.file("shrinking");
+    ASSERT_TRUE(fx::copyDisc(fx::discFolder(), disc));
+    const fs::path clip = fs::path(disc) / "BDMV/STREAM/00002.m2ts";
+    const uintmax_t clipBytes = fs::file_size(clip);
+    enginecommon::CopyControl cutClip;
+    cutClip.written = [&](const std::string& path) {
+        if (fs::path(path).filename() == "00001.m2ts") {
+            fs::resize_file(clip, clipBytes / 2 / 192 * 192);
+        }
+    };
+    const std::string image = out_.write("shrinking.iso", TestSupport::readFile(fx::discImage()));
+    const uintmax_t imageBytes = fs::file_size(image);
+    ASSERT_GT(imageBytes, 1u << 21) << "the image is copied in blocks of a megabyte";
+    enginecommon::CopyControl cutImage;
+    cutImage.progress = [&](int64_t, int64_t) {
+        if (fs::file_size(image) == imageBytes) {
+            fs::resize_file(image, imageBytes * 3 / 4 / 2048 * 2048);
+        }
+    };
+    struct Case {
+        std::string source, destination;
+        const enginecommon::CopyControl& control;
+        std::string says;
+    };
+    const Case cases[] = {
+        {disc, out_.file("clip copy"), cutClip,
+         "The disc \"" + disc +
+             "\" changed while it was copied: its copy is incomplete (its clip file 00002.m2ts "
+             "holds " +
+             std::to_string(clipBytes / 2 / 192) + " of the " + std::to_string(clipBytes / 192) +
+             " source packets"},
+        {image, out_.file("image copy"), cutImage,
+         "The disc \"" + image + "\" changed while it was copied: its copy is incomplete ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        const TestSupport::Thrown end = TestSupport::thrownBy(
+            [&] { enginebluray::copyDisc(c.source, c.destination, c.control); });
+        EXPECT_EQ(end.code, ERR_END_OF_DATA) << end.reason;
+        EXPECT_EQ(end.reason.rfind(c.says, 0), 0u) << end.reason;
+        EXPECT_EQ(end.reason.find(".partial-"), std::string::npos) << end.reason;
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(out_.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"shrinking", "shrinking.iso"}));
+}
+
 // Copies into a name up to the file system's limit: the partial folder
 // beside it shortens its stem to fit, and the copy takes exactly the name.
 TEST_F(DiscCopyTest, ADestinationNameAtTheLimitIsCopiedInto) {

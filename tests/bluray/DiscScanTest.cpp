@@ -3,7 +3,11 @@
 // incomplete disc gives.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -12,6 +16,7 @@
 #include "DiscFixtures.h"
 #include "DiscScan.h"
 #include "EngineError.h"
+#include "LogCapture.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
 
@@ -319,8 +324,11 @@ TEST(DamagedDiscTest, WhatIsNoDiscIsRefusedWithTheReason) {
         {dir.file("recording"), ERR_BAD_FORMAT, "BDAV"},
         {dir.write("notes.iso", "not an image"), ERR_BAD_FORMAT, "UDF"},
         {fx::cutImage(fx::kImageCutInFileSystem), ERR_BAD_FORMAT,
-         "is a Blu-ray disc image that cannot be read: its BDMV/index.bdmv cannot be read; the "
-         "image is cut short: it ends after 600000 of the"},
+         "The image \"" + fx::cutImage(fx::kImageCutInFileSystem) +
+             "\" is incomplete, as the image is cut short: it ends after 600000 of the " +
+             std::to_string(std::filesystem::file_size(fx::discImage())) +
+             " bytes of its volume; it is a Blu-ray disc image that cannot be read: its "
+             "BDMV/index.bdmv cannot be read"},
         {DiscFixtures::dvdImage(), ERR_BAD_FORMAT,
          "is a DVD-Video image (it holds a VIDEO_TS folder), not a Blu-ray disc"},
         {dir.file("missing"), ERR_NOT_FOUND, "cannot be found"},
@@ -334,6 +342,45 @@ TEST(DamagedDiscTest, WhatIsNoDiscIsRefusedWithTheReason) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }
+}
+
+// libudfread, under libbluray, writes a line to the standard error for every
+// file an image cut short no longer holds. Refusing such an image writes
+// nothing there: the lines go into the media log, and the reason alone
+// tells the user what is wrong, leading with the cut.
+TEST(DamagedDiscTest, ACutImageIsRefusedWithoutTheLibrarysLinesOnTheStandardError) {
+    if (!fx::toolsAvailable()) {
+        GTEST_SKIP();
+    }
+    const std::string cut = fx::cutImage(fx::kImageCutInFileSystem);
+    ASSERT_FALSE(cut.empty());
+    TestSupport::TempDir dir;
+    const std::string errors = dir.file("stderr.txt");
+    LogCapture log;
+    std::string reason;
+    {
+        // The test's standard error goes into a file while the disc opens.
+        std::fflush(stderr);
+        const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        ASSERT_GE(file, 0);
+        const int saved = ::dup(STDERR_FILENO);
+        ASSERT_GE(::dup2(file, STDERR_FILENO), 0);
+        try {
+            Disc disc(cut);
+        } catch (const enginecommon::EngineError& e) {
+            reason = e.what();
+        }
+        std::fflush(stderr);
+        ::dup2(saved, STDERR_FILENO);
+        ::close(saved);
+        ::close(file);
+    }
+    EXPECT_EQ(reason.rfind("The image \"" + cut + "\" is incomplete, as the image is cut short", 0),
+              0u)
+        << reason;
+    EXPECT_EQ(reason.find("udfread"), std::string::npos) << reason;
+    EXPECT_EQ(TestSupport::readFile(errors), "");
+    EXPECT_TRUE(log.contains("udfread ERROR")) << log.text();
 }
 
 TEST(DamagedDiscTest, ProtectionIsRecognisedAndTheDiscStillScanned) {

@@ -9,6 +9,7 @@
 
 #include "ConverterKit.h"
 #include "MediaProbe.h"
+#include "MediaSamples.h"
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "Utf8Cuts.h"
@@ -172,10 +173,13 @@ TEST(ConverterFailure, LongReasonsAreCutBetweenCharacters) {
 // Sources damaged in the middle, added as the program and convert_bench add
 // them (a timeline task, the installed MP4 profile): sound the damage left
 // in a format the output cannot be made from converts whole, past the
-// damage; damage to the end fails with the source named damaged and when.
+// damage; damage to the end, and damage that leaves a stretch of pictures
+// the output would show frozen, fail with the source named damaged and
+// when.
 TEST(ConverterFailure, DamagedSourceGoesOnPastTheDamageOrSaysWhereItIsDamaged) {
     ASSERT_FALSE(TestClips::soundFormatDamagedMp4().empty());
     ASSERT_FALSE(TestClips::damagedToTheEndMp4().empty());
+    ASSERT_FALSE(TestClips::damagedMiddleMp4().empty());
     ProfilePtr profile = installedProfile(kMp4H264);
     ASSERT_TRUE(profile);
     struct Case {
@@ -183,7 +187,8 @@ TEST(ConverterFailure, DamagedSourceGoesOnPastTheDamageOrSaysWhereItIsDamaged) {
         bool finishes;
     };
     for (const Case& c : {Case{TestClips::soundFormatDamagedMp4(), true},
-                          Case{TestClips::damagedToTheEndMp4(), false}}) {
+                          Case{TestClips::damagedToTheEndMp4(), false},
+                          Case{TestClips::damagedMiddleMp4(), false}}) {
         SCOPED_TRACE(c.source);
         TestSupport::TempDir out;
         enginetimeline::Timeline timeline;
@@ -213,6 +218,95 @@ TEST(ConverterFailure, DamagedSourceGoesOnPastTheDamageOrSaysWhereItIsDamaged) {
             EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"task.seix"});
         }
     }
+}
+
+// A stream copy of AAC sound whose format changes mid-stream (a transport
+// stream switching from stereo to 5.1, or from 44.1 to 48 kHz) into a
+// container that keeps one sound format for a track would not play past the
+// change: it is refused, saying where the sound changes and what to choose
+// instead, and nothing is left. A copy into a transport stream keeps each
+// packet's own format and plays whole.
+TEST(ConverterFailure, CopyOfSoundThatChangesItsFormatIsRefusedWhereTheContainerKeepsOne) {
+    const std::string& channels = TestClips::soundFormatChangeTs();
+    const std::string& rate = TestClips::sampleRateChangeTs();
+    ASSERT_FALSE(channels.empty() || rate.empty());
+    constexpr int kSameFormatCopy = 10001702;
+    constexpr int kMkvCopy = 10001703;
+    constexpr int kMp4Copy = 10001704;
+    const std::string toSurround = "from 2 channels at 48000 Hz to 6 channels at 48000 Hz";
+    const std::string toRate = "from 2 channels at 44100 Hz to 2 channels at 48000 Hz";
+    struct Case {
+        const std::string& source;
+        int profile;
+        const char* output;
+        std::string change;  // "": the copy is made
+    };
+    const Case cases[] = {
+        {channels, kMp4Copy, "channels.mp4", toSurround},
+        {channels, kMkvCopy, "channels.mkv", toSurround},
+        {rate, kMp4Copy, "rate.mp4", toRate},
+        {rate, kMkvCopy, "rate.mkv", toRate},
+        {channels, kSameFormatCopy, "channels.ts", ""},
+        {rate, kSameFormatCopy, "rate.ts", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        ProfilePtr profile = installedProfile(c.profile);
+        ASSERT_TRUE(profile);
+        TestSupport::TempDir out;
+        const std::string output = out.file(c.output);
+        ConverterPtr converter = makeConverter();
+        // As the conversion window adds a remux task.
+        const int id =
+            converter->AddTask(c.source.c_str(), output.c_str(), profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(runToEnd(*converter));
+        const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+        if (c.change.empty()) {
+            ASSERT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
+            // Both tones, the second one's 5.1 mixed down as a player does.
+            EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 440, 0.3, 1.8), 0.02);
+            EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 880, 2.2, 3.8), 0.02);
+            continue;
+        }
+        EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+        EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB);
+        const std::string told =
+            "The sound of \"" + c.source + "\" (stream #1, aac) changes at 00:00:0";
+        EXPECT_EQ(end.reason.rfind(told, 0), 0u) << end.reason;
+        EXPECT_NE(end.reason.find(c.change), std::string::npos) << end.reason;
+        EXPECT_NE(end.reason.find("Choose a profile that converts the sound"), std::string::npos)
+            << end.reason;
+        EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}
+
+// A stream copy never decodes what it copies: damaged data of the source
+// reaches the container, which may refuse it (an MP4's damaged H.264
+// samples copied into a transport stream, whose bit stream filter reads
+// NAL unit sizes past their packet's end). The task fails naming the damaged source and
+// where the damage is, not as an output that cannot be written.
+TEST(ConverterFailure, ACopyOfDamagedDataTheContainerRefusesNamesTheDamagedSource) {
+    const std::string& source = TestClips::damagedMiddleMp4();
+    ASSERT_FALSE(source.empty());
+    ProfilePtr profile = installedProfile(10001702);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::string output = out.file("copy.ts");
+    ConverterPtr converter = makeConverter();
+    // As the conversion window adds a remux task.
+    const int id = converter->AddTask(source.c_str(), output.c_str(), profile.get(), 0, nullptr);
+    ASSERT_GE(id, 0);
+    ASSERT_TRUE(runToEnd(*converter));
+    const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+    EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+    EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_SOURCE_DAMAGED);
+    const std::string told = "The source \"" + source +
+                             "\" is damaged at 00:00:01: cannot write the source's h264 video "
+                             "packet there into \"" +
+                             output + "\": the container refuses its data";
+    EXPECT_EQ(end.reason.rfind(told, 0), 0u) << end.reason;
+    EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
 }
 
 // The program's call for its output folder at start-up: unfinished outputs

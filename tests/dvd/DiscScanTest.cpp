@@ -130,8 +130,18 @@ TEST(DiscSourceTest, RefusesWhatIsNoReadableDisc) {
     const std::size_t ifoAt = udfBytes.find("DVDVIDEO-VMG");
     ASSERT_NE(ifoAt, std::string::npos);
     const std::string udfCut = dir.write("udf-cut.iso", udfBytes.substr(0, ifoAt));
-    const std::string udfCutNote =
-        "; the image is cut short: it ends after " + std::to_string(ifoAt) + " of the ";
+    const std::string udfCutNote = "The image \"" + udfCut +
+                                   "\" is incomplete, as the image is cut short: it ends after " +
+                                   std::to_string(ifoAt) + " of the ";
+    // A Blu-ray image cut short: the reason leads with the cut, the cause of
+    // whatever else cannot be read.
+    const std::string cutBluray = BlurayFixtures::cutImage(BlurayFixtures::kImageCutInFileSystem);
+    const std::string cutBlurayReason =
+        "The image \"" + cutBluray +
+        "\" is incomplete, as the image is cut short: it ends after 600000 of the " +
+        std::to_string(std::filesystem::file_size(BlurayFixtures::discImage())) +
+        " bytes of its volume; it is a Blu-ray disc image (it holds a BDMV folder), not a "
+        "DVD-Video image";
 
     struct Case {
         const char* name;
@@ -150,10 +160,7 @@ TEST(DiscSourceTest, RefusesWhatIsNoReadableDisc) {
         {"image without VIDEO_TS", noVideo, ERR_BAD_FORMAT, "holds no VIDEO_TS folder"},
         {"Blu-ray image", BlurayFixtures::discImage(), ERR_BAD_FORMAT,
          "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image"},
-        {"Blu-ray image cut short", BlurayFixtures::cutImage(BlurayFixtures::kImageCutInFileSystem),
-         ERR_BAD_FORMAT,
-         "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image; the image is "
-         "cut short: it ends after 600000 of the"},
+        {"Blu-ray image cut short", cutBluray, ERR_BAD_FORMAT, cutBlurayReason.c_str()},
         {"UDF image cut short", udfCut, ERR_BAD_FORMAT, udfCutNote.c_str()},
     };
     for (const Case& c : cases) {

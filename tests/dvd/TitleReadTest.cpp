@@ -245,6 +245,69 @@ TEST(DiscCopyTest, RefusesAndLeavesNothingBehind) {
     }
 }
 
+// A disc that changes while it is copied gives files each faithful to what
+// was read: the finished copy is judged as a disc before it takes its name,
+// and one that is no whole disc is not kept. A VOB file cut short after the
+// disc was judged whole (before its copy begins), an image cut short while
+// it is copied; and a destination folder removed while the copy is made,
+// named as the folder that vanished.
+TEST(DiscCopyTest, ACopyIsJudgedAfterCopying) {
+    TestSupport::TempDir dir;
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.file("shrinking")));
+    const std::string vob = dir.file("shrinking/VIDEO_TS/VTS_01_1.VOB");
+    const long vobBytes = long(fs::file_size(vob));
+    enginedvd::DiscCopyControl cutVob;
+    cutVob.written = [&](const std::string& path) {
+        if (fs::path(path).filename() == "VTS_01_0.IFO") {
+            EXPECT_TRUE(DiscFixtures::truncateFile(vob, vobBytes / 2 / 2048 * 2048));
+        }
+    };
+    const std::string image = dir.file("shrinking.iso");
+    fs::copy_file(DiscFixtures::dvdImage(), image);
+    const long imageBytes = long(fs::file_size(image));
+    enginedvd::DiscCopyControl cutImage;
+    cutImage.progress = [&](int64_t done, int64_t) {
+        if (long(fs::file_size(image)) == imageBytes && done < imageBytes) {
+            EXPECT_TRUE(DiscFixtures::truncateFile(image, imageBytes * 3 / 4 / 2048 * 2048));
+        }
+    };
+    ASSERT_TRUE(fs::create_directory(dir.file("removed")));
+    enginedvd::DiscCopyControl removeFolder;
+    removeFolder.written = [&](const std::string&) { fs::remove_all(dir.file("removed")); };
+    struct Case {
+        std::string source, destination;
+        const enginedvd::DiscCopyControl& control;
+        int code;
+        std::string says;
+    };
+    const Case cases[] = {
+        {dir.file("shrinking"), dir.file("vob copy"), cutVob, ERR_END_OF_DATA,
+         "The disc \"" + dir.file("shrinking/VIDEO_TS") +
+             "\" changed while it was copied: its copy is incomplete (the VOB files of title "
+             "set 1 hold "},
+        {image, dir.file("image copy"), cutImage, ERR_END_OF_DATA,
+         "The disc \"" + image + "\" changed while it was copied: its copy is incomplete ("},
+        {DiscFixtures::dvdFolder(), dir.file("removed/copy"), removeFolder, ERR_SYSTEM_CALL,
+         "The folder \"" + dir.file("removed") + "\" was removed while the copy \"" +
+             dir.file("removed/copy") + "\" was made in it"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.destination);
+        const TestSupport::Thrown end =
+            TestSupport::thrownBy([&] { enginedvd::copyDisc(c.source, c.destination, c.control); });
+        EXPECT_EQ(end.code, c.code) << end.reason;
+        EXPECT_EQ(end.reason.rfind(c.says, 0), 0u) << end.reason;
+        EXPECT_EQ(end.reason.find(".partial-"), std::string::npos) << end.reason;
+        EXPECT_FALSE(fs::exists(c.destination));
+    }
+    std::vector<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir.path())) {
+        left.push_back(entry.path().filename().string());
+    }
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"shrinking", "shrinking.iso"}));
+}
+
 // Every path below root, folders marked with a trailing "/".
 std::vector<std::string> pathsBelow(const std::string& root) {
     std::vector<std::string> paths;

@@ -143,6 +143,56 @@ TEST(PipelineDamagedSource, SoundFormatTheSourceChangesToIsKept) {
     EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 880, 2.2, 3.8), 0.05);
 }
 
+// Damage in the middle leaves a stretch without pictures, which the output
+// would fill with the picture before it, frozen: pictures the decoder
+// cannot decode until its next key picture (an MP4's damaged samples), or
+// pictures and sound the demuxer cannot find (a transport stream's damaged
+// packets). More than a few per cent of the pictures missing fails the
+// task, saying where the source is damaged and how many pictures it lacks,
+// whether the output keeps the source's timing, is made at a fixed rate, or
+// is made of stretches.
+TEST(PipelineDamagedSource, PicturesTheDamageLeftOutAreCountedAndTold) {
+    const std::string& samples = TestClips::damagedMiddleMp4();
+    const std::string& packets = TestClips::damagedMiddleTs();
+    ASSERT_FALSE(samples.empty() || packets.empty());
+    struct Case {
+        const char* name;
+        const std::string& source;
+        bool fixedRate;
+        bool stretches;
+    };
+    const Case cases[] = {{"timing kept", samples, false, false},
+                          {"a fixed rate", samples, true, false},
+                          {"a task of stretches", samples, false, true},
+                          {"packets lost", packets, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir out;
+        ConvertJob job = quickJob(c.source, out.file("frozen.mp4"));
+        if (c.fixedRate) {
+            job.video.frameRateNum = 25;
+            job.video.frameRateDen = 1;
+        }
+        if (c.stretches) {
+            Segment whole;
+            whole.inputPath = c.source;
+            job.segments.push_back(whole);
+        }
+        Pipeline pipeline(job);
+        ASSERT_FALSE(pipeline.run());
+        EXPECT_EQ(pipeline.failureKind(), FailureKind::SourceDamaged);
+        const std::string reason = pipeline.failureReason();
+        const std::string told = "The source \"" + c.source +
+                                 "\" is damaged at 00:00:01: its pictures from 00:00:01 to "
+                                 "00:00:02 are lost: ";
+        EXPECT_EQ(reason.rfind(told, 0), 0u) << reason;
+        EXPECT_NE(reason.find(" of the 100 pictures of the converted range are missing"),
+                  std::string::npos)
+            << reason;
+        EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}
+
 // Damage from the middle to the end: the task fails, and says that the
 // source is damaged and where, with what went wrong for it.
 TEST(PipelineDamagedSource, FailureAfterDamageSaysWhereTheSourceIsDamaged) {

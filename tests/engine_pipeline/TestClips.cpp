@@ -210,18 +210,55 @@ const std::string& soundFormatDamagedMp4() {
         if (!indexFirstClip(p, &packets)) {
             return std::string();
         }
-        const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 1.4);
         const MediaProbe::PacketPlace* last = packetAt(packets, "audio", 2.0);
         const std::string element = thirteenChannelConfiguration();
-        if (!first || !last || last->offset <= first->offset ||
-            last->size < static_cast<long>(element.size())) {
+        if (!last || last->size < static_cast<long>(element.size())) {
+            return std::string();
+        }
+        std::string data = readAll(p);
+        unsigned seed = 4242;
+        for (const MediaProbe::PacketPlace& packet : packets) {
+            if (packet.type == "audio" && packet.time >= 1.4 - 1e-6 && packet.time < last->time) {
+                overwriteRandom(data, packet.offset, packet.offset + packet.size, seed++);
+            }
+        }
+        // The element, and zeros the decoder reads as the packet's end.
+        data.replace(last->offset, last->size,
+                     element + std::string(last->size - element.size(), '\0'));
+        return writeAll(p, data) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& damagedMiddleMp4() {
+    static const std::string path = [] {
+        const std::string p = folder().file("damaged-middle.mp4");
+        std::vector<MediaProbe::PacketPlace> packets;
+        if (!indexFirstClip(p, &packets)) {
+            return std::string();
+        }
+        const MediaProbe::PacketPlace* first = packetAt(packets, "audio", 1.4);
+        const MediaProbe::PacketPlace* last = packetAt(packets, "audio", 2.0);
+        if (!first || !last || last->offset <= first->offset) {
             return std::string();
         }
         std::string data = readAll(p);
         overwriteRandom(data, first->offset, last->offset, 4242);
-        // The element, and zeros the decoder reads as the packet's end.
-        data.replace(last->offset, last->size,
-                     element + std::string(last->size - element.size(), '\0'));
+        return writeAll(p, data) ? p : std::string();
+    }();
+    return path;
+}
+
+const std::string& damagedMiddleTs() {
+    static const std::string path = [] {
+        const std::string p = folder().file("damaged-middle.ts");
+        if (!MediaProbe::makeClip(p, 4, 160, 120, 25, "-f mpegts")) {
+            return std::string();
+        }
+        std::string data = readAll(p);
+        const std::size_t packet = 188;
+        overwriteRandom(data, data.size() * 35 / 100 / packet * packet,
+                        data.size() / 2 / packet * packet, 4242);
         return writeAll(p, data) ? p : std::string();
     }();
     return path;
@@ -237,24 +274,42 @@ const std::string& soundFormatDamagedThroughoutMp4() {
     return path;
 }
 
+namespace {
+
+// 4 s of the clip's kind in a transport stream joined from two halves of 2 s
+// whose AAC sound differs: a tone of firstHz, then one of secondHz, each at
+// its own sample rate and channel count; name: the file's name.
+std::string soundChangeTs(const std::string& name, int firstHz, int firstRate, int firstChannels,
+                          int secondHz, int secondRate, int secondChannels) {
+    const std::string first = folder().file(name + "-first.ts");
+    const std::string second = folder().file(name + "-second.ts");
+    const std::string list =
+        folder().write(name + "-halves.txt", "file '" + first + "'\nfile '" + second + "'\n");
+    const std::string p = folder().file(name + ".ts");
+    const auto half = [](const std::string& out, int hz, int rate, int channels) {
+        return MediaProbe::ffmpeg(
+            "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=" +
+            std::to_string(hz) + ":sample_rate=" + std::to_string(rate) + ":duration=2 -ac " +
+            std::to_string(channels) + " -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts " +
+            out);
+    };
+    const bool made = half(first, firstHz, firstRate, firstChannels) &&
+                      half(second, secondHz, secondRate, secondChannels) &&
+                      MediaProbe::ffmpeg("-f concat -safe 0 -i " + list + " -c copy " + p);
+    return made ? p : std::string();
+}
+
+}  // namespace
+
 const std::string& soundFormatChangeTs() {
-    static const std::string path = [] {
-        const std::string stereo = folder().file("stereo.ts");
-        const std::string surround = folder().file("surround.ts");
-        const std::string list =
-            folder().write("halves.txt", "file '" + stereo + "'\nfile '" + surround + "'\n");
-        const std::string p = folder().file("sound-format-change.ts");
-        const auto half = [](const std::string& out, int hz, int channels) {
-            return MediaProbe::ffmpeg(
-                "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=frequency=" +
-                std::to_string(hz) + ":sample_rate=48000:duration=2 -ac " +
-                std::to_string(channels) +
-                " -c:v libx264 -preset ultrafast -g 25 -c:a aac -f mpegts " + out);
-        };
-        const bool made = half(stereo, 440, 2) && half(surround, 880, 6) &&
-                          MediaProbe::ffmpeg("-f concat -safe 0 -i " + list + " -c copy " + p);
-        return made ? p : std::string();
-    }();
+    static const std::string path =
+        soundChangeTs("sound-format-change", 440, 48000, 2, 880, 48000, 6);
+    return path;
+}
+
+const std::string& sampleRateChangeTs() {
+    static const std::string path =
+        soundChangeTs("sample-rate-change", 440, 44100, 2, 880, 48000, 2);
     return path;
 }
 

@@ -14,13 +14,21 @@ const std::string& longClip();
 // The 3 s clip as MPEG-TS with garbage written into a few video transport
 // packets past its first third; its end is intact.
 const std::string& damagedClip();
-// 4 s of the clip's kind in MP4, its sound packets from 1.4 s to 2.0 s and
-// the pictures between them overwritten with random bytes (seeded); the
-// sound packet at 2.0 s, where the damage ends, holds a channel
-// configuration element declaring 13 channels in an order no layout names,
-// as random bytes now and then do. The sound decoder keeps that
-// configuration for the intact packets after it.
+// 4 s of the clip's kind in MP4, its sound packets from 1.4 s to 2.0 s
+// overwritten with random bytes (seeded), its pictures whole; the sound
+// packet at 2.0 s, where the damage ends, holds a channel configuration
+// element declaring 13 channels in an order no layout names, as random
+// bytes now and then do. The sound decoder keeps that configuration for
+// the intact packets after it.
 const std::string& soundFormatDamagedMp4();
+// The same 4 s clip with random bytes (seeded) over everything from its
+// sound packet at 1.4 s to the one at 2.0 s, pictures and sound: the
+// pictures cannot be decoded from there to the key picture after it.
+const std::string& damagedMiddleMp4();
+// 4 s of the clip's kind in an MPEG transport stream with random bytes
+// (seeded) over the transport packets from 35 % to 50 % of its bytes: the
+// demuxer finds no packets of either stream there.
+const std::string& damagedMiddleTs();
 // The same 4 s clip with its first sound packet replaced by that element
 // (and zeros): the damage is the first thing the sound decoder meets, and
 // the stream's parameters the demuxer reports take on its 13 channels.
@@ -32,6 +40,9 @@ const std::string& soundFormatDamagedThroughoutMp4();
 // at 2 s from a stereo 440 Hz tone to a 5.1 880 Hz tone, as broadcasts
 // change: the packets after the change declare the new format.
 const std::string& soundFormatChangeTs();
+// The same with stereo sound whose sample rate changes at 2 s from 44.1 kHz
+// (a 440 Hz tone) to 48 kHz (an 880 Hz tone).
+const std::string& sampleRateChangeTs();
 // 8 s of 320x240 pictures with 1 s of sound in Matroska, which declares
 // no length of either stream.
 const std::string& shortSoundMkv();

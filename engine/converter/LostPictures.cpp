@@ -1,0 +1,65 @@
+#include "LostPictures.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "ConvertFailure.h"
+#include "OutputVerifier.h"
+#include "StreamTime.h"
+
+namespace kovrane {
+
+namespace {
+
+// Whether the sound lacks most of the stretch from..to as well.
+bool soundLacks(const StreamGaps* sound, double from, double to) {
+    if (sound == nullptr) {
+        return false;
+    }
+    double missing = 0;
+    for (const StreamGaps::Gap& gap : sound->gaps()) {
+        missing += std::max(0.0, std::min(to, gap.to) - std::max(from, gap.from));
+    }
+    return missing >= (to - from) / 2;
+}
+
+}  // namespace
+
+void StreamGaps::frame(double start, double duration, long damage) {
+    const double step = duration_ > 0 ? duration_ : duration;
+    const double least = least_ > 0 ? least_ : step / 2;
+    if (step > 0 && start - end_ > least) {
+        gaps_.push_back(Gap{end_, start, step, damage > damage_});
+    }
+    end_ = std::max(end_, start + duration);
+    duration_ = duration > 0 ? duration : duration_;
+    damage_ = damage;
+}
+
+void judgeLostPictures(const std::string& source, long given, const StreamGaps& pictures,
+                       const StreamGaps* sound) {
+    long lost = 0;
+    int stretches = 0;
+    const StreamGaps::Gap* first = nullptr;
+    for (const StreamGaps::Gap& gap : pictures.gaps()) {
+        if (gap.damaged || soundLacks(sound, gap.from, gap.to)) {
+            lost += std::max(1L, std::lround((gap.to - gap.from) / gap.step));
+            first = first != nullptr ? first : &gap;
+            ++stretches;
+        }
+    }
+    const long due = given + lost;
+    if (lost == 0 || given >= leastPictures(due)) {
+        return;
+    }
+    const std::string others =
+        stretches > 1 ? " and in " + std::to_string(stretches - 1) + " more stretches" : "";
+    throw sourceDamaged(source, first->from,
+                        "its pictures from " + clockText(first->from) + " to " +
+                            clockText(first->to) + others + " are lost: " + std::to_string(lost) +
+                            " of the " + std::to_string(due) +
+                            " pictures of the converted range are missing, and the output "
+                            "would show the picture before them frozen in their place");
+}
+
+}  // namespace kovrane
