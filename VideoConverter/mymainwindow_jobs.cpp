@@ -173,6 +173,7 @@ bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& recor
     if (!passed) {
         return false;
     }
+    item->SetWrittenOutputPath(path);
 
     TaskOutputProfile taskProfile;
     if (!taskProfile.Build(m_pProfile, source, m_pMultiStreamManager, m_pDeviceProfile)) {

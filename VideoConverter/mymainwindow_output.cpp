@@ -102,6 +102,14 @@ void MyMainWindow::on_openButton_clicked() {
             folder = g_appSettings.GetUserMoviesPath();
         }
     }
+    // The file the task's last batch wrote into that folder, while it is
+    // there: the destination name has moved on to the name the next batch
+    // writes.
+    const QFileInfo written(m_pSelectedItem != nullptr ? m_pSelectedItem->GetWrittenOutputPath()
+                                                       : QString());
+    if (written.isFile() && QDir(written.path()) == QDir(folder)) {
+        name = written.fileName();
+    }
     showFileInExplorer(folder, name);
 }
 

@@ -321,6 +321,12 @@ void TaskItem::SetNumberedDstName(const QString& numbered, const QString& from) 
 QString TaskItem::GetChosenDstName() const {
     return m_strNumberedFrom.isEmpty() ? m_strTaskDstName : m_strNumberedFrom;
 }
+QString TaskItem::GetWrittenOutputPath() const {
+    return m_strWrittenOutputPath;
+}
+void TaskItem::SetWrittenOutputPath(const QString& path) {
+    m_strWrittenOutputPath = path;
+}
 QString TaskItem::GetTaskFullPath() const {
     return m_strTaskFullPath;
 }

@@ -179,6 +179,11 @@ public:
     // The name a new batch starts from: the one a numbered name was made
     // from, else the destination name itself.
     QString GetChosenDstName() const;
+    // The output file the last batch was to write for the task (a full
+    // path); empty before its first batch. The destination name moves on
+    // to the name the next batch writes, this one stays with the file.
+    QString GetWrittenOutputPath() const;
+    void SetWrittenOutputPath(const QString& path);
     // What the media library opens: the media file, a DVD title path or a
     // Blu-ray edit timeline file.
     virtual QString GetTaskFullPath() const;
@@ -405,6 +410,7 @@ private:
     QString m_strTaskDstName;
     // Empty unless m_strTaskDstName was numbered for one batch.
     QString m_strNumberedFrom;
+    QString m_strWrittenOutputPath;
     QString m_strTaskFullPath;
     QIcon m_icon;
 

@@ -16,6 +16,7 @@
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "OptionDialog.h"
+#include "RecordingFileManager.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -49,6 +50,15 @@ private:
     QString shown() const {
         return view()->model()->data(view()->model()->index(0, TaskItem::COLUMN_DESTINATION))
             .toString();
+    }
+    // What the Open button shows: the folder and the file it selects.
+    QPair<QString, QString> openShows() {
+        RecordingFileManager files;
+        setFileManager(&files);
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("openButton")),
+                          Qt::LeftButton);
+        setFileManager(nullptr);
+        return files.shown.value(0);
     }
     // The options' file-exists rule chosen and the options accepted.
     void chooseRule(const char* button) {
@@ -114,6 +124,10 @@ void DestinationColumnTest::columnShowsTheNameThatWillBeWritten() {
     VERIFY_NOTHING_WRONG(convert());
     QCOMPARE(filesBelow(out), QStringList({"bbb(0).mp4", "bbb.mp4"}));
     QTRY_COMPARE(shown(), QString("bbb(1)"));
+    // Open still selects the file the batch wrote, not the next name.
+    view()->SelectRow(0);
+    m_window->shouldSelectItem();
+    QCOMPARE(openShows(), qMakePair(out, out + "/bbb(0).mp4"));
     ImportFixtures::keepScreen(QStringLiteral("destination_column_numbered"));
 
     // Another format: nothing is in the way of bbb.avi.
@@ -136,6 +150,7 @@ void DestinationColumnTest::columnShowsTheNameThatWillBeWritten() {
     ImportFixtures::selectOutputFolder(
         m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), other);
     QTRY_COMPARE(shown(), QString("bbb"));
+    QCOMPARE(openShows(), qMakePair(other, QString()));
 
     // A name typed into the cell shows as it will be written: "ccc.avi" is
     // taken there.
