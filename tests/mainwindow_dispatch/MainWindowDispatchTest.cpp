@@ -573,7 +573,7 @@ void MainWindowDispatchTest::splitPartNamesKeepDotsOfTheFolders() {
     QVERIFY(import({path("split-dots/src/clip.v2.mp4")}));
     setOutputFolder(out);
     TaskItem* clip = task(0);
-    QCOMPARE(clip->GetTaskDstName(), QString("clip.v2"));
+    QTRY_COMPARE(clip->GetTaskDstName(), QString("clip.v2"));
     clip->SetSplitEnabled(true);
     clip->SetSplitMode(1);
     clip->SetSplitSegments({"0-1000", "1e+03-2e+03"});
@@ -817,7 +817,8 @@ void MainWindowDispatchTest::renamedOutputReachesItsTask() {
     QVERIFY(copyClip(1, path("renamed/src/my.clip.mp4")));
     QVERIFY(import({path("renamed/src/my.clip.mp4")}));
     setOutputFolder(path("renamed/out"));
-    QCOMPARE(task(0)->GetTaskDstName(), QString("my.clip"));
+    // The column follows the folder once the window has had its events.
+    QTRY_COMPARE(task(0)->GetTaskDstName(), QString("my.clip"));
     VERIFY_NOTHING_WRONG(convertToTheEnd());
     QVERIFY(m_window->destinationMap().contains("my.clip"));
 
