@@ -109,16 +109,21 @@ QStringList ConversionDialog::stopTasksFrom(const QString& source) {
     if (avConverter == nullptr || model->currentConverter() == nullptr) {
         return unwritten;
     }
+    // The rows of a batch whose window was closed are history: what they
+    // did not write was told then.
+    const bool shown = isVisible();
     for (ConversionItem* row : model->items()) {
         if (!row->sources.contains(source) || row->taskInfo == nullptr) {
             continue;
         }
-        if (row->pending() && row->taskId >= 0) {
+        const bool pending = row->pending() && row->taskId >= 0;
+        if (pending) {
             avConverter->CancelTask(row->taskId);
         }
         // Stopped now, or ended already without its output (the source may
         // have gone from under it before it was missed here).
-        if (row->taskInfo->state.load() != AVBased::CONVERT_TASK_FINISHED) {
+        if (pending ||
+            (shown && row->taskInfo->state.load() != AVBased::CONVERT_TASK_FINISHED)) {
             unwritten.append(row->outputName);
         }
     }

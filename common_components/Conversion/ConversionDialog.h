@@ -89,7 +89,8 @@ public:
     // The source is gone: the converter's task of every row made from it
     // that has not ended is cancelled, the other rows go on. The output
     // names of the rows made from it that are not written: those stopped
-    // and those that had ended without their output.
+    // and, while the window shows their batch, those that had ended without
+    // their output.
     QStringList stopTasksFrom(const QString& source);
     // The row's ".seix" file as UTF-8; empty when the row has none or there
     // is no such row.

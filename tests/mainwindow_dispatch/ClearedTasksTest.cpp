@@ -7,7 +7,10 @@
 // - after the same Clear, the folder of a disc that converts is renamed:
 //   its task leaves the list, its conversion is stopped and the user told;
 // - a disc's folder renamed while a media file of the batch converts too:
-//   the disc's conversion stops, the file's goes on to its end.
+//   the disc's conversion stops, the file's goes on to its end;
+// - the same disc loaded again after that batch's window was closed, and
+//   its folder renamed again: it leaves the list as any disc does, with no
+//   word of a conversion (the closed batch's stopped row is history).
 // A build of this suite with AddressSanitizer reports any read of a task
 // that was freed.
 #include <QAbstractButton>
@@ -50,6 +53,7 @@ private slots:
     void deleteAfterClearingADvdAndABluray();
     void discRenamedWhileItConvertsAfterAClear();
     void discRenamedWhileAFileConvertsToo();
+    void discGoneAgainAfterItsBatchWasClosed();
 
 private:
     QString path(const QString& relative) const {
@@ -87,6 +91,11 @@ private:
     // Presses Convert and pauses the batch as soon as the window shows it;
     // "" when it is paused, else what was seen.
     [[nodiscard]] QString convertAndPause();
+    // A media file and a DVD folder below folder converted one at a time,
+    // the batch paused and the disc's folder renamed away: the disc's row is
+    // stopped and the user told, the file's waits. The disc's folder is
+    // folder/going, renamed to folder/gone; the output folder folder/out.
+    void renameTheDiscWhileAFileConverts(const QString& folder);
     // Waits for the message box about a stopped conversion; "" when it was
     // seen, else what was.
     [[nodiscard]] QString waitForStopNotice(const QString& source);
@@ -241,15 +250,14 @@ void ClearedTasksTest::discRenamedWhileItConvertsAfterAClear() {
     QTRY_COMPARE_WITH_TIMEOUT(filesBelow(out), QStringList(), 30000);
 }
 
-void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
-    QVERIFY(DispatchFixtures::copySlowClip(path("both/slow.mp4")));
-    m_window->importTaskList({path("both/slow.mp4")});
-    QVERIFY(DiscFixtures::copyDvdFolder(path("both/going").toStdString()));
-    loadFolder(path("both/going"));
+void ClearedTasksTest::renameTheDiscWhileAFileConverts(const QString& folder) {
+    QVERIFY(DispatchFixtures::copySlowClip(path(folder + "/slow.mp4")));
+    m_window->importTaskList({path(folder + "/slow.mp4")});
+    QVERIFY(DiscFixtures::copyDvdFolder(path(folder + "/going").toStdString()));
+    loadFolder(path(folder + "/going"));
     QCOMPARE(view()->GetTaskCount(), 2);
     const QString discName = view()->GetTask(1)->GetTaskName();
-    const QString out = path("both/out");
-    setOutputFolder(out);
+    setOutputFolder(path(folder + "/out"));
     // One at a time: the title waits behind the file.
     dialog()->setMaxProcessCount(1);
     const QString paused = convertAndPause();
@@ -259,7 +267,7 @@ void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
     QCOMPARE(cell(0, 1), QString("slow.mp4"));
 
     m_boxes->observe([] { ImportFixtures::keepBoxScreen(QStringLiteral("source_gone_stopped")); });
-    QVERIFY(QDir().rename(path("both/going"), path("both/gone")));
+    QVERIFY(QDir().rename(path(folder + "/going"), path(folder + "/gone")));
     const QString notice = waitForStopNotice(discName);
     m_boxes->observe({});
     QVERIFY2(notice.isEmpty(), qPrintable(notice));
@@ -268,7 +276,14 @@ void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
     QVERIFY(dialog()->isVisible());
     QCOMPARE(view()->GetTaskCount(), 1);
     QCOMPARE(view()->GetTask(0)->GetTaskName(), QString("slow.mp4"));
+}
 
+void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
+    renameTheDiscWhileAFileConverts(QStringLiteral("both"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    const QString out = path("both/out");
     dialog()->on_startButton_clicked();
     VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
     QCOMPARE(cell(0, 3), QString("Finished"));
@@ -277,6 +292,32 @@ void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
     const double seconds = DispatchFixtures::mediaSeconds(out + "/slow.mp4");
     QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
     dialog()->on_startButton_clicked();
+}
+
+void ClearedTasksTest::discGoneAgainAfterItsBatchWasClosed() {
+    renameTheDiscWhileAFileConverts(QStringLiteral("again"));
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    dialog()->on_startButton_clicked();
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
+    QCOMPARE(cell(1, 3), QString("Cancel"));
+    // Closed as its title bar's close button does, the batch not confirmed.
+    dialog()->close();
+    QTRY_VERIFY(!dialog()->isVisible());
+
+    // The disc is back, loaded again and gone again: nothing converts now.
+    m_boxes->clear();
+    QVERIFY(QDir().rename(path("again/gone"), path("again/going")));
+    loadFolder(path("again/going"));
+    QCOMPARE(view()->GetTaskCount(), 2);
+    QVERIFY(QDir().rename(path("again/going"), path("again/gone")));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 20000);
+    QCOMPARE(view()->GetTask(0)->GetTaskName(), QString("slow.mp4"));
+    // A disc folder leaves without a message (one would have been answered
+    // before the row left); none speaks of a stopped conversion.
+    QCOMPARE(m_boxes->texts(), QString());
+    QVERIFY(!dialog()->isVisible());
 }
 
 IMPORT_TEST(ClearedTasksTest)
