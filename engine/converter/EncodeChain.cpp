@@ -190,8 +190,12 @@ void EncodeChain::join() {
 }
 
 long EncodeChain::damage() const {
-    long total =
-        encoder_.holes() + (mixer_ ? mixer_->holes() : 0) + (subtitles_ ? subtitles_->damage() : 0);
+    return encoder_.holes() + (mixer_ ? mixer_->holes() : 0) +
+           (subtitles_ ? subtitles_->damage() : 0) + decodingDamage();
+}
+
+long EncodeChain::decodingDamage() const {
+    long total = 0;
     for (const Source& source : sources_) {
         total += source.decoder->damage();
     }

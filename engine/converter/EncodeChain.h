@@ -68,6 +68,9 @@ public:
     // Damage met in the source: what the decoders refused or concealed, and
     // holes in the sound. Read after join().
     long damage() const;
+    // What the decoders alone refused or concealed (no holes). Read after
+    // join().
+    long decodingDamage() const;
     // Source pictures of the range handed on to be filtered and encoded.
     // Read after join().
     long pictures() const { return pictures_; }

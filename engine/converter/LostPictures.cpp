@@ -29,8 +29,9 @@ void StreamGaps::frame(double start, double duration, long damage) {
     const double step = duration_ > 0 ? duration_ : duration;
     const double least = least_ > 0 ? least_ : step / 2;
     if (step > 0 && start - end_ > least) {
-        gaps_.push_back(Gap{end_, start, step, damage > damage_});
+        gaps_.push_back(Gap{end_, start, step, damage > damage_, !started_});
     }
+    started_ = true;
     end_ = std::max(end_, start + duration);
     duration_ = duration > 0 ? duration : duration_;
     damage_ = damage;
@@ -42,7 +43,7 @@ void judgeLostPictures(const std::string& source, long given, const StreamGaps& 
     int stretches = 0;
     const StreamGaps::Gap* first = nullptr;
     for (const StreamGaps::Gap& gap : pictures.gaps()) {
-        if (gap.damaged || soundLacks(sound, gap.from, gap.to)) {
+        if (gap.damaged || (!gap.leading && soundLacks(sound, gap.from, gap.to))) {
             lost += std::max(1L, std::lround((gap.to - gap.from) / gap.step));
             first = first != nullptr ? first : &gap;
             ++stretches;

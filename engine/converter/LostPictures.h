@@ -7,9 +7,12 @@
 // long stretch of it is one frozen picture. The gaps of a decoded stream
 // are noted as its frames come (StreamGaps, one per stream, used by the
 // thread that decodes it); a gap in the pictures counts as pictures the
-// source did not give when the decoder met damage across it or the sound
-// has a gap there too (data lost, not a scene that holds still), and
-// judgeLostPictures tells when too many are missing.
+// source did not give when the decoder met damage across it or, past the
+// first picture of a source met with damage, the sound has a gap there too
+// (data lost, not a scene that holds still), and judgeLostPictures tells
+// when too many are missing. Streams that merely begin after the range's
+// start (after another stream of the file) and a source read without any
+// damage whose pictures and sound pause together lose nothing.
 #pragma once
 
 #include <string>
@@ -24,6 +27,7 @@ public:
         double to = 0;         // where the next one starts
         double step = 0;       // how long the frame before lasted
         bool damaged = false;  // the decoder met damage across it
+        bool leading = false;  // before the stream's first frame of the range
     };
 
     // rangeStart: where the converted range begins, in seconds of the
@@ -43,6 +47,7 @@ private:
     double least_;
     double duration_ = 0;  // how long it lasted; 0: unknown
     long damage_ = 0;      // the decoder's count when it came
+    bool started_ = false;  // a frame came
     std::vector<Gap> gaps_;
 };
 
@@ -51,7 +56,9 @@ private:
 // more than a few per cent short of those the range holds, the pictures of
 // its gaps lost to damage counted (each gap's length at the rate of the
 // picture before it): the output's picture count would be met by repeats.
-// sound: the gaps of the source's sound over the same range; null: none.
+// sound: the gaps of the source's sound over the same range, telling of
+// lost data past the first picture; null: none, or a source read without
+// any damage, whose pauses are its own.
 void judgeLostPictures(const std::string& source, long given, const StreamGaps& pictures,
                        const StreamGaps* sound);
 

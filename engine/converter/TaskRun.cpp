@@ -532,12 +532,20 @@ void TaskRun::conclude() {
 
 // Pictures damage left out are missing from the output, whatever repeats of
 // the picture before them fill their place: judged for each re-encoded
-// picture stream against the gaps of the first re-encoded sound.
+// picture stream against the gaps of the first re-encoded sound, where the
+// demuxer or a decoder met damage (a source read cleanly holds its pauses,
+// a hole in its sound among them).
 void TaskRun::judgeLostPictures() const {
     const StreamGaps* sound = nullptr;
+    long readDamage = reader_->corruptPackets() + reader_->readErrors();
+    for (const auto& chain : chains_) {
+        readDamage += chain->decodingDamage();
+    }
+    const bool damaged = readDamage > 0;
     for (const Chosen& c : chosen_) {
         const Route& route = routes_[c.input];
-        if (c.type == AVMEDIA_TYPE_AUDIO && route.kind == Route::Encode && sound == nullptr) {
+        if (damaged && c.type == AVMEDIA_TYPE_AUDIO && route.kind == Route::Encode &&
+            sound == nullptr) {
             sound = &route.chain->gaps();
         }
     }

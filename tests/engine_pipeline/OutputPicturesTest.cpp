@@ -141,3 +141,54 @@ TEST(PipelineOutputCheck, AWholeVariableRateSourcePassesOnEveryRoute) {
         EXPECT_NEAR(facts.duration, 6.0, 0.2);
     }
 }
+
+// Whole sources whose chosen streams hold no data for a while, read without
+// a fault: pictures and sound that both pause for 2 s in the middle (a
+// recording paused), and pictures and sound that begin 0.4 s after another
+// sound track of the file. What the source holds is converted: the stretch
+// without pictures is no damage, whatever the sound does there.
+TEST(PipelineOutputCheck, CleanSourcesWithoutPicturesForAWhileAreConverted) {
+    TestSupport::TempDir dir;
+    const std::string paused = dir.file("paused.mkv");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=6 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
+        "-vf \"select='not(between(n\\,50\\,99))'\" -af \"aselect='not(between(t\\,2\\,4))'\" "
+        "-vsync vfr -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac " +
+        paused));
+    const std::string late = dir.file("late.ts");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-itsoffset 0.4 -f lavfi -i testsrc2=size=160x120:rate=25:duration=4 "
+        "-itsoffset 0.4 -f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 "
+        "-f lavfi -i sine=frequency=880:sample_rate=48000:duration=4.4 "
+        "-map 0:v -map 1:a -map 2:a -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p "
+        "-c:a aac " +
+        late));
+    struct Case {
+        const char* name;
+        const std::string& source;
+        long pictures;  // what the source holds
+        const char* output;
+    };
+    const Case cases[] = {{"pictures and sound paused", paused, 100, "paused.mp4"},
+                          {"pictures and sound begin late", late, 100, "late.mp4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(MediaProbe::probe(c.source, true).first("video")->frames, c.pictures);
+        ConvertJob job;
+        job.inputPath = c.source;
+        job.outputPath = dir.file(c.output);
+        job.video.encoder = "libx264";
+        job.video.options = {{"preset", "ultrafast"}};
+        job.audio.encoder = "aac";
+        job.threadBudget = 2;
+        Pipeline pipeline(job);
+        if (!pipeline.run()) {
+            ADD_FAILURE() << pipeline.failureReason();
+            continue;
+        }
+        const MediaProbe::FileFacts facts = MediaProbe::probe(job.outputPath, true);
+        ASSERT_NE(facts.first("video"), nullptr);
+        EXPECT_GE(facts.first("video")->frames, c.pictures);
+    }
+}
