@@ -80,8 +80,9 @@ void SingleProfileTask::fillFromTask(TaskItem* task) {
     }
     m_source = TaskProfileSource::FromTask(task);
     media = m_source.Describe();
-    hasTask = true;
     hasVideo = media.vcodec != nullptr;
+    // A disc's own row gives no stream: its titles are the tasks.
+    hasTask = hasVideo || media.acodec != nullptr;
     taskName = task->GetTaskName();
     sourceSize = task->IsVideoFileKind() ? QFileInfo(task->GetTaskFullPath()).size() : 0;
     // The output lasts as long as the task's trimmed part.

@@ -37,7 +37,8 @@ public:
     virtual void fitProfile(AVBased::IProfile* profile, AVBased::IDeviceProfile* device) const;
 
     AVBased::IProfile* profile = nullptr;
-    // A task is described (a sound file too).
+    // A task is described (a sound file too; not a disc's own row, whose
+    // titles are the tasks).
     bool hasTask = false;
     // The described task has a video stream (media's vcodec is set); its
     // sound, when media's acodec is set.

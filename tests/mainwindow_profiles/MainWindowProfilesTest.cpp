@@ -24,9 +24,12 @@
 #include <QtTest>
 
 #include "AVBased/profile.h"
+#include "BlurayFixtures.h"
+#include "DiscFixtures.h"
 #include "MediaProbe.h"
 #include "ModalAnswers.h"
 #include "MyVideoEditorDialogClass.h"
+#include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "VideoEditorDialog.h"
 #include "WindowLookup.h"
@@ -281,6 +284,49 @@ private slots:
             // The estimate counts only the streams the output has.
             QVERIFY2(!table.value("File Size").value(1).isEmpty(), qPrintable(all));
             pressButton(settings, QDialogButtonBox::Cancel);
+        }
+        QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
+    }
+
+    // A DVD's or a Blu-ray's own row is no task of its own: its titles are.
+    // The table asks for a task instead of saying the disc holds neither
+    // sound nor picture; a title below it is described.
+    void theTaskTableAsksForATitleOnADiscsRow() {
+        if (!DiscFixtures::toolsAvailable() || !BlurayFixtures::toolsAvailable()) {
+            QSKIP("the disc authoring tools are missing");
+        }
+        const QString dvd = QString::fromStdString(DiscFixtures::dvdImage());
+        const QString bluray = QString::fromStdString(BlurayFixtures::discImage());
+        QVERIFY2(!dvd.isEmpty() && !bluray.isEmpty(), "the test discs could not be made");
+        MyMainWindow window(nullptr, nullptr);
+        window.importTaskList(QStringList{dvd, bluray});
+        auto* tasks = child<TaskItemTreeView>(&window, "TaskTreeView");
+        QTRY_COMPARE_WITH_TIMEOUT(tasks->GetTaskCount(), 2, 60000);
+        pick(window, kMp4);
+        auto* settings = window.findChild<frmProfileSettings*>();
+        settings->setProperty("underTest", true);
+        auto* browser = child<QTextBrowser>(settings, "textBrowser");
+        const QStringList codecs = {QStringLiteral("mpeg2video"), QStringLiteral("h264")};
+        for (int row = 0; row < 2; ++row) {
+            TaskItem* disc = tasks->GetTask(row);
+            QVERIFY(!disc->GetDescendants().isEmpty());
+            TaskItem* title = disc->GetDescendants().first();
+            for (TaskItem* item : {disc, title}) {
+                tasks->SelectTask(item);
+                child<QToolButton>(&window, "profileSettingsButton")->click();
+                QVERIFY(settings->isVisible());
+                const QString all = browser->toPlainText();
+                if (item == disc) {
+                    QVERIFY2(all.startsWith(QStringLiteral("No task is selected.")),
+                             qPrintable(all));
+                } else {
+                    QVERIFY2(all.startsWith(QStringLiteral("Task information of: \"%1\"")
+                                                .arg(title->GetTaskName())),
+                             qPrintable(all));
+                    QCOMPARE(taskTable(settings).value("Video Codec").value(0), codecs[row]);
+                }
+                pressButton(settings, QDialogButtonBox::Cancel);
+            }
         }
         QVERIFY2(m_answers->unexpected.isEmpty(), qPrintable(m_answers->unexpected.join(" | ")));
     }
