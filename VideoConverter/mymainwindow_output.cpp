@@ -97,7 +97,9 @@ void MyMainWindow::on_openButton_clicked() {
             const QString source = m_itemSourcePaths.first();
             folder = source.left(source.lastIndexOf(QLatin1Char('/')) + 1);
         } else if (m_pSelectedItem != nullptr) {
-            folder = QFileInfo(m_pSelectedItem->GetTaskFullPath()).path();
+            // Where the task's job writes: a file's folder, the folder
+            // beside a disc for a disc's titles.
+            folder = outputPlaceOf(m_pSelectedItem).folder;
         } else {
             folder = g_appSettings.GetUserMoviesPath();
         }

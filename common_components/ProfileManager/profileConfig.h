@@ -118,6 +118,8 @@ private:
     // Looks in the custom folder, then the icon folder.
     bool lookupAnyIcon(const QString& key, QVariant& out);
     void readUserLibrary(class ProfileLib& user, bool noCustomFile);
+    // Remembers the selection's entries for the items the lists lack.
+    void keepUnreadChoices(const ProfileSerial& selection);
 
     // Pixmaps keep their addresses while the map lives: receivers hold
     // pointers to them.
@@ -140,6 +142,11 @@ private:
     FileProblem m_libraryProblem;
     FileProblem m_defaultProblem;
     int m_systemLinkCount = 0;
+    // The selection file's choices on the items a damaged system library
+    // did not give (ID -> hidden): written again with every save, so that
+    // they hold once the library is whole again.
+    QMap<int, bool> m_unreadLinkChoices;
+    QMap<int, bool> m_unreadCatChoices;
 };
 
 // Renames the unreadable user file path to "<path>.bak" (or "<path>.bak.<n>")

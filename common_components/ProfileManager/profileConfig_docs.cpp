@@ -191,6 +191,34 @@ void ProfileSerial::applyCatSkip(CatData* category) {
     });
 }
 
+namespace {
+
+QMap<int, bool> hiddenById(const QMap<int, TiXmlElement*>& entries) {
+    QMap<int, bool> listed;
+    for (auto it = entries.constBegin(); it != entries.constEnd(); ++it) {
+        listed.insert(it.key(), intAttribute(it.value(), "Skip") != 0);
+    }
+    return listed;
+}
+
+}  // namespace
+
+QMap<int, bool> ProfileSerial::listedLinks() const {
+    return hiddenById(m_lnkById);
+}
+
+QMap<int, bool> ProfileSerial::listedCategories() const {
+    return hiddenById(m_catById);
+}
+
+void ProfileSerial::addListedLnk(int id, bool hidden) {
+    append(m_lnks, "ProfileLnk", id, hidden ? pfSkip : 0, true);
+}
+
+void ProfileSerial::addListedCat(int id, bool hidden) {
+    append(m_cats, "Category", id, hidden ? pfSkip : 0, true);
+}
+
 // ---- Document helpers ------------------------------------------------------------
 
 void addDefaultCategories(CXMLDocument& document) {

@@ -71,6 +71,15 @@ public:
     void applyLnkSkip(LnkData* link);
     void applyCatSkip(CatData* category);
 
+    // The items the file lists, by ID: true where it hides the item, false
+    // where it shows it.
+    QMap<int, bool> listedLinks() const;
+    QMap<int, bool> listedCategories() const;
+    // Appends an entry, as a file listed it, for an item no list holds.
+    // Throws ERR_BAD_POINTER before newDocument.
+    void addListedLnk(int id, bool hidden);
+    void addListedCat(int id, bool hidden);
+
 private:
     void append(TiXmlElement* list, const char* name, int id, int flags, bool libraryHidden);
 

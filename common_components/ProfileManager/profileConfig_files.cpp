@@ -170,6 +170,8 @@ bool ProfileConfig::execLoadData() {
     qDebug() << Q_FUNC_INFO << m_systemLibPath;
     m_libraryProblem = {};
     m_systemLinkCount = 0;
+    m_unreadLinkChoices.clear();
+    m_unreadCatChoices.clear();
     return PROFILE_RECORD(false, [&] {
         if (!QFileInfo::exists(m_systemLibPath)) {
             m_libraryProblem = {m_systemLibPath, QStringLiteral("the file does not exist")};
@@ -233,9 +235,35 @@ bool ProfileConfig::execLoadData() {
             }
             qWarning() << Q_FUNC_INFO << "damaged" << m_systemLibPath << m_libraryProblem.reason
                        << "-" << m_systemLinkCount << "profiles read";
+            if (selection && selection->levelRead() > 0) {
+                keepUnreadChoices(*selection);
+            }
         }
         return true;
     });
+}
+
+void ProfileConfig::keepUnreadChoices(const ProfileSerial& selection) {
+    QSet<int> linkIds;
+    for (const LnkData& link : m_manager->m_links) {
+        linkIds.insert(link.ID);
+    }
+    QSet<int> categoryIds;
+    for (const CatData& category : m_manager->m_categories) {
+        categoryIds.insert(category.ID);
+    }
+    const QMap<int, bool> links = selection.listedLinks();
+    for (auto it = links.constBegin(); it != links.constEnd(); ++it) {
+        if (!linkIds.contains(it.key())) {
+            m_unreadLinkChoices.insert(it.key(), it.value());
+        }
+    }
+    const QMap<int, bool> categories = selection.listedCategories();
+    for (auto it = categories.constBegin(); it != categories.constEnd(); ++it) {
+        if (!categoryIds.contains(it.key())) {
+            m_unreadCatChoices.insert(it.key(), it.value());
+        }
+    }
 }
 
 bool ProfileConfig::saveConfig() {
@@ -260,6 +288,13 @@ bool ProfileConfig::saveConfig() {
         }
         for (const CatData& category : m_manager->m_categories) {
             selection.addCat(&category, m_libraryHiddenCats.contains(category.ID));
+        }
+        for (auto it = m_unreadLinkChoices.constBegin(); it != m_unreadLinkChoices.constEnd();
+             ++it) {
+            selection.addListedLnk(it.key(), it.value());
+        }
+        for (auto it = m_unreadCatChoices.constBegin(); it != m_unreadCatChoices.constEnd(); ++it) {
+            selection.addListedCat(it.key(), it.value());
         }
         saveReplacing(library, m_customLibPath);
         saveReplacing(selection, m_serialPath);

@@ -22,6 +22,7 @@
 #include "ConversionItem.h"
 #include "ConversionItemModel.h"
 #include "ConversionWait.h"
+#include "BlurayFixtures.h"
 #include "DiscFixtures.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
@@ -154,6 +155,7 @@ private slots:
     void unevenCropReachesTheTimeline();
     void nothingToOpenWithIsTold();
     void openButtonFindsACopiedDvdTitle();
+    void openButtonFindsADiscTitleSavedBesideItsDisc();
     void watermarksReachTheOutput();
     void unshowableWatermarkFailsItsTaskOnly();
 
@@ -1021,6 +1023,68 @@ void MainWindowDispatchTest::openButtonFindsACopiedDvdTitle() {
     QVERIFY(DispatchFixtures::useProfile(*m_window, 10001001));
     QCOMPARE(files.shown.size(), 1);
     QCOMPARE(files.shown.first(), qMakePair(out, written));
+}
+
+// With the outputs saved beside their sources, a disc's title is written
+// beside its disc; the Open button afterwards selects that very file, for a
+// DVD folder, a DVD image and a Blu-ray folder alike.
+void MainWindowDispatchTest::openButtonFindsADiscTitleSavedBesideItsDisc() {
+    const QString image = path("beside/image/dvd.iso");
+    QVERIFY(QDir().mkpath(path("beside/image")));
+    QVERIFY(QFile::copy(QString::fromStdString(DiscFixtures::dvdImage()), image));
+    QVERIFY(DiscFixtures::copyDvdFolder(path("beside/folder/dvd").toStdString()));
+    QVERIFY(QDir().mkpath(path("beside/bluray")));
+    QVERIFY2(BlurayFixtures::toolsAvailable() &&
+                 BlurayFixtures::copyDisc(BlurayFixtures::discFolder(),
+                                          path("beside/bluray/disc").toStdString()),
+             "the test Blu-ray disc could not be written");
+    const struct {
+        const char* name;
+        QString disc;
+        bool folder;
+    } discs[] = {
+        {"DVD folder", path("beside/folder/dvd"), true},
+        {"DVD image", image, false},
+        {"Blu-ray folder", path("beside/bluray/disc"), true},
+    };
+    setOutputFolder(sameAsSourceText());
+    QVERIFY(DispatchFixtures::useProfile(*m_window, 10001702));
+    for (const auto& disc : discs) {
+        m_window->on_clearButton_clicked();
+        ImportFixtures::answerFileDialog(disc.disc, [&] {
+            if (disc.folder) {
+                m_window->LoadDiscFolder();
+            } else {
+                m_window->LoadDiscFiles();
+            }
+        });
+        QVERIFY2(view()->GetTaskCount() >= 1, disc.name);
+        TaskItem* title = task(0)->Child(1);
+        for (TaskItem* item : task(0)->GetDescendants()) {
+            item->SetChecked(item == title);
+        }
+        const QString wrong = convertToTheEnd();
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(disc.name, wrong)));
+        dialog()->on_startButton_clicked();
+        QTRY_VERIFY(!dialog()->isVisible());
+        const QFileInfo written(title->GetWrittenOutputPath());
+        QVERIFY2(written.isFile(), disc.name);
+
+        RecordingFileManager files;
+        setFileManager(&files);
+        ImportFixtures::clickTask(view(), title);
+        QTRY_VERIFY(m_window->selectedItem() == title);
+        QTest::mouseClick(m_window->findChild<QAbstractButton*>(QStringLiteral("openButton")),
+                          Qt::LeftButton);
+        setFileManager(nullptr);
+        QCOMPARE(files.shown.size(), 1);
+        QVERIFY2(
+            files.shown.first() == qMakePair(written.absolutePath(), written.absoluteFilePath()),
+            qPrintable(QStringLiteral("%1: shown %2 | %3 for %4")
+                           .arg(disc.name, files.shown.first().first, files.shown.first().second,
+                                written.absoluteFilePath())));
+    }
+    QVERIFY(DispatchFixtures::useProfile(*m_window, 10001001));
 }
 
 void MainWindowDispatchTest::nothingToOpenWithIsTold() {

@@ -386,6 +386,63 @@ TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamag
         << f.config().libraryProblem().reason.toStdString();
 }
 
+// The user's hidden and re-shown items are kept through a run on a damaged
+// library: a save then (a profile used, the profile manager's OK) keeps the
+// choices on the items the damage left out, and the library installed again
+// shows them as the user left them.
+TEST(ProfileLibraryFiles, ChoicesOnItemsADamagedLibraryLeftOutSurviveASave) {
+    LibraryFixture f;
+    const std::string whole = LibraryFixture::standardSystemLibrary();
+    f.writeApp("all_profile.xml", whole);
+    ASSERT_TRUE(f.load());
+    f.link(10001002)->flags |= pfSkip;
+    f.link(10001101)->flags |= pfSkip;
+    f.category(103)->flags &= ~pfSkip;  // the library hides it, the user shows it
+    f.link(10001201)->flags |= pfSkip;
+    ASSERT_TRUE(f.config().saveConfig()) << lastErrorMessage();
+
+    // Damaged from the second category on.
+    std::string damaged = whole;
+    const std::string audio = "<Category ID=\"102\" Name=\"Audio\">";
+    damaged.replace(damaged.find(audio), audio.size(), "<Category ID=\"102\" Name=\"Audio\" <<>");
+    f.writeApp("all_profile.xml", damaged);
+    f.renew();
+    ASSERT_TRUE(f.load()) << lastErrorMessage();
+    ASSERT_EQ(f.link(10001101), nullptr);
+    ASSERT_EQ(f.category(103), nullptr);
+    // A choice made meanwhile on an item that was read is kept as well.
+    f.link(10001006)->flags |= pfSkip;
+    ASSERT_TRUE(f.config().saveConfig()) << lastErrorMessage();
+
+    f.writeApp("all_profile.xml", whole);
+    f.renew();
+    ASSERT_TRUE(f.load()) << lastErrorMessage();
+    EXPECT_EQ(f.link(10001002)->flags & pfSkip, pfSkip);
+    EXPECT_EQ(f.link(10001006)->flags & pfSkip, pfSkip);
+    EXPECT_EQ(f.link(10001101)->flags & pfSkip, pfSkip);
+    EXPECT_EQ(f.category(103)->flags & pfSkip, 0);
+    EXPECT_EQ(f.link(10001201)->flags & pfSkip, pfSkip);
+    EXPECT_EQ(f.link(10001001)->flags & pfSkip, 0);
+    EXPECT_EQ(f.link(10001003)->flags & pfSkip, pfSkip);
+
+    // With the library whole again, a save writes the lists alone, each
+    // item once.
+    ASSERT_TRUE(f.config().saveConfig()) << lastErrorMessage();
+    const std::string selection = readFile(f.userFile("profile_config.xml"));
+    EXPECT_TRUE(contains(selection,
+                         "<ProfileLnks>\n"
+                         "        <ProfileLnk ID=\"10001002\" Skip=\"1\" />\n"
+                         "        <ProfileLnk ID=\"10001003\" Skip=\"1\" />\n"
+                         "        <ProfileLnk ID=\"10001006\" Skip=\"1\" />\n"
+                         "        <ProfileLnk ID=\"10001101\" Skip=\"1\" />\n"
+                         "        <ProfileLnk ID=\"10001201\" Skip=\"1\" />\n"
+                         "    </ProfileLnks>\n"
+                         "    <Categorys>\n"
+                         "        <Category ID=\"103\" Skip=\"0\" />\n"
+                         "    </Categorys>"))
+        << selection;
+}
+
 TEST(ProfileLibraryFiles, FirstSystemLibrarySetsTheRecentLimitLastSetsTheDefault) {
     LibraryFixture f;
     f.writeApp("all_profile.xml",
