@@ -70,5 +70,10 @@ bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
     how.remuxImporter = streamFile ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT;
     how.wholeSecondRemux = true;
     QCoreApplication::processEvents();
+    // The list stays usable meanwhile: a task deleted or cleared then is
+    // passed over, never touched.
+    if (!collectTaskItems(false).contains(item)) {
+        return false;
+    }
     return handOverJobs(item, record, locator, nullptr, source, how, merge);
 }

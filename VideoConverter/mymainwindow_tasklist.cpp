@@ -14,6 +14,7 @@
 #include "AVBased/player.h"
 #include "PreviewFrame.h"
 #include "PropertiesDialog.h"
+#include "QCMultiStream.h"
 #include "TaskItem.h"
 #include "TaskItemModel.h"
 #include "TaskItemTreeView.h"
@@ -205,6 +206,15 @@ void MyMainWindow::forgetPointersInto(TaskItem* root) {
     }
     for (auto it = m_destinationMap.begin(); it != m_destinationMap.end();) {
         it = subtree.contains(it.value()) ? m_destinationMap.erase(it) : std::next(it);
+    }
+    // A window left open on such a task (its source vanished meanwhile)
+    // closes without writing into it.
+    if (m_pPropertiesDialog != nullptr && subtree.contains(m_pPropertiesDialog->taskItem())) {
+        m_pPropertiesDialog->setTaskItem(nullptr);
+        m_pPropertiesDialog->reject();
+    }
+    if (m_pMultiStreamDialog != nullptr && subtree.contains(m_pMultiStreamDialog->GetTaskItem())) {
+        m_pMultiStreamDialog->reject();
     }
 }
 

@@ -10,7 +10,9 @@
 //   the disc's conversion stops, the file's goes on to its end;
 // - the same disc loaded again after that batch's window was closed, and
 //   its folder renamed again: it leaves the list as any disc does, with no
-//   word of a conversion (the closed batch's stopped row is history).
+//   word of a conversion (the closed batch's stopped row is history);
+// - Edit > Clear while a Blu-ray title is being handed to the converter:
+//   nothing is made from the freed title.
 // A build of this suite with AddressSanitizer reports any read of a task
 // that was freed.
 #include <QAbstractButton>
@@ -54,6 +56,7 @@ private slots:
     void discRenamedWhileItConvertsAfterAClear();
     void discRenamedWhileAFileConvertsToo();
     void discGoneAgainAfterItsBatchWasClosed();
+    void clearWhileABlurayTitleIsAdded();
 
 private:
     QString path(const QString& relative) const {
@@ -318,6 +321,59 @@ void ClearedTasksTest::discGoneAgainAfterItsBatchWasClosed() {
     // before the row left); none speaks of a stopped conversion.
     QCOMPARE(m_boxes->texts(), QString());
     QVERIFY(!dialog()->isVisible());
+}
+
+void ClearedTasksTest::clearWhileABlurayTitleIsAdded() {
+    loadFolder(m_bluray);
+    QCOMPARE(view()->GetTaskCount(), 1);
+    const QString out = path("cleared-out");
+    setOutputFolder(out);
+    QAction* clear = editEntry(QStringLiteral("Clear"));
+    QVERIFY(clear != nullptr);
+    // The window handles its events while the tasks are added: once before
+    // each task and once more inside a Blu-ray title's hand-over. The adding
+    // begins by emptying the conversion window; Clear is pressed on the
+    // second turn of the events from there, inside the first title's
+    // hand-over.
+    QAbstractItemModel* rows =
+        dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"))->model();
+    bool cleared = false;
+    QMetaObject::Connection armed;
+    armed = connect(rows, &QAbstractItemModel::modelReset, m_window.get(), [&] {
+        disconnect(armed);
+        QMetaObject::invokeMethod(
+            m_window.get(),
+            [&] {
+                QMetaObject::invokeMethod(
+                    m_window.get(),
+                    [&] {
+                        cleared = true;
+                        clear->trigger();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+    });
+    m_window->on_converterButton_clicked();
+    QTRY_VERIFY_WITH_TIMEOUT(cleared, 30000);
+    disconnect(armed);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->seen().isEmpty(), 30000);
+    // Nothing was left to convert, and the user is told so.
+    const QString told = m_boxes->seen().at(0).detailedText;
+    QVERIFY2(told.startsWith(QStringLiteral("You did not choose the item for conversion")),
+             qPrintable(told));
+    QCOMPARE(dialog()->taskCount(), 0);
+    QVERIFY(!dialog()->isVisible());
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QCOMPARE(filesBelow(out), QStringList());
+
+    // The window goes on: the disc loads again and its title converts.
+    m_boxes->clear();
+    loadFolder(m_bluray);
+    QCOMPARE(view()->GetTaskCount(), 1);
+    m_window->on_converterButton_clicked();
+    VERIFY_NOTHING_WRONG(ConversionWait::untilConfirmed(dialog(), 180000));
+    QVERIFY(!filesBelow(out).isEmpty());
 }
 
 IMPORT_TEST(ClearedTasksTest)

@@ -1,12 +1,14 @@
 // The windows that work on the selected task, driven through the real main
 // window and converter as a user drives them: the split dialog's three ways
 // of cutting a clip, the multi-stream dialog with a multi-track profile
-// (every track kept with its language, a track left out is absent) and the
-// properties dialog against what ffprobe reads from the same file.
+// (every track kept with its language, a track left out is absent), the
+// properties dialog against what ffprobe reads from the same file, and a
+// dialog open on a task whose file vanishes: it closes with the task.
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +68,8 @@ private slots:
     void aRemuxProfileCannotSplit();
     void multiTrackKeepsEveryTrackWithItsLanguage();
     void propertiesShowWhatFfprobeReads();
+    void aDialogOnAVanishedFileClosesWithItsTask_data();
+    void aDialogOnAVanishedFileClosesWithItsTask();
 
 private:
     QString path(const QString& relative) const {
@@ -342,6 +346,36 @@ void TaskDialogsTest::propertiesShowWhatFfprobeReads() {
     clickOk(properties);
     QVERIFY(!properties->isVisible());
     QVERIFY(m_boxes->seen().isEmpty());
+}
+
+void TaskDialogsTest::aDialogOnAVanishedFileClosesWithItsTask_data() {
+    QTest::addColumn<int>("profile");
+    QTest::addColumn<QString>("button");
+    QTest::newRow("properties") << kDefaultProfile << QStringLiteral("propertiesButton");
+    QTest::newRow("multi-track") << kMultiTrackMkv << QStringLiteral("profileSettingsButton");
+}
+
+// The file of the task a dialog shows is moved away while the dialog is
+// open: the task leaves the list and the dialog closes, holding nothing of
+// it (an OK would write into the freed task).
+void TaskDialogsTest::aDialogOnAVanishedFileClosesWithItsTask() {
+    QFETCH(int, profile);
+    QFETCH(QString, button);
+    const QString file = path(QStringLiteral("vanish/%1/tracks.mkv").arg(QTest::currentDataTag()));
+    QVERIFY(DispatchFixtures::copyTracksClip(file));
+    QVERIFY(importAndSelect(file));
+    QVERIFY(useProfile(profile));
+    QWidget* window = profile == kDefaultProfile
+                          ? static_cast<QWidget*>(m_window->findChild<PropertiesDialog*>())
+                          : static_cast<QWidget*>(m_window->findChild<QCMultiStream*>());
+    m_window->findChild<QAbstractButton*>(button)->click();
+    QVERIFY(window->isVisible());
+
+    QVERIFY(QFile::rename(file, file + QStringLiteral(".moved")));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 0, 20000);
+    QVERIFY(m_window->taskItems().isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 5000);
+    QCOMPARE(m_boxes->texts(), QStringLiteral("The source file \"tracks.mkv\" doesn't exist."));
 }
 
 IMPORT_TEST(TaskDialogsTest)
