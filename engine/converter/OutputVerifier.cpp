@@ -205,14 +205,18 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     }
     for (std::size_t i = 0; i < expected.streamDurations.size() && i < streamTotals.size(); ++i) {
         const double want = expected.streamDurations[i];
-        if (want > 0 && streamKnown[i] && std::fabs(streamTotals[i] - want) > expected.tolerance) {
+        const double lead = i < expected.streamLeads.size() ? expected.streamLeads[i] : 0.0;
+        if (want > 0 && streamKnown[i] &&
+            (streamTotals[i] > want + expected.tolerance ||
+             streamTotals[i] < want - lead - expected.tolerance)) {
             throw StageError(FailureKind::VerifyFailed,
                              "The " + expected.streams[i] + " of the output lasts " +
                                  secondsText(streamTotals[i]) + " s instead of " +
                                  secondsText(want) + " s");
         }
     }
-    if (expected.duration > 0 && std::fabs(total - expected.duration) > expected.tolerance) {
+    if (expected.duration > 0 && (total > expected.duration + expected.tolerance ||
+                                  total < expected.duration - expected.lead - expected.tolerance)) {
         throw StageError(FailureKind::VerifyFailed, "The output lasts " + secondsText(total) +
                                                         " s instead of " +
                                                         secondsText(expected.duration) + " s");
@@ -226,6 +230,13 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     double pictureLength = ownLength ? streamTotals[picture] : total;
     if (expected.duration > 0) {
         pictureLength = std::min(pictureLength, expected.duration);
+    }
+    // A picture stream that begins late owes pictures from its own start.
+    if (picture >= 0 && picture < static_cast<int>(expected.streamDurations.size()) &&
+        picture < static_cast<int>(expected.streamLeads.size()) &&
+        expected.streamDurations[picture] > 0) {
+        pictureLength = std::min(pictureLength, expected.streamDurations[picture] -
+                                                    expected.streamLeads[picture]);
     }
     checkPictures(paths, expected, pictureLength);
     return total;

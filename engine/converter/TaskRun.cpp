@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 
 #include "EngineLog.h"
@@ -383,7 +384,8 @@ void TaskRun::buildStages() {
         anchorOutput = 0;
     }
     // Each sound and picture stream must come out as long as the source
-    // declares it within the range (a joined sound as its longest track).
+    // declares it within the range (a joined sound as its longest track);
+    // one that begins late may be counted from its own first timestamp.
     const TaskTiming& timing = task_.timing;
     for (std::size_t input = 0; input < routes_.size(); ++input) {
         const Route& route = routes_[input];
@@ -392,12 +394,15 @@ void TaskRun::buildStages() {
         }
         if (streamDurations_.size() <= static_cast<std::size_t>(route.outputIndex)) {
             streamDurations_.resize(route.outputIndex + 1, 0.0);
+            streamLeads_.resize(route.outputIndex + 1, 0.0);
         }
         const double end = reader_->declaredEnd(static_cast<int>(input));
-        if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE) {
-            streamDurations_[route.outputIndex] =
-                std::max(streamDurations_[route.outputIndex],
-                         std::min(end, timing.rangeEnd) - timing.rangeStart);
+        const double length = std::min(end, timing.rangeEnd) - timing.rangeStart;
+        if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE &&
+            length > streamDurations_[route.outputIndex]) {
+            streamDurations_[route.outputIndex] = length;
+            streamLeads_[route.outputIndex] = std::max(
+                0.0, reader_->declaredStart(static_cast<int>(input)) - timing.rangeStart);
         }
     }
     if (job_.maxBytesPerFile > 0) {
@@ -484,6 +489,7 @@ void TaskRun::conclude() {
     bool stillOnly = true;
     bool still = false;
     double othersEnd = 0;
+    double firstStart = std::numeric_limits<double>::infinity();
     for (std::size_t input = 0; input < routes_.size(); ++input) {
         const Route& route = routes_[input];
         if (route.kind == Route::None) {
@@ -495,6 +501,7 @@ void TaskRun::conclude() {
         } else if (route.kind != Route::Subtitle) {
             stillOnly = false;
             othersEnd = std::max(othersEnd, reader_->declaredEnd(static_cast<int>(input)));
+            firstStart = std::min(firstStart, reader_->declaredStart(static_cast<int>(input)));
         }
     }
     if (stillOnly) {
@@ -522,7 +529,11 @@ void TaskRun::conclude() {
     }
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
+    expected.streamLeads = streamLeads_;
     expected.tolerance = durationTolerance(expectedDuration);
+    if (std::isfinite(firstStart)) {
+        expected.lead = std::max(0.0, firstStart - timing.rangeStart);
+    }
     expectPictures(expected);
     target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {

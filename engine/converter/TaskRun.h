@@ -98,6 +98,7 @@ private:
     std::vector<Chosen> chosen_;
     std::vector<Route> routes_;            // by input stream index
     std::vector<double> streamDurations_;  // by output stream index
+    std::vector<double> streamLeads_;      // by output stream index
     std::vector<std::unique_ptr<EncodeChain>> chains_;
     std::unique_ptr<OutputTarget> target_;
     std::deque<enginecommon::PacketPtr> primed_;

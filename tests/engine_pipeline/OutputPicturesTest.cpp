@@ -192,3 +192,73 @@ TEST(PipelineOutputCheck, CleanSourcesWithoutPicturesForAWhileAreConverted) {
         EXPECT_GE(facts.first("video")->frames, c.pictures);
     }
 }
+
+// Transport streams whose pictures begin 1 s after their sound, or the
+// sound 1 s after the pictures, as recordings often do: a stream that begins
+// late lasts from its own beginning in the source, and in the output from
+// there (MP4) or from the file's start (AVI, Matroska's length). Each route
+// converts the whole source and keeps each stream's data.
+TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
+    TestSupport::TempDir dir;
+    const std::string lateVideo = dir.file("late_video.ts");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=5 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
+        "-vf setpts=PTS+1/TB -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac " +
+        lateVideo));
+    const std::string lateSound = dir.file("late_sound.ts");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=6 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 "
+        "-af asetpts=PTS+1/TB -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac " +
+        lateSound));
+    struct Case {
+        const char* name;
+        const std::string& source;
+        const char* extension;
+        StreamMode video;
+        StreamMode audio;
+        int rate;      // pictures per second of the encoding; 0: the source's timing
+        long pictures;  // what the output holds at least; 0: no pictures
+    };
+    const Case cases[] = {
+        {"pictures late, 25 per second, MP4", lateVideo, "mp4", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
+        {"pictures late, 25 per second, Matroska", lateVideo, "mkv", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
+        {"pictures late, copied into MP4", lateVideo, "mp4", StreamMode::Copy, StreamMode::Copy,
+         0, 124},
+        {"sound late, MP4", lateSound, "mp4", StreamMode::Encode, StreamMode::Encode, 25, 149},
+        {"pictures late, 25 per second, AVI", lateVideo, "avi", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
+        {"sound late, sound alone, MP4", lateSound, "m4a", StreamMode::Off, StreamMode::Encode, 0,
+         0},
+        {"sound late, sound alone, Matroska", lateSound, "mka", StreamMode::Off,
+         StreamMode::Encode, 0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertJob job;
+        job.inputPath = c.source;
+        job.outputPath = dir.file("out" + std::to_string(n++) + "." + c.extension);
+        job.videoMode = c.video;
+        job.audioMode = c.audio;
+        job.video.encoder = "libx264";
+        job.video.options = {{"preset", "ultrafast"}};
+        job.video.frameRateNum = c.rate;
+        job.audio.encoder = "aac";
+        job.threadBudget = 2;
+        Pipeline pipeline(job);
+        if (!pipeline.run()) {
+            ADD_FAILURE() << pipeline.failureReason();
+            continue;
+        }
+        const MediaProbe::FileFacts facts = MediaProbe::probe(job.outputPath, true);
+        ASSERT_NE(facts.first("audio"), nullptr);
+        if (c.pictures > 0) {
+            ASSERT_NE(facts.first("video"), nullptr);
+            EXPECT_GE(facts.first("video")->frames, c.pictures);
+        }
+    }
+}
