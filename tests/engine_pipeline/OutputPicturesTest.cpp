@@ -196,8 +196,9 @@ TEST(PipelineOutputCheck, CleanSourcesWithoutPicturesForAWhileAreConverted) {
 // Transport streams whose pictures begin 1 s after their sound, or the
 // sound 1 s after the pictures, as recordings often do: a stream that begins
 // late lasts from its own beginning in the source, and in the output from
-// there (MP4) or from the file's start (AVI, Matroska's length). Each route
-// converts the whole source and keeps each stream's data.
+// there (MP4) or from the file's start (AVI, Matroska's length); an MPEG
+// program stream lists the sound first. Each route converts the whole
+// source and keeps each stream's data.
 TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
     TestSupport::TempDir dir;
     const std::string lateVideo = dir.file("late_video.ts");
@@ -231,6 +232,8 @@ TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
         {"sound late, MP4", lateSound, "mp4", StreamMode::Encode, StreamMode::Encode, 25, 149},
         {"pictures late, 25 per second, AVI", lateVideo, "avi", StreamMode::Encode,
          StreamMode::Encode, 25, 124},
+        {"pictures late, 25 per second, MPEG program stream", lateVideo, "mpg",
+         StreamMode::Encode, StreamMode::Encode, 25, 124},
         {"sound late, sound alone, MP4", lateSound, "m4a", StreamMode::Off, StreamMode::Encode, 0,
          0},
         {"sound late, sound alone, Matroska", lateSound, "mka", StreamMode::Off,
@@ -244,10 +247,15 @@ TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
         job.outputPath = dir.file("out" + std::to_string(n++) + "." + c.extension);
         job.videoMode = c.video;
         job.audioMode = c.audio;
-        job.video.encoder = "libx264";
-        job.video.options = {{"preset", "ultrafast"}};
+        // A program stream's streams come in the order of their first
+        // packets, here the sound's first.
+        const bool programStream = std::string(c.extension) == "mpg";
+        job.video.encoder = programStream ? "mpeg2video" : "libx264";
+        if (!programStream) {
+            job.video.options = {{"preset", "ultrafast"}};
+        }
         job.video.frameRateNum = c.rate;
-        job.audio.encoder = "aac";
+        job.audio.encoder = programStream ? "mp2" : "aac";
         job.threadBudget = 2;
         Pipeline pipeline(job);
         if (!pipeline.run()) {
