@@ -4,6 +4,8 @@
 // on every route passes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ConvertFailure.h"
 #include "MediaProbe.h"
 #include "OutputVerifier.h"
@@ -26,6 +28,18 @@ std::string verdict(const std::string& file, const VerifyExpectation& expected) 
         EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
         return error.what();
     }
+}
+
+// Runs job on two threads: what the output holds, or nothing (the failure
+// added to the test) when the task fails.
+std::optional<MediaProbe::FileFacts> converted(ConvertJob job) {
+    job.threadBudget = 2;
+    Pipeline pipeline(job);
+    if (!pipeline.run()) {
+        ADD_FAILURE() << pipeline.failureReason();
+        return std::nullopt;
+    }
+    return MediaProbe::probe(job.outputPath, true);
 }
 
 }  // namespace
@@ -181,15 +195,11 @@ TEST(PipelineOutputCheck, CleanSourcesWithoutPicturesForAWhileAreConverted) {
         job.video.encoder = "libx264";
         job.video.options = {{"preset", "ultrafast"}};
         job.audio.encoder = "aac";
-        job.threadBudget = 2;
-        Pipeline pipeline(job);
-        if (!pipeline.run()) {
-            ADD_FAILURE() << pipeline.failureReason();
-            continue;
+        const std::optional<MediaProbe::FileFacts> facts = converted(job);
+        if (facts) {
+            ASSERT_NE(facts->first("video"), nullptr);
+            EXPECT_GE(facts->first("video")->frames, c.pictures);
         }
-        const MediaProbe::FileFacts facts = MediaProbe::probe(job.outputPath, true);
-        ASSERT_NE(facts.first("video"), nullptr);
-        EXPECT_GE(facts.first("video")->frames, c.pictures);
     }
 }
 
@@ -256,17 +266,14 @@ TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
         }
         job.video.frameRateNum = c.rate;
         job.audio.encoder = programStream ? "mp2" : "aac";
-        job.threadBudget = 2;
-        Pipeline pipeline(job);
-        if (!pipeline.run()) {
-            ADD_FAILURE() << pipeline.failureReason();
+        const std::optional<MediaProbe::FileFacts> facts = converted(job);
+        if (!facts) {
             continue;
         }
-        const MediaProbe::FileFacts facts = MediaProbe::probe(job.outputPath, true);
-        ASSERT_NE(facts.first("audio"), nullptr);
+        ASSERT_NE(facts->first("audio"), nullptr);
         if (c.pictures > 0) {
-            ASSERT_NE(facts.first("video"), nullptr);
-            EXPECT_GE(facts.first("video")->frames, c.pictures);
+            ASSERT_NE(facts->first("video"), nullptr);
+            EXPECT_GE(facts->first("video")->frames, c.pictures);
         }
     }
 }
