@@ -530,6 +530,20 @@ void TaskRun::conclude() {
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
     expected.streamLeads = streamLeads_;
+    // A source that begins inside a group of pictures (a recording cut
+    // anywhere) holds pictures before its first key frame that no decoder
+    // can show: its pictures begin at the first one decoded.
+    for (const Chosen& c : chosen_) {
+        const Route& route = routes_[c.input];
+        const auto index = static_cast<std::size_t>(route.outputIndex);
+        if (c.type == AVMEDIA_TYPE_VIDEO && route.kind == Route::Encode &&
+            index < expected.streamLeads.size() && !route.chain->gaps().gaps().empty() &&
+            route.chain->gaps().gaps().front().leading) {
+            expected.streamLeads[index] =
+                std::max(expected.streamLeads[index],
+                         route.chain->gaps().gaps().front().to - timing.rangeStart);
+        }
+    }
     expected.tolerance = durationTolerance(expectedDuration);
     if (std::isfinite(firstStart)) {
         expected.lead = std::max(0.0, firstStart - timing.rangeStart);

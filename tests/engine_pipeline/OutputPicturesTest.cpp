@@ -277,3 +277,43 @@ TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
         }
     }
 }
+
+// A transport stream cut inside a group of pictures, as a recording cut
+// anywhere is, with key frames 3 s apart: the pictures before its first key
+// frame cannot be decoded by anyone. The output's pictures begin at that key
+// frame and hold every picture from there; the sound plays from the start.
+TEST(PipelineOutputCheck, ASourceCutInsideAGroupOfPicturesConvertsFromItsFirstKeyFrame) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.ts");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=12 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=12 "
+        "-c:v libx264 -preset ultrafast -g 75 -keyint_min 75 -sc_threshold 0 -pix_fmt yuv420p "
+        "-c:a aac " +
+        whole));
+    const std::string data = TestSupport::readFile(whole);
+    constexpr std::size_t kPacket = 188;
+    // A tenth of the packets, about 1.2 s: inside the first group of pictures.
+    const std::size_t cut = data.size() / kPacket / 10 * kPacket;
+    ASSERT_GT(cut, 0u);
+    const std::string source = dir.write("cut.ts", data.substr(cut));
+    for (const char* extension : {"mp4", "mkv"}) {
+        SCOPED_TRACE(extension);
+        ConvertJob job;
+        job.inputPath = source;
+        job.outputPath = dir.file(std::string("cut.") + extension);
+        job.video.encoder = "libx264";
+        job.video.options = {{"preset", "ultrafast"}};
+        job.video.frameRateNum = 25;
+        job.audio.encoder = "aac";
+        const std::optional<MediaProbe::FileFacts> facts = converted(job);
+        if (!facts) {
+            continue;
+        }
+        ASSERT_NE(facts->first("video"), nullptr);
+        ASSERT_NE(facts->first("audio"), nullptr);
+        // The pictures from the key frame at 3 s to the end at 12 s.
+        EXPECT_GE(facts->first("video")->frames, 9 * 25 - 2);
+        EXPECT_GT(facts->duration, 10.0);
+    }
+}
