@@ -532,17 +532,23 @@ void TaskRun::conclude() {
     expected.streamLeads = streamLeads_;
     // A source that begins inside a group of pictures (a recording cut
     // anywhere) holds pictures before its first key frame that no decoder
-    // can show: its pictures begin at the first one decoded.
+    // can show and no copy can begin with: its pictures begin at the first
+    // one decoded, or the first key frame copied.
     for (const Chosen& c : chosen_) {
         const Route& route = routes_[c.input];
         const auto index = static_cast<std::size_t>(route.outputIndex);
-        if (c.type == AVMEDIA_TYPE_VIDEO && route.kind == Route::Encode &&
-            index < expected.streamLeads.size() && !route.chain->gaps().gaps().empty() &&
-            route.chain->gaps().gaps().front().leading) {
-            expected.streamLeads[index] =
-                std::max(expected.streamLeads[index],
-                         route.chain->gaps().gaps().front().to - timing.rangeStart);
+        if (c.type != AVMEDIA_TYPE_VIDEO || index >= expected.streamLeads.size()) {
+            continue;
         }
+        double first = timing.rangeStart;
+        if (route.kind == Route::Encode && !route.chain->gaps().gaps().empty() &&
+            route.chain->gaps().gaps().front().leading) {
+            first = route.chain->gaps().gaps().front().to;
+        } else if (route.kind == Route::Copy && route.anchor && route.started) {
+            first = route.firstTime;
+        }
+        expected.streamLeads[index] =
+            std::max(expected.streamLeads[index], first - timing.rangeStart);
     }
     expected.tolerance = durationTolerance(expectedDuration);
     if (std::isfinite(firstStart)) {

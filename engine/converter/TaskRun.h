@@ -52,6 +52,7 @@ private:
         std::shared_ptr<CopiedSoundFormat> soundFormat;  // a copied sound watched for changes
         bool anchor = false;   // the copied video: starts at a key frame
         bool started = false;  // a key frame was seen (anchors)
+        double firstTime = 0;  // the first packet copied, in job time (once started)
         bool done = false;     // past the end of the range
         bool burn = false;     // subtitles drawn into the video's pictures
         long packets = 0;      // read from the source

@@ -281,7 +281,8 @@ TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
 // A transport stream cut inside a group of pictures, as a recording cut
 // anywhere is, with key frames 3 s apart: the pictures before its first key
 // frame cannot be decoded by anyone. The output's pictures begin at that key
-// frame and hold every picture from there; the sound plays from the start.
+// frame (a copy's with it) and hold every picture from there; the sound
+// plays from the start.
 TEST(PipelineOutputCheck, ASourceCutInsideAGroupOfPicturesConvertsFromItsFirstKeyFrame) {
     TestSupport::TempDir dir;
     const std::string whole = dir.file("whole.ts");
@@ -297,11 +298,21 @@ TEST(PipelineOutputCheck, ASourceCutInsideAGroupOfPicturesConvertsFromItsFirstKe
     const std::size_t cut = data.size() / kPacket / 10 * kPacket;
     ASSERT_GT(cut, 0u);
     const std::string source = dir.write("cut.ts", data.substr(cut));
-    for (const char* extension : {"mp4", "mkv"}) {
-        SCOPED_TRACE(extension);
+    struct Case {
+        const char* name;
+        const char* extension;
+        StreamMode mode;
+    };
+    const Case cases[] = {{"25 per second, MP4", "mp4", StreamMode::Encode},
+                          {"25 per second, Matroska", "mkv", StreamMode::Encode},
+                          {"copied into MP4", "mp4", StreamMode::Copy}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ConvertJob job;
         job.inputPath = source;
-        job.outputPath = dir.file(std::string("cut.") + extension);
+        job.outputPath = dir.file("cut" + std::to_string(n++) + "." + c.extension);
+        job.videoMode = job.audioMode = c.mode;
         job.video.encoder = "libx264";
         job.video.options = {{"preset", "ultrafast"}};
         job.video.frameRateNum = 25;
