@@ -529,7 +529,12 @@ void TaskRun::conclude() {
     }
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
-    expected.streamLeads = streamLeads_;
+    // A stream that begins late in a source read without damage begins late
+    // in the output too; in a damaged source its beginning may have been
+    // lost to the damage, which only the decoded pictures' gaps tell.
+    const bool readCleanly = reader_->corruptPackets() + reader_->readErrors() == 0;
+    expected.streamLeads =
+        readCleanly ? streamLeads_ : std::vector<double>(streamLeads_.size(), 0.0);
     // A source that begins inside a group of pictures (a recording cut
     // anywhere) holds pictures before its first key frame that no decoder
     // can show and no copy can begin with: its pictures begin at the first
@@ -544,15 +549,25 @@ void TaskRun::conclude() {
         if (route.kind == Route::Encode && !route.chain->gaps().gaps().empty() &&
             route.chain->gaps().gaps().front().leading) {
             first = route.chain->gaps().gaps().front().to;
-        } else if (route.kind == Route::Copy && route.anchor && route.started) {
+        } else if (readCleanly && route.kind == Route::Copy && route.anchor && route.started) {
             first = route.firstTime;
         }
         expected.streamLeads[index] =
             std::max(expected.streamLeads[index], first - timing.rangeStart);
     }
+    // The files' length may lack what their earliest stream does.
+    double earliest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < expected.streamLeads.size() && i < streamDurations.size(); ++i) {
+        if (streamDurations[i] > 0) {
+            earliest = std::min(earliest, expected.streamLeads[i]);
+        }
+    }
+    if (std::isfinite(earliest)) {
+        expected.lead = std::max(expected.lead, earliest);
+    }
     expected.tolerance = durationTolerance(expectedDuration);
-    if (std::isfinite(firstStart)) {
-        expected.lead = std::max(0.0, firstStart - timing.rangeStart);
+    if (readCleanly && std::isfinite(firstStart)) {
+        expected.lead = std::max(expected.lead, firstStart - timing.rangeStart);
     }
     expectPictures(expected);
     target_->verifyAndCommit(expected, job_.replaceExisting);

@@ -302,17 +302,21 @@ TEST(PipelineOutputCheck, ASourceCutInsideAGroupOfPicturesConvertsFromItsFirstKe
         const char* name;
         const char* extension;
         StreamMode mode;
+        bool sound;
     };
-    const Case cases[] = {{"25 per second, MP4", "mp4", StreamMode::Encode},
-                          {"25 per second, Matroska", "mkv", StreamMode::Encode},
-                          {"copied into MP4", "mp4", StreamMode::Copy}};
+    const Case cases[] = {{"25 per second, MP4", "mp4", StreamMode::Encode, true},
+                          {"25 per second, Matroska", "mkv", StreamMode::Encode, true},
+                          {"copied into MP4", "mp4", StreamMode::Copy, true},
+                          {"pictures alone, 25 per second, MP4", "mp4", StreamMode::Encode, false},
+                          {"pictures alone, copied into MP4", "mp4", StreamMode::Copy, false}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConvertJob job;
         job.inputPath = source;
         job.outputPath = dir.file("cut" + std::to_string(n++) + "." + c.extension);
-        job.videoMode = job.audioMode = c.mode;
+        job.videoMode = c.mode;
+        job.audioMode = c.sound ? c.mode : StreamMode::Off;
         job.video.encoder = "libx264";
         job.video.options = {{"preset", "ultrafast"}};
         job.video.frameRateNum = 25;
@@ -322,9 +326,11 @@ TEST(PipelineOutputCheck, ASourceCutInsideAGroupOfPicturesConvertsFromItsFirstKe
             continue;
         }
         ASSERT_NE(facts->first("video"), nullptr);
-        ASSERT_NE(facts->first("audio"), nullptr);
         // The pictures from the key frame at 3 s to the end at 12 s.
         EXPECT_GE(facts->first("video")->frames, 9 * 25 - 2);
-        EXPECT_GT(facts->duration, 10.0);
+        if (c.sound) {
+            ASSERT_NE(facts->first("audio"), nullptr);
+            EXPECT_GT(facts->duration, 10.0);
+        }
     }
 }
