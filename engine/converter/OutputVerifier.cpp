@@ -117,8 +117,7 @@ long countPictures(const std::string& path, const std::vector<std::string>& stre
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
     }
-    if (stream >= static_cast<int>(streams.size()) ||
-        stream >= static_cast<int>(ctx->nb_streams)) {
+    if (stream >= static_cast<int>(streams.size()) || stream >= static_cast<int>(ctx->nb_streams)) {
         return 0;
     }
     const int index = fileOrder(ctx.get(), streams)[stream];
@@ -265,8 +264,8 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     if (picture >= 0 && picture < static_cast<int>(expected.streamDurations.size()) &&
         picture < static_cast<int>(expected.streamLeads.size()) &&
         expected.streamDurations[picture] > 0) {
-        pictureLength = std::min(pictureLength, expected.streamDurations[picture] -
-                                                    expected.streamLeads[picture]);
+        pictureLength = std::min(pictureLength,
+                                 expected.streamDurations[picture] - expected.streamLeads[picture]);
     }
     checkPictures(paths, expected, pictureLength);
     return total;

@@ -401,8 +401,8 @@ void TaskRun::buildStages() {
         if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE &&
             length > streamDurations_[route.outputIndex]) {
             streamDurations_[route.outputIndex] = length;
-            streamLeads_[route.outputIndex] = std::max(
-                0.0, reader_->declaredStart(static_cast<int>(input)) - timing.rangeStart);
+            streamLeads_[route.outputIndex] =
+                std::max(0.0, reader_->declaredStart(static_cast<int>(input)) - timing.rangeStart);
         }
     }
     if (job_.maxBytesPerFile > 0) {
@@ -529,6 +529,19 @@ void TaskRun::conclude() {
     }
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
+    expected.tolerance = durationTolerance(expectedDuration);
+    expectLeads(expected, firstStart);
+    expectPictures(expected);
+    target_->verifyAndCommit(expected, job_.replaceExisting);
+    for (const std::string& path : target_->finalPaths()) {
+        logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
+    }
+}
+
+// How late each stream of the output may begin after the range's start, and
+// the files with it.
+void TaskRun::expectLeads(VerifyExpectation& expected, double firstStart) const {
+    const TaskTiming& timing = task_.timing;
     // A stream that begins late in a source read without damage begins late
     // in the output too; in a damaged source its beginning may have been
     // lost to the damage, which only the decoded pictures' gaps tell.
@@ -557,22 +570,17 @@ void TaskRun::conclude() {
     }
     // The files' length may lack what their earliest stream does.
     double earliest = std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < expected.streamLeads.size() && i < streamDurations.size(); ++i) {
-        if (streamDurations[i] > 0) {
+    for (std::size_t i = 0; i < expected.streamLeads.size() && i < expected.streamDurations.size();
+         ++i) {
+        if (expected.streamDurations[i] > 0) {
             earliest = std::min(earliest, expected.streamLeads[i]);
         }
     }
     if (std::isfinite(earliest)) {
         expected.lead = std::max(expected.lead, earliest);
     }
-    expected.tolerance = durationTolerance(expectedDuration);
     if (readCleanly && std::isfinite(firstStart)) {
         expected.lead = std::max(expected.lead, firstStart - timing.rangeStart);
-    }
-    expectPictures(expected);
-    target_->verifyAndCommit(expected, job_.replaceExisting);
-    for (const std::string& path : target_->finalPaths()) {
-        logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
     }
 }
 

@@ -88,6 +88,9 @@ private:
     void stageEnded();
     // The pictures the output must hold (expected's picture fields).
     void expectPictures(VerifyExpectation& expected) const;
+    // How late the output's streams may begin (expected's lead fields);
+    // firstStart: the earliest first timestamp of the chosen streams.
+    void expectLeads(VerifyExpectation& expected, double firstStart) const;
     // Throws when damage left too many pictures out (LostPictures.h).
     void judgeLostPictures() const;
 

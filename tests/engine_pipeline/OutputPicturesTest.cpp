@@ -229,7 +229,7 @@ TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
         const char* extension;
         StreamMode video;
         StreamMode audio;
-        int rate;      // pictures per second of the encoding; 0: the source's timing
+        int rate;       // pictures per second of the encoding; 0: the source's timing
         long pictures;  // what the output holds at least; 0: no pictures
     };
     const Case cases[] = {
@@ -237,17 +237,17 @@ TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
          StreamMode::Encode, 25, 124},
         {"pictures late, 25 per second, Matroska", lateVideo, "mkv", StreamMode::Encode,
          StreamMode::Encode, 25, 124},
-        {"pictures late, copied into MP4", lateVideo, "mp4", StreamMode::Copy, StreamMode::Copy,
-         0, 124},
+        {"pictures late, copied into MP4", lateVideo, "mp4", StreamMode::Copy, StreamMode::Copy, 0,
+         124},
         {"sound late, MP4", lateSound, "mp4", StreamMode::Encode, StreamMode::Encode, 25, 149},
         {"pictures late, 25 per second, AVI", lateVideo, "avi", StreamMode::Encode,
          StreamMode::Encode, 25, 124},
-        {"pictures late, 25 per second, MPEG program stream", lateVideo, "mpg",
-         StreamMode::Encode, StreamMode::Encode, 25, 124},
+        {"pictures late, 25 per second, MPEG program stream", lateVideo, "mpg", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
         {"sound late, sound alone, MP4", lateSound, "m4a", StreamMode::Off, StreamMode::Encode, 0,
          0},
-        {"sound late, sound alone, Matroska", lateSound, "mka", StreamMode::Off,
-         StreamMode::Encode, 0, 0},
+        {"sound late, sound alone, Matroska", lateSound, "mka", StreamMode::Off, StreamMode::Encode,
+         0, 0},
     };
     int n = 0;
     for (const Case& c : cases) {
