@@ -72,9 +72,37 @@ Measured measurePackets(AVFormatContext* ctx, const std::string& path) {
     return m;
 }
 
-// Pictures of stream index in the file: the container's count when it keeps
-// one, else its packets.
-long countPictures(const std::string& path, int index) {
+std::string typeName(const AVStream* st) {
+    const char* type = av_get_media_type_string(st->codecpar->codec_type);
+    return type ? type : "unknown";
+}
+
+// The file's index of each stream expected, in the order expected. A
+// container with a header keeps the order the streams were written in;
+// a headerless one (MPEG program streams, FLV) makes them in the order its
+// packets come, so a sound that begins before the pictures comes first:
+// there the n-th stream of a kind is the n-th expected of that kind.
+std::vector<int> fileOrder(const AVFormatContext* ctx, const std::vector<std::string>& streams) {
+    std::vector<int> order(streams.size());
+    for (std::size_t i = 0; i < streams.size(); ++i) {
+        order[i] = static_cast<int>(i);
+        if (!(ctx->ctx_flags & AVFMTCTX_NOHEADER)) {
+            continue;
+        }
+        long before = std::count(streams.begin(), streams.begin() + i, streams[i]);
+        for (unsigned k = 0; k < ctx->nb_streams; ++k) {
+            if (typeName(ctx->streams[k]) == streams[i] && before-- == 0) {
+                order[i] = static_cast<int>(k);
+                break;
+            }
+        }
+    }
+    return order;
+}
+
+// Pictures of the expected stream `stream` in the file: the container's
+// count when it keeps one, else its packets.
+long countPictures(const std::string& path, const std::vector<std::string>& streams, int stream) {
     AVFormatContext* raw = nullptr;
     int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
     if (err < 0) {
@@ -89,9 +117,10 @@ long countPictures(const std::string& path, int index) {
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
     }
-    if (index >= static_cast<int>(ctx->nb_streams)) {
+    if (stream >= static_cast<int>(streams.size()) || stream >= static_cast<int>(ctx->nb_streams)) {
         return 0;
     }
+    const int index = fileOrder(ctx.get(), streams)[stream];
     if (ctx->streams[index]->nb_frames > 0) {
         return static_cast<long>(ctx->streams[index]->nb_frames);
     }
@@ -120,7 +149,7 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
     }
     long held = 0;
     for (const std::string& path : paths) {
-        held += countPictures(path, expected.pictureStream);
+        held += countPictures(path, expected.streams, expected.pictureStream);
     }
     if (held >= leastPictures(due)) {
         return;
@@ -175,9 +204,9 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                  std::to_string(ctx->nb_streams) + " streams instead of " +
                                  std::to_string(expected.streams.size()));
         }
+        const std::vector<int> order = fileOrder(ctx.get(), expected.streams);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            const char* type = av_get_media_type_string(ctx->streams[i]->codecpar->codec_type);
-            const std::string actual = type ? type : "unknown";
+            const std::string actual = typeName(ctx->streams[order[i]]);
             if (actual != expected.streams[i]) {
                 throw StageError(FailureKind::VerifyFailed,
                                  "Stream #" + std::to_string(i) + " of \"" + path + "\" is " +
@@ -188,7 +217,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
         if (declared > 0) {
             total += declared;
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-                const AVStream* st = ctx->streams[i];
+                const AVStream* st = ctx->streams[order[i]];
                 if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
                     streamTotals[i] += st->duration * av_q2d(st->time_base);
                 } else {
@@ -199,20 +228,24 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
             const Measured measured = measurePackets(ctx.get(), path);
             total += measured.longest;
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-                streamTotals[i] += measured.streams[i];
+                streamTotals[i] += measured.streams[order[i]];
             }
         }
     }
     for (std::size_t i = 0; i < expected.streamDurations.size() && i < streamTotals.size(); ++i) {
         const double want = expected.streamDurations[i];
-        if (want > 0 && streamKnown[i] && std::fabs(streamTotals[i] - want) > expected.tolerance) {
+        const double lead = i < expected.streamLeads.size() ? expected.streamLeads[i] : 0.0;
+        if (want > 0 && streamKnown[i] &&
+            (streamTotals[i] > want + expected.tolerance ||
+             streamTotals[i] < want - lead - expected.tolerance)) {
             throw StageError(FailureKind::VerifyFailed,
                              "The " + expected.streams[i] + " of the output lasts " +
                                  secondsText(streamTotals[i]) + " s instead of " +
                                  secondsText(want) + " s");
         }
     }
-    if (expected.duration > 0 && std::fabs(total - expected.duration) > expected.tolerance) {
+    if (expected.duration > 0 && (total > expected.duration + expected.tolerance ||
+                                  total < expected.duration - expected.lead - expected.tolerance)) {
         throw StageError(FailureKind::VerifyFailed, "The output lasts " + secondsText(total) +
                                                         " s instead of " +
                                                         secondsText(expected.duration) + " s");
@@ -226,6 +259,13 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     double pictureLength = ownLength ? streamTotals[picture] : total;
     if (expected.duration > 0) {
         pictureLength = std::min(pictureLength, expected.duration);
+    }
+    // A picture stream that begins late owes pictures from its own start.
+    if (picture >= 0 && picture < static_cast<int>(expected.streamDurations.size()) &&
+        picture < static_cast<int>(expected.streamLeads.size()) &&
+        expected.streamDurations[picture] > 0) {
+        pictureLength = std::min(pictureLength,
+                                 expected.streamDurations[picture] - expected.streamLeads[picture]);
     }
     checkPictures(paths, expected, pictureLength);
     return total;

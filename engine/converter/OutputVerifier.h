@@ -13,9 +13,17 @@ struct VerifyExpectation {
     std::vector<std::string> streams;
     double duration = 0;   // seconds; 0: unknown, not checked
     double tolerance = 0;  // allowed shortfall or excess, seconds
+    // Seconds from the range's start to the first timestamp of the output's
+    // earliest stream (streams that begin late): a container counts them in
+    // its length (Matroska) or not (MP4, raw sound), so the files may last
+    // that much less than `duration`.
+    double lead = 0;
     // Per output stream: the length it must have (summed over the files);
     // 0 where the source does not tell. Missing entries are not checked.
     std::vector<double> streamDurations;
+    // Per output stream: the seconds it begins after the range's start; its
+    // length may lack them, as `lead` for the files' length.
+    std::vector<double> streamLeads;
     // The output's picture stream (-1: none checked) and the pictures it
     // must hold, summed over the files: `pictures` when that is known (the
     // source's pictures of the range, timing kept), else its length times

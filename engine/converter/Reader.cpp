@@ -298,6 +298,14 @@ double Reader::declaredEnd(int index) const {
     return end;
 }
 
+double Reader::declaredStart(int index) const {
+    const AVStream* st = context()->streams[index];
+    if (st->start_time == AV_NOPTS_VALUE) {
+        return 0;
+    }
+    return std::max(0.0, toSeconds(st->start_time, st->time_base) - startOffset());
+}
+
 double Reader::declaredDuration(const std::vector<int>& indexes) const {
     double longest = 0;
     for (int index : indexes) {

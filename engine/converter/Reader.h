@@ -76,6 +76,10 @@ public:
     // pictures end where its information files say, a chain of Blu-ray clips
     // where its play list's times say, however much of the data is there.
     double declaredEnd(int index) const;
+    // Where the stream's first timestamp lies, in job time (a stream that
+    // begins after another stream of the file); 0 when the source does not
+    // say.
+    double declaredStart(int index) const;
     // Whether the lengths above are only guessed from the file size and bit
     // rate: good for progress, no measure of whether data is missing.
     bool durationEstimated() const;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unistd.h>
 
 #include "EngineLog.h"
@@ -383,7 +384,8 @@ void TaskRun::buildStages() {
         anchorOutput = 0;
     }
     // Each sound and picture stream must come out as long as the source
-    // declares it within the range (a joined sound as its longest track).
+    // declares it within the range (a joined sound as its longest track);
+    // one that begins late may be counted from its own first timestamp.
     const TaskTiming& timing = task_.timing;
     for (std::size_t input = 0; input < routes_.size(); ++input) {
         const Route& route = routes_[input];
@@ -392,12 +394,15 @@ void TaskRun::buildStages() {
         }
         if (streamDurations_.size() <= static_cast<std::size_t>(route.outputIndex)) {
             streamDurations_.resize(route.outputIndex + 1, 0.0);
+            streamLeads_.resize(route.outputIndex + 1, 0.0);
         }
         const double end = reader_->declaredEnd(static_cast<int>(input));
-        if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE) {
-            streamDurations_[route.outputIndex] =
-                std::max(streamDurations_[route.outputIndex],
-                         std::min(end, timing.rangeEnd) - timing.rangeStart);
+        const double length = std::min(end, timing.rangeEnd) - timing.rangeStart;
+        if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE &&
+            length > streamDurations_[route.outputIndex]) {
+            streamDurations_[route.outputIndex] = length;
+            streamLeads_[route.outputIndex] =
+                std::max(0.0, reader_->declaredStart(static_cast<int>(input)) - timing.rangeStart);
         }
     }
     if (job_.maxBytesPerFile > 0) {
@@ -484,6 +489,7 @@ void TaskRun::conclude() {
     bool stillOnly = true;
     bool still = false;
     double othersEnd = 0;
+    double firstStart = std::numeric_limits<double>::infinity();
     for (std::size_t input = 0; input < routes_.size(); ++input) {
         const Route& route = routes_[input];
         if (route.kind == Route::None) {
@@ -495,6 +501,7 @@ void TaskRun::conclude() {
         } else if (route.kind != Route::Subtitle) {
             stillOnly = false;
             othersEnd = std::max(othersEnd, reader_->declaredEnd(static_cast<int>(input)));
+            firstStart = std::min(firstStart, reader_->declaredStart(static_cast<int>(input)));
         }
     }
     if (stillOnly) {
@@ -523,10 +530,57 @@ void TaskRun::conclude() {
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
     expected.tolerance = durationTolerance(expectedDuration);
+    expectLeads(expected, firstStart);
     expectPictures(expected);
     target_->verifyAndCommit(expected, job_.replaceExisting);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
+    }
+}
+
+// How late each stream of the output may begin after the range's start, and
+// the files with it.
+void TaskRun::expectLeads(VerifyExpectation& expected, double firstStart) const {
+    const TaskTiming& timing = task_.timing;
+    // A stream that begins late in a source read without damage begins late
+    // in the output too; in a damaged source its beginning may have been
+    // lost to the damage, which only the decoded pictures' gaps tell.
+    const bool readCleanly = reader_->corruptPackets() + reader_->readErrors() == 0;
+    expected.streamLeads =
+        readCleanly ? streamLeads_ : std::vector<double>(streamLeads_.size(), 0.0);
+    // A source that begins inside a group of pictures (a recording cut
+    // anywhere) holds pictures before its first key frame that no decoder
+    // can show and no copy can begin with: its pictures begin at the first
+    // one decoded, or the first key frame copied.
+    for (const Chosen& c : chosen_) {
+        const Route& route = routes_[c.input];
+        const auto index = static_cast<std::size_t>(route.outputIndex);
+        if (c.type != AVMEDIA_TYPE_VIDEO || index >= expected.streamLeads.size()) {
+            continue;
+        }
+        double first = timing.rangeStart;
+        if (route.kind == Route::Encode && !route.chain->gaps().gaps().empty() &&
+            route.chain->gaps().gaps().front().leading) {
+            first = route.chain->gaps().gaps().front().to;
+        } else if (readCleanly && route.kind == Route::Copy && route.anchor && route.started) {
+            first = route.firstTime;
+        }
+        expected.streamLeads[index] =
+            std::max(expected.streamLeads[index], first - timing.rangeStart);
+    }
+    // The files' length may lack what their earliest stream does.
+    double earliest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < expected.streamLeads.size() && i < expected.streamDurations.size();
+         ++i) {
+        if (expected.streamDurations[i] > 0) {
+            earliest = std::min(earliest, expected.streamLeads[i]);
+        }
+    }
+    if (std::isfinite(earliest)) {
+        expected.lead = std::max(expected.lead, earliest);
+    }
+    if (readCleanly && std::isfinite(firstStart)) {
+        expected.lead = std::max(expected.lead, firstStart - timing.rangeStart);
     }
 }
 

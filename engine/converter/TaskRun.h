@@ -52,6 +52,7 @@ private:
         std::shared_ptr<CopiedSoundFormat> soundFormat;  // a copied sound watched for changes
         bool anchor = false;   // the copied video: starts at a key frame
         bool started = false;  // a key frame was seen (anchors)
+        double firstTime = 0;  // the first packet copied, in job time (once started)
         bool done = false;     // past the end of the range
         bool burn = false;     // subtitles drawn into the video's pictures
         long packets = 0;      // read from the source
@@ -87,6 +88,9 @@ private:
     void stageEnded();
     // The pictures the output must hold (expected's picture fields).
     void expectPictures(VerifyExpectation& expected) const;
+    // How late the output's streams may begin (expected's lead fields);
+    // firstStart: the earliest first timestamp of the chosen streams.
+    void expectLeads(VerifyExpectation& expected, double firstStart) const;
     // Throws when damage left too many pictures out (LostPictures.h).
     void judgeLostPictures() const;
 
@@ -98,6 +102,7 @@ private:
     std::vector<Chosen> chosen_;
     std::vector<Route> routes_;            // by input stream index
     std::vector<double> streamDurations_;  // by output stream index
+    std::vector<double> streamLeads_;      // by output stream index
     std::vector<std::unique_ptr<EncodeChain>> chains_;
     std::unique_ptr<OutputTarget> target_;
     std::deque<enginecommon::PacketPtr> primed_;

@@ -88,6 +88,9 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
     if (!route.anchor && time < timing.rangeStart - 1e-6) {
         return;
     }
+    if (!route.started) {
+        route.firstTime = time;
+    }
     route.started = true;
     if (route.soundFormat) {
         route.soundFormat->check(*packet, time);

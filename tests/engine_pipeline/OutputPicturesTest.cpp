@@ -4,6 +4,8 @@
 // on every route passes.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "ConvertFailure.h"
 #include "MediaProbe.h"
 #include "OutputVerifier.h"
@@ -26,6 +28,18 @@ std::string verdict(const std::string& file, const VerifyExpectation& expected) 
         EXPECT_EQ(error.kind(), FailureKind::VerifyFailed);
         return error.what();
     }
+}
+
+// Runs job on two threads: what the output holds, or nothing (the failure
+// added to the test) when the task fails.
+std::optional<MediaProbe::FileFacts> converted(ConvertJob job) {
+    job.threadBudget = 2;
+    Pipeline pipeline(job);
+    if (!pipeline.run()) {
+        ADD_FAILURE() << pipeline.failureReason();
+        return std::nullopt;
+    }
+    return MediaProbe::probe(job.outputPath, true);
 }
 
 }  // namespace
@@ -181,14 +195,142 @@ TEST(PipelineOutputCheck, CleanSourcesWithoutPicturesForAWhileAreConverted) {
         job.video.encoder = "libx264";
         job.video.options = {{"preset", "ultrafast"}};
         job.audio.encoder = "aac";
-        job.threadBudget = 2;
-        Pipeline pipeline(job);
-        if (!pipeline.run()) {
-            ADD_FAILURE() << pipeline.failureReason();
+        const std::optional<MediaProbe::FileFacts> facts = converted(job);
+        if (facts) {
+            ASSERT_NE(facts->first("video"), nullptr);
+            EXPECT_GE(facts->first("video")->frames, c.pictures);
+        }
+    }
+}
+
+// Transport streams whose pictures begin 1 s after their sound, or the
+// sound 1 s after the pictures, as recordings often do: a stream that begins
+// late lasts from its own beginning in the source, and in the output from
+// there (MP4) or from the file's start (AVI, Matroska's length); an MPEG
+// program stream lists the sound first. Each route converts the whole
+// source and keeps each stream's data.
+TEST(PipelineOutputCheck, StreamsBeginningASecondLateAreConvertedOnEveryRoute) {
+    TestSupport::TempDir dir;
+    const std::string lateVideo = dir.file("late_video.ts");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=5 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=6 "
+        "-vf setpts=PTS+1/TB -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac " +
+        lateVideo));
+    const std::string lateSound = dir.file("late_sound.ts");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=6 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=5 "
+        "-af asetpts=PTS+1/TB -c:v libx264 -preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac " +
+        lateSound));
+    struct Case {
+        const char* name;
+        const std::string& source;
+        const char* extension;
+        StreamMode video;
+        StreamMode audio;
+        int rate;       // pictures per second of the encoding; 0: the source's timing
+        long pictures;  // what the output holds at least; 0: no pictures
+    };
+    const Case cases[] = {
+        {"pictures late, 25 per second, MP4", lateVideo, "mp4", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
+        {"pictures late, 25 per second, Matroska", lateVideo, "mkv", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
+        {"pictures late, copied into MP4", lateVideo, "mp4", StreamMode::Copy, StreamMode::Copy, 0,
+         124},
+        {"sound late, MP4", lateSound, "mp4", StreamMode::Encode, StreamMode::Encode, 25, 149},
+        {"pictures late, 25 per second, AVI", lateVideo, "avi", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
+        {"pictures late, 25 per second, MPEG program stream", lateVideo, "mpg", StreamMode::Encode,
+         StreamMode::Encode, 25, 124},
+        {"sound late, sound alone, MP4", lateSound, "m4a", StreamMode::Off, StreamMode::Encode, 0,
+         0},
+        {"sound late, sound alone, Matroska", lateSound, "mka", StreamMode::Off, StreamMode::Encode,
+         0, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertJob job;
+        job.inputPath = c.source;
+        job.outputPath = dir.file("out" + std::to_string(n++) + "." + c.extension);
+        job.videoMode = c.video;
+        job.audioMode = c.audio;
+        // A program stream's streams come in the order of their first
+        // packets, here the sound's first.
+        const bool programStream = std::string(c.extension) == "mpg";
+        job.video.encoder = programStream ? "mpeg2video" : "libx264";
+        if (!programStream) {
+            job.video.options = {{"preset", "ultrafast"}};
+        }
+        job.video.frameRateNum = c.rate;
+        job.audio.encoder = programStream ? "mp2" : "aac";
+        const std::optional<MediaProbe::FileFacts> facts = converted(job);
+        if (!facts) {
             continue;
         }
-        const MediaProbe::FileFacts facts = MediaProbe::probe(job.outputPath, true);
-        ASSERT_NE(facts.first("video"), nullptr);
-        EXPECT_GE(facts.first("video")->frames, c.pictures);
+        ASSERT_NE(facts->first("audio"), nullptr);
+        if (c.pictures > 0) {
+            ASSERT_NE(facts->first("video"), nullptr);
+            EXPECT_GE(facts->first("video")->frames, c.pictures);
+        }
+    }
+}
+
+// A transport stream cut inside a group of pictures, as a recording cut
+// anywhere is, with key frames 3 s apart: the pictures before its first key
+// frame cannot be decoded by anyone. The output's pictures begin at that key
+// frame (a copy's with it) and hold every picture from there; the sound
+// plays from the start.
+TEST(PipelineOutputCheck, ASourceCutInsideAGroupOfPicturesConvertsFromItsFirstKeyFrame) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.ts");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=12 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=12 "
+        "-c:v libx264 -preset ultrafast -g 75 -keyint_min 75 -sc_threshold 0 -pix_fmt yuv420p "
+        "-c:a aac " +
+        whole));
+    const std::string data = TestSupport::readFile(whole);
+    constexpr std::size_t kPacket = 188;
+    // A tenth of the packets, about 1.2 s: inside the first group of pictures.
+    const std::size_t cut = data.size() / kPacket / 10 * kPacket;
+    ASSERT_GT(cut, 0u);
+    const std::string source = dir.write("cut.ts", data.substr(cut));
+    struct Case {
+        const char* name;
+        const char* extension;
+        StreamMode mode;
+        bool sound;
+    };
+    const Case cases[] = {{"25 per second, MP4", "mp4", StreamMode::Encode, true},
+                          {"25 per second, Matroska", "mkv", StreamMode::Encode, true},
+                          {"copied into MP4", "mp4", StreamMode::Copy, true},
+                          {"pictures alone, 25 per second, MP4", "mp4", StreamMode::Encode, false},
+                          {"pictures alone, copied into MP4", "mp4", StreamMode::Copy, false}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConvertJob job;
+        job.inputPath = source;
+        job.outputPath = dir.file("cut" + std::to_string(n++) + "." + c.extension);
+        job.videoMode = c.mode;
+        job.audioMode = c.sound ? c.mode : StreamMode::Off;
+        job.video.encoder = "libx264";
+        job.video.options = {{"preset", "ultrafast"}};
+        job.video.frameRateNum = 25;
+        job.audio.encoder = "aac";
+        const std::optional<MediaProbe::FileFacts> facts = converted(job);
+        if (!facts) {
+            continue;
+        }
+        ASSERT_NE(facts->first("video"), nullptr);
+        // The pictures from the key frame at 3 s to the end at 12 s.
+        EXPECT_GE(facts->first("video")->frames, 9 * 25 - 2);
+        if (c.sound) {
+            ASSERT_NE(facts->first("audio"), nullptr);
+            EXPECT_GT(facts->duration, 10.0);
+        }
     }
 }
