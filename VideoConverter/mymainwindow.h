@@ -850,6 +850,9 @@ private:
     // source's for the same-as-source entry), the extension a ".*" profile
     // keeps and the source path.
     JobHandOver outputPlaceOf(TaskItem* item) const;
+    // The extension the current profile gives an output placed by how: the
+    // profile's own, or for a ".*" profile the source's (how's).
+    QString outputExtensionOf(const JobHandOver& how) const;
     // The item's output path before the file-exists rule: the folder, its
     // chosen destination name fitted to the file system and the current
     // profile's extension (into *extension); *base is the output base name

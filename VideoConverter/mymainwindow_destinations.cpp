@@ -83,15 +83,20 @@ MyMainWindow::JobHandOver MyMainWindow::outputPlaceOf(TaskItem* item) const {
     return how;
 }
 
+QString MyMainWindow::outputExtensionOf(const JobHandOver& how) const {
+    AVBased::IProfileFormat* format = m_pProfile != nullptr ? m_pProfile->GetFormat() : nullptr;
+    const QString extension =
+        format != nullptr ? QString::fromUtf8(format->GetExtension()) : QString();
+    return extension.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
+               ? how.sourceExtension
+               : extension;
+}
+
 QString MyMainWindow::plannedOutputPath(TaskItem* item, const JobHandOver& how, QString* base,
                                         QString* extension) const {
-    const QString extensionText = QString::fromUtf8(m_pProfile->GetFormat()->GetExtension());
     const QString folder =
         QString::fromStdString(TarvoBased::append_path_delimiter(how.folder.toStdString()));
-    *extension =
-        extensionText.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0
-            ? how.sourceExtension
-            : extensionText;
+    *extension = outputExtensionOf(how);
     // The name must fit the folder's file system with its extension, the
     // "_Part<n>" of a split output's parts, and for the Rename rule a number
     // "(n)": a longer one is shortened here, where it is chosen, rather than

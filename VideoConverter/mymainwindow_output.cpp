@@ -18,12 +18,6 @@
 #include "sysutils_path.h"
 #include "ui_mymainwindow.h"
 
-namespace {
-
-const char kKeepSourceExtension[] = ".*";
-
-}  // namespace
-
 void MyMainWindow::adjustProfile() {
     qDebug("%s", Q_FUNC_INFO);
     qDebug("adjustProfile..");
@@ -75,31 +69,20 @@ void MyMainWindow::on_browseToolButton_clicked() {
 
 void MyMainWindow::on_openButton_clicked() {
     qDebug("%s", Q_FUNC_INFO);
-    QString name;
-    if (m_pSelectedItem != nullptr) {
-        name = m_pSelectedItem->GetTaskDstName();
-        AVBased::IProfileFormat* format = m_pProfile != nullptr ? m_pProfile->GetFormat() : nullptr;
-        const QString extension =
-            format != nullptr ? QString::fromUtf8(format->GetExtension()) : QString();
-        if (extension.compare(QLatin1String(kKeepSourceExtension), Qt::CaseInsensitive) == 0) {
-            const int kind = m_pSelectedItem->GetKind();
-            name += kind == TaskItem::KIND_DVD_TITLE || kind == TaskItem::KIND_DVD_CHAPTER
-                        ? QString::fromLatin1(kDvdTitleExtension)
-                        : QString::fromStdString(TarvoBased::get_file_ext(
-                              m_pSelectedItem->GetTaskName().toStdString()));
-        } else {
-            name += extension;
-        }
-    }
+    // Where the selected task's job writes and the name it gives.
+    const JobHandOver place =
+        m_pSelectedItem != nullptr ? outputPlaceOf(m_pSelectedItem) : JobHandOver();
+    QString name = m_pSelectedItem != nullptr
+                       ? m_pSelectedItem->GetTaskDstName() + outputExtensionOf(place)
+                       : QString();
     QString folder = ui->outputComboBox->currentText();
     if (folder == sameAsSourceText()) {
         if (ui->cbMerge->isChecked() && !m_itemSourcePaths.isEmpty()) {
             const QString source = m_itemSourcePaths.first();
             folder = source.left(source.lastIndexOf(QLatin1Char('/')) + 1);
         } else if (m_pSelectedItem != nullptr) {
-            // Where the task's job writes: a file's folder, the folder
-            // beside a disc for a disc's titles.
-            folder = outputPlaceOf(m_pSelectedItem).folder;
+            // A file's folder, the folder beside a disc for a disc's titles.
+            folder = place.folder;
         } else {
             folder = g_appSettings.GetUserMoviesPath();
         }
