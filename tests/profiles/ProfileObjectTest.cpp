@@ -339,6 +339,8 @@ TEST(ProfileObject, FilesAskingForWhatNoProfileMayHoldAreRefused) {
         {"Extension=\".mp4\"", "Extension=\".mp4/..\"", "is no file name extension"},
         {"Extension=\".mp4\"", "Extension=\"mp4\"", "is no file name extension"},
         {"Extension=\".mp4\"", "Extension=\".\"", "is no file name extension"},
+        // The longest extension taken is a dot and 15 characters.
+        {"Extension=\".mp4\"", "Extension=\".abcdefghij_1234-\"", "is no file name extension"},
         {"FrameRate=\"25\"", "FrameRate=\"120\"", ""},
         {"FrameRate=\"25\"", "FrameRate=\"-1\"", ""},
         {"FrameRate=\"25\"", "FrameRate=\"29.97\"", ""},
@@ -346,6 +348,7 @@ TEST(ProfileObject, FilesAskingForWhatNoProfileMayHoldAreRefused) {
         {"Width=\"1280\"", "Width=\"-1\"", ""},
         {"Bitrate=\"2000\"", "Bitrate=\"50000\"", ""},
         {"Extension=\".mp4\"", "Extension=\".m2ts\"", ""},
+        {"Extension=\".mp4\"", "Extension=\".abcdefghij_1234\"", ""},
         {"Extension=\".mp4\"", "Extension=\".*\"", ""},
         {"Extension=\".mp4\"", "Extension=\"\"", ""},
     };
