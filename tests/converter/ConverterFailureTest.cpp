@@ -281,6 +281,45 @@ TEST(ConverterFailure, CopyOfSoundThatChangesItsFormatIsRefusedWhereTheContainer
     }
 }
 
+// Single packets scattered over a copied AAC sound whose headers declare
+// another format (damaged headers: 6 channels, or 44.1 kHz, among stereo
+// packets at 48 kHz) are no change of the sound's format, however many of
+// them the sound holds: the copy into a container that keeps one format is
+// made, and the tone plays from its start to its end.
+TEST(ConverterFailure, ScatteredOddSoundHeadersDoNotRefuseACopy) {
+    constexpr int kMkvCopy = 10001703;
+    constexpr int kMp4Copy = 10001704;
+    struct Case {
+        int channels;
+        int rate;
+        int profile;
+        const char* output;
+    };
+    const Case cases[] = {
+        {6, 48000, kMp4Copy, "channels.mp4"},
+        {6, 48000, kMkvCopy, "channels.mkv"},
+        {2, 44100, kMp4Copy, "rate.mp4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        const std::string& source = TestClips::scatteredSoundHeadersTs(c.channels, c.rate);
+        ASSERT_FALSE(source.empty());
+        ProfilePtr profile = installedProfile(c.profile);
+        ASSERT_TRUE(profile);
+        TestSupport::TempDir out;
+        const std::string output = out.file(c.output);
+        ConverterPtr converter = makeConverter();
+        // As the conversion window adds a remux task.
+        const int id = converter->AddTask(source.c_str(), output.c_str(), profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0);
+        ASSERT_TRUE(runToEnd(*converter));
+        const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+        ASSERT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
+        EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 440, 0.3, 1.8), 0.02);
+        EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 440, 2.2, 3.7), 0.02);
+    }
+}
+
 // A stream copy never decodes what it copies: damaged data of the source
 // reaches the container, which may refuse it (an MP4's damaged H.264
 // samples copied into a transport stream, whose bit stream filter reads

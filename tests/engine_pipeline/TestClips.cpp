@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -311,6 +313,74 @@ const std::string& sampleRateChangeTs() {
     static const std::string path =
         soundChangeTs("sample-rate-change", 440, 44100, 2, 880, 48000, 2);
     return path;
+}
+
+namespace {
+
+// The ADTS sampling frequency index of rate; -1 for a rate ADTS names not.
+int adtsRateIndex(int rate) {
+    const int rates[] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
+                         22050, 16000, 12000, 11025, 8000,  7350};
+    const auto found = std::find(std::begin(rates), std::end(rates), rate);
+    return found == std::end(rates) ? -1 : static_cast<int>(found - std::begin(rates));
+}
+
+std::string scatteredHeaders(int otherChannels, int otherRate) {
+    const std::string name =
+        "scattered-" + std::to_string(otherChannels) + "-" + std::to_string(otherRate);
+    const std::string sound = folder().file(name + ".aac");
+    const std::string p = folder().file(name + ".ts");
+    const int rateIndex = adtsRateIndex(otherRate);
+    if (rateIndex < 0 || otherChannels < 1 || otherChannels > 7 ||
+        !MediaProbe::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -ac 2 "
+                            "-c:a aac -f adts " + sound)) {
+        return std::string();
+    }
+    std::string data = readAll(sound);
+    // The packets whose headers are changed: single ones, far apart, none
+    // among the first ones a demuxer reads the stream's format from.
+    const int changed[] = {24, 55, 83, 110, 139, 166};
+    int frame = 0;
+    int done = 0;
+    for (std::size_t at = 0; at + 7 <= data.size(); ++frame) {
+        auto* b = reinterpret_cast<unsigned char*>(&data[at]);
+        if (b[0] != 0xFF || (b[1] & 0xF6) != 0xF0) {
+            return std::string();
+        }
+        const std::size_t length = ((b[3] & 0x03u) << 11) | (b[4] << 3) | (b[5] >> 5);
+        if (length < 7) {
+            return std::string();
+        }
+        if (std::find(std::begin(changed), std::end(changed), frame) != std::end(changed)) {
+            // Sampling frequency index: bits 5-2 of byte 2; channel
+            // configuration: bit 0 of byte 2 and bits 7-6 of byte 3.
+            b[2] = static_cast<unsigned char>((b[2] & ~0x3Du) | (rateIndex << 2) |
+                                              ((otherChannels >> 2) & 1));
+            b[3] = static_cast<unsigned char>((b[3] & 0x3Fu) | ((otherChannels & 3) << 6));
+            ++done;
+        }
+        at += length;
+    }
+    const int wanted = static_cast<int>(std::size(changed));
+    if (done != wanted || !writeAll(sound, data)) {
+        return std::string();
+    }
+    const bool made = MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=4 -i " + sound +
+        " -c:v libx264 -preset ultrafast -g 25 -c:a copy -f mpegts " + p);
+    return made ? p : std::string();
+}
+
+}  // namespace
+
+const std::string& scatteredSoundHeadersTs(int otherChannels, int otherRate) {
+    static std::map<std::pair<int, int>, std::string> made;
+    const auto key = std::make_pair(otherChannels, otherRate);
+    auto found = made.find(key);
+    if (found == made.end()) {
+        found = made.emplace(key, scatteredHeaders(otherChannels, otherRate)).first;
+    }
+    return found->second;
 }
 
 const std::string& shortSoundMkv() {

@@ -43,6 +43,13 @@ const std::string& soundFormatChangeTs();
 // The same with stereo sound whose sample rate changes at 2 s from 44.1 kHz
 // (a 440 Hz tone) to 48 kHz (an 880 Hz tone).
 const std::string& sampleRateChangeTs();
+// 4 s of the clip's kind in an MPEG transport stream whose AAC sound (a
+// stereo 440 Hz tone at 48 kHz) keeps its format, but for six single
+// packets scattered over it whose ADTS headers declare another one, as
+// damaged headers do: otherChannels (an ADTS channel configuration) at
+// otherRate Hz (a rate ADTS names). Their sound data is the tone's as it
+// was. "" also for a format ADTS cannot declare.
+const std::string& scatteredSoundHeadersTs(int otherChannels, int otherRate);
 // 8 s of 320x240 pictures with 1 s of sound in Matroska, which declares
 // no length of either stream.
 const std::string& shortSoundMkv();
