@@ -12,6 +12,9 @@
 //   playing or stopped.
 // - The trim bar's two handles are dragged: the trim points, their fields
 //   and the picture the player is asked for follow, the handles in order.
+// - Play, pressed while the player stands paused where the bar was
+//   clicked, plays what the trim keeps: from the trim start when it stands
+//   outside the trim, on from where it stands inside.
 // - Stopped, the previews still show each edit as it is made.
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QCheckBox>
@@ -90,6 +93,8 @@ private slots:
     void cropFrameDrag_data();
     void cropFrameDrag();
     void trimHandlesDrag();
+    void playFromWhereThePlayerStands_data();
+    void playFromWhereThePlayerStands();
     void editsShowWhileStopped_data();
     void editsShowWhileStopped();
 
@@ -521,6 +526,59 @@ void EditorInputTest::trimHandlesDrag() {
 // After Stop the player shows no new pictures; an edit made then (a button,
 // a key, a typed number) is drawn on the output preview all the same: the
 // editor has the player show its picture again.
+// The trim keeps 10 s to 20 s of the task (12.5 s to 22.5 s of the source).
+// Paused, the bar clicked at a fraction of its groove (the player is asked
+// for that picture), then Play pressed: the player plays from the trim
+// start when it stood before the trim or past its end, and from where it
+// stood inside the trim.
+void EditorInputTest::playFromWhereThePlayerStands_data() {
+    QTest::addColumn<double>("clicked");
+    QTest::addColumn<bool>("fromTrimStart");
+    QTest::newRow("before the trim") << 0.1 << true;
+    QTest::newRow("inside the trim") << 0.4 << false;
+    QTest::newRow("past the trim") << 0.8 << true;
+}
+
+void EditorInputTest::playFromWhereThePlayerStands() {
+    QFETCH(double, clicked);
+    QFETCH(bool, fromTrimStart);
+    MyVideoEditorDialogClass* ui = m_editor->form();
+    ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_TRIM);
+    // Typed as a person types them: the end first, so that the start never
+    // lies past it.
+    for (QLineEdit* field : {ui->trimEndLineEdit, ui->trimStartLineEdit}) {
+        const bool start = field == ui->trimStartLineEdit;
+        QTest::mouseClick(field, Qt::LeftButton);
+        field->selectAll();
+        QTest::keyClicks(field, start ? QStringLiteral("00:00:10:000") : QStringLiteral("00:00:20:000"));
+        QTest::keyClick(field, Qt::Key_Return);
+    }
+    const VideoEditorDialog::Trim trim = m_editor->GetTrim();
+    QCOMPARE(trim.startMs, 12500u);
+    QCOMPARE(trim.endMs, int64_t(22500));
+
+    QTest::mouseClick(ui->pauseButton, Qt::LeftButton);
+    QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PAUSED));
+    TrimBar* bar = ui->trimBar;
+    const QRect groove = bar->grooveRect();
+    const QPoint at(groove.left() + int(clicked * groove.width()), groove.center().y());
+    QVERIFY(!bar->startHandleRect().contains(at) && !bar->endHandleRect().contains(at));
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, at);
+    // The player stands at the clicked place (a pixel of the groove is
+    // about 0.1 s of the task).
+    const int64_t stands = 2500 + int64_t(clicked * 37600);
+    QVERIFY2(std::abs(int64_t(m_player->GetPosition()) - stands) < 400,
+             qPrintable(QStringLiteral("the player stands at %1 ms").arg(m_player->GetPosition())));
+    const uint32_t before = m_player->GetPosition();
+    QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PAUSED));
+
+    QTest::mouseClick(ui->playButton, Qt::LeftButton);
+    QCOMPARE(m_player->GetState(), int(AVBased::PLAYER_PLAYING));
+    const uint32_t from = fromTrimStart ? trim.startMs : before;
+    QCOMPARE(m_player->GetPosition(), from);
+    QVERIFY(ui->pauseButton->isVisible() && ui->playButton->isHidden());
+}
+
 void EditorInputTest::editsShowWhileStopped_data() {
     QTest::addColumn<QString>("edit");
     QTest::newRow("mirror button") << "mirror";
