@@ -310,7 +310,8 @@ TEST(ConverterFailure, ScatteredOddSoundHeadersDoNotRefuseACopy) {
         const std::string output = out.file(c.output);
         ConverterPtr converter = makeConverter();
         // As the conversion window adds a remux task.
-        const int id = converter->AddTask(source.c_str(), output.c_str(), profile.get(), 0, nullptr);
+        const int id =
+            converter->AddTask(source.c_str(), output.c_str(), profile.get(), 0, nullptr);
         ASSERT_GE(id, 0);
         ASSERT_TRUE(runToEnd(*converter));
         const TaskEnd end = taskEnd(converter->GetTaskInfo(id));

@@ -331,9 +331,10 @@ std::string scatteredHeaders(int otherChannels, int otherRate) {
     const std::string sound = folder().file(name + ".aac");
     const std::string p = folder().file(name + ".ts");
     const int rateIndex = adtsRateIndex(otherRate);
+    const std::string tone =
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -ac 2 -c:a aac -f adts ";
     if (rateIndex < 0 || otherChannels < 1 || otherChannels > 7 ||
-        !MediaProbe::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=48000:duration=4 -ac 2 "
-                            "-c:a aac -f adts " + sound)) {
+        !MediaProbe::ffmpeg(tone + sound)) {
         return std::string();
     }
     std::string data = readAll(sound);
@@ -365,9 +366,9 @@ std::string scatteredHeaders(int otherChannels, int otherRate) {
     if (done != wanted || !writeAll(sound, data)) {
         return std::string();
     }
-    const bool made = MediaProbe::ffmpeg(
-        "-f lavfi -i testsrc2=size=160x120:rate=25:duration=4 -i " + sound +
-        " -c:v libx264 -preset ultrafast -g 25 -c:a copy -f mpegts " + p);
+    const bool made =
+        MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=25:duration=4 -i " + sound +
+                           " -c:v libx264 -preset ultrafast -g 25 -c:a copy -f mpegts " + p);
     return made ? p : std::string();
 }
 

@@ -12,9 +12,14 @@
 //   its folder renamed again: it leaves the list as any disc does, with no
 //   word of a conversion (the closed batch's stopped row is history);
 // - Edit > Clear while a Blu-ray title is being handed to the converter:
-//   nothing is made from the freed title.
-// A build of this suite with AddressSanitizer reports any read of a task
-// that was freed.
+//   nothing is made from the freed title;
+// - Edit > Clear after a batch and the Blu-ray modes were used: the window
+//   keeps no task of the old list, and what it looks up (a batch's
+//   destination names, the rows each mode showed) acts on the new list;
+// - the folder of a disc goes while one of its titles is selected, shown
+//   and remembered by the Blu-ray modes: nothing of the disc is kept.
+// A build of this suite with AddressSanitizer (scripts/asan-tests.sh)
+// reports any read of a task that was freed.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -23,6 +28,7 @@
 #include <QMenuBar>
 #include <QTreeView>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "BlurayFixtures.h"
@@ -30,6 +36,7 @@
 #include "ConversionWait.h"
 #include "DiscFixtures.h"
 #include "DispatchFixtures.h"
+#include "HeldConverter.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "TaskItem.h"
@@ -57,6 +64,9 @@ private slots:
     void discRenamedWhileAFileConvertsToo();
     void discGoneAgainAfterItsBatchWasClosed();
     void clearWhileABlurayTitleIsAdded();
+    void clearForgetsTheTasksOfTheOldList();
+    void discGoneWhileItsTitleIsKept_data();
+    void discGoneWhileItsTitleIsKept();
 
 private:
     QString path(const QString& relative) const {
@@ -82,6 +92,12 @@ private:
     }
     void loadFolder(const QString& folder) {
         ImportFixtures::answerFileDialog(folder, [this] { m_window->LoadDiscFolder(); });
+    }
+    QAbstractButton* modeButton() const {
+        return m_window->findChild<QAbstractButton*>(QStringLiteral("fileModeButton"));
+    }
+    QComboBox* box(const char* name) const {
+        return m_window->findChild<QComboBox*>(QLatin1String(name));
     }
     void setOutputFolder(const QString& folder) {
         QDir().mkpath(folder);
@@ -125,6 +141,7 @@ void ClearedTasksTest::initTestCase() {
 }
 
 void ClearedTasksTest::cleanup() {
+    HeldConverter::uninstall();
     if (dialog()->isVisible()) {
         dialog()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
     }
@@ -230,11 +247,12 @@ void ClearedTasksTest::discRenamedWhileItConvertsAfterAClear() {
     ImportFixtures::clickTask(view(), view()->GetTask(0));
     const QString out = path("moving-out");
     setOutputFolder(out);
+    // The title's conversion starts held, however fast the machine: it
+    // waits, begun, for the folder to go.
+    HeldConverter::install();
     const QString paused = convertAndPause();
-    if (paused.contains(ConversionWait::completedText())) {
-        QSKIP("the title was converted before it could be paused");
-    }
     QVERIFY2(paused.isEmpty(), qPrintable(paused));
+    QCOMPARE(dialog()->taskCount(), 1);
     const QString output = cell(0, 1);
 
     QVERIFY(QDir().rename(path("moving"), path("moved")));
@@ -330,33 +348,37 @@ void ClearedTasksTest::clearWhileABlurayTitleIsAdded() {
     setOutputFolder(out);
     QAction* clear = editEntry(QStringLiteral("Clear"));
     QVERIFY(clear != nullptr);
-    // The window handles its events while the tasks are added: once before
-    // each task and once more inside a Blu-ray title's hand-over. The adding
-    // begins by emptying the conversion window; Clear is pressed on the
-    // second turn of the events from there, inside the first title's
-    // hand-over.
-    QAbstractItemModel* rows =
-        dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"))->model();
+    TaskItem* title = view()->GetTask(0)->Child(0);
+    QVERIFY(title != nullptr && title->IsChecked());
+    // The window handles its events while the tasks are added: before each
+    // task, and inside a Blu-ray title's hand-over, when the title's
+    // destination name is noted and nothing of it is in the conversion
+    // window yet. The window's state is looked at on every turn of its
+    // events; Clear is pressed on the first that finds the title so.
     bool cleared = false;
-    QMetaObject::Connection armed;
-    armed = connect(rows, &QAbstractItemModel::modelReset, m_window.get(), [&] {
-        disconnect(armed);
-        QMetaObject::invokeMethod(
-            m_window.get(),
-            [&] {
-                QMetaObject::invokeMethod(
-                    m_window.get(),
-                    [&] {
-                        cleared = true;
-                        clear->trigger();
-                    },
-                    Qt::QueuedConnection);
-            },
-            Qt::QueuedConnection);
-    });
+    bool looking = true;
+    std::function<void()> look;
+    look = [&] {
+        if (!looking) {
+            return;
+        }
+        if (m_window->destinationMap().values().contains(title) && dialog()->taskCount() == 0) {
+            looking = false;
+            cleared = true;
+            clear->trigger();
+            return;
+        }
+        QMetaObject::invokeMethod(m_window.get(), look, Qt::QueuedConnection);
+    };
+    QMetaObject::invokeMethod(m_window.get(), look, Qt::QueuedConnection);
     m_window->on_converterButton_clicked();
-    QTRY_VERIFY_WITH_TIMEOUT(cleared, 30000);
-    disconnect(armed);
+    // The conversion window shows when the adding is over.
+    QTest::qWaitFor([&] { return cleared || dialog()->isVisible(); }, 30000);
+    looking = false;
+    QVERIFY2(cleared,
+             qPrintable(QStringLiteral("the title's hand-over was not seen; %1 rows, boxes: %2")
+                            .arg(dialog()->taskCount())
+                            .arg(m_boxes->texts())));
     QTRY_VERIFY_WITH_TIMEOUT(!m_boxes->seen().isEmpty(), 30000);
     // Nothing was left to convert, and the user is told so.
     const QString told = m_boxes->seen().at(0).detailedText;
@@ -374,6 +396,125 @@ void ClearedTasksTest::clearWhileABlurayTitleIsAdded() {
     m_window->on_converterButton_clicked();
     VERIFY_NOTHING_WRONG(ConversionWait::untilConfirmed(dialog(), 180000));
     QVERIFY(!filesBelow(out).isEmpty());
+}
+
+// A batch converted and the Blu-ray modes used (a title selected, each
+// mode shown), then Edit > Clear: the destination names of the last batch
+// name no task any more, a renamed output of that batch changes no task of
+// the new list, and the disc loaded again switches modes on its new rows.
+void ClearedTasksTest::clearForgetsTheTasksOfTheOldList() {
+    QVERIFY(DispatchFixtures::copyClip(1, path("batch/named.mp4")));
+    m_window->importTaskList({path("batch/named.mp4")});
+    QCOMPARE(view()->GetTaskCount(), 1);
+    const QString out = path("batch/out");
+    setOutputFolder(out);
+    QTRY_COMPARE(view()->GetTask(0)->GetTaskDstName(), QString("named"));
+    m_window->on_converterButton_clicked();
+    VERIFY_NOTHING_WRONG(ConversionWait::untilConfirmed(dialog(), 180000));
+    QCOMPARE(filesBelow(out), QStringList({"named.mp4"}));
+    QCOMPARE(m_window->destinationMap().values("named"), QList<TaskItem*>({view()->GetTask(0)}));
+    loadFolder(m_bluray);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    ImportFixtures::clickTask(view(), view()->GetTask(1)->Child(0));
+    modeButton()->click();
+    modeButton()->click();
+    QCOMPARE(view()->GetTask(1)->GetKind(), int(TaskItem::KIND_BD_TITLE_MODE_DISC));
+
+    QAction* clear = editEntry(QStringLiteral("Clear"));
+    QVERIFY(clear != nullptr && clear->isEnabled());
+    clear->trigger();
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY2(m_window->destinationMap().isEmpty(),
+             qPrintable(QStringList(m_window->destinationMap().keys()).join(QLatin1Char(' '))));
+
+    // The same file again, not converted: the old batch's output renamed
+    // is no name of the new task.
+    m_window->importTaskList({path("batch/named.mp4")});
+    QCOMPARE(view()->GetTaskCount(), 1);
+    TaskItem* again = view()->GetTask(0);
+    QTRY_COMPARE(again->GetTaskDstName(), QString("named"));
+    m_window->slot_changeDestFileName(out + "/named.mp4", out + "/named(1).mp4");
+    QCOMPARE(again->GetTaskDstName(), QString("named"));
+
+    // The disc again: each mode shows its own new root, and the rows the
+    // window selects are rows of the new list.
+    loadFolder(m_bluray);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    const QList<TaskItem*> roots = {view()->GetTask(1),
+                                    m_window->bdRootPairs().key(view()->GetTask(1))};
+    QVERIFY(roots.at(1) != nullptr);
+    for (int kind : {TaskItem::KIND_BD_FILE_MODE_DISC, TaskItem::KIND_BD_TITLE_MODE_DISC}) {
+        modeButton()->click();
+        QCOMPARE(view()->GetTaskCount(), 2);
+        QCOMPARE(view()->GetTask(0), again);
+        QVERIFY(roots.contains(view()->GetTask(1)));
+        QCOMPARE(view()->GetTask(1)->GetKind(), kind);
+        TaskItem* selected = view()->GetSelectedTask();
+        QVERIFY(selected == nullptr || view()->GetTaskIndex(selected).isValid());
+        QVERIFY(m_window->selectedItem() == nullptr || m_window->selectedItem() == again ||
+                roots.at(0)->ContainsItem(m_window->selectedItem()) ||
+                roots.at(1)->ContainsItem(m_window->selectedItem()));
+    }
+    QCOMPARE(m_boxes->texts(), QString());
+}
+
+// A disc's folder renamed away while one of its titles is the selected
+// row, the one the preview shows and, on a Blu-ray disc, the row each mode
+// remembers: the disc leaves the list, and the window keeps nothing of it
+// (no selection, no streams in the boxes); the disc loaded again works as
+// a new one.
+void ClearedTasksTest::discGoneWhileItsTitleIsKept_data() {
+    QTest::addColumn<bool>("bluray");
+    QTest::newRow("DVD") << false;
+    QTest::newRow("Blu-ray") << true;
+}
+
+void ClearedTasksTest::discGoneWhileItsTitleIsKept() {
+    QFETCH(bool, bluray);
+    QVERIFY(DispatchFixtures::copyClip(1, path("kept/other.mp4")));
+    m_window->importTaskList({path("kept/other.mp4")});
+    const QString going = path(bluray ? "kept/bd-going" : "kept/dvd-going");
+    const QString gone = path(bluray ? "kept/bd-gone" : "kept/dvd-gone");
+    QVERIFY(bluray ? BlurayFixtures::copyDisc(m_bluray.toStdString(), going.toStdString())
+                   : DiscFixtures::copyDvdFolder(going.toStdString()));
+    loadFolder(going);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    TaskItem* title = view()->GetTask(1)->Child(0);
+    QVERIFY(title != nullptr);
+    ImportFixtures::clickTask(view(), title);
+    if (bluray) {
+        // Each mode remembers the title as the row it showed selected.
+        modeButton()->click();
+        modeButton()->click();
+        QCOMPARE(view()->GetSelectedTask(), title);
+    }
+    QCOMPARE(m_window->selectedItem(), title);
+    QVERIFY(box("audioComboBox")->count() > 0);
+
+    QVERIFY(QDir().rename(going, gone));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 20000);
+    QCOMPARE(view()->GetTask(0)->GetTaskName(), QString("other.mp4"));
+    QCOMPARE(m_window->selectedItem(), nullptr);
+    QCOMPARE(view()->GetSelectedTask(), nullptr);
+    QCOMPARE(box("audioComboBox")->count(), 0);
+    QCOMPARE(box("subtitleComboBox")->count(), 0);
+
+    // Back and loaded again: its title is selected and shown as any new
+    // disc's, and on a Blu-ray disc each mode shows its new root.
+    QVERIFY(QDir().rename(gone, going));
+    loadFolder(going);
+    QCOMPARE(view()->GetTaskCount(), 2);
+    TaskItem* root = view()->GetTask(1);
+    ImportFixtures::clickTask(view(), root->Child(0));
+    QCOMPARE(m_window->selectedItem(), root->Child(0));
+    if (bluray) {
+        modeButton()->click();
+        QCOMPARE(view()->GetTask(1), m_window->bdRootPairs().key(root));
+        modeButton()->click();
+        QCOMPARE(view()->GetTask(1), root);
+        QCOMPARE(view()->GetSelectedTask(), root->Child(0));
+    }
+    QCOMPARE(m_boxes->texts(), QString());
 }
 
 IMPORT_TEST(ClearedTasksTest)

@@ -550,7 +550,8 @@ void EditorInputTest::playFromWhereThePlayerStands() {
         const bool start = field == ui->trimStartLineEdit;
         QTest::mouseClick(field, Qt::LeftButton);
         field->selectAll();
-        QTest::keyClicks(field, start ? QStringLiteral("00:00:10:000") : QStringLiteral("00:00:20:000"));
+        QTest::keyClicks(field,
+                         start ? QStringLiteral("00:00:10:000") : QStringLiteral("00:00:20:000"));
         QTest::keyClick(field, Qt::Key_Return);
     }
     const VideoEditorDialog::Trim trim = m_editor->GetTrim();
