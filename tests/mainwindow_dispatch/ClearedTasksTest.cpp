@@ -16,8 +16,8 @@
 // - Edit > Clear after a batch and the Blu-ray modes were used: the window
 //   keeps no task of the old list, and what it looks up (a batch's
 //   destination names, the rows each mode showed) acts on the new list;
-// - the folder of a disc goes while one of its titles is selected, shown
-//   and remembered by the Blu-ray modes: nothing of the disc is kept.
+// - the folder of a disc goes while one of its titles is selected and
+//   remembered by the Blu-ray modes: nothing of the disc is kept.
 // A build of this suite with AddressSanitizer (scripts/asan-tests.sh)
 // reports any read of a task that was freed.
 #include <QAbstractButton>
@@ -459,8 +459,7 @@ void ClearedTasksTest::clearForgetsTheTasksOfTheOldList() {
 }
 
 // A disc's folder renamed away while one of its titles is the selected
-// row, the one the preview shows and, on a Blu-ray disc, the row each mode
-// remembers: the disc leaves the list, and the window keeps nothing of it
+// row and, on a Blu-ray disc, the row each mode remembers: the disc leaves the list, and the window keeps nothing of it
 // (no selection, no streams in the boxes); the disc loaded again works as
 // a new one.
 void ClearedTasksTest::discGoneWhileItsTitleIsKept_data() {
