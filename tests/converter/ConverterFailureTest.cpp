@@ -38,6 +38,22 @@ Outcome convert(AVBased::IProfile& profile, const std::string& source, const std
     return outcome;
 }
 
+// The end of a remux task of source into output with the installed profile
+// profileId, added as the conversion window adds one; state -1 when there
+// is no such profile or the task could not run.
+TaskEnd remux(const std::string& source, int profileId, const std::string& output) {
+    ProfilePtr profile = installedProfile(profileId);
+    if (!profile) {
+        return TaskEnd{};
+    }
+    ConverterPtr converter = makeConverter();
+    const int id = converter->AddTask(source.c_str(), output.c_str(), profile.get(), 0, nullptr);
+    if (id < 0 || !runToEnd(*converter)) {
+        return TaskEnd{};
+    }
+    return taskEnd(converter->GetTaskInfo(id));
+}
+
 }  // namespace
 
 TEST(ConverterFailure, DamagedButCompleteSourceFinishesWithTheDamageLogged) {
@@ -251,17 +267,10 @@ TEST(ConverterFailure, CopyOfSoundThatChangesItsFormatIsRefusedWhereTheContainer
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.output);
-        ProfilePtr profile = installedProfile(c.profile);
-        ASSERT_TRUE(profile);
         TestSupport::TempDir out;
         const std::string output = out.file(c.output);
-        ConverterPtr converter = makeConverter();
-        // As the conversion window adds a remux task.
-        const int id =
-            converter->AddTask(c.source.c_str(), output.c_str(), profile.get(), 0, nullptr);
-        ASSERT_GE(id, 0);
-        ASSERT_TRUE(runToEnd(*converter));
-        const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+        const TaskEnd end = remux(c.source, c.profile, output);
+        ASSERT_NE(end.state, -1);
         if (c.change.empty()) {
             ASSERT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
             // Both tones, the second one's 5.1 mixed down as a player does.
@@ -304,17 +313,9 @@ TEST(ConverterFailure, ScatteredOddSoundHeadersDoNotRefuseACopy) {
         SCOPED_TRACE(c.output);
         const std::string& source = TestClips::scatteredSoundHeadersTs(c.channels, c.rate);
         ASSERT_FALSE(source.empty());
-        ProfilePtr profile = installedProfile(c.profile);
-        ASSERT_TRUE(profile);
         TestSupport::TempDir out;
         const std::string output = out.file(c.output);
-        ConverterPtr converter = makeConverter();
-        // As the conversion window adds a remux task.
-        const int id =
-            converter->AddTask(source.c_str(), output.c_str(), profile.get(), 0, nullptr);
-        ASSERT_GE(id, 0);
-        ASSERT_TRUE(runToEnd(*converter));
-        const TaskEnd end = taskEnd(converter->GetTaskInfo(id));
+        const TaskEnd end = remux(source, c.profile, output);
         ASSERT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
         EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 440, 0.3, 1.8), 0.02);
         EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, 440, 2.2, 3.7), 0.02);
