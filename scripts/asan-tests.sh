@@ -3,9 +3,9 @@
 # AddressSanitizer (-DTARVO_ASAN=ON) into build-asan/ and runs them: a read
 # or write of freed memory (a task that has left the list, say) ends its
 # suite with the sanitizer's report. Leaks are not looked for (Qt and
-# fontconfig keep memory to the end of the process). Arguments go to ctest,
-# e.g. -R mainwindow_dispatch_tests. JOBS: parallel compile jobs (default:
-# every core).
+# fontconfig keep memory to the end of the process). Arguments go to ctest
+# (e.g. -j2, or -E mainwindow_preview_tests to leave a suite out). JOBS:
+# parallel compile jobs (default: every core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 suites=(TaskListFrame_tests mainwindow_import_tests mainwindow_dispatch_tests
@@ -15,11 +15,12 @@ launcher=()
 if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# The build runs tools of ours too (the skin's pictures are drawn by one).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_ASAN=ON "${launcher[@]}" \
     >/dev/null
 cmake --build build-asan --parallel "${JOBS:-$(nproc)}" --target "${suites[@]}"
 cd build-asan
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 export QT_QPA_PLATFORM=offscreen
 regex="^($(IFS='|'; echo "${suites[*]}"))\$"
 ctest --output-on-failure -R "$regex" "$@"
