@@ -22,5 +22,9 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVO_ASAN=ON "${la
 cmake --build build-asan --parallel "${JOBS:-$(nproc)}" --target "${suites[@]}"
 cd build-asan
 export QT_QPA_PLATFORM=offscreen
+# The sanitizer's dlopen stands between the program and the loader, which
+# then no longer searches the program's run path: the libraries the windows
+# load at run time (the Blu-ray loader) are found through the library path.
+export LD_LIBRARY_PATH="$PWD/bin${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 regex="^($(IFS='|'; echo "${suites[*]}"))\$"
 ctest --output-on-failure -R "$regex" "$@"
