@@ -203,6 +203,38 @@ TEST(MainWindowProfiles, ALibraryCutShortStartsWithTheProfilesReadBeforeTheDamag
               savedProfileID(sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml")));
 }
 
+// An installed library damaged before its first profile: the user is told
+// which file is damaged, why (in a clause that reads cleanly) and that no
+// profile could be read, and the window starts with the library's default
+// profile, the one its DefaultID names.
+TEST(MainWindowProfiles, ALibraryDamagedBeforeItsFirstProfileStartsWithTheDefaultProfile) {
+    AppSandbox sandbox(true);
+    sandbox.replaceFile(QStringLiteral("all_profile.xml"),
+                        "<ProfileLib DefaultID=\"10001001\">\n<Category ID=\"1\"><ProfileLnk");
+
+    const ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0, run.exitCode) << run.log.toStdString();
+    const int box = lineOf(
+        run.log, QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
+                                "text=[The profile library \"%1/all_profile.xml\" is damaged: ")
+                     .arg(sandbox.binDir()));
+    ASSERT_GE(box, 0) << run.log.toStdString();
+    const QString text = run.log.split(QLatin1Char('\n')).at(box);
+    EXPECT_TRUE(text.contains(QStringLiteral(" at line 2, column "))) << text.toStdString();
+    EXPECT_TRUE(
+        text.contains(QStringLiteral(".<br>No profile could be read from it; install the "
+                                     "program again to have all of them.")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(". at line"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("..<br>"))) << text.toStdString();
+    EXPECT_GT(lineOf(run.log, QStringLiteral("MyMainwindow shown")), box);
+    EXPECT_LT(lineOf(run.log, QStringLiteral("A fatal error has occured!")), 0);
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
+    EXPECT_EQ(kDefaultID,
+              savedProfileID(sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml")));
+}
+
 TEST(MainWindowProfiles, AMissingFullDiscCopyProfileOnlyMakesTheCopyUnusable) {
     AppSandbox sandbox(true);
     ASSERT_TRUE(QFile::remove(sandbox.binDir() + QStringLiteral("/profile/10001701.xml")));
