@@ -627,10 +627,9 @@ private:
     void initConveterDialog();
     void initEditorDialog();
     void connectEditorDialog();
-    // The editor's values of one group into task. The effects' group
-    // carries the flips and turns too unless flips is false (they are the
-    // edited task's own, not an effect to copy).
-    void SetVideoEditorEffectInfo(TaskItem* task, bool flips = true);
+    // The editor's values of one group into task (the effects' group
+    // carries the mirror, flip and turns too).
+    void SetVideoEditorEffectInfo(TaskItem* task);
     void SetVideoEditorAudioInfo(TaskItem* task);
     void SetVideoEditorImgWatermarkInfo(TaskItem* task);
     void SetVideoEditorTextWatermarkInfo(TaskItem* task);

@@ -193,13 +193,11 @@ void ConversionDialog::on_startButton_clicked() {
         // Nothing runs: the window stays startable and says why; a paused
         // batch stays paused, its time going on.
         runningClock.stop();
-        keepSystemAwake(true);
+        updateTimer->stop();
         if (firstStart) {
+            keepSystemAwake(true);
             startTime = 0;
             batchClock.reset();
-        }
-        if (before != BatchState::Paused) {
-            updateTimer->stop();
         }
         state = before == BatchState::Paused ? BatchState::Paused : BatchState::Idle;
         applyStateTexts();
@@ -236,28 +234,16 @@ void ConversionDialog::pauseConversion() {
     runningClock.stop();
     state = BatchState::Paused;
     applyStateTexts();
-    // The poll goes on, for the time elapsed only (see OnUpdate).
+    // No poll while paused: the labels stand until the batch runs again. The
+    // time elapsed counts from the first start, paused spans included.
+    updateTimer->stop();
     avConverter->Pause();
-    keepSystemAwake(true);
     ui->conversionTreeView->viewport()->update();
     ui->cancelButton->setEnabled(true);
 }
 
 void ConversionDialog::OnUpdate() {
     if (startTime == 0) {
-        return;
-    }
-    if (state == BatchState::Paused && (avConverter == nullptr || avConverter->HasPendingTasks())) {
-        // Nothing converts: what was in flight settles and the time elapsed
-        // moves on; the estimate of the time left waits for the batch to
-        // run again. (A paused batch whose tasks were all stopped is
-        // complete.)
-        ui->conversionTreeView->reset();
-        const ConversionTotals totals = sumConversionProgress(model->items());
-        showElapsed();
-        shownSize = byteSizeToString(totals.bytesWritten);
-        ui->totalSizeLabel->setText(shownSize);
-        ui->progressBar->setValue(static_cast<int>(totals.progress));
         return;
     }
     ui->conversionTreeView->reset();

@@ -4,7 +4,8 @@
 // converter (SetupConversion) and adds the tasks, then the main window shows
 // it and presses its start button by program. A 500 ms poll then shows
 // per-task and total progress, speed, time left and size written, keeps the
-// computer awake while the batch runs, and at the end announces completion
+// computer awake while the batch runs (a pause stops the poll and keeps the
+// computer awake), and at the end announces completion
 // (MakeNoise "Complete") and, when asked, requests a shut-down.
 //
 // Ownership: the window owns the converter of the current batch (released

@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
         if (!midway && bar->value() >= 40 && bar->value() < 70) {
             midway = true;
             capture(screens + "/conversion_midway" + suffix + ".png");
-            // Paused for a few seconds: the time elapsed goes on meanwhile.
+            // Paused for a few seconds: the labels stand meanwhile.
             start->click();
             QTimer::singleShot(3500, [&] {
                 capture(screens + "/conversion_paused" + suffix + ".png");
