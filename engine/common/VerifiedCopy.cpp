@@ -199,7 +199,8 @@ public:
             systemError("open", to, errno);
         }
         if (reread(back.get(), to).hash != read.hash) {
-            throw EngineError(ERR_BAD_FORMAT, "The copy " + quoted(to) + " differs from its source");
+            throw EngineError(ERR_BAD_FORMAT,
+                              "The copy " + quoted(to) + " differs from its source");
         }
         return read;
     }
@@ -281,10 +282,11 @@ void judgeAgainstSources(const fs::path& partial, const std::string& destination
             continue;
         }
         if (wantedFolders.count(relative) != 0 || wantedFiles.count(relative) != 0) {
-            tampered(named(relative) + " of the copy was replaced by another program while the " +
-                     "copy was made: it is no " + (wantedFiles.count(relative) != 0
-                                                       ? "plain file"
-                                                       : "folder") + " now");
+            const std::string was = wantedFiles.count(relative) != 0 ? "plain file" : "folder";
+            tampered(named(relative) +
+                     " of the copy was replaced by another program while the "
+                     "copy was made: it is no " +
+                     was + " now");
         }
         tampered("The copy " + quoted(destination) + " holds " + named(relative) +
                  ", which its source does not: another program put it there while the copy "
@@ -295,7 +297,8 @@ void judgeAgainstSources(const fs::path& partial, const std::string& destination
     }
     for (const std::string& folder : wantedFolders) {
         if (foldersThere.count(folder) == 0) {
-            tampered(named(folder) + " of the copy was removed by another program while the "
+            tampered(named(folder) +
+                     " of the copy was removed by another program while the "
                      "copy was made");
         }
     }
@@ -312,7 +315,8 @@ void judgeAgainstSources(const fs::path& partial, const std::string& destination
             systemError("open", shown(relative), errno);
         }
         if (!S_ISREG(info.st_mode)) {
-            tampered(named(relative) + " of the copy was replaced by another program while the "
+            tampered(named(relative) +
+                     " of the copy was replaced by another program while the "
                      "copy was made: it is no plain file now");
         }
         if (info.st_size != read->bytes) {
@@ -322,7 +326,8 @@ void judgeAgainstSources(const fs::path& partial, const std::string& destination
         }
         const CopiedFile held = copier.reread(in.get(), shown(relative));
         if (held.bytes != read->bytes || held.hash != read->hash) {
-            tampered(named(relative) + " of the copy differs from its source: another program "
+            tampered(named(relative) +
+                     " of the copy differs from its source: another program "
                      "changed it while the copy was made");
         }
     }
@@ -452,8 +457,8 @@ void refuseDestinationInside(const std::vector<std::string>& folders,
             inside = holder / *below.begin();
         }
         if (!inside.empty() || (inHolder && below.empty())) {
-            const std::string where = !inside.empty() ? "lies inside the disc's folder "
-                                                      : "is the disc's folder ";
+            const std::string where =
+                !inside.empty() ? "lies inside the disc's folder " : "is the disc's folder ";
             throw EngineError(ERR_BAD_PARAM,
                               "The destination " + quoted(destination) + " " + where +
                                   quoted((inside.empty() ? holder : inside).string()) +
