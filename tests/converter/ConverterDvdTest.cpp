@@ -445,27 +445,27 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     const std::string shortVobs = "the VOB files of title set 1 hold ";
     const Case cases[] = {
         {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE},
+         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE, ""},
         {dir.file("cut.iso"), dir.file("Cut image copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_DISC_INCOMPLETE, cutImage(dir.file("cut.iso"))},
         {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_DISC_INCOMPLETE,
          incomplete(dir.file("cut vob/VIDEO_TS"), shortVobs)},
         {udfImage, dir.file("UDF image copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("udf/cut.iso"), dir.file("Cut UDF image copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_DISC_INCOMPLETE, cutImage(dir.file("udf/cut.iso"))},
         {dir.file("last sector"), dir.file("Last sector copy"), AVBased::CONVERT_TASK_ERROR,
          AVBased::CONVERT_FAILURE_DISC_INCOMPLETE,
          incomplete(dir.file("last sector/VIDEO_TS"), shortVobs)},
         {dir.file("own"), dir.file("own/VIDEO_TS/Own copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_BAD_JOB},
+         AVBased::CONVERT_FAILURE_BAD_JOB, ""},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
