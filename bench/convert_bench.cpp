@@ -80,6 +80,7 @@
 #include "ConvertTasks.h"
 #include "DiscTasks.h"
 #include "DiscTitles.h"
+#include "HiddenNames.h"
 #include "ProgramTasks.h"
 #include "pathnaming.h"
 
@@ -315,17 +316,34 @@ std::string freeOutput(const std::string& stem, const std::string& wanted,
     return makePath(stem.c_str(), wanted.c_str(), takenBy(earlier));
 }
 
+// The output named name + suffix + extension in out, made free by the
+// program's naming rule. A whole name beyond the folder's limit is cut in
+// name, on whole UTF-8 characters, so that the suffix (a title's number)
+// stays whole, also with a count "(n)" up to 99 after it.
+std::string namedOutput(const std::string& name, const std::string& suffix,
+                        const std::string& extension, const std::string& out,
+                        const std::vector<Job>& earlier) {
+    const std::size_t limit = enginecommon::nameLimit(out);
+    const std::size_t fixed = suffix.size() + std::strlen("(99)") + extension.size();
+    const std::string stem =
+        (name.size() + suffix.size() + extension.size() <= limit
+             ? name
+             : enginecommon::fitName(name, limit > fixed ? limit - fixed : 1)) +
+        suffix;
+    return freeOutput(stem, out + "/" + stem + extension, earlier);
+}
+
 // The output of input in out: the input's name without its extension, the
-// suffix, then extension ("" keeps the input's own), made free by the
-// program's naming rule.
+// suffix, then extension ("" keeps the input's own), as namedOutput names
+// it.
 std::string outputFor(const std::string& input, const std::string& out, const std::string& suffix,
                       const std::string& extension, const std::vector<Job>& earlier) {
     const std::string name = fileName(input);
     const std::size_t dot = name.rfind('.');
-    const std::string stem = (dot == std::string::npos ? name : name.substr(0, dot)) + suffix;
     const std::string ext =
         !extension.empty() ? extension : dot == std::string::npos ? "" : name.substr(dot);
-    return freeOutput(stem, out + "/" + stem + ext, earlier);
+    return namedOutput(dot == std::string::npos ? name : name.substr(0, dot), suffix, ext, out,
+                       earlier);
 }
 
 // The job of one input, added to converter as the program adds it.
@@ -345,13 +363,13 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     if (disc.title > 0 && !isBluray(input)) {
         DiscTasks::DiscTask task;
         if (!DiscTasks::discTask(input, disc.title, disc.firstChapter, disc.lastChapter, profile,
-                                 maker.device(), work, &task, &job.error)) {
+                                 maker.device(), work + "/task" + std::to_string(n) + ".seix",
+                                 &task, &job.error)) {
             return job;
         }
         // A DVD title keeps its program stream for ".*".
-        job.output = freeOutput(task.stem,
-                                out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension),
-                                earlier);
+        job.output = namedOutput(task.name, task.suffix, extension == ".*" ? ".VOB" : extension,
+                                 out, earlier);
         GetTarvoException()->Clear();
         job.id = converter.AddTask(task.source.c_str(), job.output.c_str(),
                                    task.profile->profile(), 0, task.importer.c_str());

@@ -317,8 +317,9 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
     EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));
 }
 
-// A copy into the disc's own folders (BDMV, CERTIFICATE) or onto the
-// folder holding them, however the path spells it, is refused before
+// A copy into the disc's own folders (BDMV, CERTIFICATE), into any other
+// folder of the disc (one it holds beside them, one not there yet) or onto
+// the folder holding them, however the path spells it, is refused before
 // anything is written, and the disc stays as it was. A folder beside them
 // (where "the source's folder" puts a copy) and one beside the disc whose
 // name only begins like the disc's are no part of what is copied.
@@ -326,7 +327,10 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     ASSERT_FALSE(fx::discFolder().empty());
     const std::string disc = out_.file("disc");
     ASSERT_TRUE(fx::copyDisc(fx::discFolder(), disc));
+    ASSERT_TRUE(fs::create_directory(disc + "/AUDIO_TS"));
     const auto before = filesBelow(disc);
+    auto copied = before;  // what a copy of the disc holds
+    copied.erase("AUDIO_TS");
     fs::create_directory_symlink(disc, out_.file("link"));
     struct Case {
         std::string source, destination;
@@ -341,6 +345,9 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         {disc, disc + "//BDMV/./../BDMV/copy"},
         {disc, out_.file("link/BDMV/copy")},
         {out_.file("link"), disc + "/BDMV/copy"},
+        {disc, disc + "/AUDIO_TS/copy"},
+        {disc, disc + "/AUDIO_TS/../AUDIO_TS/x/copy"},
+        {disc, disc + "/extras/copy"},
     };
     for (const Case& c : cases) {
         const TestSupport::Thrown refusal = TestSupport::thrownBy(
@@ -352,7 +359,7 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     EXPECT_EQ(filesBelow(disc), before);
     for (const std::string& beside : {out_.file("disc copy"), disc + "/copy"}) {
         enginebluray::copyDisc(disc, beside, enginecommon::CopyControl());
-        EXPECT_EQ(filesBelow(beside), before) << beside;
+        EXPECT_EQ(filesBelow(beside), copied) << beside;
     }
     EXPECT_EQ(filesBelow(disc + "/BDMV"), filesBelow(out_.file("disc copy/BDMV")));
 }

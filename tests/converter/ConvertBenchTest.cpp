@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -227,6 +228,41 @@ TEST(ConvertBenchTasks, AFileAndABlurayTitleKeepTheirShape) {
         const TestPicture::Rgb middle = picture.mean(0, 60, 176, 24);
         EXPECT_GT(middle.r + middle.g + middle.b, 3 * 40) << "the picture is dark";
     }
+}
+
+// A DVD folder whose name is 245 bytes long: its title converts (the
+// timeline of the task is no file named after the disc), and the output's
+// name, cut to fit the folder's limit, keeps the title's number whole, also
+// where a count follows it because the name is taken.
+TEST(ConvertBenchTasks, ATitleOfADvdWithALongNameKeepsItsNumber) {
+    if (!DiscFixtures::toolsAvailable()) {
+        GTEST_SKIP() << "the disc tools are missing";
+    }
+    TestSupport::TempDir dir;
+    const std::string disc = dir.file(std::string(245, 'D'));
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(disc));
+    const std::string out = dir.mkdir("out");
+    const struct {
+        const char* profile;
+        std::string ends;
+    } runs[] = {
+        {"10001001", "_Title1.mp4"},     // H.264
+        {"10001703", "_Title1.mkv"},     // a stream copy into Matroska
+        {"10001703", "_Title1(0).mkv"},  // again: the name is taken
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.ends);
+        const BenchRun run =
+            runBench({"--profile", r.profile, "--out", out, "--title", "1", disc}, dir);
+        EXPECT_EQ(run.ending, "exited with 0") << run.output;
+        const std::string name =
+            std::filesystem::path(valueOf(run.output, "output")).filename().string();
+        EXPECT_EQ(name.size() - std::min(name.size(), r.ends.size()), name.rfind(r.ends)) << name;
+        EXPECT_EQ(name.rfind(std::string(200, 'D'), 0), 0u) << name;
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_TRUE(MediaProbe::probe(out + "/" + name).first("video")) << run.output;
+    }
+    EXPECT_EQ(MediaProbe::listFolder(out).size(), 3u);
 }
 
 TEST(ConvertBenchTasks, ANameAfterTheDoubleDashIsAFile) {

@@ -408,8 +408,9 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     // of the sectors its titles play, by half and by its last sector; an
     // image written with UDF alone cut inside its last file (the backup of
     // title set 2's information), so that only its length tells. Their
-    // copies would be faithful, but not the whole disc: the task fails, the
-    // disc named incomplete.
+    // copies would be faithful, but not the whole disc: the task fails
+    // before anything is copied, the disc named incomplete with what it
+    // lacks.
     const long imageSize = long(fs::file_size(image));
     ASSERT_TRUE(cutCopy(image, dir.file("cut.iso"), imageSize * 3 / 4));
     const std::string lastFile =
@@ -432,29 +433,39 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     struct Case {
         std::string source, destination;
         int state;
-        int failure;  // for an error: CONVERT_FAILURE_NONE when any
+        int failure;       // for an error: CONVERT_FAILURE_NONE when any
+        std::string says;  // how an incomplete disc's reason begins
     };
+    const auto incomplete = [](const std::string& disc, const std::string& lacks) {
+        return "The disc \"" + disc + "\" is incomplete: " + lacks;
+    };
+    const auto cutImage = [&](const std::string& image) {
+        return incomplete(image, "the image \"" + image + "\" holds ");
+    };
+    const std::string shortVobs = "the VOB files of title set 1 hold ";
     const Case cases[] = {
         {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE},
+         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE, ""},
         {dir.file("cut.iso"), dir.file("Cut image copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE, cutImage(dir.file("cut.iso"))},
         {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE,
+         incomplete(dir.file("cut vob/VIDEO_TS"), shortVobs)},
         {udfImage, dir.file("UDF image copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("udf/cut.iso"), dir.file("Cut UDF image copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE, cutImage(dir.file("udf/cut.iso"))},
         {dir.file("last sector"), dir.file("Last sector copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE,
+         incomplete(dir.file("last sector/VIDEO_TS"), shortVobs)},
         {dir.file("own"), dir.file("own/VIDEO_TS/Own copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_BAD_JOB},
+         AVBased::CONVERT_FAILURE_BAD_JOB, ""},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -470,7 +481,13 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
             EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
         }
         if (cases[i].failure == AVBased::CONVERT_FAILURE_DISC_INCOMPLETE) {
-            EXPECT_NE(end.reason.find("is incomplete"), std::string::npos) << end.reason;
+            // Refused before copying; the check of a finished copy would
+            // say the disc "changed while it was copied".
+            const std::string tail = "; it is not copied";
+            EXPECT_EQ(end.reason.rfind(cases[i].says, 0), 0u) << end.reason;
+            EXPECT_EQ(end.reason.size() - std::min(end.reason.size(), tail.size()),
+                      end.reason.rfind(tail))
+                << end.reason;
             EXPECT_FALSE(fs::exists(cases[i].destination));
         }
     }

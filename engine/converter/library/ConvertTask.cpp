@@ -107,16 +107,19 @@ void ConvertTask::setRange(const TaskRange& range) {
     range_ = range;
 }
 
-void ConvertTask::start(int threads, std::vector<int> cores, std::function<void()> onEnd) {
+bool ConvertTask::start(int threads, std::vector<int> cores, std::function<void()> onEnd) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (started_ || ended()) {
-        return;
+    // A cancel that came first ends the task (cancel() finishes it once it
+    // lets the lock go): it never starts.
+    if (started_ || cancelRequested_ || ended()) {
+        return false;
     }
     started_ = true;
     onEnd_ = std::move(onEnd);
     cores_ = std::move(cores);
     info_.state = pauseRequested_ ? AVBased::CONVERT_TASK_PAUSED : AVBased::CONVERT_TASK_RUNNING;
     worker_ = std::thread([this, threads, cores = cores_] { run(threads, cores); });
+    return true;
 }
 
 std::vector<int> ConvertTask::cores() const {
@@ -172,6 +175,11 @@ void ConvertTask::join() {
             worker.join();
         }
     }
+}
+
+bool ConvertTask::cancelRequested() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelRequested_;
 }
 
 std::string ConvertTask::failureReason() const {
@@ -236,16 +244,21 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
                     ", GPU encoding " + (gpu.encoder.empty() ? "off" : "with " + gpu.encoder));
     }
     ConvertJob job;
+    // A task cancelled while its job was prepared ends cancelled, whatever
+    // the preparing met.
+    const auto failed = [this] {
+        return cancelRequested() ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR;
+    };
     try {
         job = plan(threads);
     } catch (const StageError& e) {
-        finish(AVBased::CONVERT_TASK_ERROR, e.what(), e.kind());
+        finish(failed(), e.what(), e.kind());
         return;
     } catch (const std::bad_alloc&) {
-        finish(AVBased::CONVERT_TASK_ERROR, "Out of memory while preparing the task");
+        finish(failed(), "Out of memory while preparing the task");
         return;
     } catch (const std::exception& e) {
-        finish(AVBased::CONVERT_TASK_ERROR, std::string("Cannot prepare the task: ") + e.what());
+        finish(failed(), std::string("Cannot prepare the task: ") + e.what());
         return;
     }
     auto pipeline = std::make_unique<Pipeline>(std::move(job));
@@ -313,11 +326,7 @@ void ConvertTask::runDiscCopy() {
                     ? enginebluray::copyDisc(request_.source, request_.destination, control)
                     : enginedvd::copyDisc(request_.source, request_.destination, control);
     } catch (const std::exception& e) {
-        bool cancelled = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            cancelled = cancelRequested_;
-        }
+        const bool cancelled = cancelRequested();
         // A disc that is not whole, or not there, is the source's fault; a
         // destination inside the disc, or whose name the destination's file
         // system cannot take, cannot be copied into, and one that is taken
