@@ -131,15 +131,37 @@ void TaskRun::chooseStreams() {
             }
         }
     };
+    // The streams of a kind nothing above chose, for a copy that carries
+    // them all.
+    const auto pickEvery = [&](bool wanted, AVMediaType type, StreamMode mode,
+                               const SubtitleSettings* subtitle) {
+        for (int index = 0; wanted && index < static_cast<int>(reader_->context()->nb_streams);
+             ++index) {
+            const AVStream* st = reader_->stream(index);
+            if (st->codecpar->codec_type != type || isChosen(index) ||
+                (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                continue;
+            }
+            Chosen chosen;
+            chosen.input = index;
+            chosen.type = type;
+            chosen.mode = mode;
+            chosen.subtitle = subtitle;
+            chosen_.push_back(std::move(chosen));
+        }
+    };
     pick(AVMEDIA_TYPE_VIDEO, job_.videoMode, job_.videoStream, kNoneJoined, job_.requireVideo,
          &job_.video, nullptr, nullptr);
     pickExtras(TrackKind::Video, AVMEDIA_TYPE_VIDEO);
+    pickEvery(job_.everyVideo, AVMEDIA_TYPE_VIDEO, StreamMode::Copy, nullptr);
     pick(AVMEDIA_TYPE_AUDIO, job_.audioMode, job_.audioStream, job_.audioJoined, job_.requireAudio,
          nullptr, &job_.audio, nullptr);
     pickExtras(TrackKind::Audio, AVMEDIA_TYPE_AUDIO);
+    pickEvery(job_.everyAudio, AVMEDIA_TYPE_AUDIO, StreamMode::Copy, nullptr);
     pick(AVMEDIA_TYPE_SUBTITLE, job_.subtitleMode, job_.subtitleStream, kNoneJoined, false, nullptr,
          nullptr, &job_.subtitle);
     pickExtras(TrackKind::Subtitle, AVMEDIA_TYPE_SUBTITLE);
+    pickEvery(job_.everySubtitle, AVMEDIA_TYPE_SUBTITLE, StreamMode::Encode, &job_.subtitle);
     if (chosenInputs(false).empty()) {
         throw StageError(FailureKind::NoStream,
                          "The source \"" + job_.inputPath + "\" has no stream to convert");
