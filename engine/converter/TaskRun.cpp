@@ -147,6 +147,7 @@ void TaskRun::chooseStreams() {
             chosen.type = type;
             chosen.mode = mode;
             chosen.subtitle = subtitle;
+            chosen.every = true;
             chosen_.push_back(std::move(chosen));
         }
     };
@@ -288,17 +289,20 @@ void TaskRun::buildStages() {
     routes_.assign(reader_->context()->nb_streams, Route{});
     std::vector<AVMediaType> types;
     int anchorOutput = -1;
-    const auto addCopy = [&](int input) {
+    const auto addCopy = [&](int input, bool every) {
         const AVStream* st = reader_->stream(input);
         if (!Writer::canHold(format_, st->codecpar->codec_id)) {
             const char* kind = av_get_media_type_string(st->codecpar->codec_type);
+            // A copy that carries every stream cannot leave this one out.
+            const char* advice = every ? "a copy into a container that holds it, or a profile "
+                                         "that converts it"
+                                       : "a profile that converts it, or another track";
             throw StageError(FailureKind::BadJob,
                              std::string("The container \"") + format_->name +
                                  "\" cannot hold a copy of the " +
                                  avcodec_get_name(st->codecpar->codec_id) + " " +
                                  (kind != nullptr ? kind : "stream") + " of the source (stream #" +
-                                 std::to_string(input) +
-                                 "): choose a profile that converts it, or another track");
+                                 std::to_string(input) + "): choose " + advice);
         }
         const enginecommon::PictureTurn turn = enginecommon::StreamTurn(st);
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !turn.none() &&
@@ -388,7 +392,7 @@ void TaskRun::buildStages() {
             }
         }
         if (c.mode == StreamMode::Copy || held) {
-            addCopy(c.input);
+            addCopy(c.input, c.every);
         } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
             addEncode(c);
         } else {

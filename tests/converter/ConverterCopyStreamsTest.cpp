@@ -185,3 +185,24 @@ TEST(ConverterCopyStreams, EveryStreamTheProfileCarriesWithItsOwnLanguage) {
         }
     }
 }
+
+// A copy that carries every sound track into a container that cannot hold
+// one of them fails, naming that track, and writes nothing: it is never
+// reported finished without it.
+TEST(ConverterCopyStreams, ATrackTheContainerCannotHoldFailsTheCopy) {
+    TestSupport::TempDir dir;
+    const std::string source = dir.file("pcm second.mkv");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=s=160x120:r=25:d=2 -f lavfi -i sine=frequency=440:duration=2 "
+        "-f lavfi -i sine=frequency=1000:duration=2 -map 0:v -map 1:a -map 2:a -c:v libx264 "
+        "-preset ultrafast -c:a:0 aac -c:a:1 pcm_s16le \"" +
+        source + "\""));
+    const std::string locator = taskLocator(source, 0);
+    ASSERT_FALSE(locator.empty()) << GetTarvoException()->GetMessage();
+    const std::string output = dir.file("copy.mp4");
+    const TaskEnd end = copy(kMp4LosslessCopy, locator, output);
+    EXPECT_EQ(end.state, AVBased::CONVERT_TASK_ERROR);
+    EXPECT_EQ(end.failure, AVBased::CONVERT_FAILURE_BAD_JOB) << end.reason;
+    EXPECT_NE(end.reason.find("pcm_s16le"), std::string::npos) << end.reason;
+    EXPECT_EQ(MediaProbe::listFolder(dir.path()), std::vector<std::string>{"pcm second.mkv"});
+}
