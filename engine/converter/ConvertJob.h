@@ -197,6 +197,14 @@ struct ConvertJob {
     // in this order. A source stream may feed one output stream only.
     std::vector<ExtraTrack> extraTracks;
 
+    // A copy that carries every stream of a kind: each stream of that kind
+    // the choices above leave out goes out as well, after the others of its
+    // kind, in the source's order; pictures and sound copied, subtitles with
+    // the settings of `subtitle`. A cover picture is no picture stream here.
+    bool everyVideo = false;
+    bool everyAudio = false;
+    bool everySubtitle = false;
+
     // Not empty: the output is these stretches one after another, each
     // converted with the video and audio settings above (the modes say which
     // of the two go out; the picture takes the size of the settings, else of

@@ -131,15 +131,38 @@ void TaskRun::chooseStreams() {
             }
         }
     };
+    // The streams of a kind nothing above chose, for a copy that carries
+    // them all.
+    const auto pickEvery = [&](bool wanted, AVMediaType type, StreamMode mode,
+                               const SubtitleSettings* subtitle) {
+        for (int index = 0; wanted && index < static_cast<int>(reader_->context()->nb_streams);
+             ++index) {
+            const AVStream* st = reader_->stream(index);
+            if (st->codecpar->codec_type != type || isChosen(index) ||
+                (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                continue;
+            }
+            Chosen chosen;
+            chosen.input = index;
+            chosen.type = type;
+            chosen.mode = mode;
+            chosen.subtitle = subtitle;
+            chosen.every = true;
+            chosen_.push_back(std::move(chosen));
+        }
+    };
     pick(AVMEDIA_TYPE_VIDEO, job_.videoMode, job_.videoStream, kNoneJoined, job_.requireVideo,
          &job_.video, nullptr, nullptr);
     pickExtras(TrackKind::Video, AVMEDIA_TYPE_VIDEO);
+    pickEvery(job_.everyVideo, AVMEDIA_TYPE_VIDEO, StreamMode::Copy, nullptr);
     pick(AVMEDIA_TYPE_AUDIO, job_.audioMode, job_.audioStream, job_.audioJoined, job_.requireAudio,
          nullptr, &job_.audio, nullptr);
     pickExtras(TrackKind::Audio, AVMEDIA_TYPE_AUDIO);
+    pickEvery(job_.everyAudio, AVMEDIA_TYPE_AUDIO, StreamMode::Copy, nullptr);
     pick(AVMEDIA_TYPE_SUBTITLE, job_.subtitleMode, job_.subtitleStream, kNoneJoined, false, nullptr,
          nullptr, &job_.subtitle);
     pickExtras(TrackKind::Subtitle, AVMEDIA_TYPE_SUBTITLE);
+    pickEvery(job_.everySubtitle, AVMEDIA_TYPE_SUBTITLE, StreamMode::Encode, &job_.subtitle);
     if (chosenInputs(false).empty()) {
         throw StageError(FailureKind::NoStream,
                          "The source \"" + job_.inputPath + "\" has no stream to convert");
@@ -266,17 +289,20 @@ void TaskRun::buildStages() {
     routes_.assign(reader_->context()->nb_streams, Route{});
     std::vector<AVMediaType> types;
     int anchorOutput = -1;
-    const auto addCopy = [&](int input) {
+    const auto addCopy = [&](int input, bool every) {
         const AVStream* st = reader_->stream(input);
         if (!Writer::canHold(format_, st->codecpar->codec_id)) {
             const char* kind = av_get_media_type_string(st->codecpar->codec_type);
+            // A copy that carries every stream cannot leave this one out.
+            const char* advice = every ? "a copy into a container that holds it, or a profile "
+                                         "that converts it"
+                                       : "a profile that converts it, or another track";
             throw StageError(FailureKind::BadJob,
                              std::string("The container \"") + format_->name +
                                  "\" cannot hold a copy of the " +
                                  avcodec_get_name(st->codecpar->codec_id) + " " +
                                  (kind != nullptr ? kind : "stream") + " of the source (stream #" +
-                                 std::to_string(input) +
-                                 "): choose a profile that converts it, or another track");
+                                 std::to_string(input) + "): choose " + advice);
         }
         const enginecommon::PictureTurn turn = enginecommon::StreamTurn(st);
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !turn.none() &&
@@ -366,7 +392,7 @@ void TaskRun::buildStages() {
             }
         }
         if (c.mode == StreamMode::Copy || held) {
-            addCopy(c.input);
+            addCopy(c.input, c.every);
         } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
             addEncode(c);
         } else {

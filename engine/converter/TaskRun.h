@@ -68,6 +68,7 @@ private:
         const AudioSettings* audio = nullptr;
         const SubtitleSettings* subtitle = nullptr;
         std::vector<int> joined;  // further sound streams made one track with input
+        bool every = false;       // taken as one of every stream of its kind
     };
 
     void chooseStreams();
