@@ -267,14 +267,9 @@ void MyMainWindow::addImportedFile(AVBased::IAVImporter* importer, const QString
         appendChapterTasks(item, importer, path, info.completeBaseName());
         updateUIInfoForMKV();
     }
-    // Every stream of a media file gets its per-stream record, so that a
-    // multi-track profile can carry all of them (and the chapters' tasks
-    // theirs).
-    addStreamRecords(item, importer);
-    for (TaskItem* child : item->GetDescendants()) {
-        if (auto* chapter = dynamic_cast<VideoItem*>(child)) {
-            addStreamRecords(chapter, importer);
-        }
+    // The MXF products convert each stream of a file by its own record.
+    if (m_bMXF) {
+        addStreamRecords(item, importer);
     }
     const int kind = g_appSettings.GetProductKind();
     if (ImportFormatRule::isMxfSuffix(info.suffix()) && (kind == kUltimate || kind == kVideo) &&

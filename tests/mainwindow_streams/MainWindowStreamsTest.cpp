@@ -326,19 +326,22 @@ void MainWindowStreamsTest::theOpenSourceSwitchesAtOnce() {
 void MainWindowStreamsTest::streamSettingsApplyToAllTasks() {
     VERIFY_NOTHING_WRONG(
         importFiles(QStringList{m_files.twoAudioMkv, m_files.plainMp4, m_files.videoOnlyMkv}, 3));
-    // The import gives each task one per-stream record per stream, in its
+    // In this product (no MXF flag) the import gives a media file no
+    // per-stream records: it converts by its chosen streams.
+    for (TaskItem* task : m_window->taskItems()) {
+        QVERIFY(task->GetStreamInfoList().isEmpty());
+        QVERIFY(!task->IsMultiStream() && !task->IsMergeTracksAvailable());
+    }
+    // The records an MXF product's import gives: one per stream, in the
     // movie's order.
     for (TaskItem* task : m_window->taskItems()) {
         auto* item = dynamic_cast<VideoItem*>(task);
         const AVBased::MovieInfo* movie = item->GetCurMovieInfo();
-        const QList<QCMultiStreamInfo*> records = item->GetStreamInfoList();
-        QCOMPARE(uint32_t(records.size()), movie->streamCount);
         for (uint32_t i = 0; i < movie->streamCount; ++i) {
-            QCOMPARE(records.at(int(i))->GetStreamInfo()->id, movie->streams[i].id);
-            QCOMPARE(records.at(int(i))->GetSourceType(),
-                     int(QCMultiStreamInfo::SOURCE_MEDIA_FILE));
+            auto* record = new QCMultiStreamInfo(&movie->streams[i]);
+            record->SetSourceType(QCMultiStreamInfo::SOURCE_MEDIA_FILE);
+            item->AddStreamInfo(record);
         }
-        QVERIFY(item->IsMultiStream() && item->IsMergeTracksAvailable());
     }
     QVERIFY(selectRow(0));
     TaskItem* source = m_window->selectedItem();
