@@ -731,12 +731,10 @@ private:
     void refreshDestinationNames();
 
     // ---- Watched-source helpers ----
-    // Takes every task imported from path out of the list and says so once;
-    // their conversions that have not ended are stopped.
+    // Takes the first task imported from path (in the order of
+    // m_itemSourcePaths) out of the list; a media file's task is told.
+    // Conversions already handed over go on.
     void removeVanishedSourceTasks(const QString& path);
-    // The path the task's top-level task was imported from; "" when it is
-    // not known.
-    QString importedSourceOf(TaskItem* task) const;
 
     // ---- Stream-choice helpers ----
     void connectStreamControls();

@@ -292,16 +292,11 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         }
         const QString destination = task->GetTaskDstName();
         m_destinationMap.insert(destination, task);
-        const int firstRow = m_pConversionDialog->taskCount();
         const bool added = video != nullptr ? AddConverterVideoTask(video, merge)
                            : dvd != nullptr ? AddConverterDVDTask(dvd, merge)
                                             : AddConverterBDTask(bd, merge);
         if (added) {
             addedAny = true;
-            // The rows know their source, should it vanish while they
-            // convert; a merged task joins the output of the last row.
-            m_pConversionDialog->addRowSource(
-                qMin(firstRow, m_pConversionDialog->taskCount() - 1), importedSourceOf(task));
         } else {
             m_destinationMap.remove(destination, task);
         }

@@ -95,42 +95,6 @@ int ConversionDialog::taskCount() const {
     return model->count();
 }
 
-void ConversionDialog::addRowSource(int firstRow, const QString& source) {
-    for (int row = qMax(firstRow, 0); row < model->count(); ++row) {
-        QStringList& sources = model->itemAt(row)->sources;
-        if (!sources.contains(source)) {
-            sources.append(source);
-        }
-    }
-}
-
-QStringList ConversionDialog::stopTasksFrom(const QString& source) {
-    QStringList unwritten;
-    if (avConverter == nullptr || model->currentConverter() == nullptr) {
-        return unwritten;
-    }
-    // The rows of a batch whose window was closed are history: what they
-    // did not write was told then.
-    const bool shown = isVisible();
-    for (ConversionItem* row : model->items()) {
-        if (!row->sources.contains(source) || row->taskInfo == nullptr) {
-            continue;
-        }
-        const bool pending = row->pending() && row->taskId >= 0;
-        if (pending) {
-            avConverter->CancelTask(row->taskId);
-        }
-        // Stopped now, or ended already without its output (the source may
-        // have gone from under it before it was missed here).
-        if (pending ||
-            (shown && row->taskInfo->state.load() != AVBased::CONVERT_TASK_FINISHED)) {
-            unwritten.append(row->outputName);
-        }
-    }
-    ui->conversionTreeView->viewport()->update();
-    return unwritten;
-}
-
 QByteArray ConversionDialog::timelineFilePath(int row) const {
     const ConversionItem* item = model->itemAt(row);
     if (item == nullptr) {

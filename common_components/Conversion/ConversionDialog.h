@@ -84,15 +84,6 @@ public:
                            double sourceStart);
 
     int taskCount() const;
-    // The rows from firstRow to the last are made from source too (a path
-    // the main window imported tasks from).
-    void addRowSource(int firstRow, const QString& source);
-    // The source is gone: the converter's task of every row made from it
-    // that has not ended is cancelled, the other rows go on. The output
-    // names of the rows made from it that are not written: those stopped
-    // and, while the window shows their batch, those that had ended without
-    // their output.
-    QStringList stopTasksFrom(const QString& source);
     // The row's ".seix" file as UTF-8; empty when the row has none or there
     // is no such row.
     QByteArray timelineFilePath(int row) const;

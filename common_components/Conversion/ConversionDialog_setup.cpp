@@ -33,7 +33,6 @@ std::unique_ptr<ConversionItem> makeRow(AVBased::IAVConverter* converter, int ta
     RunTemporaries::noteOutputFolder(QFileInfo(destination).absolutePath());
     auto row = std::make_unique<ConversionItem>();
     row->taskInfo = converter->GetTaskInfo(taskId);
-    row->taskId = taskId;
     row->outputName = QFileInfo(destination).fileName();
     return row;
 }

@@ -21,15 +21,6 @@ void ConversionItem::keepFinalInfo() {
     taskInfo = &finalInfo;
 }
 
-bool ConversionItem::pending() const {
-    if (taskInfo == nullptr) {
-        return false;
-    }
-    const int state = taskInfo->state.load();
-    return state == AVBased::CONVERT_TASK_WAITING || state == AVBased::CONVERT_TASK_RUNNING ||
-           state == AVBased::CONVERT_TASK_PAUSED;
-}
-
 bool ConversionItem::failed() const {
     return taskInfo != nullptr && taskInfo->state.load() == AVBased::CONVERT_TASK_ERROR;
 }

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include <QString>
-#include <QStringList>
 
 #include "AVBased/converter.h"
 #include "TmpFile.h"
@@ -29,11 +28,6 @@ struct ConversionItem {
     QString outputName;
     // Seconds the task covers, as far as known when it was added; 0 unknown.
     double duration = 0.0;
-    // The converter's id of the task; -1 none.
-    int taskId = -1;
-    // The sources the output is made from, as the main window names them
-    // (the paths it imported them from); several for a merged output.
-    QStringList sources;
 
     // Copies the converter's record into finalInfo and points taskInfo at
     // that copy. Call while the record is still valid. Repeated calls do
@@ -42,8 +36,6 @@ struct ConversionItem {
     bool keepsFinalInfo() const { return taskInfo == &finalInfo; }
     // The row's timeline file, "" when it has none.
     QString timelineFilePath() const;
-    // Whether the task waits, runs or is paused.
-    bool pending() const;
     // Whether the task ended in error, and why (AVBased::ConvertFailure and
     // the converter's detail); CONVERT_FAILURE_NONE and "" otherwise.
     bool failed() const;

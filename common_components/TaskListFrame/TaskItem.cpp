@@ -286,9 +286,6 @@ void TaskItem::RetranslateTaskName() {
     }
 }
 QString TaskItem::LengthText(double seconds) {
-    if (seconds > 0 && seconds < 1) {
-        seconds = 1;
-    }
     const int hours = static_cast<int>(seconds / 3600);
     const int minutes = static_cast<int>((seconds - hours * 3600.0) / 60);
     const int rest = static_cast<int>(seconds - hours * 3600.0 - minutes * 60.0);

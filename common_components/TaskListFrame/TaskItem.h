@@ -337,11 +337,10 @@ public:
     virtual void AddStreamInfo(QCMultiStreamInfo* info);
 
     // ---- Non-virtual ----------------------------------------------------------
-    // "hh:mm:ss" of a length in seconds, cut to whole seconds, except that a
-    // length of less than a second that is not nothing reads 00:00:01 (a
-    // task with pictures never reads as empty). The one rule of every
-    // length shown: the list's duration and trimmed-length texts, the
-    // editor's time, the properties.
+    // "hh:mm:ss" of a length in seconds, each part cut towards zero (a
+    // length under a second reads 00:00:00). The one rule of every length
+    // shown: the list's duration and trimmed-length texts, the editor's
+    // time, the properties.
     static QString LengthText(double seconds);
     // Appends every item below item to out, depth first in pre-order.
     static void CollectDescendants(TaskItem* item, QList<TaskItem*>& out);
