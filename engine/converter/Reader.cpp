@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <thread>
 
 #include "ClipLanguages.h"
@@ -18,6 +17,7 @@
 #include "StreamIds.h"
 #include "StreamTime.h"
 #include "TitleInput.h"
+#include "TrackTags.h"
 
 namespace kovrane {
 
@@ -68,21 +68,6 @@ double toSeconds(int64_t value, AVRational base) {
 
 bool isFormat(const AVFormatContext* ctx, const char* name) {
     return ctx->iformat != nullptr && std::string(ctx->iformat->name) == name;
-}
-
-// A Matroska track's "DURATION" tag ("DURATION-eng" and the like from some
-// muxers): where its last frame ends, "00:01:23.456000000"; 0 without one.
-double durationTag(const AVStream* st) {
-    const AVDictionaryEntry* tag =
-        av_dict_get(st->metadata, "DURATION", nullptr, AV_DICT_IGNORE_SUFFIX);
-    int hours = 0;
-    int minutes = 0;
-    double secs = 0;
-    if (tag == nullptr || std::sscanf(tag->value, "%d:%d:%lf", &hours, &minutes, &secs) != 3 ||
-        hours < 0 || minutes < 0 || secs < 0) {
-        return 0;
-    }
-    return hours * 3600.0 + minutes * 60.0 + secs;
 }
 
 // An MPEG program stream (a DVD title, a VOB or MPG file) stamps only some
@@ -337,13 +322,12 @@ double Reader::headerEnd(int index, double start) const {
     if (isFormat(context(), "avi") && st->nb_frames > 0) {
         return start + toSeconds(st->nb_frames, st->time_base);
     }
-    // Matroska gives each track's length only as a tag, where the track's
-    // last frame ends; within the file's own length.
-    if (isFormat(context(), "matroska,webm") && st->duration <= 0) {
-        const double tagged = durationTag(st) - startOffset();
-        const double file =
-            context()->duration > 0 ? context()->duration / static_cast<double>(AV_TIME_BASE) : 0;
-        return tagged > 0 && file > 0 ? std::min(tagged, file) : std::max(tagged, 0.0);
+    // Matroska gives a track's length only in a tag.
+    if (st->duration <= 0) {
+        const double tagged = taggedTrackEnd(context(), st);
+        if (tagged > 0) {
+            return tagged;
+        }
     }
     return headerLength_;
 }
