@@ -215,7 +215,10 @@ TEST(PipelineOutputEnd, PicturesThatStopWhileTheSoundGoesOnFailAsDamage) {
                 EXPECT_TRUE(finished) << reason;
                 continue;
             }
-            ASSERT_FALSE(finished) << "finished: " << output;
+            if (finished) {
+                ADD_FAILURE() << "finished: " << output;
+                continue;
+            }
             EXPECT_EQ(pipeline.failureKind(), FailureKind::SourceDamaged) << reason;
             const std::string told = "The source \"" + s.path + "\" is damaged at " +
                                      std::string(s.stops).substr(0, 8) + ": its pictures stop at " +
