@@ -616,9 +616,10 @@ void TaskRun::expectLeads(VerifyExpectation& expected, double firstStart) const 
 // the picture before them fill their place: judged for each re-encoded
 // picture stream against the gaps of the first re-encoded sound, where the
 // demuxer or a decoder met damage (a source read cleanly holds its pauses,
-// a hole in its sound among them). Pictures that stop short of the range,
-// re-encoded or copied, are missing however the source was read: a stream
-// may be shorter than the range only where the source declares it so.
+// a hole in its sound among them). Pictures, re-encoded or copied, that
+// stop short of the end they owe are missing however the source was read
+// (judgePicturesEnd: the end their stream declares, else the range's where
+// the sound lacks the stretch too).
 void TaskRun::judgeLostPictures(double expectedEnd) const {
     const StreamGaps* sound = nullptr;
     long readDamage = reader_->corruptPackets() + reader_->readErrors();
