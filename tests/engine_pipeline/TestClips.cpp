@@ -428,27 +428,24 @@ const std::string& truncatedMkv() {
     return path;
 }
 
+// 3 s of sound, and of pictures with it, as inputs of the command line.
+constexpr char kSound[] = "-f lavfi -i sine=sample_rate=44100:duration=3 ";
+constexpr char kPictures[] = "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 ";
+
 const std::string& truncatedAvi() {
     static const std::string path =
-        madeAndCut("avi",
-                   "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 -f lavfi -i "
-                   "sine=sample_rate=44100:duration=3 -c:v mpeg4 -c:a libmp3lame",
-                   0.8);
+        madeAndCut("avi", std::string(kPictures) + kSound + "-c:v mpeg4 -c:a libmp3lame", 0.8);
     return path;
 }
 
 const std::string& truncatedWav() {
-    static const std::string path =
-        madeAndCut("wav", "-f lavfi -i sine=sample_rate=44100:duration=3 -c:a pcm_s16le", 0.5);
+    static const std::string path = madeAndCut("wav", std::string(kSound) + "-c:a pcm_s16le", 0.5);
     return path;
 }
 
 const std::string& truncatedWmv() {
     static const std::string path =
-        madeAndCut("wmv",
-                   "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 -f lavfi -i "
-                   "sine=sample_rate=44100:duration=3 -c:v wmv2 -c:a wmav2",
-                   0.5);
+        madeAndCut("wmv", std::string(kPictures) + kSound + "-c:v wmv2 -c:a wmav2", 0.5);
     return path;
 }
 
