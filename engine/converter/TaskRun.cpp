@@ -10,6 +10,7 @@
 #include "OutputVerifier.h"
 #include "PictureShape.h"
 #include "SizeSplitter.h"
+#include "SoundFrames.h"
 #include "StageThread.h"
 #include "StreamTime.h"
 #include "SubtitleRoute.h"
@@ -431,6 +432,12 @@ void TaskRun::buildStages() {
                 std::max(0.0, reader_->declaredStart(static_cast<int>(input)) - timing.rangeStart);
         }
     }
+    for (const Chosen& c : chosen_) {
+        if (c.type == AVMEDIA_TYPE_AUDIO && soundInput_ < 0) {
+            soundInput_ = c.input;
+            soundPackets_ = std::make_unique<StreamGaps>(timing.rangeStart, kSoundHoleSeconds);
+        }
+    }
     if (job_.maxBytesPerFile > 0) {
         target_ = std::make_unique<SizeSplitter>(job_.outputPath, format_, job_.maxBytesPerFile,
                                                  types, anchorOutput);
@@ -540,7 +547,28 @@ void TaskRun::conclude() {
     if (sourceEnded_ && expectedEnd > 0 && reach_ < expectedEnd - tolerance) {
         throw sourceTruncated(job_.inputPath, reach_, expectedEnd);
     }
-    judgeLostPictures();
+    // A copy carries what it copies as it is: damaged data would be in the
+    // output, which re-encoding leaves out (failing when too much is lost).
+    if (copiedDamage_ > 0) {
+        throw sourceDamaged(
+            job_.inputPath, copiedDamageAt_,
+            "a stream copy would carry its damaged data into the output as it is (" +
+                std::to_string(copiedDamage_) +
+                " damaged or unreadable packets); re-encoding leaves it out");
+    }
+    judgeLostPictures(expectedEnd);
+    // Pictures whose length the source does not declare, which may stop
+    // before the sound (judgeLostPictures found no loss), last as far as
+    // they go.
+    for (const Chosen& c : chosen_) {
+        const auto index = static_cast<std::size_t>(routes_[c.input].outputIndex);
+        const PictureSpan span = pictureSpan(c);
+        if (span.given > 0 && index < streamDurations.size() && streamDurations[index] <= 0 &&
+            !isStillPicture(c.input)) {
+            streamDurations[index] =
+                std::max(0.0, std::min(span.end, timing.rangeEnd) - timing.rangeStart);
+        }
+    }
     // A source that declares no length (raw elementary streams) lasts as
     // far as its data went, or to the end of the range.
     if (expectedDuration <= 0 && !stillOnly) {
@@ -614,8 +642,11 @@ void TaskRun::expectLeads(VerifyExpectation& expected, double firstStart) const 
 // the picture before them fill their place: judged for each re-encoded
 // picture stream against the gaps of the first re-encoded sound, where the
 // demuxer or a decoder met damage (a source read cleanly holds its pauses,
-// a hole in its sound among them).
-void TaskRun::judgeLostPictures() const {
+// a hole in its sound among them). Pictures, re-encoded or copied, that
+// stop short of the end they owe are missing however the source was read
+// (judgePicturesEnd: the end their stream declares, else the range's where
+// the sound lacks the stretch too).
+void TaskRun::judgeLostPictures(double expectedEnd) const {
     const StreamGaps* sound = nullptr;
     long readDamage = reader_->corruptPackets() + reader_->readErrors();
     for (const auto& chain : chains_) {
@@ -637,6 +668,33 @@ void TaskRun::judgeLostPictures() const {
                                        sound);
         }
     }
+    const TaskTiming& timing = task_.timing;
+    for (const Chosen& c : chosen_) {
+        if (c.type != AVMEDIA_TYPE_VIDEO || isStillPicture(c.input)) {
+            continue;
+        }
+        const double declared = reader_->declaredEnd(c.input);
+        const double owed = declared > 0 ? std::min(declared, timing.rangeEnd) : expectedEnd;
+        if (owed > 0) {
+            judgePicturesEnd(job_.inputPath, pictureSpan(c), owed, declared > 0,
+                             soundPackets_.get(), durationTolerance(owed - timing.rangeStart));
+        }
+    }
+}
+
+PictureSpan TaskRun::pictureSpan(const Chosen& c) const {
+    const Route& route = routes_[c.input];
+    if (c.type != AVMEDIA_TYPE_VIDEO) {
+        return PictureSpan{};
+    }
+    if (route.kind == Route::Copy) {
+        return PictureSpan{route.forwarded, route.firstTime, route.lastEnd};
+    }
+    if (route.kind == Route::Encode && route.chain->gaps().started()) {
+        const StreamGaps& gaps = route.chain->gaps();
+        return PictureSpan{route.chain->pictures(), gaps.first(), gaps.end()};
+    }
+    return PictureSpan{};
 }
 
 // The first picture stream of the output that is no still picture: a copy
