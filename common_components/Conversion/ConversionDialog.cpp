@@ -131,6 +131,11 @@ QStringList ConversionDialog::stopTasksFrom(const QString& source) {
     return unwritten;
 }
 
+QString ConversionDialog::outputPath(int row) const {
+    const ConversionItem* item = model->itemAt(row);
+    return item == nullptr ? QString() : item->outputPath();
+}
+
 QByteArray ConversionDialog::timelineFilePath(int row) const {
     const ConversionItem* item = model->itemAt(row);
     if (item == nullptr) {
