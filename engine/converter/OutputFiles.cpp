@@ -262,6 +262,7 @@ bool TemporaryOutput::takeBack() {
     }
     committed_ = false;
     if (!isOurs(finalPath_)) {
+        enginecommon::forgetMade(path_);
         path_.clear();
         return false;
     }
