@@ -253,6 +253,10 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         folder == sameAsSourceText() && g_appSettings.GetProductKind() == kProductUltimate;
 
     adjustProfile();
+    // Only the Overwrite rule lets an output replace a file, and only the
+    // one at its name now.
+    m_pConversionDialog->setReplaceExisting(m_pOptionDialog->getNameFileMode() ==
+                                            OptionDialog::NAME_OVERWRITE);
     const bool merge = ui->cbMerge->isChecked();
     bool addedAny = false;
     m_outputFileNames.clear();

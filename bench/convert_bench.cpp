@@ -117,7 +117,7 @@ struct Options {
     int nice = 0;
 };
 
-// The work folders of this program's runs (makeFolder's prefixes): the
+// The work folders of this program's runs (makeWorkFolder's prefixes): the
 // benchmark's and a conversion run's.
 constexpr const char* kBenchmarkFolder = "convert-bench";
 constexpr const char* kRunFolder = "convert-bench-run";
@@ -133,7 +133,7 @@ void sweepKilledRuns() {
 // the signal.
 void leaveOnInterrupt(const std::string& folder) {
     if (const int signal = interrupted()) {
-        removeFolder(folder);
+        removeWorkFolder(folder);
         std::printf("interrupted by signal %d (%s)\n", signal, strsignal(signal));
         endBySignal(signal);
     }
@@ -143,7 +143,7 @@ int benchmark(const Options& o) {
     setNice(o.nice);
     catchInterrupts();
     sweepKilledRuns();
-    const std::string folder = makeFolder(kBenchmarkFolder);
+    const std::string folder = makeWorkFolder(kBenchmarkFolder);
     if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
@@ -158,7 +158,7 @@ int benchmark(const Options& o) {
     if (!makeSource(source, 1920, 1080, o.fps, o.seconds)) {
         leaveOnInterrupt(folder);
         std::fprintf(stderr, "cannot make the source\n");
-        removeFolder(folder);
+        removeWorkFolder(folder);
         return 1;
     }
 
@@ -192,7 +192,7 @@ int benchmark(const Options& o) {
                     fit, 0.85 * fit);
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
-    removeFolder(folder);
+    removeWorkFolder(folder);
     if (speed.ratios.empty()) {
         std::printf("ratio=n/a (a conversion failed)\n");
         return 1;
@@ -437,7 +437,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     }
     catchInterrupts();
     sweepKilledRuns();
-    const std::string work = makeFolder(kRunFolder);
+    const std::string work = makeWorkFolder(kRunFolder);
     if (work.empty()) {
         std::perror("mkdtemp");
         return 1;
@@ -478,7 +478,8 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         std::printf("%s\n  state=%d (%s)\n", inputs[i].c_str(), state,
                     state >= 0 && state <= 5 ? kStateNames[state] : "not added");
         if (state == AVBased::CONVERT_TASK_FINISHED) {
-            const std::string& o = job.output;
+            // The name written: another file may have been at job.output.
+            const std::string o = info->outputPath[0] != '\0' ? info->outputPath : job.output;
             if (exists(o)) {
                 std::printf("  output=%s\n", o.c_str());
             }
@@ -498,7 +499,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     }
     converter.reset();
     GetTarvoLogger()->CloseLog();
-    removeFolder(work);
+    removeWorkFolder(work);
     return failures == 0 ? 0 : 1;
 }
 

@@ -95,6 +95,11 @@ int ConversionDialog::taskCount() const {
     return model->count();
 }
 
+QString ConversionDialog::outputPath(int row) const {
+    const ConversionItem* item = model->itemAt(row);
+    return item == nullptr ? QString() : item->outputPath();
+}
+
 QByteArray ConversionDialog::timelineFilePath(int row) const {
     const ConversionItem* item = model->itemAt(row);
     if (item == nullptr) {

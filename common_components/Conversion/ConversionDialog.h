@@ -87,6 +87,15 @@ public:
     // The row's ".seix" file as UTF-8; empty when the row has none or there
     // is no such row.
     QByteArray timelineFilePath(int row) const;
+    // The path the row's output was written under once its task finished:
+    // its destination, or the free name the converter took when another file
+    // was there; the destination before. Empty for no such row.
+    QString outputPath(int row) const;
+    // Whether the conversions added from now on may replace the file at
+    // their destination (the user's Overwrite rule): only the file there when
+    // the task is added. Otherwise a file there stays and the output takes
+    // the next free name. Full disc copies never replace.
+    void setReplaceExisting(bool replace) { replaceExisting = replace; }
     // Kept for the next set-up.
     void setCpuCoreCount(int count) { cpuCoreCount = count; }
     void setMaxProcessCount(int count) { maxProcessCount = count; }
@@ -139,6 +148,8 @@ private slots:
 private:
     enum class BatchState { Idle, Running, Paused, Completed };
 
+    // The converter's flags for a conversion task (setReplaceExisting).
+    int taskFlags() const;
     void pauseConversion();
     void resetProgressLabels();
     void deleteTimelineFiles();
@@ -169,6 +180,7 @@ private:
     qint64 startTime = 0;
     int cpuCoreCount = 0;
     int maxProcessCount = 0;
+    bool replaceExisting = false;
     int m_converterProcessCount = 0;
     ConversionItemModel* model = nullptr;
     Ui_MyConversionDialogClass* ui = nullptr;

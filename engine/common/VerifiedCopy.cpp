@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <stdio.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "HiddenNames.h"
 #include "LibraryLog.h"
 #include "TarvoErrors.h"
+#include "sysutils_file.h"
 
 namespace enginecommon {
 namespace {
@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 constexpr std::size_t kChunk = 1 << 20;
 constexpr uint64_t kFnvStart = 14695981039346656037ull;
 const std::string kPartialTail = ".partial-";
-// A partial folder exists for an instant before its copy locks it; one
-// changed this recently is never taken for a dead copy's.
+// What partial folders are noted as (noteMade).
+const std::string kCopyKind = "copy";
 
 std::string quoted(const std::string& path) {
     return "\"" + path + "\"";
@@ -130,15 +130,36 @@ void writeAll(int fd, const uint8_t* data, std::size_t size, const std::string& 
     }
 }
 
-// Opens folder and locks it for the caller; -1 when it cannot be opened. On
-// a file system without locks the folder stays unlocked, and the sweep,
-// which cannot lock it either, keeps it.
-int lockFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)::flock(fd, LOCK_EX);
+// Makes the partial folder partial, noted as this process's own work so
+// that a sweep removes it should the process end before it does; when a
+// folder not of this copy has the name, partial + "-<n>" instead. Its path.
+fs::path makePartialFolder(const fs::path& partial) {
+    std::error_code error;
+    fs::create_directories(partial.parent_path(), error);
+    fs::path made = partial;
+    for (int n = 1; ::mkdir(made.c_str(), 0777) != 0; ++n) {
+        if (errno != EEXIST || n == 100) {
+            systemError("create", made.string(), errno);
+        }
+        made = partial.string() + "-" + std::to_string(n);
     }
-    return fd;
+    if (!noteMade(made.string(), kCopyKind)) {
+        writeLog("engine", 1,
+                 "Cannot note the unfinished copy " + quoted(made.string()) +
+                     ": should the program be killed, it stays behind");
+    }
+    return made;
+}
+
+// Gives the partial folder its final name, never onto something that
+// appeared meanwhile (a plain rename would replace an empty folder of that
+// name): 0, or the errno of the failure.
+int commitPartialFolder(const fs::path& partial, const std::string& destination) {
+    const int error = TarvoBased::rename_without_replace(partial.string(), destination);
+    if (error == 0) {
+        forgetMade(partial.string());
+    }
+    return error;
 }
 
 // What was read of a source file while it was copied: its bytes, and
@@ -470,34 +491,26 @@ void refuseDestinationInside(const std::vector<std::string>& folders,
 bool isPartialFolderName(const std::string& name) {
     const std::size_t at = name.rfind(kPartialTail);
     const std::size_t digits = at == std::string::npos ? 0 : at + kPartialTail.size();
-    // "." + at least one character + ".partial-" + the process id
+    // "." + at least one character + ".partial-" + the process id, and
+    // "-<n>" when that name was taken
     if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2 ||
         digits == name.size()) {
         return false;
     }
-    for (std::size_t i = digits; i < name.size(); ++i) {
-        if (name[i] < '0' || name[i] > '9') {
-            return false;
-        }
-    }
-    return true;
+    const std::size_t dash = name.find('-', digits);
+    const auto allDigits = [&name](std::size_t from, std::size_t to) {
+        return from < to && name.find_first_not_of("0123456789", from) >= to;
+    };
+    return dash == std::string::npos ? allDigits(digits, name.size())
+                                     : allDigits(digits, dash) && allDigits(dash + 1, name.size());
 }
 
 int removeStalePartialFolders(const std::string& folder) {
-    int removed = 0;
-    for (const AbandonedEntry& entry :
-         lockAbandonedEntries(folder, isPartialFolderName, O_DIRECTORY)) {
-        std::error_code error;
-        fs::remove_all(fs::path(folder) / entry.name, error);
-        if (!error) {
-            ++removed;
-            writeLog("engine", 2,
-                     "Removed the unfinished copy " + quoted(folder + "/" + entry.name) +
-                         " of a disc copy that ended without cleaning up");
-        }
-        ::close(entry.fd);
-    }
-    return removed;
+    return removeAbandoned(folder, kCopyKind, [](const std::string& path) {
+        writeLog("engine", 2,
+                 "Removed the unfinished copy " + quoted(path) +
+                     " of a disc copy that ended without cleaning up");
+    });
 }
 
 std::vector<std::string> copyVerified(
@@ -528,21 +541,14 @@ std::vector<std::string> copyVerified(
     const std::string parent =
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
     removeStalePartialFolders(parent);
-    const fs::path partial =
+    fs::path partial =
         fs::path(parent) /
         hiddenName(parent, target.filename().string(), kPartialTail + std::to_string(::getpid()));
     const PartialClaim claim(partial, destination);
-    // Nothing of this process uses the folder: it is a dead process's.
-    fs::remove_all(partial, error);
-    Fd lock(-1);
+    bool made = false;
     try {
-        fs::create_directories(partial, error);
-        if (error) {
-            systemError("create", partial.string(), error.value());
-        }
-        // Held while the copy runs, and by the system until the process
-        // ends: a partial folder nobody holds is a dead copy's.
-        lock.reset(lockFolder(partial.string()));
+        partial = makePartialFolder(partial);
+        made = true;
         Copier copier(control, total);
         std::vector<CopiedFile> copied(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
@@ -566,32 +572,29 @@ std::vector<std::string> copyVerified(
                 throw EngineError(e.code(), renamedIn(e.what(), partial.string(), destination));
             }
         }
-        // Never onto something that appeared meanwhile (a plain rename would
-        // replace an empty folder of that name).
-        if (::renameat2(AT_FDCWD, partial.c_str(), AT_FDCWD, destination.c_str(),
-                        RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST || errno == ENOTEMPTY) {
+        if (const int failed = commitPartialFolder(partial, destination)) {
+            if (failed == EEXIST || failed == ENOTEMPTY) {
                 throw EngineError(ERR_DUPLICATED,
                                   "The destination " + quoted(destination) +
                                       " appeared while the copy was made (another copy or "
                                       "program wrote it); it is left as it is, and this copy "
                                       "is removed");
             }
-            systemError("rename", partial.string(), errno);
+            systemError("rename", partial.string(), failed);
         }
     } catch (const EngineError& e) {
         // Only a partial folder that was made can have been removed; one
         // that could not be made failed for the reason the error gives.
         const std::string vanished =
-            vanishedFolder(parent, lock.get() >= 0 ? partial : fs::path(), destination);
-        fs::remove_all(partial, error);
+            vanishedFolder(parent, made ? partial : fs::path(), destination);
+        removeMade(partial.string());
         if (!vanished.empty()) {
             throw EngineError(ERR_SYSTEM_CALL, vanished);
         }
         // The copy is named as the user knows it, not by its hidden folder.
         throw EngineError(e.code(), renamedIn(e.what(), partial.string(), destination));
     } catch (...) {
-        fs::remove_all(partial, error);
+        removeMade(partial.string());
         throw;
     }
     std::vector<std::string> written;

@@ -7,8 +7,9 @@
 // removes the partial folder again; one left by a copy that was killed is
 // removed later by removeStalePartialFolders.
 //
-// The partial folder is held with an exclusive flock() from its creation to
-// its end: the lock tells a folder being filled from one whose copy died.
+// The partial folder is noted as the process's own work from its creation to
+// its end (noteMade): a sweep removes only partial folders so noted by a
+// process that has ended, never a folder merely named alike.
 #pragma once
 
 #include <cstdint>
@@ -77,14 +78,16 @@ std::vector<std::string> copyVerified(
 void refuseDestinationInside(const std::vector<std::string>& folders,
                              const std::string& destination);
 
-// Whether name (no folder) is a partial folder's name of ours:
-// ".<name>.partial-<digits>".
+// Whether name (no folder) has the form of a partial folder's name:
+// ".<name>.partial-<digits>", or with "-<digits>" after it when that name
+// was taken. The form proves nothing about who made a folder.
 bool isPartialFolderName(const std::string& name);
 
-// Removes from folder every partial folder whose copy is gone: no process
-// holds its lock, and it has not changed for a few seconds (a folder is made
-// an instant before it is locked). copyVerified does it in the destination's
-// folder before it starts. Answers how many were removed.
+// Removes from folder the partial folders (with everything in them) that
+// copies of processes which have ended noted making there and left, each
+// only while its name still leads to the very folder made. copyVerified
+// does it in the destination's folder before it starts. Answers how many
+// were removed.
 int removeStalePartialFolders(const std::string& folder);
 
 }  // namespace enginecommon

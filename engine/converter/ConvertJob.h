@@ -12,6 +12,7 @@
 #include "AVBased/avproc.h"
 #include "ChainPart.h"
 #include "GpuChoice.h"
+#include "OutputFiles.h"
 
 namespace kovrane {
 
@@ -168,8 +169,11 @@ struct ConvertJob {
     std::string outputPath;
     // "": guessed from outputPath's extension.
     std::string containerFormat;
-    // Replace an existing file at outputPath when the task succeeds.
-    bool replaceExisting = true;
+    // The files at the output's names when the task began that the finished
+    // output may replace (the user's Overwrite rule, filesInPlace), each
+    // only while it is still that file. Any other file at an output's name
+    // stays, and the output takes the next free name.
+    ReplaceableFiles replaceable;
 
     StreamChoice videoStream;
     StreamMode videoMode = StreamMode::Encode;

@@ -62,10 +62,6 @@ void TaskRun::setup() {
         throw StageError(FailureKind::BadJob,
                          "The output \"" + job_.outputPath + "\" would replace its own source");
     }
-    if (!job_.replaceExisting && access(job_.outputPath.c_str(), F_OK) == 0) {
-        throw StageError(FailureKind::OutputError,
-                         "The output \"" + job_.outputPath + "\" already exists");
-    }
     reader_ = Reader::open(job_.inputPath, job_.inputClips, &task_.control, job_.inputTitle);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
     chooseStreams();
@@ -586,7 +582,7 @@ void TaskRun::conclude() {
     expected.tolerance = durationTolerance(expectedDuration);
     expectLeads(expected, firstStart);
     expectPictures(expected);
-    target_->verifyAndCommit(expected, job_.replaceExisting);
+    target_->verifyAndCommit(expected, job_.replaceable);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
     }
@@ -735,6 +731,10 @@ long TaskRun::damage() const {
 
 std::vector<std::string> TaskRun::outputFiles() const {
     return target_ ? target_->finalPaths() : std::vector<std::string>{};
+}
+
+std::string TaskRun::outputPath() const {
+    return target_ ? target_->writtenPath() : job_.outputPath;
 }
 
 }  // namespace kovrane

@@ -42,6 +42,7 @@ public:
     TaskContext& context() override { return task_; }
     long damage() const override;
     std::vector<std::string> outputFiles() const override;
+    std::string outputPath() const override;
 
 private:
     struct Route {

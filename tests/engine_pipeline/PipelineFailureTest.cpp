@@ -498,18 +498,18 @@ TEST(PipelineBadJobs, OutputOntoTheSourceKeepsTheSource) {
     }
 }
 
-// An existing file under the final name stays when replacing is not allowed.
-TEST(PipelineBadJobs, ExistingOutputIsKeptWhenNotReplacing) {
+// An existing file under the final name stays: the output takes the next
+// free name, and says so.
+TEST(PipelineBadJobs, ExistingOutputIsKeptAndTheOutputTakesTheNextName) {
     ASSERT_FALSE(TestClips::clip().empty());
     TestSupport::TempDir out;
     const std::string existing = out.write("keep.mp4", "precious");
-    ConvertJob job = quickJob(TestClips::clip(), existing);
-    job.replaceExisting = false;
-    Pipeline pipeline(job);
-    EXPECT_FALSE(pipeline.run());
-    EXPECT_EQ(pipeline.failureKind(), FailureKind::OutputError) << pipeline.failureReason();
+    Pipeline pipeline(quickJob(TestClips::clip(), existing));
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
     EXPECT_EQ(TestSupport::readFile(existing), "precious");
-    EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"keep.mp4"});
+    EXPECT_EQ(pipeline.outputPath(), out.file("keep(0).mp4"));
+    EXPECT_EQ(pipeline.outputFiles(), std::vector<std::string>{out.file("keep(0).mp4")});
+    EXPECT_TRUE(MediaProbe::probe(out.file("keep(0).mp4")).readable);
 }
 
 // The final rename comes only after the output passed its check: an output

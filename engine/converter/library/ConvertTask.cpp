@@ -60,12 +60,12 @@ AVBased::ConvertFailure publicFailure(FailureKind kind) {
     }
 }
 
-// Copies text into the record's reason, cut before a UTF-8 character that
-// would not fit whole.
-void storeReason(AVBased::ConvertTaskInfo& info, const std::string& text) {
-    const std::string cut = enginecommon::fitName(text, sizeof info.failureReason - 1);
-    std::memcpy(info.failureReason, cut.data(), cut.size());
-    info.failureReason[cut.size()] = '\0';
+// Copies text into a record's field of size bytes, cut before a UTF-8
+// character that would not fit whole.
+void storeText(char* field, std::size_t size, const std::string& text) {
+    const std::string cut = enginecommon::fitName(text, size - 1);
+    std::memcpy(field, cut.data(), cut.size());
+    field[cut.size()] = '\0';
 }
 
 // The GPU encoders encode H.264 from 4:2:0 pictures, in place of libx264.
@@ -210,6 +210,7 @@ ConvertJob ConvertTask::plan(int threads) const {
                             range, threads);
     }
     useGpu(job, request_.gpu);
+    job.replaceable = request_.replaceable;
     return job;
 }
 
@@ -290,6 +291,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
         std::lock_guard<std::mutex> lock(mutex_);
         pipeline_ = nullptr;
         outputFiles_ = pipeline->outputFiles();
+        outputPath_ = pipeline->outputPath();
     }
     pipeline.reset();
     if (damage > 0 && endState == AVBased::CONVERT_TASK_FINISHED) {
@@ -345,6 +347,7 @@ void ConvertTask::runDiscCopy() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         outputFiles_ = std::move(files);
+        outputPath_ = request_.destination;
     }
     finish(AVBased::CONVERT_TASK_FINISHED, "");
 }
@@ -371,7 +374,7 @@ void ConvertTask::finish(int state, const std::string& reason, FailureKind kind)
             logLine(kLogError, "Task " + std::to_string(id_) + " failed: " + failureReason_);
             // Both before the state: a reader that sees the error sees why.
             info_.failure = publicFailure(kind);
-            storeReason(info_, failureReason_);
+            storeText(info_.failureReason, sizeof info_.failureReason, failureReason_);
         } else if (state == AVBased::CONVERT_TASK_CANCELLED) {
             logLine(kLogInfo, "Task " + std::to_string(id_) + " cancelled");
         } else {
@@ -380,6 +383,8 @@ void ConvertTask::finish(int state, const std::string& reason, FailureKind kind)
         if (state == AVBased::CONVERT_TASK_FINISHED) {
             info_.progress = 100.0;
             info_.timeLeft = 0.0;
+            // Before the state, as the reason of a failure is.
+            storeText(info_.outputPath, sizeof info_.outputPath, outputPath_);
         }
         info_.state = state;
         onEnd = std::move(onEnd_);

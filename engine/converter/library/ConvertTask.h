@@ -39,6 +39,8 @@ struct TaskRequest {
     ProfileSnapshot profile;
     // The GPU work the AV manager's options asked for when the task was added.
     enginecommon::GpuChoice gpu;
+    // The files the output may replace (ConvertJob::replaceable).
+    ReplaceableFiles replaceable;
 };
 
 class ConvertTask {
@@ -107,6 +109,7 @@ private:
     bool cancelRequested_ = false;
     std::string failureReason_;
     std::vector<std::string> outputFiles_;
+    std::string outputPath_;  // the name written under, once known
 };
 
 }  // namespace kovrane

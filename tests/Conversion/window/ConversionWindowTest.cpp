@@ -556,6 +556,46 @@ private slots:
         }
     }
 
+    // Only conversions added under the Overwrite rule may replace a file at
+    // their name; a disc copy never does. A finished row shows, and gives,
+    // the name its output was written under (another when a file took the
+    // asked one), also once the rows keep their last values.
+    void rowsTellTheNameTheOutputWasWrittenUnder() {
+        WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
+        QVERIFY(profile);
+        makeBatch(1);
+        dialog->setReplaceExisting(true);
+        QVERIFY(dialog->AddTask(profile.get(), "DVD", "/discs/b", "/out/DISC"));
+        QVERIFY(dialog->AddRemuxTask("/sources/a.mp4", "/out/a.mp4", 0, -1, profile.get(),
+                                     nullptr));
+        dialog->setReplaceExisting(false);
+        QVERIFY(dialog->AddRemuxTask("/sources/b.mp4", "/out/b.mp4", 0, -1, profile.get(),
+                                     nullptr));
+        QCOMPARE(fake->addFlags, (std::vector<int>{0, 0, AVBased::CONVERT_TASK_REPLACE, 0}));
+        dialog->EndAdd();
+        start();
+        ConversionItemModel* rows = model(dialog.get());
+        for (int row : {2, 3}) {
+            std::strcpy(fake->record(row).outputPath, row == 2 ? "/out/a.mp4" : "/out/b(0).mp4");
+            fake->record(row).state = AVBased::CONVERT_TASK_FINISHED;
+        }
+        fake->record(1).state = AVBased::CONVERT_TASK_RUNNING;
+        QCOMPARE(rows->data(rows->index(1, 1)), QVariant("DISC"));
+        QCOMPARE(dialog->outputPath(1), QString("/out/DISC"));
+        QCOMPARE(rows->data(rows->index(2, 1)), QVariant("a.mp4"));
+        QCOMPARE(rows->data(rows->index(3, 1)), QVariant("b(0).mp4"));
+        QCOMPARE(dialog->outputPath(3), QString("/out/b(0).mp4"));
+        QCOMPARE(dialog->outputPath(9), QString());
+        fake->record(0).state = AVBased::CONVERT_TASK_FINISHED;
+        fake->record(1).state = AVBased::CONVERT_TASK_FINISHED;
+        fake->pending = false;
+        QTRY_COMPARE(startButton()->text(), QString("Completed"));
+        startButton()->click();  // confirm: the stop thread removes the tasks
+        QTRY_COMPARE(fake->removeCalls.load(), 1);
+        QCOMPARE(rows->data(rows->index(3, 1)), QVariant("b(0).mp4"));
+        QCOMPARE(dialog->outputPath(3), QString("/out/b(0).mp4"));
+    }
+
     void addOperationsReportTheirFailures() {
         WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
         QVERIFY(profile);
