@@ -28,6 +28,7 @@
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 
 Q_DECLARE_METATYPE(TaskItem*)
@@ -254,9 +255,14 @@ void MainWindowImportTest::failuresAreNamedExactly() {
     const BoxAnswerer::Seen& box = m_boxes->seen().first();
     m_boxes->observe(nullptr);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    // No support address is configured: no line asks to write to one.
+    // The support error box: the text, then its two numbered lines (no
+    // support address is configured: its link is empty).
     QCOMPARE(box.text, QStringLiteral("Import Error<br><br>8 file(s) could not be imported. The "
-                                      "details name each file and why."));
+                                      "details name each file and why. <br><br>1: Please "
+                                      "contact <a href=\"mailto:\"></a> for help.<br>2: Please "
+                                      "attach all files under the following folder in your "
+                                      "email:<br> <a href=\"%1\">%2</a>. <br>")
+                           .arg(dataFolderLink().target, dataFolderLink().shown));
     // Every file with why; "clip.mp" is not an MP4 file to the format list,
     // even though "mp" begins "mp4".
     QCOMPARE(
