@@ -282,8 +282,9 @@ void TaskDialogsTest::multiTrackKeepsEveryTrackWithItsLanguage() {
     const QList<QCMultiStreamFrameAudio*> audio = window->findChildren<QCMultiStreamFrameAudio*>();
     QCOMPARE(audio.size(), 2);
     QCOMPARE(window->findChildren<QCMultiStreamFrameSubtitle*>().size(), 1);
-    QVERIFY(child<QLabel>(audio.at(0), "labelAudioStreamName")->text().contains("English"));
-    QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->text().contains("German"));
+    // Each row names its track's language as the file writes it.
+    QVERIFY(child<QLabel>(audio.at(0), "labelAudioStreamName")->text().endsWith("  eng"));
+    QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->text().endsWith("  ger"));
     clickOk(window);
     QVERIFY(!window->isVisible());
     VERIFY_NOTHING_WRONG(convertToTheEnd());
