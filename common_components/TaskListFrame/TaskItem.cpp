@@ -309,14 +309,6 @@ QString TaskItem::GetTaskDstName() const {
 }
 void TaskItem::SetTaskDstName(const QString& name) {
     m_strTaskDstName = name;
-    m_strNumberedFrom.clear();
-}
-void TaskItem::SetNumberedDstName(const QString& numbered, const QString& from) {
-    m_strTaskDstName = numbered;
-    m_strNumberedFrom = numbered == from ? QString() : from;
-}
-QString TaskItem::GetChosenDstName() const {
-    return m_strNumberedFrom.isEmpty() ? m_strTaskDstName : m_strNumberedFrom;
 }
 QString TaskItem::GetWrittenOutputPath() const {
     return m_strWrittenOutputPath;

@@ -4,7 +4,8 @@
 // listed; Reset brings back the installed values; Delete removes only custom
 // profiles without asking; Cancel drops what the editors hold and leaves a
 // Reset; a file that cannot be written loses nothing; the 3D page and the
-// information table.
+// information table; the names of the special values, the same in every
+// language.
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -599,6 +601,40 @@ private slots:
         bench.combo("cmb3DType")->setCurrentIndex(3);
         bench.pressOk();
         QCOMPARE(bench.task.profile->GetOptions()->GetInt(AVBased::PROFILE_OPTION_3D_MODE), 4);
+    }
+
+    // With the Chinese catalog installed the dialog's own texts are
+    // Chinese, while the names of the special values ("original", "auto",
+    // the quality levels, the channel layouts and the 3D modes) stand as
+    // they are in every language and are written back as their values.
+    void theOptionNamesStandInEveryLanguage() {
+        SettingsBench bench;
+        QTranslator chinese;
+        QVERIFY(chinese.load(InstalledLibrary::binDir() +
+                             QStringLiteral("/languages/Language_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QVERIFY(bench.open(kMp4));
+        QTRY_COMPARE(bench.child<QPushButton>("btnSaveAs")->text(), QString::fromUtf8("另存为"));
+        QCOMPARE(comboText(bench.combo("cbbVSize")), QStringLiteral("original"));
+        QCOMPARE(comboText(bench.combo("cbbVFrameRate")), QStringLiteral("original"));
+        QCOMPARE(comboText(bench.combo("cbbVBitRate")), QStringLiteral("auto"));
+        QCOMPARE(
+            items(bench.combo("cbbVBitRate")).mid(0, 5),
+            QStringList({"original", "auto", "high quality", "medium quality", "low quality"}));
+        QCOMPARE(items(bench.combo("cbbAChannels")),
+                 QStringList({"Mono", "Stereo", "5.1 Channels"}));
+        QVERIFY(bench.choose("cbbVBitRate", QStringLiteral("high quality")));
+        QVERIFY(bench.choose("cbbAChannels", QStringLiteral("Mono")));
+        bench.pressOk();
+        QCOMPARE(bench.task.profile->GetVideo()->GetBitrate(), 1);
+        QCOMPARE(bench.task.profile->GetAudio()->GetChannels(), 1);
+
+        QVERIFY(bench.open(k3DRedBlue));
+        QCOMPARE(items(bench.combo("cmb3DType")),
+                 QStringList({"Red/Blue Anaglyph", "Red/Green Anaglyph", "Left/Right Mode",
+                              "Top/Bottom Mode"}));
+        bench.pressCancel();
+        QCoreApplication::removeTranslator(&chinese);
     }
 
     void aPickThatCannotBeShownKeepsTheTaskProfile() {

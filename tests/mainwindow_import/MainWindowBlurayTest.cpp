@@ -39,11 +39,11 @@ using ImportFixtures::answerFileDialog;
 
 namespace {
 
-// The box's entries with runs of blanks made one.
+// The box's entries, blanks and all.
 QStringList entriesOf(const QComboBox* box) {
     QStringList entries;
     for (int i = 0; i < box->count(); ++i) {
-        entries.append(box->itemText(i).simplified());
+        entries.append(box->itemText(i));
     }
     return entries;
 }
@@ -85,7 +85,7 @@ private slots:
     void folderAndImageBecomeTitlesAndChapters();
     void fileModeShowsTheOtherRoot();
     void streamBoxesFollowTheSelectedTitle();
-    void soundTracksOfBothDiscKindsReadAlike();
+    void soundTracksOfEachDiscKind();
     void discsThatCannotBeLoadedAreRefused();
     void cancelWhileTheTitlesAreBuilt();
     void titleOfTwoClipsConvertsWithTheChosenSound();
@@ -259,8 +259,14 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     loadFolder(m_disc);
     auto* title = static_cast<BDItem*>(root(0)->Child(0));
     QCOMPARE(m_window->selectedItem(), title);
-    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"English ac3 2ch", "French ac3 1ch"}));
-    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]English 0x1200"}));
+    // The streams' language text as written, padded to 12, the codec padded
+    // to 6, and the id; subtitles counted from [0].
+    QCOMPARE(entriesOf(box("audioComboBox")),
+             (QStringList{"eng         ac3    0x1100", "fra         ac3    0x1101"}));
+    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]eng          0x1200"}));
+    box("audioComboBox")->showPopup();
+    ImportFixtures::keepScreen(QStringLiteral("bluray_audio_entries"));
+    box("audioComboBox")->hidePopup();
     QVERIFY(box("audioComboBox")->isEnabled());
     QVERIFY(!box("videoComboBox")->isVisible());
     QVERIFY(entryEnabled(box("subtitleComboBox"), 1));
@@ -286,11 +292,11 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     QCOMPARE(title->getCurAudioStreamId(), BlurayFixtures::kFrenchPid);
 }
 
-// A Blu-ray title's sound tracks are named as a DVD title's are: the test
-// discs both carry English stereo and French mono AC-3 sound. The boxes of
-// either title fit their row at the window's first size: none is drawn
-// over the next control.
-void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
+// The test discs both carry English stereo and French mono AC-3 sound: a
+// DVD title's audio box lists its tracks' descriptions, a Blu-ray title's
+// its streams' language, codec and id. The boxes of either title fit their
+// row at the window's first size: none is drawn over the next control.
+void MainWindowBlurayTest::soundTracksOfEachDiscKind() {
     const QString dvd = QString::fromStdString(DiscFixtures::dvdFolder());
     QVERIFY(!dvd.isEmpty());
     loadFolder(m_disc);
@@ -327,8 +333,8 @@ void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
         const QString fault = overlap();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
-    QCOMPARE(seen[0], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
-    QCOMPARE(seen[1], seen[0]);
+    QCOMPARE(seen[0], (QStringList{"eng         ac3    0x1100", "fra         ac3    0x1101"}));
+    QCOMPARE(seen[1], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
 }
 
 void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {

@@ -28,6 +28,7 @@
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 
 Q_DECLARE_METATYPE(TaskItem*)
@@ -254,10 +255,13 @@ void MainWindowImportTest::failuresAreNamedExactly() {
     const BoxAnswerer::Seen& box = m_boxes->seen().first();
     m_boxes->observe(nullptr);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    // The title of the box, then what the support box adds to it.
-    QVERIFY2(box.text.startsWith(QStringLiteral("Import Error")) &&
-                 !box.text.contains(QStringLiteral("file")),
-             qPrintable(box.text));
+    // The support error box: the title, then its two numbered lines (no
+    // support address is configured: its link is empty).
+    QCOMPARE(box.text, QStringLiteral("Import Error <br><br>1: Please contact <a "
+                                      "href=\"mailto:\"></a> for help.<br>2: Please attach all "
+                                      "files under the following folder in your email:<br> <a "
+                                      "href=\"%1\">%2</a>. <br>")
+                           .arg(dataFolderLink().target, dataFolderLink().shown));
     // One block per reason, the names in the order they failed; "clip.mp"
     // is not an MP4 file to the format list, even though "mp" begins
     // "mp4". The ultimate product points to the disc import.

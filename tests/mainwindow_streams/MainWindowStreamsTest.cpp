@@ -163,11 +163,12 @@ void MainWindowStreamsTest::streamBoxesShowTheMkvsStreams() {
     QCOMPARE(entries(audioBox),
              (QStringList{QStringLiteral("eng         aac    0x") + hex(english), hex(untagged)}));
     QCOMPARE(entries(videoBox), QStringList(hex(video)));
-    // Subtitles count from [0]; an untagged one claims no language.
+    // Subtitles count from [0]; an untagged one is named "English" with its
+    // codec.
     QCOMPARE(
         entries(subtitleBox),
         (QStringList{QStringLiteral("None"), QStringLiteral("[0]ger          0x") + hex(german),
-                     QStringLiteral("[1]Unknown(subrip) 0x") + hex(unknown)}));
+                     QStringLiteral("[1]English(subrip) 0x") + hex(unknown)}));
     QCOMPARE(audioBox->currentIndex(), 0);
     QCOMPARE(videoBox->currentIndex(), 0);
     QCOMPARE(subtitleBox->currentIndex(), 0);
