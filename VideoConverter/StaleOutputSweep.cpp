@@ -32,8 +32,8 @@ void StaleOutputSweep::run() {
     if (!sweep()) {
         return;
     }
-    // A second past the grace, so that every file of a run killed before
-    // the first pass has come out of it.
+    // A second past the grace, so that a run killed before the first pass
+    // has ended.
     const auto grace = std::chrono::seconds(AVBased::STALE_OUTPUT_GRACE_SECONDS + 1);
     std::unique_lock<std::mutex> lock(mutex_);
     if (stopped_.wait_for(lock, grace, [this] { return stopping_; })) {

@@ -2,10 +2,10 @@
 // folders the program writes to (the output folder, and the folders those
 // runs noted, RunTemporaries::endedRunOutputFolders): removed when the
 // program starts, on a thread of its own, so that the start never waits for
-// the disk. Only the converter's own hidden partial names whose writer is
-// gone go (RemoveStaleConversionOutputs). A run killed an instant before
-// this start left files still inside the converter's grace time: the
-// folders are swept at once, and again once that grace has passed.
+// the disk. Only what runs that have ended noted making there goes
+// (RemoveStaleConversionOutputs). A run killed an instant before this start
+// may still be ending: the folders are swept at once, and again after
+// AVBased::STALE_OUTPUT_GRACE_SECONDS.
 //
 // Owned by the main window. Made and destroyed in one thread.
 #pragma once

@@ -324,9 +324,5 @@ void MyMainWindow::changeEvent(QEvent* event) {
         }
         retranslateTaskNames();
     }
-    // Back in the window: the files in the output folders may have changed.
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        scheduleDestinationRefresh();
-    }
     MyWidget::changeEvent(event);
 }

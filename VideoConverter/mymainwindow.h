@@ -627,10 +627,9 @@ private:
     void initConveterDialog();
     void initEditorDialog();
     void connectEditorDialog();
-    // The editor's values of one group into task. The effects' group
-    // carries the flips and turns too unless flips is false (they are the
-    // edited task's own, not an effect to copy).
-    void SetVideoEditorEffectInfo(TaskItem* task, bool flips = true);
+    // The editor's values of one group into task (the effects' group
+    // carries the mirror, flip and turns too).
+    void SetVideoEditorEffectInfo(TaskItem* task);
     void SetVideoEditorAudioInfo(TaskItem* task);
     void SetVideoEditorImgWatermarkInfo(TaskItem* task);
     void SetVideoEditorTextWatermarkInfo(TaskItem* task);
@@ -724,28 +723,20 @@ private:
     QList<TaskItem*> bdPartnersOf(TaskItem* item) const;
     bool playOrPauseOnSpace(QObject* watched, QEvent* event);
 
-    // ---- Destination names ----
-    // Every task's destination name is made again, soon after anything
-    // that names the outputs may have changed.
-    void connectDestinationRefresh();
-    void scheduleDestinationRefresh();
-    void refreshDestinationNames();
-
     // ---- Watched-source helpers ----
-    // Takes every task imported from path out of the list and says so once;
-    // their conversions that have not ended are stopped.
+    // Takes the first task imported from path (in the order of
+    // m_itemSourcePaths) out of the list; a media file's task is told.
+    // Conversions already handed over go on.
     void removeVanishedSourceTasks(const QString& path);
-    // The path the task's top-level task was imported from; "" when it is
-    // not known.
-    QString importedSourceOf(TaskItem* task) const;
 
     // ---- Stream-choice helpers ----
     void connectStreamControls();
     static QString audioEntryText(const AVBased::StreamInfo& stream);
     static QString videoEntryText(int position, const AVBased::StreamInfo& stream);
-    // A disc's subtitle names its language by name (as DVD titles do).
+    // "[position]language 0xid"; with untaggedNamed (a media file's streams)
+    // a stream without a language is named "English" or "English(codec)".
     static QString subtitleEntryText(int position, const AVBased::StreamInfo& stream,
-                                     bool discTrack = false);
+                                     bool untaggedNamed);
     // Whether the current profile's output can carry the subtitle stream
     // (mymainwindow_subtitlefit.cpp); an entry of the subtitle box it cannot
     // carry is shown disabled with the reason as its tool tip.
@@ -755,13 +746,10 @@ private:
     // Refill the audio (subtitle) box with the streams of selection, their
     // signals blocked; the saved choice (kept within the entries) is made
     // current and returned. A subtitle the output cannot carry is shown
-    // disabled and is never the current one (none is, instead). A disc's
-    // tracks (discTracks) are named as DVD titles name theirs: sound as
-    // "English ac3 2ch" (tracklabels.h).
-    int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved,
-                     bool discTracks = false);
+    // disabled and is never the current one (none is, instead).
+    int fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection, int saved);
     int fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
-                        int saved, bool discTracks = false);
+                        int saved, bool untaggedNamed);
     // The audio (subtitle) box's entry stored as item's choice, switched on
     // the open source when it changed: no audio entry reads as the first, the
     // subtitle box's first entry is none. For media files and Blu-ray tasks.
@@ -854,17 +842,19 @@ private:
     // profile's own, or for a ".*" profile the source's (how's).
     QString outputExtensionOf(const JobHandOver& how) const;
     // The item's output path before the file-exists rule: the folder, its
-    // chosen destination name fitted to the file system and the current
-    // profile's extension (into *extension); *base is the output base name
-    // the Rename rule numbers.
+    // destination name fitted to the file system and the current profile's
+    // extension (into *extension); *base is the output base name the Rename
+    // rule numbers.
     QString plannedOutputPath(TaskItem* item, const JobHandOver& how, QString* base,
                               QString* extension) const;
     // The Rename rule: path, numbered from base until it is free on the
     // disk under a name no other task uses.
     QString renamedToFreePath(TaskItem* task, const QString& base, QString path) const;
-    // The item's destination name becomes the name of path, the name it was
-    // chosen as kept.
-    static void setWrittenDstName(TaskItem* item, const QString& path, const QString& extension);
+    // The output file written for item (a full path with extension): the
+    // task's "Destination File" becomes its name and the Open button finds
+    // it. Set when the job is handed over, which names the file the job
+    // writes.
+    static void takeWrittenOutput(TaskItem* item, const QString& path, const QString& extension);
     // The output path under the file-exists rule, the task's own profile,
     // and the job(s): a remux task, one timeline or one per split part.
     bool handOverJobs(TaskItem* item, const AVBased::SEItemInfo& record, const QByteArray& locator,
@@ -1013,8 +1003,6 @@ private:
     bool m_bLastOfMerge = true;
     // Set from the Convert press until the dispatch ended the relay run.
     bool m_bDispatchRunning = false;
-    // A refresh of the destination names is on its way.
-    bool m_bDestinationRefreshQueued = false;
     // Builds the timelines of a batch; made on first use, kept for the run.
     AVBased::IAVImporter* m_pBatchImporter = nullptr;
     // The ".seix" file of the row that owns the open timeline, and whether

@@ -44,9 +44,8 @@ void MyMainWindow::VideoEditorImgWatermarkApplyToAll() {
 
 void MyMainWindow::VideoEditorEffectApplyToAll() {
     qDebug("%s", Q_FUNC_INFO);
-    // The Effect page's values. A flip or turn is the picture of the edited
-    // task alone: it reaches that task with OK only, and no other task.
-    applyToAllTasks([this](TaskItem* task) { SetVideoEditorEffectInfo(task, false); }, false);
+    // The Effect page's values with the mirror, flip and turns.
+    applyToAllTasks([this](TaskItem* task) { SetVideoEditorEffectInfo(task); }, false);
 }
 
 void MyMainWindow::VideoEditorAudioApplyToAll() {

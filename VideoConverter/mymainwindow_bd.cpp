@@ -14,7 +14,6 @@
 #include "AVBased/timeline.h"
 #include "BDItem.h"
 #include "DiscLoadDialog.h"
-#include "SharedImporters.h"
 #include "TarvoRuntime.h"
 #include "TaskItemTreeView.h"
 #include "mymainwindow.h"
@@ -163,6 +162,13 @@ bool MyMainWindow::invokHandleBDpath(const QString& path, QObject* state) {
     AVBased::IAVImporter* importer = getBDAVImporter();
     BDItem* titleRoot = nullptr;
     BDItem* fileRoot = nullptr;
+    // The loader and the importer belong to the disc's items from here on.
+    // This holder keeps them while the roots are built: a root that fails
+    // releases only its own hold, and when no root keeps them they go with
+    // the holder.
+    BDItem holder(nullptr);
+    holder.registerSharedLoader(loader);
+    holder.registerSharedImporter(importer);
     if (loader != nullptr) {
         loader->SetProgressCallback(bdLoadProgressCallback, m_pLoadProgress);
         DiscLoadDialog::showStage(m_pLoadProgress,
@@ -196,14 +202,6 @@ bool MyMainWindow::invokHandleBDpath(const QString& path, QObject* state) {
         }
         // The progress now points at a dialog about to go.
         loader->SetProgressCallback(nullptr, nullptr);
-    }
-    // The loader and the importer belong to the disc's items from here on;
-    // without them nobody would release them.
-    if (loader != nullptr && BDItem::loaderHolders(loader) == 0) {
-        loader->Release();
-    }
-    if (importer != nullptr && SharedImporters::holders(importer) == 0) {
-        importer->Free();
     }
     m_pBDLoader = nullptr;
     m_pBDImporter = nullptr;

@@ -102,7 +102,6 @@ void MyMainWindow::initConveterDialog() {
     connect(m_pConversionDialog, &ConversionDialog::MakeNoise, this,
             &MyMainWindow::VoiceControlSystem);
     connectDispatchControls();
-    connectDestinationRefresh();
 }
 
 void MyMainWindow::initEditorDialog() {

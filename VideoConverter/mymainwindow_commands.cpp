@@ -88,13 +88,8 @@ void MyMainWindow::on_RecommendedAction_triggered() {
 void MyMainWindow::on_helpAction_triggered() {
     qDebug("%s: %s", Q_FUNC_INFO, "call help action");
     const std::string help = g_appSettings.GetHelpUrl();
-    if (help.empty()) {
-        // F1 never does nothing at all.
-        tellUserWarning(
-            tr("No help address is configured for this program.", "本程序未配置帮助地址。"));
-        return;
-    }
-    if (!openAddress(help)) {
+    // Without a configured address there is nothing to open.
+    if (!help.empty() && !openAddress(help)) {
         tellNothingOpened(QString::fromStdString(help));
     }
 }

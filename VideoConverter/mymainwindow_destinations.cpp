@@ -1,20 +1,15 @@
 // The outputs' names: where each task's output goes and under which name,
-// made the same way for the conversion jobs and for the task list's
-// "Destination File" column, which shows the name the next conversion will
-// write with the current profile, output folder and file-exists rule. The
-// column is made again whenever one of those, the list or the files in the
-// folders may have changed.
+// for the conversion jobs and the Open button. The task list's "Destination
+// File" column holds the task's destination name: made unique at import,
+// typed by the user, and after a dispatch the name of the file the job
+// writes.
 #include <QComboBox>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "AVBased/profile.h"
 #include "BDItem.h"
-#include "ConversionDialog.h"
 #include "DVDItem.h"
-#include "OptionDialog.h"
 #include "TaskItem.h"
-#include "TaskItemModel.h"
 #include "TaskItemTreeView.h"
 #include "foldertests.h"
 #include "mymainwindow.h"
@@ -44,20 +39,6 @@ QString nameWithoutExtension(const QString& fileName, const QString& extension) 
 // The extension of the file name in path, with its dot; "" without one.
 QString extensionOf(const QString& path) {
     return QString::fromStdString(TarvoBased::get_file_ext(path.toStdString()));
-}
-
-// Whether the item is converted on its own: a media file, a DVD title or
-// chapter, a Blu-ray title, chapter or stream file (not a disc's root).
-bool isConvertible(const TaskItem* item) {
-    const int kind = item->GetKind();
-    if (item->IsVideoFileKind()) {
-        return true;
-    }
-    if (item->IsDVDKind()) {
-        return kind != TaskItem::KIND_DVD_DISC;
-    }
-    return item->IsBDKind() && kind != TaskItem::KIND_BD_FILE_MODE_DISC &&
-           kind != TaskItem::KIND_BD_TITLE_MODE_DISC;
 }
 
 }  // namespace
@@ -106,9 +87,7 @@ QString MyMainWindow::plannedOutputPath(TaskItem* item, const JobHandOver& how, 
     const int room = fileNameLimit(folder) - extension->toUtf8().size() -
                      (item->IsSplitEnabled() ? kPartNameRoom + kNumberRoom : 0);
     *base = cutToUtf8Bytes(QFileInfo(item->GetOutputName()).completeBaseName(), room - kNumberRoom);
-    // A name the Rename rule numbered for an earlier batch is made again
-    // from the name it came from: the folder and the format may differ now.
-    return folder + cutToUtf8Bytes(item->GetChosenDstName(), room) + *extension;
+    return folder + cutToUtf8Bytes(item->GetTaskDstName(), room) + *extension;
 }
 
 QString MyMainWindow::renamedToFreePath(TaskItem* task, const QString& base, QString path) const {
@@ -126,73 +105,8 @@ QString MyMainWindow::renamedToFreePath(TaskItem* task, const QString& base, QSt
     return path;
 }
 
-void MyMainWindow::setWrittenDstName(TaskItem* item, const QString& path,
+void MyMainWindow::takeWrittenOutput(TaskItem* item, const QString& path,
                                      const QString& extension) {
-    item->SetNumberedDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension),
-                             item->GetChosenDstName());
-}
-
-void MyMainWindow::connectDestinationRefresh() {
-    TaskItemModel* model = ui->TaskTreeView->GetModel();
-    connect(model, &QAbstractItemModel::rowsInserted, this,
-            &MyMainWindow::scheduleDestinationRefresh);
-    connect(model, &QAbstractItemModel::rowsRemoved, this,
-            &MyMainWindow::scheduleDestinationRefresh);
-    connect(model, &QAbstractItemModel::modelReset, this,
-            &MyMainWindow::scheduleDestinationRefresh);
-    // A name typed into the column is shown as it will be written.
-    connect(model, &QAbstractItemModel::dataChanged, this,
-            &MyMainWindow::scheduleDestinationRefresh);
-    connect(ui->outputComboBox, &QComboBox::currentTextChanged, this,
-            &MyMainWindow::scheduleDestinationRefresh);
-    // A batch has written its files.
-    connect(m_pConversionDialog, &QDialog::finished, this,
-            &MyMainWindow::scheduleDestinationRefresh);
-}
-
-void MyMainWindow::scheduleDestinationRefresh() {
-    if (m_bDestinationRefreshQueued) {
-        return;
-    }
-    m_bDestinationRefreshQueued = true;
-    QTimer::singleShot(0, this, &MyMainWindow::refreshDestinationNames);
-}
-
-void MyMainWindow::refreshDestinationNames() {
-    m_bDestinationRefreshQueued = false;
-    // A batch being added or converted has named its tasks itself.
-    if (m_bDispatchRunning || m_pProfile == nullptr || m_pProfile->GetFormat() == nullptr ||
-        m_pOptionDialog == nullptr ||
-        (m_pConversionDialog != nullptr && m_pConversionDialog->isVisible())) {
-        return;
-    }
-    const bool rename = m_pOptionDialog->getNameFileMode() == OptionDialog::NAME_RENAME;
-    TaskItemTreeView* view = ui->TaskTreeView;
-    // In list order, as the conversion names them.
-    for (int row = 0; row < view->GetTaskCount(); ++row) {
-        TaskItem* top = view->GetTask(row);
-        QList<TaskItem*> items{top};
-        items.append(top->GetDescendants());
-        // The titles and chapters of one disc share its output place (which
-        // may look at the drives once).
-        bool placed = false;
-        JobHandOver place;
-        for (TaskItem* item : items) {
-            if (!isConvertible(item)) {
-                continue;
-            }
-            if (!placed) {
-                place = outputPlaceOf(item);
-                placed = true;
-            }
-            QString base;
-            QString extension;
-            QString path = plannedOutputPath(item, place, &base, &extension);
-            if (rename) {
-                path = renamedToFreePath(item, base, path);
-            }
-            setWrittenDstName(item, path, extension);
-        }
-    }
-    view->viewport()->update();
+    item->SetWrittenOutputPath(path);
+    item->SetTaskDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension));
 }

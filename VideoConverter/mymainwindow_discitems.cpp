@@ -284,8 +284,6 @@ void MyMainWindow::doFullDiscCopyOnly() {
             dvd != nullptr ? AVBased::CONVERT_SOURCE_DVD : AVBased::CONVERT_SOURCE_BD;
         if (m_pConversionDialog->AddTask(copyProfile, kind, source, destination)) {
             ++added;
-            m_pConversionDialog->addRowSource(m_pConversionDialog->taskCount() - 1,
-                                              importedSourceOf(task));
         } else {
             qWarning("%s: %s is not copied: %s", Q_FUNC_INFO, qUtf8Printable(source),
                      GetTarvoException()->GetMessage());

@@ -253,6 +253,10 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         folder == sameAsSourceText() && g_appSettings.GetProductKind() == kProductUltimate;
 
     adjustProfile();
+    // Only the Overwrite rule lets an output replace a file, and only the
+    // one at its name now.
+    m_pConversionDialog->setReplaceExisting(m_pOptionDialog->getNameFileMode() ==
+                                            OptionDialog::NAME_OVERWRITE);
     const bool merge = ui->cbMerge->isChecked();
     bool addedAny = false;
     m_outputFileNames.clear();
@@ -292,16 +296,11 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         }
         const QString destination = task->GetTaskDstName();
         m_destinationMap.insert(destination, task);
-        const int firstRow = m_pConversionDialog->taskCount();
         const bool added = video != nullptr ? AddConverterVideoTask(video, merge)
                            : dvd != nullptr ? AddConverterDVDTask(dvd, merge)
                                             : AddConverterBDTask(bd, merge);
         if (added) {
             addedAny = true;
-            // The rows know their source, should it vanish while they
-            // convert; a merged task joins the output of the last row.
-            m_pConversionDialog->addRowSource(
-                qMin(firstRow, m_pConversionDialog->taskCount() - 1), importedSourceOf(task));
         } else {
             m_destinationMap.remove(destination, task);
         }

@@ -240,19 +240,17 @@ void MyMainWindow::CheckProfileForEditor() {
     }
 }
 
-void MyMainWindow::SetVideoEditorEffectInfo(TaskItem* task, bool flips) {
+void MyMainWindow::SetVideoEditorEffectInfo(TaskItem* task) {
     const VideoEditorDialog::EffectValues v = m_pEditorDialog->GetEffect();
     task->SetBrightness(v.brightness);
     task->SetContrast(v.contrast);
     task->SetSaturation(v.saturation);
     task->SetEffectId(v.effectId);
     task->SetDeinterlace(v.deinterlace);
-    if (flips) {
-        task->SetMirror(v.mirror);
-        task->SetVerticalFlip(v.vertical);
-        task->SetRotate90Dir1(v.turnLeft);
-        task->SetRotate90Dir2(v.turnRight);
-    }
+    task->SetMirror(v.mirror);
+    task->SetVerticalFlip(v.vertical);
+    task->SetRotate90Dir1(v.turnLeft);
+    task->SetRotate90Dir2(v.turnRight);
     task->Set3DDepth(v.depth3D);
     task->Set3DType(v.type3D);
 }

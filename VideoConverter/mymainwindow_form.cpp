@@ -27,8 +27,8 @@ const char kDriveImportKeyword[] = "halvane_norbek_prime_xz";
 }  // namespace
 
 QString& sameAsSourceText() {
-    // Taken before any catalog is installed, so English until the first
-    // retranslation renews it.
+    // Taken before any catalog is installed, so English: a video product's
+    // retranslation renews it, the other products keep it.
     static QString text = QStringLiteral("Save to the same destination folder as source file");
     return text;
 }
@@ -70,9 +70,6 @@ void MyMainWindow::retranslateUi_Win() {
                 ui->btnCDROM->setToolTip(tr("Import DVD from DVD ROM", "从光驱导入DVD"));
             }
             ui->btnCopyAndBurn->setToolTip(copyDisc);
-            if (g_appSettings.GetProductKind() == kUltimate) {
-                retranslateSameAsSourceEntry();
-            }
             break;
         default:
             break;

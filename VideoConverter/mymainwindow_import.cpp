@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
-#include <QSet>
 
 #include <vector>
 
@@ -40,7 +39,7 @@ constexpr Qt::WindowFlags kProgressFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
 // What the import does with one path of the list.
-enum class PathRoute { Probe, Unrecognised, Program, Repeated, DiscImage };
+enum class PathRoute { Probe, Unrecognised, Program, DiscImage };
 
 struct PlannedPath {
     QString path;  // native separators
@@ -48,14 +47,6 @@ struct PlannedPath {
     PathRoute route = PathRoute::Probe;
     int probeIndex = -1;
 };
-
-// The same file named twice in one list (a folder and a file in it dropped
-// together, a link to a file beside the file) is imported once.
-QString identityOf(const QString& path) {
-    const QFileInfo info(path);
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
-}
 
 int audioStreamCount(const VideoItem* item) {
     return item->GetCurrentStreamSelection().GetAudioStreamCount();
@@ -123,7 +114,6 @@ void MyMainWindow::importPathList(const QStringList& paths) {
     const ImportFormatRule rule = ImportFormatRule::fromAppSettings();
     std::vector<PlannedPath> plan;
     std::vector<QByteArray> probePaths;
-    QSet<QString> seen;
     plan.reserve(static_cast<size_t>(paths.size()));
     for (const QString& original : paths) {
         PlannedPath planned;
@@ -131,11 +121,9 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         const QFileInfo info(planned.path);
         planned.fileName = info.fileName();
         const QString suffix = info.suffix();
-        const QString identity = identityOf(planned.path);
-        if (seen.contains(identity)) {
-            planned.route = PathRoute::Repeated;
-        } else if (ImportFormatRule::isDiscImageSuffix(suffix) &&
-                   g_appSettings.GetProductKind() != kVideo) {
+        // A file named twice is read twice and becomes two tasks.
+        if (ImportFormatRule::isDiscImageSuffix(suffix) &&
+            g_appSettings.GetProductKind() != kVideo) {
             planned.route = PathRoute::DiscImage;
         } else if (!rule.permits(suffix)) {
             planned.route = PathRoute::Unrecognised;
@@ -145,7 +133,6 @@ void MyMainWindow::importPathList(const QStringList& paths) {
             planned.probeIndex = static_cast<int>(probePaths.size());
             probePaths.push_back(planned.path.toUtf8());
         }
-        seen.insert(identity);
         plan.push_back(planned);
     }
 
@@ -181,15 +168,11 @@ void MyMainWindow::importPathList(const QStringList& paths) {
             m_strLastOpenFileDir = QDir::toNativeSeparators(QFileInfo(planned.path).absolutePath());
         }
         switch (planned.route) {
-            case PathRoute::Repeated:
-                qDebug("%s: %s is already in this import", Q_FUNC_INFO,
-                       qUtf8Printable(planned.path));
-                continue;
             case PathRoute::Unrecognised:
                 failures.unrecognised.append(planned.fileName);
                 continue;
             case PathRoute::Program:
-                failures.addProgram(planned.path);
+                failures.unreadable.append(planned.fileName);
                 continue;
             case PathRoute::DiscImage:
                 // The disc import takes it at its place in the list, so the
@@ -208,7 +191,7 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         if (read.importer == nullptr) {
             qDebug("%s %d: Fail to create importer. %s", Q_FUNC_INFO, __LINE__,
                    qUtf8Printable(read.error));
-            failures.addUnreadable(planned.path, read.error);
+            failures.unreadable.append(planned.fileName);
             continue;
         }
         addImportedFile(read.importer, planned.path, &failures);
@@ -220,8 +203,9 @@ void MyMainWindow::importPathList(const QStringList& paths) {
     progress.setValue(total);
 
     if (!failures.isEmpty()) {
-        fatalErrorText(failures.summary(), failures.text(g_appSettings.GetProductKind()),
-                       QMessageBox::Ok, QMessageBox::Critical, QString());
+        fatalErrorText(tr("Import Error", "导入错误"),
+                       failures.text(g_appSettings.GetProductKind()), QMessageBox::Ok,
+                       QMessageBox::Critical, QString());
     } else {
         VoiceControlSystem(QStringLiteral("Import"));
     }
@@ -270,7 +254,7 @@ void MyMainWindow::addImportedFile(AVBased::IAVImporter* importer, const QString
     VideoItem* item = NewVideoTask(importer, path, fileName, info.completeBaseName(), 0, 0, false);
     if (item == nullptr) {
         importer->Free();
-        failures->addUnreadable(path, QString());
+        failures->unreadable.append(fileName);
         return;
     }
     if (isEncryption(importer)) {
@@ -283,14 +267,9 @@ void MyMainWindow::addImportedFile(AVBased::IAVImporter* importer, const QString
         appendChapterTasks(item, importer, path, info.completeBaseName());
         updateUIInfoForMKV();
     }
-    // Every stream of a media file gets its per-stream record, so that a
-    // multi-track profile can carry all of them (and the chapters' tasks
-    // theirs).
-    addStreamRecords(item, importer);
-    for (TaskItem* child : item->GetDescendants()) {
-        if (auto* chapter = dynamic_cast<VideoItem*>(child)) {
-            addStreamRecords(chapter, importer);
-        }
+    // The MXF products convert each stream of a file by its own record.
+    if (m_bMXF) {
+        addStreamRecords(item, importer);
     }
     const int kind = g_appSettings.GetProductKind();
     if (ImportFormatRule::isMxfSuffix(info.suffix()) && (kind == kUltimate || kind == kVideo) &&

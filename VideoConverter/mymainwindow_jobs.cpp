@@ -167,13 +167,10 @@ bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& recor
     QString base;
     QString extension;
     QString path = plannedOutputPath(item, how, &base, &extension);
-    const bool passed = applyFileExistsRule(item, base, how.sourcePath, merge, path);
-    // A task passed over keeps the name it was chosen as.
-    setWrittenDstName(item, path, extension);
-    if (!passed) {
+    if (!applyFileExistsRule(item, base, how.sourcePath, merge, path)) {
         return false;
     }
-    item->SetWrittenOutputPath(path);
+    takeWrittenOutput(item, path, extension);
 
     TaskOutputProfile taskProfile;
     if (!taskProfile.Build(m_pProfile, source, m_pMultiStreamManager, m_pDeviceProfile)) {

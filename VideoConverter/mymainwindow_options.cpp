@@ -92,7 +92,6 @@ void MyMainWindow::OptionDialogOK() {
     ui->playerFrame->SetSnapshotDeinterlace(m_bSnapDeinterlace);
 
     m_nNameFileMode = m_pOptionDialog->getNameFileMode();
-    scheduleDestinationRefresh();
 
     int mode = 2;
     int days = 0;

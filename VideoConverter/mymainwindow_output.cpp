@@ -88,8 +88,7 @@ void MyMainWindow::on_openButton_clicked() {
         }
     }
     // The file the task's last batch wrote into that folder, while it is
-    // there: the destination name has moved on to the name the next batch
-    // writes.
+    // there (its destination name may have been typed anew since).
     const QFileInfo written(m_pSelectedItem != nullptr ? m_pSelectedItem->GetWrittenOutputPath()
                                                        : QString());
     if (written.isFile() && QDir(written.path()) == QDir(folder)) {

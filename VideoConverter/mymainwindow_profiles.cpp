@@ -66,20 +66,27 @@ QString withFileProblem(const QString& text, const ProfileConfig::FileProblem& p
                .arg(problem.path.toHtmlEscaped(), problem.reason.toHtmlEscaped());
 }
 
-// A system library damaged after its first profiles: the start goes on with
-// those, and the user is told which file is damaged and why.
+// A damaged system library: the start goes on with the profiles read
+// before the damage (none perhaps: then with the default profile alone), and
+// the user is told which file is damaged and why.
 void warnDamagedLibrary(const ProfileConfig::FileProblem& problem, int profiles) {
     qWarning("%s: %s is damaged (%s); %d profiles read", Q_FUNC_INFO, qUtf8Printable(problem.path),
              qUtf8Printable(problem.reason), profiles);
-    Tarvo::Utililty_Qt::notifyUser(
-        MyMainWindow::tr(
-            "The profile library \"%1\" is damaged: %2.<br>The %3 profiles read before the damage "
-            "are offered; install the program again to have all of them.",
-            "配置文件库“%1”已损坏：%2。<br>仅提供损坏之前读取的 %3 个配置文件；"
-            "重新安装程序可恢复全部配置文件。")
-            .arg(problem.path.toHtmlEscaped(), problem.reason.toHtmlEscaped())
-            .arg(profiles),
-        QString(), QMessageBox::Ok, QMessageBox::Warning, QString());
+    const QString damaged =
+        MyMainWindow::tr("The profile library \"%1\" is damaged: %2.", "配置文件库“%1”已损坏：%2。")
+            .arg(problem.path.toHtmlEscaped(), problem.reason.toHtmlEscaped());
+    const QString offered =
+        profiles > 0 ? MyMainWindow::tr(
+                           "The %1 profiles read before the damage are offered; install the "
+                           "program again to have all of them.",
+                           "仅提供损坏之前读取的 %1 个配置文件；重新安装程序可恢复全部配置文件。")
+                           .arg(profiles)
+                     : MyMainWindow::tr(
+                           "No profile could be read from it; install the program again to "
+                           "have all of them.",
+                           "无法从中读取任何配置文件；重新安装程序可恢复全部配置文件。");
+    Tarvo::Utililty_Qt::notifyUser(damaged + QStringLiteral("<br>") + offered, QString(),
+                                   QMessageBox::Ok, QMessageBox::Warning, QString());
 }
 
 }  // namespace

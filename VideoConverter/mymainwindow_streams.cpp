@@ -24,7 +24,6 @@
 #include "VideoItem.h"
 #include "mymainwindow.h"
 #include "sysutils_sync.h"
-#include "tracklabels.h"
 #include "ui_mymainwindow.h"
 
 namespace {
@@ -121,16 +120,15 @@ QString MyMainWindow::videoEntryText(int position, const AVBased::StreamInfo& st
 }
 
 QString MyMainWindow::subtitleEntryText(int position, const AVBased::StreamInfo& stream,
-                                        bool discTrack) {
-    QString language = discTrack ? languageLabel(stream.language) : utf8(stream.language);
-    if (language.isEmpty()) {
-        // A stream without a language tag is not claimed to be in any
-        // language: named by its codec when it has one.
-        if (stream.codec == nullptr || stream.codec[0] != '\0') {
-            language = tr("Unknown", "未知");
-            if (stream.codec != nullptr) {
-                language += QStringLiteral("(%1)").arg(utf8(stream.codec));
-            }
+                                        bool untaggedNamed) {
+    QString language = utf8(stream.language);
+    if (untaggedNamed && language.isEmpty()) {
+        // A media file's subtitle without a language: "English", with its
+        // codec when it names one; none for a codec named "".
+        if (stream.codec == nullptr) {
+            language = QStringLiteral("English");
+        } else if (stream.codec[0] != '\0') {
+            language = QStringLiteral("English(%1)").arg(utf8(stream.codec));
         }
     }
     return tr("[%1]%2 0x%3", "[%1]%2 0x%3")
@@ -169,7 +167,7 @@ void MyMainWindow::updateUIInfoForMKV() {
         item->SetCurrentVideo(current);
         setDropDownWidth(box);
     }
-    const int subtitle = fillSubtitleBox(movie, selection, savedSubtitle);
+    const int subtitle = fillSubtitleBox(movie, selection, savedSubtitle, true);
     item->SetCurrentSubtitle(subtitle);
     if (subtitle != savedSubtitle) {
         applyToOpenSource(item);
@@ -178,14 +176,14 @@ void MyMainWindow::updateUIInfoForMKV() {
 }
 
 int MyMainWindow::fillAudioBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
-                               int saved, bool discTracks) {
+                               int saved) {
     QComboBox* box = ui->audioComboBox;
     const QSignalBlocker blocker(box);
     box->clear();
     for (int i = 0; i < selection.GetAudioStreamCount(); ++i) {
         if (const AVBased::StreamInfo* stream =
                 VideoItem::StreamAt(movie, selection.GetAudioStreamIndex(i))) {
-            box->addItem(discTracks ? soundTrackLabel(*stream) : audioEntryText(*stream));
+            box->addItem(audioEntryText(*stream));
         }
     }
     box->setEnabled(box->count() > 0);
@@ -196,7 +194,7 @@ int MyMainWindow::fillAudioBox(const AVBased::MovieInfo* movie, const StreamSele
 }
 
 int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamSelection& selection,
-                                  int saved, bool discTracks) {
+                                  int saved, bool untaggedNamed) {
     QComboBox* box = ui->subtitleComboBox;
     const QSignalBlocker blocker(box);
     box->clear();
@@ -204,7 +202,7 @@ int MyMainWindow::fillSubtitleBox(const AVBased::MovieInfo* movie, const StreamS
     for (int i = 0; i < selection.GetSubtitleStreamCount(); ++i) {
         if (const AVBased::StreamInfo* stream =
                 VideoItem::StreamAt(movie, selection.GetSubtitleStreamIndex(i))) {
-            box->addItem(subtitleEntryText(i, *stream, discTracks));
+            box->addItem(subtitleEntryText(i, *stream, untaggedNamed));
             if (!outputTakesSubtitle(*stream)) {
                 markSubtitleOutOfReach(box, box->count() - 1);
             }

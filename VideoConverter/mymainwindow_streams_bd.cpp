@@ -1,7 +1,7 @@
 // The stream choice of a selected Blu-ray title, chapter or stream file: the
-// audio box lists its sound streams as DVD titles list theirs ("English ac3
-// 2ch"), the subtitle box its subtitles counted from 0; a title's streams
-// are those of all its clips. A choice is written into the item and switched at once on the
+// audio and subtitle boxes list its streams as a media file's are listed
+// (language, codec and id; subtitles counted from 0); a title's streams are
+// those of all its clips. A choice is written into the item and switched at once on the
 // source the preview has open; a root only shows the boxes, disabled.
 #include <QCheckBox>
 #include <QComboBox>
@@ -44,8 +44,8 @@ void MyMainWindow::updateUIInfoForBD() {
     const int savedSubtitle = item->GetCurrentSubtitle();
     const AVBased::MovieInfo* movie = item->getCurMovieInfo();
     const StreamSelection selection = item->GetCurStreamSelection();
-    item->SetCurrentAudio(fillAudioBox(movie, selection, savedAudio, true));
-    const int subtitle = fillSubtitleBox(movie, selection, savedSubtitle, true);
+    item->SetCurrentAudio(fillAudioBox(movie, selection, savedAudio));
+    const int subtitle = fillSubtitleBox(movie, selection, savedSubtitle, false);
     item->SetCurrentSubtitle(subtitle);
     if (subtitle != savedSubtitle) {
         applyToOpenSource(item);

@@ -127,8 +127,6 @@ void MyMainWindow::updateProfileControls() {
         ui->cbMerge->setEnabled(true);
     }
     ui->profileSettingsButton->setEnabled(!copyLike);
-    // Another extension may name the outputs otherwise.
-    scheduleDestinationRefresh();
 }
 
 void MyMainWindow::on_profileSettingsButton_clicked() {

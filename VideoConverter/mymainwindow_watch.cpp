@@ -112,65 +112,43 @@ void MyMainWindow::foundWatchFileOrDirChange(const QString& path) {
     }
 }
 
-QString MyMainWindow::importedSourceOf(TaskItem* task) const {
-    TaskItem* top = task;
-    while (top != nullptr && top->Parent() != nullptr &&
-           top->Parent()->GetKind() != TaskItem::KIND_ROOT) {
-        top = top->Parent();
-    }
-    return top != nullptr ? m_itemSourcePaths.value(top) : QString();
-}
-
 void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
-    // Every task imported from the path goes: the path is watched once, so
-    // a task left behind would point at a missing file for good.
-    QList<TaskItem*> vanished;
+    // The path is watched once: of several tasks imported from it, the
+    // first goes and the others stay.
+    TaskItem* item = nullptr;
     for (auto it = m_itemSourcePaths.cbegin(); it != m_itemSourcePaths.cend(); ++it) {
         if (it.value() == path && it.key() != nullptr) {
-            vanished.append(it.key());
+            item = it.key();
+            break;
         }
     }
-    // What converts from the path stops with its tasks: no output is
-    // written for a task that has left the list.
-    const QStringList unwritten = vanished.isEmpty() || m_pConversionDialog == nullptr
-                                      ? QStringList()
-                                      : m_pConversionDialog->stopTasksFrom(path);
-    QString sourceName;
-    QString fileName;
+    // Only a task this window still owns.
+    if (item == nullptr || !m_taskItems.contains(item)) {
+        return;
+    }
     const bool selectionWasSet = m_pSelectedItem != nullptr;
-    for (TaskItem* item : vanished) {
-        // Deleting one Blu-ray root deletes its partner root too.
-        if (!m_taskItems.contains(item)) {
-            continue;
-        }
-        // Of a Blu-ray disc's two roots the view shows one, which may be
-        // the partner: both leave the view and the other windows before
-        // either is deleted.
-        QList<TaskItem*> leaving = bdPartnersOf(item);
-        leaving.prepend(item);
-        for (TaskItem* root : leaving) {
-            ui->playerFrame->removeItem(root, true);
-            m_pEditorDialog->removeItem(root, true);
-        }
-        const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
-        for (TaskItem* holder : open) {
-            if (holder != nullptr && item->ContainsItem(holder)) {
-                MainUiPlayerClose();
-                break;
-            }
-        }
-        freeItemSources(item);
-        if (sourceName.isEmpty()) {
-            sourceName = item->GetTaskName();
-        }
-        if (item->IsVideoFileKind() && fileName.isEmpty()) {
-            fileName = item->GetTaskName();
-        }
-        for (TaskItem* root : leaving) {
-            ui->TaskTreeView->TakeTask(root);
-        }
-        emit sendDeleteTaskItem(item);
+    // Of a Blu-ray disc's two roots the view shows one, which may be the
+    // partner: both leave the view and the other windows before either is
+    // deleted.
+    QList<TaskItem*> leaving = bdPartnersOf(item);
+    leaving.prepend(item);
+    for (TaskItem* root : leaving) {
+        ui->playerFrame->removeItem(root, true);
+        m_pEditorDialog->removeItem(root, true);
     }
+    const QList<TaskItem*> open = m_videoTasks.GetItemSources().keys();
+    for (TaskItem* holder : open) {
+        if (holder != nullptr && item->ContainsItem(holder)) {
+            MainUiPlayerClose();
+            break;
+        }
+    }
+    freeItemSources(item);
+    const QString fileName = item->IsVideoFileKind() ? item->GetTaskName() : QString();
+    for (TaskItem* root : leaving) {
+        ui->TaskTreeView->TakeTask(root);
+    }
+    emit sendDeleteTaskItem(item);
     if (selectionWasSet && m_pSelectedItem == nullptr) {
         // The selected task went with its source: no other row takes its
         // place, and nothing of it stays in the controls.
@@ -180,23 +158,14 @@ void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
             box->clear();
         }
     }
-    // Told once per vanished path, after its tasks are gone: the box runs a
-    // nested event loop, in which no pointer to them may be pending. A
-    // conversion stopped (or failed) for the loss is always told, with the
-    // outputs it did not write; otherwise disc folders go without a
+    // Told after the task is gone: the box runs a nested event loop, in
+    // which no pointer to it may be pending. Disc folders go without a
     // message.
-    QString text;
-    if (!unwritten.isEmpty()) {
-        text = tr("The source \"%1\" is no longer there, so its conversion was stopped.",
-                  "源\"%1\"已不存在，因此其转换已停止。")
-                   .arg(sourceName);
-    } else if (!fileName.isEmpty()) {
-        text = tr("The source file \"%1\" doesn't exist.", "源文件\"%1\"不存在。").arg(fileName);
-    }
-    if (!text.isEmpty()) {
+    if (!fileName.isEmpty()) {
         qDebug(" START %s", "notifyUser");
-        Tarvo::Utililty_Qt::notifyUser(text, unwritten.join(QLatin1Char('\n')), QMessageBox::Ok,
-                                       QMessageBox::Warning, QString());
+        Tarvo::Utililty_Qt::notifyUser(
+            tr("The source file \"%1\" doesn't exist.", "源文件\"%1\"不存在。").arg(fileName),
+            QString(), QMessageBox::Ok, QMessageBox::Warning, QString());
         qDebug(" END %s", "notifyUser");
     }
 }

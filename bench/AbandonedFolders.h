@@ -1,16 +1,24 @@
-// The work folders that benchmark runs killed on their way (SIGKILL, a
-// crash) left in the temporary folder: a run removes the ones of its kind
-// when it starts.
+// The work folders of benchmark runs: each is noted, as it is made, as the
+// run's own work (enginecommon::noteMade), so that a run killed on its way
+// (SIGKILL, a crash) leaves a folder the next run knows for its own and
+// removes when it starts. A folder merely named alike is never taken.
 #pragma once
+
+#include <string>
 
 namespace BenchKit {
 
-// Removes from temporaryFolder() every folder of this user that
-// makeFolder(prefix) made ("<prefix>-XXXXXX") and whose run is gone: no
-// process holds its lock and it has not changed for a few seconds (a
-// folder is made an instant before it is locked). Folders of runs that
-// still go on and anything named otherwise stay. Each removal is said on
-// standard output. Answers how many were removed.
+// makeFolder(prefix), noted as this run's own work: its path, "" when it
+// cannot be made.
+std::string makeWorkFolder(const char* prefix);
+// removeFolder(folder); the folder is no longer noted.
+void removeWorkFolder(const std::string& folder);
+
+// Removes from temporaryFolder() the folders makeWorkFolder(prefix) made
+// in runs that have ended and that those runs left, each only while its
+// name still leads to the very folder made. Folders of runs that still go
+// on and anything made otherwise stay. Each removal is said on standard
+// output. Answers how many were removed.
 int sweepAbandonedFolders(const char* prefix);
 
 }  // namespace BenchKit

@@ -102,9 +102,8 @@ std::string temporaryFolder();
 
 // A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure;
 // removeFolder deletes it. It is held locked (flock) from its making until
-// removeFolder or the end of the process and of the children it forked, so
-// that a later run can tell the folder of a killed run from one in use
-// (AbandonedFolders.h).
+// removeFolder or the end of the process and of the children it forked.
+// (AbandonedFolders.h notes it, for the run after a kill to remove.)
 std::string makeFolder(const char* prefix);
 void removeFolder(const std::string& folder);
 

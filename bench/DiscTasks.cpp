@@ -150,7 +150,7 @@ bool discName(const std::string& path, std::string* name) {
 
 bool discTask(const std::string& path, int number, int firstChapter, int lastChapter,
               AVBased::IProfile& profile, AVBased::IDeviceProfile* device,
-              const std::string& work, DiscTask* task, std::string* error) {
+              const std::string& timeline, DiscTask* task, std::string* error) {
     OpenDisc disc;
     if (!disc.open(path, error)) {
         return false;
@@ -175,13 +175,14 @@ bool discTask(const std::string& path, int number, int firstChapter, int lastCha
     const std::string locator = url.GetURL();
     int startMs = 0;
     int endMs = -1;
-    task->stem = baseName(path) + "_Title" + std::to_string(number);
+    task->name = baseName(path);
+    task->suffix = "_Title" + std::to_string(number);
     if (chapters) {
         startMs = static_cast<int>(title->chapterStarts[firstChapter - 1] * 1000);
         endMs = lastChapter < title->chapterCount
                     ? static_cast<int>(title->chapterStarts[lastChapter] * 1000)
                     : static_cast<int>(title->duration * 1000);
-        task->stem +=
+        task->suffix +=
             "_Chapters" + std::to_string(firstChapter) + "-" + std::to_string(lastChapter);
     }
     const AVBased::StreamInfo* video = nullptr;
@@ -212,9 +213,9 @@ bool discTask(const std::string& path, int number, int firstChapter, int lastCha
         return true;
     }
     ImporterPtr edit(disc.manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
-    auto* timeline = edit ? static_cast<AVBased::ISimpleEditTimeLine*>(
-                                edit->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE))
-                          : nullptr;
+    auto* edits = edit ? static_cast<AVBased::ISimpleEditTimeLine*>(
+                             edit->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE))
+                       : nullptr;
     AVBased::SEItemInfo item;
     item.url = locator.c_str();
     item.importerName = AVBased::IMPORTER_DVD;
@@ -225,13 +226,12 @@ bool discTask(const std::string& path, int number, int firstChapter, int lastCha
     AVBased::SEItemFormat media = AVBased::DescribeItemSource(nullptr, video);
     media.sampleRate = audio != nullptr ? audio->sampleRate : 0;
     media.channels = audio != nullptr ? audio->channels : 0;
-    task->source = work + "/" + task->stem + ".seix";
-    const int index = timeline != nullptr && edit->Reset(0)
-                          ? AVBased::StartTaskTimeline(timeline, fitted, item, true, false)
+    task->source = timeline;
+    const int index = edits != nullptr && edit->Reset(0)
+                          ? AVBased::StartTaskTimeline(edits, fitted, item, true, false)
                           : -1;
-    if (index < 0 || !timeline->SetItemSourceInfo(index, &media) ||
-        !timeline->SetItemDeinterlace(index, true) ||
-        !timeline->SaveToFile(task->source.c_str())) {
+    if (index < 0 || !edits->SetItemSourceInfo(index, &media) ||
+        !edits->SetItemDeinterlace(index, true) || !edits->SaveToFile(task->source.c_str())) {
         *error = lastError();
         return false;
     }

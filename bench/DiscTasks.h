@@ -22,7 +22,10 @@ struct DiscTask {
     std::string importer;  // the importer name AddTask takes
     int startMs = 0;       // a remux task's time range
     int lengthMs = -1;
-    std::string stem;  // "<disc>_Title<n>" or "<disc>_Title<n>_Chapters<a>-<b>"
+    // The output's name is name + suffix: the disc's name, then "_Title<n>"
+    // or "_Title<n>_Chapters<a>-<b>".
+    std::string name;
+    std::string suffix;
     // The profile the task is added with: the given one fitted to the title
     // as the program's DVD job fits it.
     std::unique_ptr<TaskOutputProfile> profile;
@@ -42,10 +45,10 @@ bool discName(const std::string& path, std::string* name);
 // The task converting title (chapters first to last, 0 and 0: the whole
 // title) of the disc at path with profile, fitted through device as the
 // program's DVD job fits it; a timeline task's timeline (deinterlaced, as a
-// DVD title is by default) is written into work. False with *error set when
-// the disc, the title or the chapters cannot be had.
+// DVD title is by default) is written to the file timeline. False with
+// *error set when the disc, the title or the chapters cannot be had.
 bool discTask(const std::string& path, int title, int firstChapter, int lastChapter,
               AVBased::IProfile& profile, AVBased::IDeviceProfile* device,
-              const std::string& work, DiscTask* task, std::string* error);
+              const std::string& timeline, DiscTask* task, std::string* error);
 
 }  // namespace DiscTasks

@@ -80,6 +80,7 @@
 #include "ConvertTasks.h"
 #include "DiscTasks.h"
 #include "DiscTitles.h"
+#include "HiddenNames.h"
 #include "ProgramTasks.h"
 #include "pathnaming.h"
 
@@ -116,7 +117,7 @@ struct Options {
     int nice = 0;
 };
 
-// The work folders of this program's runs (makeFolder's prefixes): the
+// The work folders of this program's runs (makeWorkFolder's prefixes): the
 // benchmark's and a conversion run's.
 constexpr const char* kBenchmarkFolder = "convert-bench";
 constexpr const char* kRunFolder = "convert-bench-run";
@@ -132,7 +133,7 @@ void sweepKilledRuns() {
 // the signal.
 void leaveOnInterrupt(const std::string& folder) {
     if (const int signal = interrupted()) {
-        removeFolder(folder);
+        removeWorkFolder(folder);
         std::printf("interrupted by signal %d (%s)\n", signal, strsignal(signal));
         endBySignal(signal);
     }
@@ -142,7 +143,7 @@ int benchmark(const Options& o) {
     setNice(o.nice);
     catchInterrupts();
     sweepKilledRuns();
-    const std::string folder = makeFolder(kBenchmarkFolder);
+    const std::string folder = makeWorkFolder(kBenchmarkFolder);
     if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
@@ -157,7 +158,7 @@ int benchmark(const Options& o) {
     if (!makeSource(source, 1920, 1080, o.fps, o.seconds)) {
         leaveOnInterrupt(folder);
         std::fprintf(stderr, "cannot make the source\n");
-        removeFolder(folder);
+        removeWorkFolder(folder);
         return 1;
     }
 
@@ -191,7 +192,7 @@ int benchmark(const Options& o) {
                     fit, 0.85 * fit);
     }
     std::printf("load average after: %s\n", loadAverage().c_str());
-    removeFolder(folder);
+    removeWorkFolder(folder);
     if (speed.ratios.empty()) {
         std::printf("ratio=n/a (a conversion failed)\n");
         return 1;
@@ -315,17 +316,34 @@ std::string freeOutput(const std::string& stem, const std::string& wanted,
     return makePath(stem.c_str(), wanted.c_str(), takenBy(earlier));
 }
 
+// The output named name + suffix + extension in out, made free by the
+// program's naming rule. A whole name beyond the folder's limit is cut in
+// name, on whole UTF-8 characters, so that the suffix (a title's number)
+// stays whole, also with a count "(n)" up to 99 after it.
+std::string namedOutput(const std::string& name, const std::string& suffix,
+                        const std::string& extension, const std::string& out,
+                        const std::vector<Job>& earlier) {
+    const std::size_t limit = enginecommon::nameLimit(out);
+    const std::size_t fixed = suffix.size() + std::strlen("(99)") + extension.size();
+    const std::string stem =
+        (name.size() + suffix.size() + extension.size() <= limit
+             ? name
+             : enginecommon::fitName(name, limit > fixed ? limit - fixed : 1)) +
+        suffix;
+    return freeOutput(stem, out + "/" + stem + extension, earlier);
+}
+
 // The output of input in out: the input's name without its extension, the
-// suffix, then extension ("" keeps the input's own), made free by the
-// program's naming rule.
+// suffix, then extension ("" keeps the input's own), as namedOutput names
+// it.
 std::string outputFor(const std::string& input, const std::string& out, const std::string& suffix,
                       const std::string& extension, const std::vector<Job>& earlier) {
     const std::string name = fileName(input);
     const std::size_t dot = name.rfind('.');
-    const std::string stem = (dot == std::string::npos ? name : name.substr(0, dot)) + suffix;
     const std::string ext =
         !extension.empty() ? extension : dot == std::string::npos ? "" : name.substr(dot);
-    return freeOutput(stem, out + "/" + stem + ext, earlier);
+    return namedOutput(dot == std::string::npos ? name : name.substr(0, dot), suffix, ext, out,
+                       earlier);
 }
 
 // The job of one input, added to converter as the program adds it.
@@ -345,13 +363,13 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     if (disc.title > 0 && !isBluray(input)) {
         DiscTasks::DiscTask task;
         if (!DiscTasks::discTask(input, disc.title, disc.firstChapter, disc.lastChapter, profile,
-                                 maker.device(), work, &task, &job.error)) {
+                                 maker.device(), work + "/task" + std::to_string(n) + ".seix",
+                                 &task, &job.error)) {
             return job;
         }
         // A DVD title keeps its program stream for ".*".
-        job.output = freeOutput(task.stem,
-                                out + "/" + task.stem + (extension == ".*" ? ".VOB" : extension),
-                                earlier);
+        job.output = namedOutput(task.name, task.suffix, extension == ".*" ? ".VOB" : extension,
+                                 out, earlier);
         GetTarvoException()->Clear();
         job.id = converter.AddTask(task.source.c_str(), job.output.c_str(),
                                    task.profile->profile(), 0, task.importer.c_str());
@@ -419,7 +437,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     }
     catchInterrupts();
     sweepKilledRuns();
-    const std::string work = makeFolder(kRunFolder);
+    const std::string work = makeWorkFolder(kRunFolder);
     if (work.empty()) {
         std::perror("mkdtemp");
         return 1;
@@ -460,7 +478,8 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         std::printf("%s\n  state=%d (%s)\n", inputs[i].c_str(), state,
                     state >= 0 && state <= 5 ? kStateNames[state] : "not added");
         if (state == AVBased::CONVERT_TASK_FINISHED) {
-            const std::string& o = job.output;
+            // The name written: another file may have been at job.output.
+            const std::string o = info->outputPath[0] != '\0' ? info->outputPath : job.output;
             if (exists(o)) {
                 std::printf("  output=%s\n", o.c_str());
             }
@@ -480,7 +499,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     }
     converter.reset();
     GetTarvoLogger()->CloseLog();
-    removeFolder(work);
+    removeWorkFolder(work);
     return failures == 0 ? 0 : 1;
 }
 

@@ -353,13 +353,13 @@ category(109, "3D Video", "glasses", "3D", [
 # Lossless copies take the streams over unchanged ("lossless" bit 1: streams
 # may be copied; bit 2 as well: subtitles are taken along).
 category(110, "Lossless Copy", "copy", "COPY", [
-    remux(10001702, "Copy Streams (Same Format)", "Keeps the source's format, no re-encoding",
+    remux(10001702, "Copy Streams (Same Format)", "All video and audio streams in the source's format, no re-encoding",
           ".*", label="COPY"),
     remux(10001703, "MKV Lossless Copy", "All video, audio and subtitle streams into Matroska",
           ".mkv", stream_kind=3, lossless=3, label="MKV"),
-    remux(10001704, "MP4 Lossless Copy", "Video and audio streams into MPEG-4, no re-encoding",
+    remux(10001704, "MP4 Lossless Copy", "All video and audio streams into MPEG-4, no re-encoding",
           ".mp4", label="MP4"),
-    remux(10001705, "MOV Lossless Copy", "Video and audio streams into QuickTime", ".mov",
+    remux(10001705, "MOV Lossless Copy", "All video and audio streams into QuickTime", ".mov",
           label="MOV"),
 ])
 
@@ -523,13 +523,13 @@ CHINESE = {
     "3D AVI Red/Blue Anaglyph": "3D AVI 红蓝立体",
     "Anaglyph 3D in an AVI file": "AVI 文件中的立体 3D",
     "Copy Streams (Same Format)": "复制流 (相同格式)",
-    "Keeps the source's format, no re-encoding": "保持源文件的格式，不重新编码",
+    "All video and audio streams in the source's format, no re-encoding": "所有视频和音频流，保持源文件的格式，不重新编码",
     "MKV Lossless Copy": "MKV 无损复制",
     "All video, audio and subtitle streams into Matroska": "所有视频、音频和字幕流存入 Matroska",
     "MP4 Lossless Copy": "MP4 无损复制",
-    "Video and audio streams into MPEG-4, no re-encoding": "视频和音频流存入 MPEG-4，不重新编码",
+    "All video and audio streams into MPEG-4, no re-encoding": "所有视频和音频流存入 MPEG-4，不重新编码",
     "MOV Lossless Copy": "MOV 无损复制",
-    "Video and audio streams into QuickTime": "视频和音频流存入 QuickTime",
+    "All video and audio streams into QuickTime": "所有视频和音频流存入 QuickTime",
     "MKV Multi-track (H.264)": "MKV 多轨道 (H.264)",
     "Several audio and subtitle tracks in Matroska": "Matroska 中的多条音轨和字幕轨",
     "MP4 Multi-track (H.264)": "MP4 多轨道 (H.264)",

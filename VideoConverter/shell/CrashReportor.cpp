@@ -190,19 +190,6 @@ void CrashReportor::collectSystemInfo() {
 }
 
 void CrashReportor::showCrashedNotice() {
-    const QString crashed = tr("Crashed!", "软件崩溃!");
-    if (!supportAddress().isEmpty()) {
-        fatalErrorText(crashed, QString(), QMessageBox::Ok, QMessageBox::Critical, QString());
-        return;
-    }
-    // With nobody to write to the user still learns where the report and
-    // the run log lie: the reporter writes into the per-user data folder,
-    // where the run log has moved before the reporter is set up.
-    const DataFolderLink folder = dataFolderLink();
-    Tarvo::Utililty_Qt::notifyUser(
-        tr("%1 <br><br>The crash report and the run log are in the following folder:<br> <a "
-           "href=\"%2\">%3</a>. <br>",
-           "%1 <br><br>崩溃报告和运行日志位于以下文件夹:<br> <a href=\"%2\">%3</a>. <br>")
-            .arg(crashed, folder.target, folder.shown),
-        QString(), QMessageBox::Ok, QMessageBox::Critical, QString());
+    fatalErrorText(tr("Crashed!", "软件崩溃!"), QString(), QMessageBox::Ok, QMessageBox::Critical,
+                   QString());
 }

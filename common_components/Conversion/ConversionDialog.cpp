@@ -95,40 +95,9 @@ int ConversionDialog::taskCount() const {
     return model->count();
 }
 
-void ConversionDialog::addRowSource(int firstRow, const QString& source) {
-    for (int row = qMax(firstRow, 0); row < model->count(); ++row) {
-        QStringList& sources = model->itemAt(row)->sources;
-        if (!sources.contains(source)) {
-            sources.append(source);
-        }
-    }
-}
-
-QStringList ConversionDialog::stopTasksFrom(const QString& source) {
-    QStringList unwritten;
-    if (avConverter == nullptr || model->currentConverter() == nullptr) {
-        return unwritten;
-    }
-    // The rows of a batch whose window was closed are history: what they
-    // did not write was told then.
-    const bool shown = isVisible();
-    for (ConversionItem* row : model->items()) {
-        if (!row->sources.contains(source) || row->taskInfo == nullptr) {
-            continue;
-        }
-        const bool pending = row->pending() && row->taskId >= 0;
-        if (pending) {
-            avConverter->CancelTask(row->taskId);
-        }
-        // Stopped now, or ended already without its output (the source may
-        // have gone from under it before it was missed here).
-        if (pending ||
-            (shown && row->taskInfo->state.load() != AVBased::CONVERT_TASK_FINISHED)) {
-            unwritten.append(row->outputName);
-        }
-    }
-    ui->conversionTreeView->viewport()->update();
-    return unwritten;
+QString ConversionDialog::outputPath(int row) const {
+    const ConversionItem* item = model->itemAt(row);
+    return item == nullptr ? QString() : item->outputPath();
 }
 
 QByteArray ConversionDialog::timelineFilePath(int row) const {
@@ -193,13 +162,11 @@ void ConversionDialog::on_startButton_clicked() {
         // Nothing runs: the window stays startable and says why; a paused
         // batch stays paused, its time going on.
         runningClock.stop();
-        keepSystemAwake(true);
+        updateTimer->stop();
         if (firstStart) {
+            keepSystemAwake(true);
             startTime = 0;
             batchClock.reset();
-        }
-        if (before != BatchState::Paused) {
-            updateTimer->stop();
         }
         state = before == BatchState::Paused ? BatchState::Paused : BatchState::Idle;
         applyStateTexts();
@@ -236,28 +203,16 @@ void ConversionDialog::pauseConversion() {
     runningClock.stop();
     state = BatchState::Paused;
     applyStateTexts();
-    // The poll goes on, for the time elapsed only (see OnUpdate).
+    // No poll while paused: the labels stand until the batch runs again. The
+    // time elapsed counts from the first start, paused spans included.
+    updateTimer->stop();
     avConverter->Pause();
-    keepSystemAwake(true);
     ui->conversionTreeView->viewport()->update();
     ui->cancelButton->setEnabled(true);
 }
 
 void ConversionDialog::OnUpdate() {
     if (startTime == 0) {
-        return;
-    }
-    if (state == BatchState::Paused && (avConverter == nullptr || avConverter->HasPendingTasks())) {
-        // Nothing converts: what was in flight settles and the time elapsed
-        // moves on; the estimate of the time left waits for the batch to
-        // run again. (A paused batch whose tasks were all stopped is
-        // complete.)
-        ui->conversionTreeView->reset();
-        const ConversionTotals totals = sumConversionProgress(model->items());
-        showElapsed();
-        shownSize = byteSizeToString(totals.bytesWritten);
-        ui->totalSizeLabel->setText(shownSize);
-        ui->progressBar->setValue(static_cast<int>(totals.progress));
         return;
     }
     ui->conversionTreeView->reset();

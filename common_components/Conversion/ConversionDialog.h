@@ -4,7 +4,8 @@
 // converter (SetupConversion) and adds the tasks, then the main window shows
 // it and presses its start button by program. A 500 ms poll then shows
 // per-task and total progress, speed, time left and size written, keeps the
-// computer awake while the batch runs, and at the end announces completion
+// computer awake while the batch runs (a pause stops the poll and keeps the
+// computer awake), and at the end announces completion
 // (MakeNoise "Complete") and, when asked, requests a shut-down.
 //
 // Ownership: the window owns the converter of the current batch (released
@@ -83,18 +84,18 @@ public:
                            double sourceStart);
 
     int taskCount() const;
-    // The rows from firstRow to the last are made from source too (a path
-    // the main window imported tasks from).
-    void addRowSource(int firstRow, const QString& source);
-    // The source is gone: the converter's task of every row made from it
-    // that has not ended is cancelled, the other rows go on. The output
-    // names of the rows made from it that are not written: those stopped
-    // and, while the window shows their batch, those that had ended without
-    // their output.
-    QStringList stopTasksFrom(const QString& source);
     // The row's ".seix" file as UTF-8; empty when the row has none or there
     // is no such row.
     QByteArray timelineFilePath(int row) const;
+    // The path the row's output was written under once its task finished:
+    // its destination, or the free name the converter took when another file
+    // was there; the destination before. Empty for no such row.
+    QString outputPath(int row) const;
+    // Whether the conversions added from now on may replace the file at
+    // their destination (the user's Overwrite rule): only the file there when
+    // the task is added. Otherwise a file there stays and the output takes
+    // the next free name. Full disc copies never replace.
+    void setReplaceExisting(bool replace) { replaceExisting = replace; }
     // Kept for the next set-up.
     void setCpuCoreCount(int count) { cpuCoreCount = count; }
     void setMaxProcessCount(int count) { maxProcessCount = count; }
@@ -147,6 +148,8 @@ private slots:
 private:
     enum class BatchState { Idle, Running, Paused, Completed };
 
+    // The converter's flags for a conversion task (setReplaceExisting).
+    int taskFlags() const;
     void pauseConversion();
     void resetProgressLabels();
     void deleteTimelineFiles();
@@ -177,6 +180,7 @@ private:
     qint64 startTime = 0;
     int cpuCoreCount = 0;
     int maxProcessCount = 0;
+    bool replaceExisting = false;
     int m_converterProcessCount = 0;
     ConversionItemModel* model = nullptr;
     Ui_MyConversionDialogClass* ui = nullptr;

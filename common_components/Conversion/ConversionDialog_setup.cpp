@@ -33,8 +33,8 @@ std::unique_ptr<ConversionItem> makeRow(AVBased::IAVConverter* converter, int ta
     RunTemporaries::noteOutputFolder(QFileInfo(destination).absolutePath());
     auto row = std::make_unique<ConversionItem>();
     row->taskInfo = converter->GetTaskInfo(taskId);
-    row->taskId = taskId;
     row->outputName = QFileInfo(destination).fileName();
+    row->destination = destination;
     return row;
 }
 
@@ -53,6 +53,10 @@ double timelineDuration(const AVBased::SEItemInfo& record, double sourceDuration
 }
 
 }  // namespace
+
+int ConversionDialog::taskFlags() const {
+    return replaceExisting ? AVBased::CONVERT_TASK_REPLACE : 0;
+}
 
 void ConversionDialog::setConverterFactory(ConverterFactory factory) {
     g_converterFactory = factory != nullptr ? factory : &CreateAVConverter;
@@ -140,7 +144,8 @@ bool ConversionDialog::AddRemuxTask(const char* source, const char* destination,
         qDebug() << "AddTask()" << source << destination;
         qDebug() << "Unicode encode (outputFileFullPath) = " << destination;
         GetTarvoException()->Clear();
-        const int id = avConverter->AddTask(source, destination, profile, 0, importerName);
+        const int id = avConverter->AddTask(source, destination, profile, taskFlags(),
+                                            importerName);
         if (id == -1) {
             TARVO_THROW_LAST_ERROR("Can't AddTask");
         }
@@ -227,7 +232,7 @@ bool ConversionDialog::AddConversionItem(AVBased::IAVImporter* importer,
 
         GetTarvoException()->Clear();
         const int id = avConverter->AddTask(timelineFile->GetFileName().c_str(), destination,
-                                            profile, 0, AVBased::IMPORTER_SIMPLE_EDIT);
+                                            profile, taskFlags(), AVBased::IMPORTER_SIMPLE_EDIT);
         if (id == -1) {
             TARVO_THROW_LAST_ERROR("Can't AddTask");
         }

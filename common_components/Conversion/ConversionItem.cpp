@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include <QFileInfo>
+
 void ConversionItem::keepFinalInfo() {
     if (taskInfo == nullptr || keepsFinalInfo()) {
         return;
@@ -12,6 +14,10 @@ void ConversionItem::keepFinalInfo() {
     finalInfo.timeLeft.store(taskInfo->timeLeft.load());
     finalInfo.progress.store(taskInfo->progress.load());
     finalInfo.bytesWritten.store(taskInfo->bytesWritten.load());
+    if (finalInfo.state.load() == AVBased::CONVERT_TASK_FINISHED) {
+        std::memcpy(finalInfo.outputPath, taskInfo->outputPath, sizeof finalInfo.outputPath);
+        finalInfo.outputPath[sizeof finalInfo.outputPath - 1] = '\0';
+    }
     if (finalInfo.state.load() == AVBased::CONVERT_TASK_ERROR) {
         finalInfo.failure.store(taskInfo->failure.load());
         std::memcpy(finalInfo.failureReason, taskInfo->failureReason,
@@ -19,15 +25,6 @@ void ConversionItem::keepFinalInfo() {
         finalInfo.failureReason[sizeof finalInfo.failureReason - 1] = '\0';
     }
     taskInfo = &finalInfo;
-}
-
-bool ConversionItem::pending() const {
-    if (taskInfo == nullptr) {
-        return false;
-    }
-    const int state = taskInfo->state.load();
-    return state == AVBased::CONVERT_TASK_WAITING || state == AVBased::CONVERT_TASK_RUNNING ||
-           state == AVBased::CONVERT_TASK_PAUSED;
 }
 
 bool ConversionItem::failed() const {
@@ -53,4 +50,28 @@ QString ConversionItem::timelineFilePath() const {
         return QString();
     }
     return QString::fromStdString(timelineFile->GetFileName());
+}
+
+namespace {
+
+// The path the record says the output was written under; "" before the
+// task finished (the field is complete once the state says so).
+QString writtenPath(const AVBased::ConvertTaskInfo* info) {
+    if (info == nullptr || info->state.load() != AVBased::CONVERT_TASK_FINISHED) {
+        return QString();
+    }
+    const char* path = info->outputPath;
+    return QString::fromUtf8(path, static_cast<int>(qstrnlen(path, sizeof info->outputPath)));
+}
+
+}  // namespace
+
+QString ConversionItem::outputPath() const {
+    const QString written = writtenPath(taskInfo);
+    return written.isEmpty() ? destination : written;
+}
+
+QString ConversionItem::shownName() const {
+    const QString written = writtenPath(taskInfo);
+    return written.isEmpty() ? outputName : QFileInfo(written).fileName();
 }

@@ -12,7 +12,6 @@
 #include <memory>
 
 #include <QString>
-#include <QStringList>
 
 #include "AVBased/converter.h"
 #include "TmpFile.h"
@@ -27,13 +26,10 @@ struct ConversionItem {
     AVBased::ConvertTaskInfo* taskInfo = nullptr;
     // File-name part of the output path.
     QString outputName;
+    // The output path the task was added with.
+    QString destination;
     // Seconds the task covers, as far as known when it was added; 0 unknown.
     double duration = 0.0;
-    // The converter's id of the task; -1 none.
-    int taskId = -1;
-    // The sources the output is made from, as the main window names them
-    // (the paths it imported them from); several for a merged output.
-    QStringList sources;
 
     // Copies the converter's record into finalInfo and points taskInfo at
     // that copy. Call while the record is still valid. Repeated calls do
@@ -42,8 +38,13 @@ struct ConversionItem {
     bool keepsFinalInfo() const { return taskInfo == &finalInfo; }
     // The row's timeline file, "" when it has none.
     QString timelineFilePath() const;
-    // Whether the task waits, runs or is paused.
-    bool pending() const;
+    // The path the output was written under once the task finished (the
+    // converter's record says: the destination, or the free name taken when
+    // another file was there); the destination before.
+    QString outputPath() const;
+    // The file name the row shows: the one written once the task finished,
+    // outputName before.
+    QString shownName() const;
     // Whether the task ended in error, and why (AVBased::ConvertFailure and
     // the converter's detail); CONVERT_FAILURE_NONE and "" otherwise.
     bool failed() const;

@@ -79,7 +79,7 @@ QVariant ConversionItemModel::data(const QModelIndex& index, int role) const {
         case 0:
             return index.row() + 1;
         case 1:
-            return item->outputName;
+            return item->shownName();
         case 2:
             if (converter != nullptr && state != AVBased::CONVERT_TASK_FINISHED) {
                 return item->taskInfo->progress.load();

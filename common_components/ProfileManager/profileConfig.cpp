@@ -51,10 +51,9 @@ void ProfileConfig::ondataFromCatNode(QVariant& out, QVariant key, CatData*) {
 
 void ProfileConfig::ondataFromLnkNode(QVariant& out, QVariant key, LnkData* link) {
     QString name = key.toString();
-    // Only the link's own icon follows its base profile; the star mark keeps
-    // its "star" key whatever the link is.
-    const bool iconRequest = key.type() == QVariant::Int;
-    if (iconRequest && link != nullptr && (isCustomID(link->ID) || isRecentID(link->ID))) {
+    // A Custom or Recent link asks for its base profile's icon, whatever
+    // the request (its star mark too).
+    if (link != nullptr && (isCustomID(link->ID) || isRecentID(link->ID))) {
         name = QString::number(link->BaseID);
         if (isCustomID(link->BaseID) && m_manager != nullptr) {
             for (const LnkData& other : m_manager->links()) {
@@ -93,20 +92,22 @@ AVBased::IProfile* ProfileConfig::createDefaultProfile() {
         if (m_manager == nullptr) {
             return static_cast<AVBased::IProfile*>(nullptr);
         }
-        if (m_defaultID == 0) {
-            m_defaultProblem = {m_systemLibPath,
-                                m_systemLinkCount == 0
-                                    ? QStringLiteral("it is empty: it holds no profile")
-                                    : QStringLiteral("it names no default profile (DefaultID)")};
-            return static_cast<AVBased::IProfile*>(nullptr);
-        }
         LnkData link;
         link.ID = m_defaultID;
         link.BaseID = 0;
         const QString path = m_manager->profileFilePath(link);
         GetTarvoException()->Clear();
         AVBased::IProfile* profile = m_manager->loadProfile(link);
-        if (profile == nullptr) {
+        if (profile == nullptr && m_defaultID == 0) {
+            // The library names no default: the reason lies in the library.
+            QString reason = QStringLiteral("it names no default profile (DefaultID)");
+            if (m_systemLinkCount == 0) {
+                reason = m_libraryProblem.isEmpty()
+                             ? QStringLiteral("it is empty: it holds no profile")
+                             : QStringLiteral("it is unreadable: ") + m_libraryProblem.reason;
+            }
+            m_defaultProblem = {m_systemLibPath, reason};
+        } else if (profile == nullptr) {
             QString reason = QFileInfo::exists(path)
                                  ? QString::fromUtf8(GetTarvoException()->GetMessage())
                                  : QStringLiteral("the file does not exist");

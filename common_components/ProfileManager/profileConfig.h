@@ -72,12 +72,12 @@ public:
 
     // The complete load of the three library files into the node manager's
     // lists. Boundary: false with the thread's error object set when the
-    // system library is missing (ERR_PROFILE_LIB_MISSING, its path), is not
-    // a library, or is damaged before its first profile
-    // (ERR_PROFILE_XML_UNREADABLE); then libraryProblem() names the file and
-    // the reason. A system library damaged further on gives the profiles
-    // read before the damage: true, with libraryProblem() naming the damage.
-    // Broken user files are backed up and replaced.
+    // system library is missing (ERR_PROFILE_LIB_MISSING, its path) or is
+    // not a library (ERR_PROFILE_XML_UNREADABLE); then libraryProblem()
+    // names the file and the reason. A damaged system library gives what was
+    // read before the damage, no profile perhaps: true, with
+    // libraryProblem() naming the damage. Broken user files are backed up
+    // and replaced.
     bool execLoadData();
     FileProblem libraryProblem() const { return m_libraryProblem; }
     // How many profile links the last load took from the system library.
@@ -103,9 +103,9 @@ public:
     // profile's); an empty icon when there is none. Boundary: a null profile
     // records ERR_BAD_POINTER.
     QIcon getProfileIcon(AVBased::IProfile* profile);
-    // The profile named by DefaultID, owned by the caller, or null. Boundary.
-    // After a null answer defaultProfileProblem() says which file failed and
-    // why.
+    // The profile named by DefaultID (the file of ID 0 for a library without
+    // one), owned by the caller, or null. Boundary. After a null answer
+    // defaultProfileProblem() says which file failed and why.
     AVBased::IProfile* createDefaultProfile();
     FileProblem defaultProfileProblem() const { return m_defaultProblem; }
 

@@ -66,7 +66,9 @@ bool ProfileLib::LoadFile(const QString& path) {
 }
 
 bool ProfileLib::isDamaged() const {
-    return m_parseError && m_document.ErrorId() != TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY;
+    // A file of white space is an empty library; any other content TinyXML
+    // stopped in is damaged, a file holding no XML at all included.
+    return m_parseError && !LoadedEmptyFile();
 }
 
 // ---- ProfileSerial -------------------------------------------------------------

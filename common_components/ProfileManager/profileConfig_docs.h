@@ -32,8 +32,8 @@ public:
     // (the one the damage cut short is left out), and the flag set.
     bool LoadFile(const QString& path) override;
     bool hasParseError() const { return m_parseError; }
-    // A parse error other than a file without any element (which reads as a
-    // library without records).
+    // A load error other than a file of white space (which reads as a
+    // library without records); content that is not XML at all is damaged.
     bool isDamaged() const;
 
 private:

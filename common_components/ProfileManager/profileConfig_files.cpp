@@ -206,8 +206,7 @@ bool ProfileConfig::execLoadData() {
         TARVO_BOUNDARY_VOID([&] { loadProfileLib(user, selection.get(), false); });
 
         // System library: a damaged one gives the profiles read before the
-        // damage and stays named with its fault; one that gives none is
-        // never taken for an empty library.
+        // damage, none perhaps, and stays named with its fault.
         ProfileLib system;
         try {
             system.LoadFile(m_systemLibPath);
@@ -218,21 +217,12 @@ bool ProfileConfig::execLoadData() {
                                  libraryProblemText(m_libraryProblem).constData(), __LINE__,
                                  __FILE__);
         }
-        CatList& categories = m_manager->m_categories;
-        LnkList& links = m_manager->m_links;
-        const std::size_t userCategories = categories.size();
+        const LnkList& links = m_manager->m_links;
         const std::size_t userLinks = links.size();
         TARVO_BOUNDARY_VOID([&] { loadProfileLib(system, selection.get(), true); });
         m_systemLinkCount = static_cast<int>(links.size() - userLinks);
         if (system.isDamaged()) {
             m_libraryProblem = {m_systemLibPath, system.LoadErrorText()};
-            if (m_systemLinkCount == 0) {
-                categories.resize(userCategories);
-                links.resize(userLinks);
-                m_libraryProblem.reason += QStringLiteral("; no profile can be read from it");
-                TARVO_THROW(ERR_PROFILE_XML_UNREADABLE,
-                            libraryProblemText(m_libraryProblem).constData());
-            }
             qWarning() << Q_FUNC_INFO << "damaged" << m_systemLibPath << m_libraryProblem.reason
                        << "-" << m_systemLinkCount << "profiles read";
             if (selection && selection->levelRead() > 0) {

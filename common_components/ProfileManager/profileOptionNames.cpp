@@ -1,24 +1,14 @@
 #include "profileOptionNames.h"
 
-#include <QCoreApplication>
 #include <climits>
 
 namespace {
 
-// The names are translated in the context "QObject", the Chinese text being
-// the comment the catalog takes as its translation.
-const char kContext[] = "QObject";
+const char kOriginal[] = "original";
+const char kAuto[] = "auto";
 
-const OptionNameMap::Name kOriginal = QT_TRANSLATE_NOOP3("QObject", "original", "原始");
-const OptionNameMap::Name kAuto = QT_TRANSLATE_NOOP3("QObject", "auto", "自动");
-
-QString translated(const OptionNameMap::Name& name) {
-    return QCoreApplication::translate(kContext, name.english, name.chinese);
-}
-
-bool names(const OptionNameMap::Name& name, const QString& text) {
-    return text.compare(QLatin1String(name.english), Qt::CaseInsensitive) == 0 ||
-           text.compare(translated(name), Qt::CaseInsensitive) == 0;
+bool names(const QString& name, const QString& text) {
+    return text.compare(name, Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -28,7 +18,7 @@ QStringList OptionNameMap::translate(const QStringList& items) const {
     out.reserve(items.size());
     for (const QString& item : items) {
         const int key = item.toInt();
-        out.append(m_names.contains(key) ? translated(m_names.value(key)) : item);
+        out.append(m_names.contains(key) ? m_names.value(key) : item);
     }
     return out;
 }
@@ -43,39 +33,39 @@ int OptionNameMap::valueOf(const QString& text) const {
 }
 
 QString OptionNameMap::nameOf(int key) const {
-    return m_names.contains(key) ? translated(m_names.value(key)) : QString();
+    return m_names.value(key);
 }
 
 OptionNameTable::OptionNameTable()
-    : channelNames({{1, QT_TRANSLATE_NOOP3("QObject", "Mono", "单声道")},
-                    {2, QT_TRANSLATE_NOOP3("QObject", "Stereo", "立体声")},
-                    {6, QT_TRANSLATE_NOOP3("QObject", "5.1 Channels", "5.1 声道")},
-                    {8, QT_TRANSLATE_NOOP3("QObject", "7.1 Channels", "7.1 声道")}}),
-      bitrateNames({{-1, kAuto},
-                    {0, kOriginal},
-                    {1, QT_TRANSLATE_NOOP3("QObject", "high quality", "高质量")},
-                    {2, QT_TRANSLATE_NOOP3("QObject", "medium quality", "中等质量")},
-                    {3, QT_TRANSLATE_NOOP3("QObject", "low quality", "低质量")}}),
-      frameRateNames({{-1, kAuto}, {0, kOriginal}}),
-      mode3DNames({{1, QT_TRANSLATE_NOOP3("QObject", "Red/Blue Anaglyph", "红/蓝 立体")},
-                   {2, QT_TRANSLATE_NOOP3("QObject", "Red/Green Anaglyph", "红/绿 立体")},
-                   {3, QT_TRANSLATE_NOOP3("QObject", "Left/Right Mode", "左右模式")},
-                   {4, QT_TRANSLATE_NOOP3("QObject", "Top/Bottom Mode", "上下模式")}}) {}
+    : channelNames({{1, QStringLiteral("Mono")},
+                    {2, QStringLiteral("Stereo")},
+                    {6, QStringLiteral("5.1 Channels")},
+                    {8, QStringLiteral("7.1 Channels")}}),
+      bitrateNames({{-1, QLatin1String(kAuto)},
+                    {0, QLatin1String(kOriginal)},
+                    {1, QStringLiteral("high quality")},
+                    {2, QStringLiteral("medium quality")},
+                    {3, QStringLiteral("low quality")}}),
+      frameRateNames({{-1, QLatin1String(kAuto)}, {0, QLatin1String(kOriginal)}}),
+      mode3DNames({{1, QStringLiteral("Red/Blue Anaglyph")},
+                   {2, QStringLiteral("Red/Green Anaglyph")},
+                   {3, QStringLiteral("Left/Right Mode")},
+                   {4, QStringLiteral("Top/Bottom Mode")}}) {}
 
 QString OptionNameTable::originalText() const {
-    return translated(kOriginal);
+    return QLatin1String(kOriginal);
 }
 
 QString OptionNameTable::autoText() const {
-    return translated(kAuto);
+    return QLatin1String(kAuto);
 }
 
 bool OptionNameTable::isOriginalText(const QString& text) const {
-    return names(kOriginal, text);
+    return names(QLatin1String(kOriginal), text);
 }
 
 bool OptionNameTable::isAutoText(const QString& text) const {
-    return names(kAuto, text);
+    return names(QLatin1String(kAuto), text);
 }
 
 const OptionNameTable& optionNameTable() {

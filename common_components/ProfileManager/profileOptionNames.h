@@ -3,11 +3,9 @@
 // source's value) and "auto" (-1), the channel counts, the video bitrate's
 // quality codes and the 3D modes.
 //
-// One process-wide table (optionNameTable()). Each map keeps its keys with
-// the English name; a name is given in the current interface language, and
-// a text is recognised in English or in the current language, ignoring
-// case, so a value typed in either language and a combo filled before a
-// language switch both read back. GUI thread (the names are translated).
+// One process-wide table (optionNameTable()). The names are the same in
+// every interface language; a text names a value when it equals the name
+// ignoring case. Any thread (the table is made once and never changed).
 #pragma once
 
 #include <QMap>
@@ -16,37 +14,30 @@
 
 class OptionNameMap {
 public:
-    struct Name {
-        const char* english;
-        const char* chinese;
-    };
-
     OptionNameMap() = default;
-    explicit OptionNameMap(const QMap<int, Name>& names) : m_names(names) {}
+    explicit OptionNameMap(const QMap<int, QString>& names) : m_names(names) {}
 
     // Every item read as a decimal integer (0 when it does not read) and
     // replaced by its name when that integer is a key; other items stay.
     QStringList translate(const QStringList& items) const;
-    // The first key, in ascending order, whose name is text (either
-    // language, ignoring case); INT_MAX when there is none.
+    // The first key, in ascending order, whose name is text ignoring case;
+    // INT_MAX when there is none.
     int valueOf(const QString& text) const;
-    // The key's name in the current language; "" for no such key.
+    // The key's name; "" for no such key.
     QString nameOf(int key) const;
     bool contains(int key) const { return m_names.contains(key); }
 
 private:
-    QMap<int, Name> m_names;
+    QMap<int, QString> m_names;
 };
 
 class OptionNameTable {
 public:
     OptionNameTable();
 
-    // "original" and "auto" in the current language.
     QString originalText() const;
     QString autoText() const;
-    // Whether text names "original" or "auto" (either language, ignoring
-    // case).
+    // Whether text names "original" or "auto" (ignoring case).
     bool isOriginalText(const QString& text) const;
     bool isAutoText(const QString& text) const;
 

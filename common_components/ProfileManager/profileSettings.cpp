@@ -123,6 +123,7 @@ void frmProfileSettings::setProfileTask(ProfileTask* task) {
         m_pBoundTask = task;
         task->changed = false;
         m_pSnapshot = task->profile->Clone();
+        keepForCancel();
         showProfileSteps(task->profile);
     });
 }
@@ -301,25 +302,26 @@ void frmProfileSettings::closeEvent(QCloseEvent* event) {
     reject();
 }
 
+void frmProfileSettings::keepForCancel() {
+    if (m_pCancelPoint != nullptr) {
+        m_pCancelPoint->Release();
+        m_pCancelPoint = nullptr;
+    }
+    if (m_pBoundTask != nullptr && m_pBoundTask->profile != nullptr) {
+        m_pCancelPoint = m_pBoundTask->profile->Clone();
+    }
+}
+
 void frmProfileSettings::restoreTaskProfile() {
     ProfileTask* task = m_pBoundTask;
-    if (task == nullptr || m_pSnapshot == nullptr) {
+    if (task == nullptr || m_pCancelPoint == nullptr) {
         return;
     }
     if (task->profile != nullptr && task->profile != m_pLoadedProfile) {
         task->profile->Release();
     }
-    task->profile = m_pSnapshot;
-    m_pSnapshot = nullptr;
-    task->changed = false;
-    // A custom profile deleted meanwhile stays deleted: the task's profile
-    // then is the profile it was made from.
-    if (m_pNodeManager != nullptr && isCustomProfile(task->profile) &&
-        m_pNodeManager->findLnkData(task->profile) == nullptr) {
-        AVBased::IProfile* deleted = task->profile;
-        task->profile = baseProfileOf(deleted);
-        deleted->Release();
-    }
+    task->profile = m_pCancelPoint;
+    m_pCancelPoint = nullptr;
 }
 
 void frmProfileSettings::reject() {
@@ -331,7 +333,8 @@ void frmProfileSettings::reject() {
 }
 
 void frmProfileSettings::releaseOpening() {
-    for (AVBased::IProfile** owned : {&m_pWorkingCopy, &m_pLoadedProfile, &m_pSnapshot}) {
+    for (AVBased::IProfile** owned :
+         {&m_pWorkingCopy, &m_pLoadedProfile, &m_pSnapshot, &m_pCancelPoint}) {
         if (*owned != nullptr) {
             (*owned)->Release();
             *owned = nullptr;
@@ -349,6 +352,10 @@ void frmProfileSettings::on_btnReset_clicked() {
             return;
         }
         resetToDefaults(m_pShownProfile);
+        // Cancel leaves the task's profile reset.
+        if (m_pBoundTask != nullptr && m_pShownProfile == m_pBoundTask->profile) {
+            keepForCancel();
+        }
         showProfile(m_pShownProfile);
     });
 }
@@ -359,18 +366,7 @@ void frmProfileSettings::on_btnDelete_clicked() {
             !isCustomProfile(m_pShownProfile)) {
             return;
         }
-        LnkData* link = m_pNodeManager->findLnkData(m_pShownProfile);
-        const QString name =
-            link != nullptr ? link->Name : QString::fromUtf8(m_pShownProfile->GetInfo()->GetName());
         const QString title = productName();
-        if (QMessageBox::question(this, title,
-                                  tr("Do you want to delete the custom profile \"%1\"?",
-                                     "是否删除自定义配置文件“%1”？")
-                                      .arg(name),
-                                  QMessageBox::Yes | QMessageBox::No,
-                                  QMessageBox::No) != QMessageBox::Yes) {
-            return;
-        }
         const int deleted = m_pShownProfile->GetInfo()->GetID();
         if (!m_pNodeManager->deleteCustomProfile(m_pShownProfile)) {
             QMessageBox::warning(
@@ -403,6 +399,7 @@ void frmProfileSettings::on_btnDelete_clicked() {
                 m_pSnapshot->Release();
             }
             m_pSnapshot = own->Clone();
+            keepForCancel();
         }
         if (task != nullptr && task->profile != nullptr) {
             showProfile(task->profile);

@@ -198,8 +198,11 @@ private:
     bool askAfterSaveFailure(const QString& reason, bool canGoOn);
     // Frees what the dialog owns of the current opening and unbinds it.
     void releaseOpening();
-    // Puts the task's profile back as it was bound.
+    // Puts the task's profile back as it was bound, or as the last Reset or
+    // Delete left it.
     void restoreTaskProfile();
+    // What Cancel gives the task back from now on: its profile as it is.
+    void keepForCancel();
     // The 3D picture at index; nothing for a missing one.
     void showPicture(int index);
 
@@ -213,6 +216,10 @@ private:
     AVBased::IProfile* m_pWorkingCopy = nullptr;
     frmProfileSaveDialog* m_pSaveDialog = nullptr;
     AVBased::IProfile* m_pSnapshot = nullptr;
+    // The task's profile as Cancel leaves it: as bound, or as the last Reset
+    // or Delete made it (values an OK wrote before its file could not be
+    // saved are not kept).
+    AVBased::IProfile* m_pCancelPoint = nullptr;
     QList<QPixmap> m_modePictures;
     QString m_strComboStyleSheet;
     AVBased::IAVManager* m_pAVManager = nullptr;

@@ -28,19 +28,6 @@ QString comboText(QComboBox* combo) {
     return combo->isEditable() ? combo->lineEdit()->text() : combo->currentText();
 }
 
-// The words "original" and "auto" of the choice lists in the current
-// language; every other item as it is.
-QString shownWord(const QString& item) {
-    const OptionNameTable& names = optionNameTable();
-    if (item.compare(QLatin1String(kOriginalWord), Qt::CaseInsensitive) == 0) {
-        return names.originalText();
-    }
-    if (item.compare(QLatin1String(kAutoWord), Qt::CaseInsensitive) == 0) {
-        return names.autoText();
-    }
-    return item;
-}
-
 // The item a choice list names as its default; "" when it has none.
 QString defaultItem(AVBased::IProfileChoices* choices, bool* found) {
     *found = false;
@@ -109,9 +96,6 @@ void frmProfileSettings::fillCombo(AVBased::IProfileChoices* choices, QComboBox*
     } else {
         shown = items;
     }
-    for (QString& item : shown) {
-        item = shownWord(item);
-    }
 
     if (flags & fcFreeEntry) {
         if (shown.contains(names.originalText())) {
@@ -129,7 +113,7 @@ void frmProfileSettings::fillCombo(AVBased::IProfileChoices* choices, QComboBox*
         combo->setCurrentIndex(index);
     } else {
         combo->setCurrentIndex(choices->GetDefaultIndex());
-        combo->setEditText(shownWord(key));
+        combo->setEditText(key);
     }
     combo->setStyleSheet(m_strComboStyleSheet);
 }

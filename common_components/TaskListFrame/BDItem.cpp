@@ -246,27 +246,33 @@ std::unique_ptr<BDItem::ChapterRecord> BDItem::copyBDChapterData(const AVBased::
     return copy;
 }
 
-bool BDItem::fillClips(const AVBased::BDChapter& record, bool testPaths) {
+BDItem::ClipFill BDItem::fillClips(const AVBased::BDChapter& record, bool testPaths, QString* why) {
     m_pChapter = copyBDChapterData(record);
     SetDuration(record.duration);
     SetMovieCount(1);
     if (record.clipCount > kMaxClips) {
-        return true;
+        return ClipFill::Done;
     }
     if (m_pChapter == nullptr || (testPaths && record.clipPaths == nullptr)) {
         qWarning("%s: a record of %u clips without their paths", Q_FUNC_INFO, record.clipCount);
-        return false;
+        return ClipFill::Stopped;
     }
     for (std::size_t k = 0; k < m_pChapter->clipPaths.size(); ++k) {
         if (cancelled()) {
-            return false;
+            return ClipFill::Stopped;
         }
         const std::string& path = m_pChapter->clipPaths[k];
         const AVBased::MovieInfo* movie = m_pLoader->GetMovieInfo(path.c_str());
         if (movie == nullptr) {
-            qWarning("%s: the clip %s cannot be read: %s", Q_FUNC_INFO, path.c_str(),
-                     GetTarvoException()->GetMessage());
-            return false;
+            // The loader's account names the clip and why.
+            *why = QString::fromUtf8(GetTarvoException()->GetMessage());
+            if (why->isEmpty()) {
+                *why = QCoreApplication::translate("BDItem", "The clip %1 cannot be read.",
+                                                   "无法读取片段 %1。")
+                           .arg(QDir::toNativeSeparators(QString::fromStdString(path)));
+            }
+            qWarning("%s: %s", Q_FUNC_INFO, qUtf8Printable(*why));
+            return ClipFill::Unreadable;
         }
         if (k == 0) {
             setMovie(0, movie);
@@ -282,7 +288,7 @@ bool BDItem::fillClips(const AVBased::BDChapter& record, bool testPaths) {
         mergeMovieStreams(movie);
         QCoreApplication::processEvents();
     }
-    return true;
+    return ClipFill::Done;
 }
 
 void BDItem::outputAndSize(const QString& destination) {
@@ -339,16 +345,21 @@ bool BDItem::produceTitleChpaterInfo() {
         const QString number = QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
         // A title that cannot be played is told, not listed; the titles
         // after it keep their numbers.
-        const AVBased::BDChapter* whole = m_pLoader->GetTitleItem(playlist.constData());
-        if (whole == nullptr) {
+        const auto passOver = [&](const QString& why) {
             AddUnplayableTitle(
                 QCoreApplication::translate("BDItem", "Title%1", "标题%1").arg(number) +
-                QStringLiteral(": ") + QString::fromUtf8(GetTarvoException()->GetMessage()));
+                QStringLiteral(": ") + why);
+        };
+        const AVBased::BDChapter* whole = m_pLoader->GetTitleItem(playlist.constData());
+        if (whole == nullptr) {
+            passOver(QString::fromUtf8(GetTarvoException()->GetMessage()));
             continue;
         }
         auto* title = new BDItem(this);
         title->SetKind(KIND_BD_TITLE);
         title->SetTaskFullPath(newSeixPath());
+        ClipFill filled = ClipFill::Done;
+        QString why;
         int count = 0;
         const AVBased::BDChapter* chapters =
             m_pLoader->GetChapterList(playlist.constData(), &count);
@@ -363,8 +374,9 @@ bool BDItem::produceTitleChpaterInfo() {
             auto* chapter = new BDItem(title);
             chapter->SetKind(KIND_BD_CHAPTER);
             chapter->SetTaskFullPath(newSeixPath());
-            if (!chapter->fillClips(record, true)) {
-                return fail();
+            filled = chapter->fillClips(record, true, &why);
+            if (filled != ClipFill::Done) {
+                break;
             }
             chapter->SetTranslatedTaskName(TranslatedName(
                 "BDItem", kChapterName, {QString::number(i + 1), QString::number(c + 1)}));
@@ -375,8 +387,17 @@ bool BDItem::produceTitleChpaterInfo() {
                     .arg(c + 1));
             chapter->SetChecked(false);
         }
-        if (!title->fillClips(*whole, true)) {
+        if (filled == ClipFill::Done) {
+            filled = title->fillClips(*whole, true, &why);
+        }
+        if (filled == ClipFill::Stopped) {
             return fail();
+        }
+        if (filled == ClipFill::Unreadable) {
+            // The other titles stay; the user is told which one went and why.
+            RemoveChildren(title->Row(), 1);
+            passOver(why);
+            continue;
         }
         m_pLoader->QueryPlaylist(playlist.constData());
         total += title->GetDuration();

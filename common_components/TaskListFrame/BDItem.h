@@ -204,9 +204,17 @@ private:
 
     bool cancelled() const;
     void advanceProgress(int steps);
-    // Fills the item's movie and clips from record's clips; false when a
-    // clip path is missing (testPaths) or the build was cancelled.
-    bool fillClips(const AVBased::BDChapter& record, bool testPaths);
+    // How the filling of a title's or chapter's clips ended.
+    enum class ClipFill {
+        Done,
+        // The build was cancelled, or a clip path is missing: the build ends.
+        Stopped,
+        // A clip cannot be read: its title is passed over.
+        Unreadable,
+    };
+    // Fills the item's movie and clips from record's clips. Unreadable puts
+    // into *why which clip and why.
+    ClipFill fillClips(const AVBased::BDChapter& record, bool testPaths, QString* why);
     // The destination and output name, the length texts, the trim and the
     // picture's size of a title, chapter or stream file (named before).
     void outputAndSize(const QString& destination);

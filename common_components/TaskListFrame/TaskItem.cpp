@@ -286,9 +286,6 @@ void TaskItem::RetranslateTaskName() {
     }
 }
 QString TaskItem::LengthText(double seconds) {
-    if (seconds > 0 && seconds < 1) {
-        seconds = 1;
-    }
     const int hours = static_cast<int>(seconds / 3600);
     const int minutes = static_cast<int>((seconds - hours * 3600.0) / 60);
     const int rest = static_cast<int>(seconds - hours * 3600.0 - minutes * 60.0);
@@ -312,14 +309,6 @@ QString TaskItem::GetTaskDstName() const {
 }
 void TaskItem::SetTaskDstName(const QString& name) {
     m_strTaskDstName = name;
-    m_strNumberedFrom.clear();
-}
-void TaskItem::SetNumberedDstName(const QString& numbered, const QString& from) {
-    m_strTaskDstName = numbered;
-    m_strNumberedFrom = numbered == from ? QString() : from;
-}
-QString TaskItem::GetChosenDstName() const {
-    return m_strNumberedFrom.isEmpty() ? m_strTaskDstName : m_strNumberedFrom;
 }
 QString TaskItem::GetWrittenOutputPath() const {
     return m_strWrittenOutputPath;

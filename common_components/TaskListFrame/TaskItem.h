@@ -171,17 +171,10 @@ public:
     virtual QString GetTrimmedLengthText() const;
     virtual void SetTrimmedLengthText(const QString& text);
     virtual QString GetTaskDstName() const;
-    // Also forgets a numbered name (SetNumberedDstName).
     virtual void SetTaskDstName(const QString& name);
-    // The destination name becomes numbered (the Rename rule's "clip(0)"
-    // for one batch) and remembers the name it was numbered from.
-    void SetNumberedDstName(const QString& numbered, const QString& from);
-    // The name a new batch starts from: the one a numbered name was made
-    // from, else the destination name itself.
-    QString GetChosenDstName() const;
     // The output file the last batch was to write for the task (a full
-    // path); empty before its first batch. The destination name moves on
-    // to the name the next batch writes, this one stays with the file.
+    // path); empty before its first batch. The destination name may be
+    // changed since (typed anew); this one stays with the file.
     QString GetWrittenOutputPath() const;
     void SetWrittenOutputPath(const QString& path);
     // What the media library opens: the media file, a DVD title path or a
@@ -337,11 +330,10 @@ public:
     virtual void AddStreamInfo(QCMultiStreamInfo* info);
 
     // ---- Non-virtual ----------------------------------------------------------
-    // "hh:mm:ss" of a length in seconds, cut to whole seconds, except that a
-    // length of less than a second that is not nothing reads 00:00:01 (a
-    // task with pictures never reads as empty). The one rule of every
-    // length shown: the list's duration and trimmed-length texts, the
-    // editor's time, the properties.
+    // "hh:mm:ss" of a length in seconds, each part cut towards zero (a
+    // length under a second reads 00:00:00). The one rule of every length
+    // shown: the list's duration and trimmed-length texts, the editor's
+    // time, the properties.
     static QString LengthText(double seconds);
     // Appends every item below item to out, depth first in pre-order.
     static void CollectDescendants(TaskItem* item, QList<TaskItem*>& out);
@@ -408,8 +400,6 @@ private:
     QString m_strDurationText;
     QString m_strTrimmedLengthText;
     QString m_strTaskDstName;
-    // Empty unless m_strTaskDstName was numbered for one batch.
-    QString m_strNumberedFrom;
     QString m_strWrittenOutputPath;
     QString m_strTaskFullPath;
     QIcon m_icon;

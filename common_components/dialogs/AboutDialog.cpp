@@ -13,9 +13,9 @@ QString configured(const std::string& text) {
     return QTextCodec::codecForLocale()->toUnicode(QByteArray::fromStdString(text));
 }
 
+// An address the configuration leaves empty gives an empty link.
 QString link(const QString& address) {
-    return address.isEmpty() ? QString()
-                             : QStringLiteral("<a href=\"%1\">%1</font></a>").arg(address);
+    return QStringLiteral("<a href=\"%1\">%1</font></a>").arg(address);
 }
 
 }  // namespace
@@ -38,15 +38,8 @@ void AboutDialog::updateTexts() {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse |
                                        Qt::LinksAccessibleByKeyboard);
     }
-    const QString home = configured(g_appSettings.GetHomePageURL()).trimmed();
-    const QString support = configured(g_appSettings.GetEmailUrl()).trimmed();
-    ui->lbHomeUrl->setText(link(home));
-    ui->labelSupport->setText(link(support));
-    // A line whose address the configuration leaves out is not shown.
-    ui->label->setVisible(!home.isEmpty());
-    ui->lbHomeUrl->setVisible(!home.isEmpty());
-    ui->label_2->setVisible(!support.isEmpty());
-    ui->labelSupport->setVisible(!support.isEmpty());
+    ui->lbHomeUrl->setText(link(configured(g_appSettings.GetHomePageURL())));
+    ui->labelSupport->setText(link(configured(g_appSettings.GetEmailUrl())));
     ui->lbVersion->setText(tr("Main Version: %1 (%2)", "主版本: %1 (%2)")
                                .arg(configured(g_appSettings.GetVersion()),
                                     configured(g_appSettings.GetBuildDate())));
@@ -60,12 +53,9 @@ void AboutDialog::setLinkColor(const QColor& color) {
 }
 
 void AboutDialog::applyLinkColor() {
-    const QString address = configured(g_appSettings.GetHomePageURL());
     ui->lbHomeUrl->setText(
-        address.isEmpty()
-            ? QString()
-            : QStringLiteral("<a href=\"%1\"><font color=%2>%1</font></a>")
-                  .arg(address, m_linkColor.name()));
+        QStringLiteral("<a href=\"%1\"><font color=%2>%1</font></a>")
+            .arg(configured(g_appSettings.GetHomePageURL()), m_linkColor.name()));
 }
 
 bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {

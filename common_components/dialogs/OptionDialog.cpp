@@ -51,9 +51,6 @@ OptionDialog::OptionDialog(QWidget* parent)
     contentWidget()->setMinimumSize(kFormWidth, kFormHeight);
 
     updateLearnMoreLink();
-    // Emitted only while the link has no address to open.
-    connect(ui->labelLearnMore, &QLabel::linkActivated, this,
-            &OptionDialog::tellLearnMoreHasNoAddress);
     connect(ui->listWidget, &QListWidget::currentItemChanged, this, &OptionDialog::changePage);
 
     m_pOkButton = new QPushButton(ui->buttonBox);
@@ -128,29 +125,18 @@ void OptionDialog::updateLearnMoreLink() {
                              ? QStringLiteral("/support/nvidia-cuda-acceleration.html")
                              : QStringLiteral("/cuda.html");
     const QString home = QString::fromStdString(g_appSettings.GetHomePageURL());
-    // Without a home page the page's address is no address at all: the
-    // link then says so instead of opening nothing.
-    const QString address = home.isEmpty() ? page : home + page;
-    ui->labelLearnMore->setText(QStringLiteral("<a href=\"%1\">%2</a>")
-                                    .arg(address.toHtmlEscaped(),
-                                         tr("Learn more ...", "了解更多……").toHtmlEscaped()));
+    // The link's text is the same in every interface language. Without a
+    // home page there is nothing to open: a click does nothing.
+    ui->labelLearnMore->setText(
+        QStringLiteral("<a href=\"%1\">Learn more ...</a>").arg((home + page).toHtmlEscaped()));
     ui->labelLearnMore->setOpenExternalLinks(!home.isEmpty());
-}
-
-void OptionDialog::tellLearnMoreHasNoAddress() {
-    MyMessageBox box(this);
-    box.setWindowTitle(productTitle());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(tr("No web page about acceleration is configured for this program.",
-                   "本程序未配置有关加速的网页。"));
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
 }
 
 void OptionDialog::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && ui != nullptr) {
         // The form's retranslation gives the list and combo entries their
-        // texts again but keeps the selections; the link is rebuilt.
+        // texts again but keeps the selections; the link, which the form's
+        // text of the label would replace, is made again.
         ui->retranslateUi(contentWidget());
         retranslate();
         updateLearnMoreLink();

@@ -119,8 +119,6 @@ protected:
 private:
     void retranslate();
     void updateLearnMoreLink();
-    // The learn-more link of a configuration without a home page.
-    void tellLearnMoreHasNoAddress();
     void removePage(QWidget* page);
     void showFolderMessage(const QString& text);
     static int processorCount();

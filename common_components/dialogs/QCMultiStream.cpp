@@ -26,7 +26,8 @@ QCMultiStream::QCMultiStream(QWidget* parent)
     : MyWidget(parent, Qt::WindowFlags(MyWidget::kStandardFlags)), ui(new Ui_QCMultiStreamUiClass) {
     ui->setupUi(contentWidget());
     setObjectName(QStringLiteral("QCMultiStreamWindows"));
-    retranslate();
+    // The title bar's title, the same in every interface language.
+    setWindowTitle(QStringLiteral("Multi-task Settings"));
     setDialogMode(true);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QCMultiStream::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QCMultiStream::reject);
@@ -49,10 +50,6 @@ QCMultiStream::QCMultiStream(QWidget* parent)
 }
 
 QCMultiStream::~QCMultiStream() = default;
-
-void QCMultiStream::retranslate() {
-    setWindowTitle(tr("Multi-task Settings", "多轨设置"));
-}
 
 void QCMultiStream::HideSubtitlePage() {
     ui->btnSubtitleTruck->setEnabled(false);
@@ -239,8 +236,9 @@ void QCMultiStream::on_btnApplyToAll_clicked() {
 
 void QCMultiStream::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && ui != nullptr) {
-        ui->retranslateUi(contentWidget());
-        retranslate();
+        // The form's own title goes to the window (its system title); the
+        // title bar keeps its title.
+        ui->retranslateUi(this);
     }
     MyWidget::changeEvent(event);
 }

@@ -73,7 +73,6 @@ private slots:
 private:
     void setAudioChecked(bool checked);
     void setSubtitleChecked(bool checked);
-    void retranslate();
 
     std::unique_ptr<Ui_QCMultiStreamUiClass> ui;
     TaskItem* m_pTask = nullptr;

@@ -36,49 +36,49 @@ QString QCMultiStreamChoices::ShownText(Kind kind, const QString& stored) {
     switch (kind) {
         case VIDEO_SIZE:
             if (stored == QLatin1String("0*0")) {
-                return tr("original", "原始");
+                return QLatin1String(kOriginal);
             }
             if (stored == QLatin1String("-1*-1")) {
-                return tr("auto", "自动");
+                return QLatin1String(kAuto);
             }
             break;
         case VIDEO_FRAME_RATE:
             if (stored == QLatin1String("0")) {
-                return tr("original", "原始");
+                return QLatin1String(kOriginal);
             }
             if (stored == QLatin1String("-1")) {
-                return tr("auto", "自动");
+                return QLatin1String(kAuto);
             }
             break;
         case VIDEO_BITRATE:
             if (stored == QLatin1String("-1")) {
-                return tr("auto", "自动");
+                return QLatin1String(kAuto);
             }
             if (stored == QLatin1String("0")) {
-                return tr("original", "原始");
+                return QLatin1String(kOriginal);
             }
             if (stored == QLatin1String("1")) {
-                return tr("high quality", "高质量");
+                return QStringLiteral("high quality");
             }
             if (stored == QLatin1String("2")) {
-                return tr("medium quality", "中等质量");
+                return QStringLiteral("medium quality");
             }
             if (stored == QLatin1String("3")) {
-                return tr("low quality", "低质量");
+                return QStringLiteral("low quality");
             }
             break;
         case AUDIO_CHANNELS:
             if (stored == QLatin1String("1")) {
-                return tr("Mono", "单声道");
+                return QStringLiteral("Mono");
             }
             if (stored == QLatin1String("2")) {
-                return tr("Stereo", "立体声");
+                return QStringLiteral("Stereo");
             }
             if (stored == QLatin1String("6")) {
-                return tr("5.1 Channels", "5.1 声道");
+                return QStringLiteral("5.1 Channels");
             }
             if (stored == QLatin1String("8")) {
-                return tr("7.1 Channels", "7.1 声道");
+                return QStringLiteral("7.1 Channels");
             }
             break;
         default:

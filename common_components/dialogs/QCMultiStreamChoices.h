@@ -1,12 +1,12 @@
 // QCMultiStreamChoices: the combo boxes of the multi-stream dialog's rows and
 // the values the profile offers for them. A box lists the profile's choices;
 // each entry shows a word for the codes ("auto", "original", the quality
-// levels, the channel layouts; translated) and carries the text a
-// per-stream record stores (QCMultiStreamInfo), so that a stored value finds
-// its entry again on the next opening. GUI thread only.
+// levels, the channel layouts: the same words in every interface language)
+// and carries the text a per-stream record stores (QCMultiStreamInfo), so
+// that a stored value finds its entry again on the next opening. GUI thread
+// only.
 #pragma once
 
-#include <QCoreApplication>
 #include <QString>
 
 class QComboBox;
@@ -15,7 +15,6 @@ class IProfileChoices;
 }
 
 class QCMultiStreamChoices {
-    Q_DECLARE_TR_FUNCTIONS(QCMultiStreamChoices)
 public:
     enum Kind {
         VIDEO_CODEC,

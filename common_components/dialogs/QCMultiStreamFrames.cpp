@@ -8,7 +8,6 @@
 #include "QCMultiStreamChoices.h"
 #include "QCMultiStreamInfo.h"
 #include "QCMultiStreamManager.h"
-#include "tracklabels.h"
 #include "ui_QCMultiStreamFrameAudio.h"
 #include "ui_QCMultiStreamFrameSubtitle.h"
 #include "ui_QCMultiStreamFrameVideo.h"
@@ -17,18 +16,6 @@ namespace {
 
 QString utf8(const char* text) {
     return text != nullptr ? QString::fromUtf8(text) : QString();
-}
-
-// The facts of a row's stream, shown when the pointer rests on its name.
-QString streamFacts(const AVBased::StreamInfo* stream) {
-    if (stream == nullptr) {
-        return QString();
-    }
-    const QString language = languageLabel(stream->language);
-    return QCMultiStreamChoices::tr("Stream ID: 0x%1\nCodec: %2\nLanguage: %3",
-                                    "流 ID: 0x%1\n编码: %2\n语言: %3")
-        .arg(QString::number(stream->id, 16), utf8(stream->codec),
-             language.isEmpty() ? QCMultiStreamChoices::tr("Unknown", "未知") : language);
 }
 
 // The record's settings are read only with a profile to offer choices.
@@ -107,7 +94,6 @@ void QCMultiStreamFrameVideo::showStreamName() {
     ui->labelVideoStreamName->setText(tr("Video  %1  %2x%3", "视频  %1  %2x%3")
                                           .arg(utf8(stream->codec), QString::number(stream->width),
                                                QString::number(stream->height)));
-    ui->labelVideoStreamName->setToolTip(streamFacts(stream));
 }
 
 void QCMultiStreamFrameVideo::SaveStreamInfo() {
@@ -172,9 +158,7 @@ void QCMultiStreamFrameAudio::showStreamName() {
     }
     ui->labelAudioStreamName->setText(
         tr("Audio  %1  %2 Channles  %3", "音频  %1  %2 声道  %3")
-            .arg(utf8(stream->codec), QString::number(stream->channels),
-                 languageLabel(stream->language)));
-    ui->labelAudioStreamName->setToolTip(streamFacts(stream));
+            .arg(utf8(stream->codec), QString::number(stream->channels), utf8(stream->language)));
 }
 
 void QCMultiStreamFrameAudio::SaveStreamInfo() {
@@ -242,9 +226,7 @@ void QCMultiStreamFrameSubtitle::showStreamName() {
     if (stream == nullptr) {
         return;
     }
-    ui->labelSubtitleStreamName->setText(
-        tr("Subtitles-%1", "字幕-%1").arg(languageLabel(stream->language)));
-    ui->labelSubtitleStreamName->setToolTip(streamFacts(stream));
+    ui->labelSubtitleStreamName->setText(tr("Subtitles-%1", "字幕-%1").arg(utf8(stream->language)));
 }
 
 void QCMultiStreamFrameSubtitle::SaveStreamInfo() {

@@ -60,14 +60,10 @@ int supportContactText(const QString& text, const QString& detailedText,
                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                        const QString& title) {
     const QString email = supportAddress();
-    // Without an address to write to, the text stands alone.
     const QString message =
-        email.isEmpty()
-            ? text
-            : QObject::tr("%1 <br><br>Please contact <a href=\"%2\">%3</a> for help. <br>",
-                          "%1 <br><br>请联系 <a href=\"%2\">%3</a> 获得帮助. <br>")
-                  .arg(text, QObject::tr("mailto:", "发送邮件到:") + translateRuntime(email),
-                       email);
+        QObject::tr("%1 <br><br>Please contact <a href=\"%2\">%3</a> for help. <br>",
+                    "%1 <br><br>请联系 <a href=\"%2\">%3</a> 获得帮助. <br>")
+            .arg(text, QObject::tr("mailto:", "发送邮件到:") + translateRuntime(email), email);
     return Tarvo::Utililty_Qt::notifyUser(message, detailedText, buttons, icon, title);
 }
 
@@ -88,10 +84,6 @@ int fatalErrorText(const QString& text, const QString& detailedText,
                    QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                    const QString& title) {
     const QString email = supportAddress();
-    if (email.isEmpty()) {
-        // Nobody to write to and nothing to attach the files to.
-        return Tarvo::Utililty_Qt::notifyUser(text, detailedText, buttons, icon, title);
-    }
     const DataFolderLink folder = dataFolderLink();
     const QString message =
         QObject::tr(

@@ -29,7 +29,7 @@ QString supportAddress();
 QString supportContactSentence();
 
 // notifyUser with the text followed by a line asking the user to write to the
-// support address; the text alone when the configuration names none.
+// support address (an empty link when the configuration names none).
 int supportContactText(const QString& text, const QString& detailedText,
                        QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                        const QString& title);
@@ -43,9 +43,9 @@ struct DataFolderLink {
 };
 DataFolderLink dataFolderLink();
 
-// notifyUser with the text followed by the support address and the per-user
-// data folder whose files the user should attach; the text alone when the
-// configuration names no support address.
+// notifyUser with the text followed by two numbered lines: the support
+// address (an empty link when the configuration names none) and the
+// per-user data folder whose files the user should attach.
 int fatalErrorText(const QString& text, const QString& detailedText,
                    QMessageBox::StandardButtons buttons, QMessageBox::Icon icon,
                    const QString& title);

@@ -208,17 +208,24 @@ bool file_delete(const std::string& name) {
     });
 }
 
+int rename_without_replace(const std::string& source, const std::string& destination) {
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) ==
+        0) {
+        return 0;
+    }
+    int error = errno;
+    if ((error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) &&
+        move_without_replace_fallback(source.c_str(), destination.c_str(), &error)) {
+        return 0;
+    }
+    return error;
+}
+
 bool move_file(const std::string& source, const std::string& destination) {
     return TARVO_BOUNDARY(false, [&]() -> bool {
-        if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(),
-                        RENAME_NOREPLACE) == 0) {
+        const int error = rename_without_replace(source, destination);
+        if (error == 0) {
             return true;
-        }
-        int error = errno;
-        if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-            if (move_without_replace_fallback(source.c_str(), destination.c_str(), &error)) {
-                return true;
-            }
         }
         throw_system("move_file error, filename = " + source, error);
     });

@@ -66,4 +66,11 @@ bool file_delete(const std::string& name);
 // leaves the error object alone.
 bool move_file(const std::string& source, const std::string& destination);
 
+// Renames source to destination unless something exists there: 0, or the
+// errno of the failure (EEXIST when destination exists). Nothing is
+// recorded in the error object. On a file system that cannot rename so
+// atomically a file is linked and unlinked, and a folder is renamed after a
+// look at destination (a narrow race).
+int rename_without_replace(const std::string& source, const std::string& destination);
+
 }  // namespace TarvoBased

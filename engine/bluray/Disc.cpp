@@ -8,7 +8,6 @@
 
 #include "DiscImage.h"
 #include "EngineError.h"
-#include "StderrToLog.h"
 #include "TarvoErrors.h"
 
 namespace enginebluray {
@@ -63,13 +62,12 @@ const char* protectionName(Protection protection) {
 }
 
 Disc::Disc(const std::string& path) : location_(locateDisc(path)) {
+    // libbluray's messages go to its own log handler; the process's standard
+    // error is left as it is (what libudfread, under it, prints of an image
+    // it cannot read stays there: it has no log hook), and no other disc
+    // waits for this one to open.
     routeBlurayLog();
-    {
-        // libbluray reads an image through libudfread, which tells of every
-        // file it cannot read on the standard error.
-        const enginecommon::StderrToLog quiet("libudfread");
-        disc_.reset(bd_open(location_.root.c_str(), nullptr));
-    }
+    disc_.reset(bd_open(location_.root.c_str(), nullptr));
     if (!disc_) {
         throw EngineError(ERR_BAD_FORMAT, openFailure(location_));
     }
@@ -154,11 +152,7 @@ int64_t Disc::fileSize(const std::string& member) {
 std::string Disc::readFile(const std::string& member) {
     void* data = nullptr;
     int64_t size = 0;
-    const bool read = [&] {
-        const enginecommon::StderrToLog quiet("libudfread");
-        return bd_read_file(disc_.get(), member.c_str(), &data, &size);
-    }();
-    if (!read) {
+    if (!bd_read_file(disc_.get(), member.c_str(), &data, &size)) {
         // In an image cut short the file may lie past its end.
         const enginecommon::DiscImageFacts facts =
             location_.image ? enginecommon::inspectDiscImage(location_.root)

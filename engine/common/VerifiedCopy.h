@@ -7,8 +7,9 @@
 // removes the partial folder again; one left by a copy that was killed is
 // removed later by removeStalePartialFolders.
 //
-// The partial folder is held with an exclusive flock() from its creation to
-// its end: the lock tells a folder being filled from one whose copy died.
+// The partial folder is noted as the process's own work from its creation to
+// its end (noteMade): a sweep removes only partial folders so noted by a
+// process that has ended, never a folder merely named alike.
 #pragma once
 
 #include <cstdint>
@@ -38,16 +39,24 @@ struct FileToCopy {
 
 // Copies files into destination, a folder that must not exist yet, and
 // makes the folders listed among them (also empty ones). Returns the paths of
-// the files written (below destination). Throws EngineError: ERR_DUPLICATED
+// the files written (below destination). Once every file is written, the
+// partial folder is judged against the sources before anything else: it
+// must hold exactly the folders and files copied, each file a plain file
+// (no link) with the size and content read from its source; what another
+// program removed, changed, replaced or added there meanwhile fails the
+// copy. Throws EngineError: ERR_DUPLICATED
 // when destination exists, when another copy of this process into it is
 // under way, and when it appeared while the files were copied (what appeared
 // is left as it is; the copy is removed); ERR_BAD_PARAM, before anything is
 // copied, when its name is longer than its folder's file system takes;
 // ERR_SYSTEM_CALL when a file cannot be read or written (the system's
-// reason, a full disk named as such); ERR_BAD_FORMAT when a written file
-// differs from its source; ERR_BAD_STATE when stopped; ERR_SYSTEM_CALL
+// reason, a full disk, a read-only file system or a folder that lets
+// nothing be written named as such); ERR_BAD_FORMAT when a written file
+// differs from its source, and when the finished copy is not what was
+// copied; ERR_BAD_STATE when stopped; ERR_SYSTEM_CALL
 // naming the folder when destination's folder (or the partial folder) was
-// removed while the files were copied. judge, when given, is called with
+// removed while the files were copied. Paths in the reasons name the copy
+// as destination, never its partial folder. judge, when given, is called with
 // the partial folder once every file is written and checked, before it is
 // renamed into place: what it throws fails the copy (the copy is removed),
 // as when the files copied, each faithful to what was read, no longer make
@@ -59,22 +68,26 @@ std::vector<std::string> copyVerified(
     const std::function<void(const std::string& partialFolder)>& judge = nullptr);
 
 // Throws EngineError ERR_BAD_PARAM when destination is one of folders (the
-// folders a disc copy reads), lies inside one, or is the folder holding one,
-// the paths taken as the system resolves them (links, "." and "..",
-// repeated and trailing slashes): a disc's folders are never copied into
-// themselves. A destination beside them (beside a disc's VIDEO_TS or BDMV)
-// is allowed, also when the folder itself does not exist.
+// folders a disc copy reads), lies inside one, is the folder holding one,
+// or lies inside any other folder of that folder (every folder beside a
+// disc's VIDEO_TS or BDMV is the disc's), the paths taken as the system
+// resolves them (links, "." and "..", repeated and trailing slashes): a
+// disc is never copied into itself. A destination beside them (a new name
+// beside a disc's VIDEO_TS or BDMV) is allowed, also when the folder itself
+// does not exist.
 void refuseDestinationInside(const std::vector<std::string>& folders,
                              const std::string& destination);
 
-// Whether name (no folder) is a partial folder's name of ours:
-// ".<name>.partial-<digits>".
+// Whether name (no folder) has the form of a partial folder's name:
+// ".<name>.partial-<digits>", or with "-<digits>" after it when that name
+// was taken. The form proves nothing about who made a folder.
 bool isPartialFolderName(const std::string& name);
 
-// Removes from folder every partial folder whose copy is gone: no process
-// holds its lock, and it has not changed for a few seconds (a folder is made
-// an instant before it is locked). copyVerified does it in the destination's
-// folder before it starts. Answers how many were removed.
+// Removes from folder the partial folders (with everything in them) that
+// copies of processes which have ended noted making there and left, each
+// only while its name still leads to the very folder made. copyVerified
+// does it in the destination's folder before it starts. Answers how many
+// were removed.
 int removeStalePartialFolders(const std::string& folder);
 
 }  // namespace enginecommon

@@ -12,6 +12,7 @@
 #include "AVBased/avproc.h"
 #include "ChainPart.h"
 #include "GpuChoice.h"
+#include "OutputFiles.h"
 
 namespace kovrane {
 
@@ -168,8 +169,11 @@ struct ConvertJob {
     std::string outputPath;
     // "": guessed from outputPath's extension.
     std::string containerFormat;
-    // Replace an existing file at outputPath when the task succeeds.
-    bool replaceExisting = true;
+    // The files at the output's names when the task began that the finished
+    // output may replace (the user's Overwrite rule, filesInPlace), each
+    // only while it is still that file. Any other file at an output's name
+    // stays, and the output takes the next free name.
+    ReplaceableFiles replaceable;
 
     StreamChoice videoStream;
     StreamMode videoMode = StreamMode::Encode;
@@ -196,6 +200,14 @@ struct ConvertJob {
     // Further output streams; each goes after the streams of its kind above,
     // in this order. A source stream may feed one output stream only.
     std::vector<ExtraTrack> extraTracks;
+
+    // A copy that carries every stream of a kind: each stream of that kind
+    // the choices above leave out goes out as well, after the others of its
+    // kind, in the source's order; pictures and sound copied, subtitles with
+    // the settings of `subtitle`. A cover picture is no picture stream here.
+    bool everyVideo = false;
+    bool everyAudio = false;
+    bool everySubtitle = false;
 
     // Not empty: the output is these stretches one after another, each
     // converted with the video and audio settings above (the modes say which

@@ -23,6 +23,16 @@ bool soundLacks(const StreamGaps* sound, double from, double to) {
     return missing >= (to - from) / 2;
 }
 
+// Whether the sound lacks most of the stretch from..to, the time after its
+// last frame counted.
+bool soundLacksFrom(const StreamGaps& sound, double from, double to) {
+    double missing = sound.started() ? std::max(0.0, to - std::max(from, sound.end())) : to - from;
+    for (const StreamGaps::Gap& gap : sound.gaps()) {
+        missing += std::max(0.0, std::min(to, gap.to) - std::max(from, gap.from));
+    }
+    return missing >= (to - from) / 2;
+}
+
 }  // namespace
 
 void StreamGaps::frame(double start, double duration, long damage) {
@@ -31,6 +41,7 @@ void StreamGaps::frame(double start, double duration, long damage) {
     if (step > 0 && start - end_ > least) {
         gaps_.push_back(Gap{end_, start, step, damage > damage_, !started_});
     }
+    first_ = started_ ? first_ : start;
     started_ = true;
     end_ = std::max(end_, start + duration);
     duration_ = duration > 0 ? duration : duration_;
@@ -56,11 +67,34 @@ void judgeLostPictures(const std::string& source, long given, const StreamGaps& 
     const std::string others =
         stretches > 1 ? " and in " + std::to_string(stretches - 1) + " more stretches" : "";
     throw sourceDamaged(source, first->from,
-                        "its pictures from " + clockText(first->from) + " to " +
-                            clockText(first->to) + others + " are lost: " + std::to_string(lost) +
-                            " of the " + std::to_string(due) +
+                        "its pictures from " + clockTenthsText(first->from) + " to " +
+                            clockTenthsText(first->to, true) + others + " are lost: " +
+                            std::to_string(lost) + " of the " + std::to_string(due) +
                             " pictures of the converted range are missing, and the output "
                             "would show the picture before them frozen in their place");
+}
+
+void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, double owedEnd,
+                      bool declared, const StreamGaps* sound, double tolerance) {
+    const double end = pictures.end;
+    if (pictures.given < 2 || end <= pictures.first || owedEnd - end <= tolerance) {
+        return;
+    }
+    if (!declared && (sound == nullptr || !soundLacksFrom(*sound, end, owedEnd))) {
+        return;
+    }
+    const double rate = pictures.given / (end - pictures.first);
+    const long missing = std::lround((owedEnd - end) * rate);
+    const long due = pictures.given + missing;
+    if (pictures.given >= leastPictures(due)) {
+        return;
+    }
+    throw sourceDamaged(source, end,
+                        "its pictures stop at " + clockTenthsText(end) +
+                            " while the converted range goes on to " +
+                            clockTenthsText(owedEnd, true) + ": the " + std::to_string(missing) +
+                            " pictures of that stretch are missing, of the " + std::to_string(due) +
+                            " the range holds");
 }
 
 }  // namespace kovrane

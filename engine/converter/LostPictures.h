@@ -41,9 +41,15 @@ public:
     void frame(double start, double duration, long damage);
 
     const std::vector<Gap>& gaps() const { return gaps_; }
+    // Whether a frame came; where the first one started and where the
+    // frames ended (the latest end of any).
+    bool started() const { return started_; }
+    double first() const { return first_; }
+    double end() const { return end_; }
 
 private:
     double end_;  // where the frame before ended
+    double first_ = 0;
     double least_;
     double duration_ = 0;  // how long it lasted; 0: unknown
     long damage_ = 0;      // the decoder's count when it came
@@ -61,5 +67,28 @@ private:
 // any damage, whose pauses are its own.
 void judgeLostPictures(const std::string& source, long given, const StreamGaps& pictures,
                        const StreamGaps* sound);
+
+// Where a picture stream's pictures lie in the source: how many it gave,
+// from where (the first one's start) to where (the latest end of any), in
+// seconds of the source from its first timestamp.
+struct PictureSpan {
+    long given = 0;
+    double first = 0;
+    double end = 0;
+};
+
+// Throws StageError(SourceDamaged), as damage where the pictures stop, when
+// pictures stop short of the end they owe by more than tolerance seconds
+// and more than a few per cent of the pictures: a demuxer that loses its
+// way in damaged data may give no further pictures while the sound goes on,
+// and the output would lack them (or show the last one frozen in their
+// place). owedEnd: where the stream's declared length ends within the
+// range (declared), else the range's end. A picture stream that declares
+// no length of its own may be shorter than the sound, so then the pictures
+// owe the range only where sound, the gaps of the source's sound over the
+// range, lacks most of that stretch too (data lost, not a shorter stream);
+// null: no sound tells.
+void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, double owedEnd,
+                      bool declared, const StreamGaps* sound, double tolerance);
 
 }  // namespace kovrane

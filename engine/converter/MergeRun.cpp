@@ -327,7 +327,7 @@ void MergeRun::conclude() {
         expected.pictureStream = 0;
         expected.pictureRate = av_q2d(frameRate_);
     }
-    target_->verifyAndCommit(expected, job_.replaceExisting);
+    target_->verifyAndCommit(expected, job_.replaceable);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Rendered " + std::to_string(stretches_.size()) + " items of \"" +
                               job_.inputPath + "\" to \"" + path + "\"");
@@ -344,6 +344,10 @@ long MergeRun::damage() const {
 
 std::vector<std::string> MergeRun::outputFiles() const {
     return target_ ? target_->finalPaths() : std::vector<std::string>{};
+}
+
+std::string MergeRun::outputPath() const {
+    return target_ ? target_->writtenPath() : job_.outputPath;
 }
 
 // A source whose data stopped well before the end it declares, inside the

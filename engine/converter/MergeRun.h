@@ -52,6 +52,7 @@ public:
     TaskContext& context() override { return task_; }
     long damage() const override;
     std::vector<std::string> outputFiles() const override;
+    std::string outputPath() const override;
 
 private:
     // What setup learnt of each stretch.

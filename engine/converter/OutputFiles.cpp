@@ -4,9 +4,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
+#include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 #include "HiddenNames.h"
+#include "sysutils_file.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -26,8 +26,8 @@ namespace {
 
 const std::string kTemporarySuffix = ".part";
 constexpr std::size_t kRandomLetters = 6;  // mkostemps' "XXXXXX"
-// A temporary file exists for an instant before its writer locks it; one
-// written to this recently is never taken for a stale one.
+// What the temporary files are noted as (enginecommon::noteMade).
+const std::string kOutputKind = "output";
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -68,7 +68,94 @@ void syncFolder(const std::string& folder) {
     }
 }
 
+// Whether path leads to file.
+bool leadsTo(const std::string& path, const enginecommon::FileIdentity& file) {
+    enginecommon::FileIdentity there;
+    return enginecommon::identify(path, &there) && there.same(file);
+}
+
+const ReplaceableFile* replaceableAt(const ReplaceableFiles& files, const std::string& path) {
+    for (const ReplaceableFile& file : files) {
+        if (file.path == path) {
+            return &file;
+        }
+    }
+    return nullptr;
+}
+
+// Puts from in place of old at to, only while to still leads to old: the
+// names are exchanged, and what came out is removed only when it is old
+// (another file that took the name meanwhile gets it back). 0 when done;
+// EEXIST when another file is at to and ENOENT when nothing is (nothing
+// changed either way); else the errno of the failure.
+int replaceOnly(const std::string& from, const std::string& to, const ReplaceableFile& old) {
+    enginecommon::FileIdentity there;
+    if (!enginecommon::identify(to, &there)) {
+        return errno;
+    }
+    if (!there.same(old.file)) {
+        return EEXIST;
+    }
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
+        if (leadsTo(from, old.file)) {
+            ::unlink(from.c_str());
+            return 0;
+        }
+        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
+            const int e = errno;
+            throw StageError(FailureKind::OutputError,
+                             "A file took the name \"" + to +
+                                 "\" while the finished output was given it, and cannot get it "
+                                 "back: it is now \"" + from + "\", the output \"" + to + "\" (" +
+                                 std::strerror(e) + ")");
+        }
+        return EEXIST;
+    }
+    const int e = errno;
+    if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
+        // A file system that cannot exchange names: replaced right after
+        // the look.
+        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    }
+    return e;
+}
+
 }  // namespace
+
+ReplaceableFiles filesInPlace(const std::string& finalPath) {
+    ReplaceableFiles files;
+    ReplaceableFile file;
+    if (enginecommon::identify(finalPath, &file.file)) {
+        file.path = finalPath;
+        files.push_back(file);
+    }
+    for (int n = 1; enginecommon::identify(partPath(finalPath, n), &file.file); ++n) {
+        file.path = partPath(finalPath, n);
+        files.push_back(file);
+    }
+    return files;
+}
+
+std::string nextOutputName(const std::string& path) {
+    const std::string name = nameOf(path);
+    const std::string prefix = path.substr(0, path.size() - name.size());
+    const auto dot = name.rfind('.');
+    const bool extension = dot != std::string::npos && dot != 0;
+    std::string stem = extension ? name.substr(0, dot) : name;
+    const std::string ext = extension ? name.substr(dot) : "";
+    long count = 0;
+    const auto open = stem.rfind('(');
+    if (open != std::string::npos && stem.size() - open > 2 && stem.size() - open <= 11 &&
+        stem.back() == ')' &&
+        stem.find_first_not_of("0123456789", open + 1) == stem.size() - 1) {
+        count = std::stol(stem.substr(open + 1, stem.size() - open - 2)) + 1;
+        stem.erase(open);
+    }
+    const std::string counted = "(" + std::to_string(count) + ")";
+    const std::size_t limit = enginecommon::nameLimit(folderOf(path));
+    const std::size_t fixed = counted.size() + ext.size();
+    return prefix + enginecommon::fitName(stem, limit > fixed ? limit - fixed : 1) + counted + ext;
+}
 
 TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(finalPath) {
     refuseFolderName(finalPath);
@@ -86,63 +173,115 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(fina
     if (fd < 0) {
         throw outputError(AVERROR(errno), "creating", finalPath);
     }
-    // Held until the file is renamed or removed, and by the system until the
-    // process ends. A file system without locks leaves the file unlocked,
-    // and removeStaleTemporaries() then never takes it for stale either.
-    (void)::flock(fd, LOCK_EX);
     // mkostemps makes the file private; the output gets the permissions any
     // new file of the user gets.
     (void)::fchmod(fd, 0666 & ~creationMask());
-    lockFd_ = fd;
+    if (!enginecommon::identify(fd, &made_)) {
+        const int e = errno;
+        ::close(fd);
+        ::unlink(buffer.data());
+        throw outputError(AVERROR(e), "creating", finalPath);
+    }
     path_ = buffer.data();
+    // Before a byte is written: should this process end before the file
+    // takes its name or is removed, a later sweep removes it. Not noted (no
+    // temporary folder to note it in), it is never swept.
+    if (!enginecommon::noteMade(path_, kOutputKind, fd)) {
+        logLine(kLogWarning, "Cannot note the unfinished output \"" + path_ +
+                                 "\": should the program be killed, it stays behind");
+    }
+    ::close(fd);
 }
 
 TemporaryOutput::~TemporaryOutput() {
     discard();
-    unlock();
-}
-
-void TemporaryOutput::unlock() {
-    if (lockFd_ >= 0) {
-        ::close(lockFd_);
-        lockFd_ = -1;
+    if (committed_) {
+        enginecommon::forgetMade(path_);
     }
 }
 
-void TemporaryOutput::commit(bool replace) {
-    int result;
-    if (replace) {
-        result = ::rename(path_.c_str(), finalPath_.c_str());
-    } else {
-        result =
-            ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, finalPath_.c_str(), RENAME_NOREPLACE);
-    }
-    if (result != 0) {
-        const int e = errno;
-        if (e == EEXIST) {
+bool TemporaryOutput::isOurs(const std::string& path) const {
+    return leadsTo(path, made_);
+}
+
+void TemporaryOutput::commit(const ReplaceableFiles& replaceable) {
+    const std::string asked = finalPath_;
+    for (int tries = 1; !tryCommit(replaceable); ++tries) {
+        if (tries == kOutputNameTries) {
+            finalPath_ = asked;
             throw StageError(FailureKind::OutputError,
-                             "The output \"" + finalPath_ + "\" already exists");
+                             "The output \"" + asked + "\" and the next " +
+                                 std::to_string(kOutputNameTries - 1) + " names after it are taken");
         }
-        StageError error = outputError(AVERROR(e), "renaming the finished output to", finalPath_);
-        if (::unlink(path_.c_str()) != 0) {
-            // The folder no longer lets its files change (made read-only,
-            // say): the complete output stays where it is, and the user must
-            // learn where.
-            throw StageError(error.kind(), std::string(error.what()) +
-                                               "; the finished output stays as \"" + path_ + "\"");
-        }
-        path_.clear();
-        unlock();
-        throw error;
+        finalPath_ = nextOutputName(finalPath_);
+    }
+    if (finalPath_ != asked) {
+        logLine(kLogInfo, "\"" + asked + "\" was taken when the output was finished: it is \"" +
+                              finalPath_ + "\"");
+    }
+}
+
+bool TemporaryOutput::tryCommit(const ReplaceableFiles& replaceable) {
+    int error = ENOENT;
+    if (const ReplaceableFile* old = replaceableAt(replaceable, finalPath_)) {
+        error = replaceOnly(path_, finalPath_, *old);
+    }
+    if (error == ENOENT) {
+        error = TarvoBased::rename_without_replace(path_, finalPath_);
+    }
+    if (error == EEXIST || error == ENOTEMPTY || error == EISDIR) {
+        return false;
+    }
+    if (error != 0) {
+        failToRename(error);
     }
     committed_ = true;
-    unlock();
     syncFolder(folderOf(finalPath_));
+    return true;
+}
+
+void TemporaryOutput::failToRename(int e) {
+    StageError error = outputError(AVERROR(e), "renaming the finished output to", finalPath_);
+    if (isOurs(path_) && ::unlink(path_.c_str()) != 0) {
+        // The folder no longer lets its files change (made read-only,
+        // say): the complete output stays where it is, and the user must
+        // learn where. It is the user's now, no sweep's.
+        enginecommon::forgetMade(path_);
+        leftToUser_ = true;
+        throw StageError(error.kind(), std::string(error.what()) +
+                                           "; the finished output stays as \"" + path_ + "\"");
+    }
+    enginecommon::forgetMade(path_);
+    path_.clear();
+    throw error;
+}
+
+bool TemporaryOutput::takeBack() {
+    if (!committed_) {
+        return true;
+    }
+    committed_ = false;
+    if (!isOurs(finalPath_)) {
+        enginecommon::forgetMade(path_);
+        path_.clear();
+        return false;
+    }
+    if (TarvoBased::rename_without_replace(finalPath_, path_) == 0) {
+        return true;
+    }
+    ::unlink(finalPath_.c_str());
+    enginecommon::forgetMade(path_);
+    path_.clear();
+    return false;
 }
 
 void TemporaryOutput::discard() {
-    if (!committed_ && !path_.empty()) {
-        ::unlink(path_.c_str());
+    if (!committed_ && !leftToUser_ && !path_.empty()) {
+        // Only the file made here: what took its name is not this output's.
+        if (isOurs(path_)) {
+            ::unlink(path_.c_str());
+        }
+        enginecommon::forgetMade(path_);
         path_.clear();
     }
 }
@@ -168,18 +307,10 @@ bool isTemporaryName(const std::string& name) {
 }
 
 int removeStaleTemporaries(const std::string& folder) {
-    int removed = 0;
-    for (const enginecommon::AbandonedEntry& entry :
-         enginecommon::lockAbandonedEntries(folder, isTemporaryName, O_NONBLOCK)) {
-        const std::string path = folder + "/" + entry.name;
-        if (::unlink(path.c_str()) == 0) {
-            ++removed;
-            logLine(kLogInfo, "Removed the unfinished output \"" + path +
-                                  "\" of a conversion that ended without cleaning up");
-        }
-        ::close(entry.fd);
-    }
-    return removed;
+    return enginecommon::removeAbandoned(folder, kOutputKind, [](const std::string& path) {
+        logLine(kLogInfo, "Removed the unfinished output \"" + path +
+                              "\" of a conversion that ended without cleaning up");
+    });
 }
 
 void refuseOverlongName(const std::string& finalPath) {

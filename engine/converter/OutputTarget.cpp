@@ -2,13 +2,14 @@
 
 namespace kovrane {
 
-void OutputTarget::verifyAndCommit(const VerifyExpectation& expected, bool replace) {
+void OutputTarget::verifyAndCommit(const VerifyExpectation& expected,
+                                   const ReplaceableFiles& replaceable) {
     std::vector<std::string> temporary;
     for (TemporaryOutput* file : files()) {
         temporary.push_back(file->path());
     }
     verifyOutputs(temporary, expected);
-    commit(replace);
+    commit(replaceable);
 }
 
 SingleOutput::SingleOutput(const std::string& finalPath, const AVOutputFormat* format)

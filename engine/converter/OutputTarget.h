@@ -29,15 +29,20 @@ public:
     virtual int64_t bytesWritten() const = 0;
     // The finished files in order (temporary names).
     virtual std::vector<TemporaryOutput*> files() = 0;
-    // Gives every file its final name; the first failure throws and the
+    // Gives every file its final name, replacing none but the files
+    // replaceable gives up; where another file is at a name, the output takes
+    // the next free one (nextOutputName). The first failure throws and the
     // files not yet renamed are removed with this object.
-    virtual void commit(bool replace) = 0;
+    virtual void commit(const ReplaceableFiles& replaceable) = 0;
     // The final names of the files, in order.
     virtual std::vector<std::string> finalPaths() const = 0;
+    // The name the output was written under: the final path asked for, or
+    // the free name taken instead; a series of parts is named by it.
+    virtual std::string writtenPath() const = 0;
 
     // Reads the finished files back (verifyOutputs) and, when they hold what
     // was expected, commits them. Throws StageError.
-    void verifyAndCommit(const VerifyExpectation& expected, bool replace);
+    void verifyAndCommit(const VerifyExpectation& expected, const ReplaceableFiles& replaceable);
 };
 
 class SingleOutput : public OutputTarget {
@@ -49,8 +54,9 @@ public:
     void finish() override;
     int64_t bytesWritten() const override;
     std::vector<TemporaryOutput*> files() override { return {&file_}; }
-    void commit(bool replace) override { file_.commit(replace); }
+    void commit(const ReplaceableFiles& replaceable) override { file_.commit(replaceable); }
     std::vector<std::string> finalPaths() const override { return {file_.finalPath()}; }
+    std::string writtenPath() const override { return file_.finalPath(); }
 
 private:
     TemporaryOutput file_;

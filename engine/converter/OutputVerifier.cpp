@@ -7,6 +7,7 @@
 #include "ConvertFailure.h"
 #include "FileUrl.h"
 #include "StreamTime.h"
+#include "TrackTags.h"
 
 namespace kovrane {
 
@@ -218,8 +219,13 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
             total += declared;
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
                 const AVStream* st = ctx->streams[order[i]];
+                const double tagged = taggedTrackEnd(ctx.get(), st);
                 if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
                     streamTotals[i] += st->duration * av_q2d(st->time_base);
+                } else if (tagged > 0) {
+                    // Counted from the file's start, as Matroska counts
+                    // its own length.
+                    streamTotals[i] += tagged;
                 } else {
                     streamKnown[i] = false;
                 }

@@ -93,6 +93,11 @@ std::vector<std::string> Pipeline::outputFiles() const {
     return outputFiles_;
 }
 
+std::string Pipeline::outputPath() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return outputPath_;
+}
+
 long Pipeline::damageCount() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return damage_;
@@ -161,6 +166,7 @@ void Pipeline::execute() {
             }
         } else {
             outputFiles_ = run_->outputFiles();
+            outputPath_ = run_->outputPath();
         }
         ending = std::move(run_);
     }

@@ -67,6 +67,9 @@ public:
     std::string failureReason() const;
     // After success: the files written, final names, in order.
     std::vector<std::string> outputFiles() const;
+    // After success: the name the output was written under, the job's
+    // output path or the free name taken when a file was there.
+    std::string outputPath() const;
     // After the end: damaged packets and frames met in the source.
     long damageCount() const;
 
@@ -86,6 +89,7 @@ private:
     FailureKind failureKind_ = FailureKind::None;
     std::string failureReason_;
     std::vector<std::string> outputFiles_;
+    std::string outputPath_;
     long damage_ = 0;
 };
 

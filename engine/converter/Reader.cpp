@@ -11,11 +11,13 @@
 #include "EngineError.h"
 #include "EngineLog.h"
 #include "FileUrl.h"
+#include "HeaderLength.h"
 #include "SeekStart.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
 #include "StreamTime.h"
 #include "TitleInput.h"
+#include "TrackTags.h"
 
 namespace kovrane {
 
@@ -62,6 +64,10 @@ AVRational rateOf(double framesPerSecond) {
 
 double toSeconds(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
+}
+
+bool isFormat(const AVFormatContext* ctx, const char* name) {
+    return ctx->iformat != nullptr && std::string(ctx->iformat->name) == name;
 }
 
 // An MPEG program stream (a DVD title, a VOB or MPG file) stamps only some
@@ -135,6 +141,11 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
     // A Blu-ray stream file's languages are in its clip information.
     enginebluray::tagClipLanguages(path, ctx_.get());
     fillMissingTimes(ctx_.get());
+    // The length a header states that the demuxer set aside, having found
+    // less data than it states.
+    if (estimatedByBitRate() || ctx_->duration <= 0) {
+        headerLength_ = headerLength(path, ctx_->iformat->name);
+    }
 }
 
 Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
@@ -275,20 +286,22 @@ bool Reader::durationEstimated() const {
     // A disc's own navigation (a DVD title's information files, a Blu-ray
     // play list's in and out times) states the length, whatever the
     // demuxer could measure of the data.
-    return titleLength_ <= 0 && !(chain_ && chain_->lengthDeclared()) && estimatedByBitRate();
+    return titleLength_ <= 0 && headerLength_ <= 0 && !(chain_ && chain_->lengthDeclared()) &&
+           estimatedByBitRate();
 }
 
 double Reader::declaredEnd(int index) const {
     const AVStream* st = context()->streams[index];
     double end = 0;
+    // A stream starting after the file's first timestamp ends later.
+    const double offset = startOffset();
+    const double start =
+        st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
     if (st->duration > 0 && st->duration != AV_NOPTS_VALUE &&
         (!estimatedByBitRate() || (chain_ && chain_->lengthDeclared()))) {
-        // A stream starting after the file's first timestamp ends later.
-        const double offset = startOffset();
-        const double start =
-            st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
         end = start - offset + toSeconds(st->duration, st->time_base);
     }
+    end = std::max(end, headerEnd(index, start - offset));
     // A DVD title's pictures last as long as its information files say, also
     // when the end of its data is missing (the demuxer then measures nothing
     // or only what is there).
@@ -296,6 +309,27 @@ double Reader::declaredEnd(int index) const {
         end = std::max(end, titleLength_);
     }
     return end;
+}
+
+double Reader::headerEnd(int index, double start) const {
+    if (chain_) {
+        return 0;
+    }
+    const AVStream* st = context()->streams[index];
+    // An AVI stream header counts the stream's frames (or samples, blocks)
+    // in its time base; the demuxer measures the stream by the index it
+    // found, which of a file cut short lists only what is left.
+    if (isFormat(context(), "avi") && st->nb_frames > 0) {
+        return start + toSeconds(st->nb_frames, st->time_base);
+    }
+    // Matroska gives a track's length only in a tag.
+    if (st->duration <= 0) {
+        const double tagged = taggedTrackEnd(context(), st);
+        if (tagged > 0) {
+            return tagged;
+        }
+    }
+    return headerLength_;
 }
 
 double Reader::declaredStart(int index) const {

@@ -74,7 +74,10 @@ public:
     // Where the stream's declared duration ends, in job time; 0 when the
     // source does not say (or only an estimate exists). A DVD title's
     // pictures end where its information files say, a chain of Blu-ray clips
-    // where its play list's times say, however much of the data is there.
+    // where its play list's times say, however much of the data is there;
+    // likewise a file's stream where its header says (an AVI stream
+    // header's length, a Matroska track's "DURATION" tag, a WAV data chunk's
+    // size, an ASF file's play duration), where the demuxer measures less.
     double declaredEnd(int index) const;
     // Where the stream's first timestamp lies, in job time (a stream that
     // begins after another stream of the file); 0 when the source does not
@@ -113,6 +116,9 @@ public:
 private:
     bool readNext(AVPacket* packet);
     bool estimatedByBitRate() const;
+    // Where the stream ends by what the file's header states of it (in job
+    // time; start: where the stream begins), 0 when it states nothing.
+    double headerEnd(int index, double start) const;
     void seekTo(double seconds);
     int keptVideo() const;
 
@@ -124,6 +130,7 @@ private:
     int readErrors_ = 0;
     int corruptPackets_ = 0;
     double titleLength_ = 0;  // a DVD title's length by its information files; 0 none
+    double headerLength_ = 0;  // the file's length its header states (HeaderLength.h); 0 none
 };
 
 }  // namespace kovrane

@@ -200,22 +200,51 @@ std::vector<TemporaryOutput*> SizeSplitter::files() {
     return result;
 }
 
-void SizeSplitter::commit(bool replace) {
+void SizeSplitter::commit(const ReplaceableFiles& replaceable) {
     if (files_.size() == 1) {
         files_.front()->setFinalPath(finalPath_);
+        files_.front()->commit(replaceable);
+        finalPath_ = files_.front()->finalPath();
+        return;
     }
-    std::vector<std::string> committed;
-    try {
-        for (auto& f : files_) {
-            f->commit(replace);
-            committed.push_back(f->finalPath());
+    // The parts keep one name: when one of theirs is taken, those renamed
+    // already go back and the series takes the next free name.
+    const std::string asked = finalPath_;
+    for (int tries = 1;; ++tries) {
+        std::vector<TemporaryOutput*> committed;
+        bool clash = false;
+        try {
+            for (std::size_t k = 0; k < files_.size() && !clash; ++k) {
+                files_[k]->setFinalPath(partPath(finalPath_, static_cast<int>(k) + 1));
+                clash = !files_[k]->tryCommit(replaceable);
+                if (!clash) {
+                    committed.push_back(files_[k].get());
+                }
+            }
+        } catch (...) {
+            // Half a set of parts is no result: take back the ones renamed.
+            for (TemporaryOutput* f : committed) {
+                f->takeBack();
+            }
+            throw;
         }
-    } catch (...) {
-        // Half a set of parts is no result: take back the ones renamed.
-        for (const std::string& path : committed) {
-            std::remove(path.c_str());
+        if (!clash) {
+            break;
         }
-        throw;
+        bool back = true;
+        for (TemporaryOutput* f : committed) {
+            back = f->takeBack() && back;
+        }
+        if (!back) {
+            throw StageError(FailureKind::OutputError,
+                             "The parts of \"" + finalPath_ +
+                                 "\" could not take another name when one of theirs was taken");
+        }
+        if (tries == kOutputNameTries) {
+            throw StageError(FailureKind::OutputError,
+                             "The parts of \"" + asked + "\" and of the next names after it are taken");
+        }
+        finalPath_ = nextOutputName(finalPath_);
     }
 }
 

@@ -31,8 +31,9 @@ public:
     void finish() override;
     int64_t bytesWritten() const override;
     std::vector<TemporaryOutput*> files() override;
-    void commit(bool replace) override;
+    void commit(const ReplaceableFiles& replaceable) override;
     std::vector<std::string> finalPaths() const override;
+    std::string writtenPath() const override { return finalPath_; }
 
     // Upper estimate of a file holding payload bytes in packets packets.
     int64_t estimate(int64_t payload, int64_t packets) const;

@@ -33,4 +33,14 @@ std::string clockText(double seconds) {
     return text;
 }
 
+std::string clockTenthsText(double seconds, bool up) {
+    // Within a microsecond of a tenth is that tenth (times summed from
+    // timestamps miss it by rounding).
+    const double tenths = std::isfinite(seconds) && seconds > 0 ? seconds * 10 : 0;
+    const long long whole = std::llround(up ? std::ceil(tenths - 1e-5) : std::floor(tenths + 1e-5));
+    char text[8];
+    std::snprintf(text, sizeof text, ".%lld", whole % 10);
+    return clockText(whole / 10) + text;
+}
+
 }  // namespace kovrane

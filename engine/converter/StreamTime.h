@@ -23,4 +23,9 @@ std::string secondsText(double value);
 // Hours, minutes and whole seconds ("00:01:23"), as a player shows a time.
 std::string clockText(double seconds);
 
+// The same with tenths of a second ("00:01:23.4"), cut to the tenth, or
+// raised to it with up: the end of a stretch written with up and its start
+// without, a short stretch never reads as a moment.
+std::string clockTenthsText(double seconds, bool up = false);
+
 }  // namespace kovrane

@@ -86,7 +86,10 @@ void TaskContext::forgetStop(int id) {
 void TaskContext::fail(FailureKind kind, const std::string& reason, bool inDecoding) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (kind_ != FailureKind::None) {
+        // After the first failure, and after a stop without one (a cancel):
+        // what fails then (an open or a read the stop interrupted) is the
+        // stop's doing.
+        if (kind_ != FailureKind::None || control.stopped()) {
             return;
         }
         kind_ = kind;

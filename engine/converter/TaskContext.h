@@ -110,7 +110,8 @@ public:
     int onStop(std::function<void()> abort);
     void forgetStop(int id);
 
-    // Records the first failure and stops every stage. Later calls are
+    // Records the first failure and stops every stage. Later calls, and
+    // calls once the stages were stopped without a failure (a cancel), are
     // ignored. inDecoding as StageError's.
     void fail(FailureKind kind, const std::string& reason, bool inDecoding = false);
     // Stops every stage without a failure (cancel).

@@ -10,6 +10,7 @@
 #include "OutputVerifier.h"
 #include "PictureShape.h"
 #include "SizeSplitter.h"
+#include "SoundFrames.h"
 #include "StageThread.h"
 #include "StreamTime.h"
 #include "SubtitleRoute.h"
@@ -60,10 +61,6 @@ void TaskRun::setup() {
     if (sameFile(job_.inputPath, job_.outputPath)) {
         throw StageError(FailureKind::BadJob,
                          "The output \"" + job_.outputPath + "\" would replace its own source");
-    }
-    if (!job_.replaceExisting && access(job_.outputPath.c_str(), F_OK) == 0) {
-        throw StageError(FailureKind::OutputError,
-                         "The output \"" + job_.outputPath + "\" already exists");
     }
     reader_ = Reader::open(job_.inputPath, job_.inputClips, &task_.control, job_.inputTitle);
     format_ = Writer::findFormat(job_.containerFormat, job_.outputPath);
@@ -131,15 +128,38 @@ void TaskRun::chooseStreams() {
             }
         }
     };
+    // The streams of a kind nothing above chose, for a copy that carries
+    // them all.
+    const auto pickEvery = [&](bool wanted, AVMediaType type, StreamMode mode,
+                               const SubtitleSettings* subtitle) {
+        for (int index = 0; wanted && index < static_cast<int>(reader_->context()->nb_streams);
+             ++index) {
+            const AVStream* st = reader_->stream(index);
+            if (st->codecpar->codec_type != type || isChosen(index) ||
+                (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+                continue;
+            }
+            Chosen chosen;
+            chosen.input = index;
+            chosen.type = type;
+            chosen.mode = mode;
+            chosen.subtitle = subtitle;
+            chosen.every = true;
+            chosen_.push_back(std::move(chosen));
+        }
+    };
     pick(AVMEDIA_TYPE_VIDEO, job_.videoMode, job_.videoStream, kNoneJoined, job_.requireVideo,
          &job_.video, nullptr, nullptr);
     pickExtras(TrackKind::Video, AVMEDIA_TYPE_VIDEO);
+    pickEvery(job_.everyVideo, AVMEDIA_TYPE_VIDEO, StreamMode::Copy, nullptr);
     pick(AVMEDIA_TYPE_AUDIO, job_.audioMode, job_.audioStream, job_.audioJoined, job_.requireAudio,
          nullptr, &job_.audio, nullptr);
     pickExtras(TrackKind::Audio, AVMEDIA_TYPE_AUDIO);
+    pickEvery(job_.everyAudio, AVMEDIA_TYPE_AUDIO, StreamMode::Copy, nullptr);
     pick(AVMEDIA_TYPE_SUBTITLE, job_.subtitleMode, job_.subtitleStream, kNoneJoined, false, nullptr,
          nullptr, &job_.subtitle);
     pickExtras(TrackKind::Subtitle, AVMEDIA_TYPE_SUBTITLE);
+    pickEvery(job_.everySubtitle, AVMEDIA_TYPE_SUBTITLE, StreamMode::Encode, &job_.subtitle);
     if (chosenInputs(false).empty()) {
         throw StageError(FailureKind::NoStream,
                          "The source \"" + job_.inputPath + "\" has no stream to convert");
@@ -266,17 +286,20 @@ void TaskRun::buildStages() {
     routes_.assign(reader_->context()->nb_streams, Route{});
     std::vector<AVMediaType> types;
     int anchorOutput = -1;
-    const auto addCopy = [&](int input) {
+    const auto addCopy = [&](int input, bool every) {
         const AVStream* st = reader_->stream(input);
         if (!Writer::canHold(format_, st->codecpar->codec_id)) {
             const char* kind = av_get_media_type_string(st->codecpar->codec_type);
+            // A copy that carries every stream cannot leave this one out.
+            const char* advice = every ? "a copy into a container that holds it, or a profile "
+                                         "that converts it"
+                                       : "a profile that converts it, or another track";
             throw StageError(FailureKind::BadJob,
                              std::string("The container \"") + format_->name +
                                  "\" cannot hold a copy of the " +
                                  avcodec_get_name(st->codecpar->codec_id) + " " +
                                  (kind != nullptr ? kind : "stream") + " of the source (stream #" +
-                                 std::to_string(input) +
-                                 "): choose a profile that converts it, or another track");
+                                 std::to_string(input) + "): choose " + advice);
         }
         const enginecommon::PictureTurn turn = enginecommon::StreamTurn(st);
         if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO && !turn.none() &&
@@ -366,7 +389,7 @@ void TaskRun::buildStages() {
             }
         }
         if (c.mode == StreamMode::Copy || held) {
-            addCopy(c.input);
+            addCopy(c.input, c.every);
         } else if (c.type != AVMEDIA_TYPE_SUBTITLE) {
             addEncode(c);
         } else {
@@ -403,6 +426,12 @@ void TaskRun::buildStages() {
             streamDurations_[route.outputIndex] = length;
             streamLeads_[route.outputIndex] =
                 std::max(0.0, reader_->declaredStart(static_cast<int>(input)) - timing.rangeStart);
+        }
+    }
+    for (const Chosen& c : chosen_) {
+        if (c.type == AVMEDIA_TYPE_AUDIO && soundInput_ < 0) {
+            soundInput_ = c.input;
+            soundPackets_ = std::make_unique<StreamGaps>(timing.rangeStart, kSoundHoleSeconds);
         }
     }
     if (job_.maxBytesPerFile > 0) {
@@ -514,7 +543,28 @@ void TaskRun::conclude() {
     if (sourceEnded_ && expectedEnd > 0 && reach_ < expectedEnd - tolerance) {
         throw sourceTruncated(job_.inputPath, reach_, expectedEnd);
     }
-    judgeLostPictures();
+    // A copy carries what it copies as it is: damaged data would be in the
+    // output, which re-encoding leaves out (failing when too much is lost).
+    if (copiedDamage_ > 0) {
+        throw sourceDamaged(
+            job_.inputPath, copiedDamageAt_,
+            "a stream copy would carry its damaged data into the output as it is (" +
+                std::to_string(copiedDamage_) +
+                " damaged or unreadable packets); re-encoding leaves it out");
+    }
+    judgeLostPictures(expectedEnd);
+    // Pictures whose length the source does not declare, which may stop
+    // before the sound (judgeLostPictures found no loss), last as far as
+    // they go.
+    for (const Chosen& c : chosen_) {
+        const auto index = static_cast<std::size_t>(routes_[c.input].outputIndex);
+        const PictureSpan span = pictureSpan(c);
+        if (span.given > 0 && index < streamDurations.size() && streamDurations[index] <= 0 &&
+            !isStillPicture(c.input)) {
+            streamDurations[index] =
+                std::max(0.0, std::min(span.end, timing.rangeEnd) - timing.rangeStart);
+        }
+    }
     // A source that declares no length (raw elementary streams) lasts as
     // far as its data went, or to the end of the range.
     if (expectedDuration <= 0 && !stillOnly) {
@@ -532,7 +582,7 @@ void TaskRun::conclude() {
     expected.tolerance = durationTolerance(expectedDuration);
     expectLeads(expected, firstStart);
     expectPictures(expected);
-    target_->verifyAndCommit(expected, job_.replaceExisting);
+    target_->verifyAndCommit(expected, job_.replaceable);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
     }
@@ -588,8 +638,11 @@ void TaskRun::expectLeads(VerifyExpectation& expected, double firstStart) const 
 // the picture before them fill their place: judged for each re-encoded
 // picture stream against the gaps of the first re-encoded sound, where the
 // demuxer or a decoder met damage (a source read cleanly holds its pauses,
-// a hole in its sound among them).
-void TaskRun::judgeLostPictures() const {
+// a hole in its sound among them). Pictures, re-encoded or copied, that
+// stop short of the end they owe are missing however the source was read
+// (judgePicturesEnd: the end their stream declares, else the range's where
+// the sound lacks the stretch too).
+void TaskRun::judgeLostPictures(double expectedEnd) const {
     const StreamGaps* sound = nullptr;
     long readDamage = reader_->corruptPackets() + reader_->readErrors();
     for (const auto& chain : chains_) {
@@ -611,6 +664,33 @@ void TaskRun::judgeLostPictures() const {
                                        sound);
         }
     }
+    const TaskTiming& timing = task_.timing;
+    for (const Chosen& c : chosen_) {
+        if (c.type != AVMEDIA_TYPE_VIDEO || isStillPicture(c.input)) {
+            continue;
+        }
+        const double declared = reader_->declaredEnd(c.input);
+        const double owed = declared > 0 ? std::min(declared, timing.rangeEnd) : expectedEnd;
+        if (owed > 0) {
+            judgePicturesEnd(job_.inputPath, pictureSpan(c), owed, declared > 0,
+                             soundPackets_.get(), durationTolerance(owed - timing.rangeStart));
+        }
+    }
+}
+
+PictureSpan TaskRun::pictureSpan(const Chosen& c) const {
+    const Route& route = routes_[c.input];
+    if (c.type != AVMEDIA_TYPE_VIDEO) {
+        return PictureSpan{};
+    }
+    if (route.kind == Route::Copy) {
+        return PictureSpan{route.forwarded, route.firstTime, route.lastEnd};
+    }
+    if (route.kind == Route::Encode && route.chain->gaps().started()) {
+        const StreamGaps& gaps = route.chain->gaps();
+        return PictureSpan{route.chain->pictures(), gaps.first(), gaps.end()};
+    }
+    return PictureSpan{};
 }
 
 // The first picture stream of the output that is no still picture: a copy
@@ -651,6 +731,10 @@ long TaskRun::damage() const {
 
 std::vector<std::string> TaskRun::outputFiles() const {
     return target_ ? target_->finalPaths() : std::vector<std::string>{};
+}
+
+std::string TaskRun::outputPath() const {
+    return target_ ? target_->writtenPath() : job_.outputPath;
 }
 
 }  // namespace kovrane

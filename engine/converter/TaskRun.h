@@ -42,6 +42,7 @@ public:
     TaskContext& context() override { return task_; }
     long damage() const override;
     std::vector<std::string> outputFiles() const override;
+    std::string outputPath() const override;
 
 private:
     struct Route {
@@ -53,6 +54,7 @@ private:
         bool anchor = false;   // the copied video: starts at a key frame
         bool started = false;  // a key frame was seen (anchors)
         double firstTime = 0;  // the first packet copied, in job time (once started)
+        double lastEnd = 0;    // where the packets copied end, in job time
         bool done = false;     // past the end of the range
         bool burn = false;     // subtitles drawn into the video's pictures
         long packets = 0;      // read from the source
@@ -68,6 +70,7 @@ private:
         const AudioSettings* audio = nullptr;
         const SubtitleSettings* subtitle = nullptr;
         std::vector<int> joined;  // further sound streams made one track with input
+        bool every = false;       // taken as one of every stream of its kind
     };
 
     void chooseStreams();
@@ -91,8 +94,13 @@ private:
     // How late the output's streams may begin (expected's lead fields);
     // firstStart: the earliest first timestamp of the chosen streams.
     void expectLeads(VerifyExpectation& expected, double firstStart) const;
-    // Throws when damage left too many pictures out (LostPictures.h).
-    void judgeLostPictures() const;
+    // Throws when damage left too many pictures out (LostPictures.h): gaps
+    // in them, or pictures that stop short of expectedEnd, the range's end
+    // in source time (0: unknown), or their stream's declared end.
+    void judgeLostPictures(double expectedEnd) const;
+    // Where the pictures of a chosen picture stream lie in the source, as
+    // copied or decoded (none given for any other stream).
+    PictureSpan pictureSpan(const Chosen& c) const;
 
     const ConvertJob& job_;
     TaskProgress& progress_;
@@ -110,6 +118,15 @@ private:
     double declared_ = 0;       // the source's declared duration
     double expectedEnd_ = 0;    // end of the range in source time; 0 unknown
     double reach_ = 0;          // how far the source's data went
+    // Damage the reader met in copied streams: packets it flagged as
+    // damaged, and data it could not read before a copied packet.
+    long copiedDamage_ = 0;
+    double copiedDamageAt_ = 0;  // where the first lies, in job time
+    int readErrorsSeen_ = 0;     // the reader's read errors counted so far
+    // The first sound stream chosen (-1: none) and the gaps of its packets
+    // in the range, however it is converted.
+    int soundInput_ = -1;
+    std::unique_ptr<StreamGaps> soundPackets_;
     bool sourceEnded_ = false;  // read to the end of the data, not the range
 
     std::thread readerThread_, writerThread_;

@@ -59,6 +59,11 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
     }
     const double orderTime =
         order == AV_NOPTS_VALUE ? timing.rangeStart : seconds(order, tb) - timing.inputOffset;
+    if (packet->stream_index == soundInput_ && packet->pts != AV_NOPTS_VALUE &&
+        orderTime < timing.rangeEnd) {
+        soundPackets_->frame(seconds(packet->pts, tb) - timing.inputOffset,
+                             seconds(std::max<int64_t>(packet->duration, 0), tb), 0);
+    }
 
     if (route.kind == Route::Encode) {
         if (orderTime >= timing.rangeEnd + kReadPastEndSeconds) {
@@ -92,6 +97,16 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
         route.firstTime = time;
     }
     route.started = true;
+    route.lastEnd =
+        std::max(route.lastEnd, time + seconds(std::max<int64_t>(packet->duration, 0), timeBase));
+    if (route.kind == Route::Copy) {
+        const int readErrors = reader_->readErrors();
+        if ((packet->flags & AV_PKT_FLAG_CORRUPT) || readErrors > readErrorsSeen_) {
+            copiedDamageAt_ = copiedDamage_ == 0 ? time : copiedDamageAt_;
+            ++copiedDamage_;
+        }
+        readErrorsSeen_ = readErrors;
+    }
     if (route.soundFormat) {
         route.soundFormat->check(*packet, time);
     }

@@ -33,6 +33,8 @@ public:
     virtual TaskContext& context() = 0;
     virtual long damage() const = 0;
     virtual std::vector<std::string> outputFiles() const = 0;
+    // The name the output was written under (OutputTarget::writtenPath).
+    virtual std::string outputPath() const = 0;
 
     void pause() { context().control.pause(); }
     void resume() { context().control.resume(); }

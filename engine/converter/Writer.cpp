@@ -10,6 +10,7 @@
 
 #include "ConvertFailure.h"
 #include "FileUrl.h"
+#include "sysutils_language.h"
 
 namespace kovrane {
 
@@ -23,6 +24,31 @@ bool isMovFamily(const AVOutputFormat* format) {
         }
     }
     return false;
+}
+
+// The languages QuickTime's language list spells by their bibliographic
+// ISO 639-2 codes; it spells the others it knows by their terminology codes.
+// The muxer leaves a language out (undetermined) under any other spelling.
+const char* const kQuickTimeBibliographic[][2] = {
+    {"deu", "ger"}, {"nld", "dut"}, {"ell", "gre"}, {"isl", "ice"}, {"zho", "chi"},
+    {"fas", "per"}, {"sqi", "alb"}, {"hye", "arm"}, {"eus", "baq"}, {"mya", "bur"},
+    {"kat", "geo"}, {"mkd", "mac"}, {"msa", "may"}, {"bod", "tib"}, {"cym", "wel"}};
+
+// The spelling of a stream's language code that the container keeps.
+std::string containerLanguage(const AVOutputFormat* format, const std::string& code) {
+    if (std::strcmp(format->name, "mov") != 0) {
+        return code;  // ISO media and the others keep any three letters
+    }
+    const std::string terminology = TarvoBased::language_code3(code);
+    if (terminology.empty()) {
+        return code;
+    }
+    for (const auto& pair : kQuickTimeBibliographic) {
+        if (terminology == pair[0]) {
+            return pair[1];
+        }
+    }
+    return terminology;
 }
 
 // Whether path names a transport stream of a disc (".m2ts", ".mts").
@@ -107,7 +133,8 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
             std::memcpy(matrix, params.displayMatrix.data(), params.displayMatrix.size());
         }
         if (!params.language.empty()) {
-            av_dict_set(&st->metadata, "language", params.language.c_str(), 0);
+            av_dict_set(&st->metadata, "language",
+                        containerLanguage(ctx_->oformat, params.language).c_str(), 0);
         }
     }
     if (!(ctx_->oformat->flags & AVFMT_NOFILE)) {

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <QLabel>
+#include <QTextDocumentFragment>
 
 #include "AboutDialog.h"
 #include "CAppSettings.h"
@@ -132,7 +133,9 @@ TEST(NotifyUser, FatalTextLinksThePerUserFolderAsAFileUrl) {
     EXPECT_EQ(QStringLiteral("Boxed Product"), seen.title);
 }
 
-TEST(NotifyUser, WithoutSupportAddressTheTextStandsAlone) {
+// Without a support address both boxes keep their lines, the address's
+// link empty; the support error box still names the folder to attach.
+TEST(NotifyUser, WithoutSupportAddressTheLinesStand) {
     RUN_RELOCATED();
     readProductConfig("", "");
     SeenBox support;
@@ -142,7 +145,9 @@ TEST(NotifyUser, WithoutSupportAddressTheTextStandsAlone) {
                                       QMessageBox::Information, QString());
         },
         QMessageBox::Ok, &support);
-    EXPECT_EQ(QStringLiteral("It failed."), support.text);
+    EXPECT_EQ(QStringLiteral("It failed. <br><br>Please contact <a href=\"mailto:\"></a> for "
+                             "help. <br>"),
+              support.text);
     SeenBox fatal;
     showAndPress(
         [] {
@@ -150,14 +155,19 @@ TEST(NotifyUser, WithoutSupportAddressTheTextStandsAlone) {
                                   QMessageBox::Ok, QMessageBox::Critical, QString());
         },
         QMessageBox::Ok, &fatal);
-    EXPECT_EQ(QStringLiteral("Crashed!"), fatal.text);
+    const QString folder = Relocation::sandboxPath("data/Studio/Converter/");
+    EXPECT_EQ(QStringLiteral("Crashed! <br><br>1: Please contact <a href=\"mailto:\"></a> for "
+                             "help.<br>2: Please attach all files under the following folder in "
+                             "your email:<br> <a href=\"file://%1\">%1</a>. <br>")
+                  .arg(folder),
+              fatal.text);
     EXPECT_EQ(QStringLiteral("More"), fatal.details);
     EXPECT_TRUE(supportContactSentence().isEmpty());
 }
 
-// The about window shows the home page and support lines the configuration
-// names, and no line for an address it leaves out.
-TEST(NotifyUser, AboutWindowShowsTheConfiguredAddressLinesOnly) {
+// The about window keeps its home page and support rows whatever the
+// configuration names: an address left out gives an empty link.
+TEST(NotifyUser, AboutWindowKeepsBothAddressRows) {
     RUN_RELOCATED();
     const struct {
         const char* email;
@@ -172,18 +182,14 @@ TEST(NotifyUser, AboutWindowShowsTheConfiguredAddressLinesOnly) {
         about.show();
         const auto shown = [&about](const char* name) {
             const auto* label = about.findChild<QLabel*>(QLatin1String(name));
-            return label != nullptr && label->isVisible() ? label->text() : QString();
+            return label != nullptr && label->isVisible()
+                       ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                       : QStringLiteral("(not shown)");
         };
         const QString context = QStringLiteral("email \"%1\", home \"%2\"").arg(c.email, c.home);
-        const bool home = *c.home != 0;
-        const bool email = *c.email != 0;
-        EXPECT_EQ(home ? QStringLiteral("HomePage:") : QString(), shown("label"))
-            << context.toStdString();
-        EXPECT_EQ(home, shown("lbHomeUrl").contains(QLatin1String(c.home)) && home)
-            << context.toStdString();
-        EXPECT_EQ(email ? QStringLiteral("Support:") : QString(), shown("label_2"))
-            << context.toStdString();
-        EXPECT_EQ(email, shown("labelSupport").contains(QLatin1String(c.email)) && email)
-            << context.toStdString();
+        EXPECT_EQ(QStringLiteral("HomePage:"), shown("label")) << context.toStdString();
+        EXPECT_EQ(QString::fromLatin1(c.home), shown("lbHomeUrl")) << context.toStdString();
+        EXPECT_EQ(QStringLiteral("Support:"), shown("label_2")) << context.toStdString();
+        EXPECT_EQ(QString::fromLatin1(c.email), shown("labelSupport")) << context.toStdString();
     }
 }

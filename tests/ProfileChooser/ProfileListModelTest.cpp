@@ -147,6 +147,43 @@ private slots:
         QCOMPARE(model.data(model.index(1, 0), ProfileCurrentRole), QVariant(false));
     }
 
+    void aStarredCustomLinksMarkIsItsBaseProfilesIcon() {
+        // A star on a link of the user's own library (Flag 4 in custom.xml)
+        // paints the icon of the profile the link was made from, not the star.
+        InstalledLibrary library;
+        library.writeUser("custom.xml",
+                          "<ProfileLib><Category ID=\"10000\" Name=\"Custom\">"
+                          "<ProfileLnk ID=\"10005\" BaseID=\"10001002\" Name=\"Mine\" Flag=\"4\"/>"
+                          "</Category><Category ID=\"20000\" Name=\"Recent\"/></ProfileLib>");
+        QVERIFY(library.load());
+        ProfileNodeManager& manager = library.manager();
+        QVERIFY(library.link(10005) != nullptr);
+        QVERIFY(library.link(10005)->flags & pfStar);
+        ProfileListModel model;
+        model.setNode(manager.linkNode());
+
+        // The installed starred profile's mark: the star picture.
+        const QPixmap* star = nullptr;
+        manager.setCurrentCategory(library.category(101));
+        manager.fillLnkNode(false);
+        for (int row = 0; row < model.rowCount() && star == nullptr; ++row) {
+            star = pixmapOf(model.data(model.index(row, 0), ProfileMarkRole));
+        }
+        QVERIFY(star != nullptr && !star->isNull());
+
+        manager.setCurrentCategory(library.category(kCustomCategoryID));
+        manager.fillLnkNode(false);
+        QCOMPARE(model.rowCount(), 1);
+        const QModelIndex mine = model.index(0, 0);
+        const QPixmap* mark = pixmapOf(model.data(mine, ProfileMarkRole));
+        const QPixmap* icon = pixmapOf(model.data(mine, ProfileIconRole));
+        QVERIFY(icon != nullptr && !icon->isNull());
+        QCOMPARE(mark, icon);
+        QVERIFY(mark != star);
+        QCOMPARE(mark->toImage(),
+                 QPixmap(InstalledLibrary::binDir() + "/ICON/10001002.png").toImage());
+    }
+
     void rolesOutsideTheTableAreInvalid() {
         InstalledLibrary library;
         QVERIFY(library.load());

@@ -93,9 +93,8 @@ private slots:
             const int id = custom->GetInfo()->GetID();
             custom->Release();
             QVERIFY(bench.open(id));
-            bench.answers.pushBox(QMessageBox::Yes);
             bench.child<QPushButton>("btnDelete")->click();
-            QTRY_COMPARE(bench.answers.pending(), 0);
+            QVERIFY(bench.answers.texts.isEmpty());
             bench.child<QDialogButtonBox>("btnBox")->button(leave)->click();
             QVERIFY(!bench.dialog->isVisible());
             QCOMPARE(bench.task.profile->GetInfo()->GetID(), kMp4Hevc);

@@ -2,8 +2,10 @@
 // the profile, refuse values outside their limits with their messages and
 // write the rest back; Save As makes a custom profile that lasts and is
 // listed; Reset brings back the installed values; Delete removes only custom
-// profiles; Cancel gives the task back what it had; a file that cannot be
-// written loses nothing; the 3D page and the information table.
+// profiles without asking; Cancel drops what the editors hold and leaves a
+// Reset; a file that cannot be written loses nothing; the 3D page and the
+// information table; the names of the special values, the same in every
+// language.
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <QTextBrowser>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 #include <csignal>
 #include <sys/resource.h>
@@ -398,23 +401,41 @@ private slots:
         reset->Release();
     }
 
-    void cancelGivesTheTaskBackItsProfile() {
+    void cancelLeavesTheResetAndDropsTheEditorsValues() {
         SettingsBench bench;
         AVBased::IProfile* edited = bench.load(kMp4);
         edited->GetVideo()->SetWidth(640);
         edited->GetVideo()->SetHeight(360);
         bench.task.profile = edited;
+        // Values typed into the editors reach the task with OK only.
         bench.dialog->setProfileTask(&bench.task);
         bench.dialog->show();
-        bench.child<QPushButton>("btnReset")->click();
-        QCOMPARE(bench.task.profile->GetVideo()->GetWidth(), 0);
+        bench.type("cbbVSize", QStringLiteral("320*240"));
         bench.pressCancel();
         QVERIFY(!bench.dialog->isVisible());
         QCOMPARE(bench.task.profile->GetVideo()->GetWidth(), 640);
         QCOMPARE(bench.task.profile->GetVideo()->GetHeight(), 360);
         QVERIFY(!bench.task.changed);
+
+        // Reset writes into the task's profile at once, and Cancel leaves it.
+        bench.dialog->setProfileTask(&bench.task);
+        bench.dialog->show();
+        bench.child<QPushButton>("btnReset")->click();
+        QCOMPARE(bench.task.profile->GetVideo()->GetWidth(), 0);
+        bench.type("cbbVSize", QStringLiteral("320*240"));
+        bench.pressCancel();
+        QVERIFY(!bench.dialog->isVisible());
+        QCOMPARE(bench.task.profile->GetVideo()->GetWidth(), 0);
+        QCOMPARE(bench.task.profile->GetVideo()->GetHeight(), 0);
+        QCOMPARE(bench.task.profile->GetVideo()->GetBitrate(), -1);
+        QVERIFY(!bench.task.changed);
         // Nothing was stored.
         QVERIFY(!QFile::exists(customFile(bench, kMp4)));
+        // Opened again, the dialog shows the reset profile.
+        bench.dialog->setProfileTask(&bench.task);
+        bench.dialog->show();
+        QCOMPARE(comboText(bench.combo("cbbVSize")), QStringLiteral("original"));
+        bench.pressCancel();
     }
 
     void deleteRemovesOnlyCustomProfiles() {
@@ -437,15 +458,9 @@ private slots:
         QVERIFY(bench.open(id));
         QVERIFY(bench.child<QPushButton>("btnDelete")->isEnabled());
 
-        bench.answers.pushBox(QMessageBox::No);
+        // Deleted at once: nothing is asked.
         bench.child<QPushButton>("btnDelete")->click();
-        QTRY_COMPARE(bench.answers.pending(), 0);
-        QVERIFY(bench.library.link(id) != nullptr);
-
-        bench.answers.pushBox(QMessageBox::Yes);
-        bench.child<QPushButton>("btnDelete")->click();
-        QTRY_COMPARE(bench.answers.pending(), 0);
-        QVERIFY(bench.answers.texts.last().contains(QStringLiteral("\"Mine\"")));
+        QVERIFY2(bench.answers.texts.isEmpty(), qPrintable(bench.answers.texts.join('|')));
         QVERIFY(bench.library.link(id) == nullptr);
         QVERIFY(!QFile::exists(customFile(bench, id)));
         for (const LnkData& link : bench.library.manager().links()) {
@@ -504,6 +519,22 @@ private slots:
         QCOMPARE(bench.task.profile->GetVideo()->GetWidth(), 640);
         QCOMPARE(fileBytes(customFile(bench, id)), old);
         QCOMPARE(QDir(bench.library.userDir() + "/custom").entryList(QDir::Files).size(), 1);
+
+        // An OK whose file could not be written, then Cancel: the task keeps
+        // what it had.
+        bench.dialog->setProfileTask(&bench.task);
+        bench.dialog->show();
+        bench.type("cbbVSize", QStringLiteral("320*240"));
+        {
+            const FileSizeLimit full(64);
+            bench.answers.pushBox(QMessageBox::Cancel);
+            bench.pressOk();
+            QTRY_COMPARE(bench.answers.pending(), 0);
+        }
+        QVERIFY(bench.dialog->isVisible());
+        bench.pressCancel();
+        QCOMPARE(bench.task.profile->GetVideo()->GetWidth(), 640);
+        QCOMPARE(fileBytes(customFile(bench, id)), old);
     }
 
     void theThreeDPageWritesTheModeAndDepth() {
@@ -570,6 +601,40 @@ private slots:
         bench.combo("cmb3DType")->setCurrentIndex(3);
         bench.pressOk();
         QCOMPARE(bench.task.profile->GetOptions()->GetInt(AVBased::PROFILE_OPTION_3D_MODE), 4);
+    }
+
+    // With the Chinese catalog installed the dialog's own texts are
+    // Chinese, while the names of the special values ("original", "auto",
+    // the quality levels, the channel layouts and the 3D modes) stand as
+    // they are in every language and are written back as their values.
+    void theOptionNamesStandInEveryLanguage() {
+        SettingsBench bench;
+        QTranslator chinese;
+        QVERIFY(chinese.load(InstalledLibrary::binDir() +
+                             QStringLiteral("/languages/Language_zh_CN.qm")));
+        QCoreApplication::installTranslator(&chinese);
+        QVERIFY(bench.open(kMp4));
+        QTRY_COMPARE(bench.child<QPushButton>("btnSaveAs")->text(), QString::fromUtf8("另存为"));
+        QCOMPARE(comboText(bench.combo("cbbVSize")), QStringLiteral("original"));
+        QCOMPARE(comboText(bench.combo("cbbVFrameRate")), QStringLiteral("original"));
+        QCOMPARE(comboText(bench.combo("cbbVBitRate")), QStringLiteral("auto"));
+        QCOMPARE(
+            items(bench.combo("cbbVBitRate")).mid(0, 5),
+            QStringList({"original", "auto", "high quality", "medium quality", "low quality"}));
+        QCOMPARE(items(bench.combo("cbbAChannels")),
+                 QStringList({"Mono", "Stereo", "5.1 Channels"}));
+        QVERIFY(bench.choose("cbbVBitRate", QStringLiteral("high quality")));
+        QVERIFY(bench.choose("cbbAChannels", QStringLiteral("Mono")));
+        bench.pressOk();
+        QCOMPARE(bench.task.profile->GetVideo()->GetBitrate(), 1);
+        QCOMPARE(bench.task.profile->GetAudio()->GetChannels(), 1);
+
+        QVERIFY(bench.open(k3DRedBlue));
+        QCOMPARE(items(bench.combo("cmb3DType")),
+                 QStringList({"Red/Blue Anaglyph", "Red/Green Anaglyph", "Left/Right Mode",
+                              "Top/Bottom Mode"}));
+        bench.pressCancel();
+        QCoreApplication::removeTranslator(&chinese);
     }
 
     void aPickThatCannotBeShownKeepsTheTaskProfile() {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -80,6 +82,18 @@ private:
     bool locked_ = false;
 };
 
+// Another process trying name for 50 ms: whether it got the lock.
+bool otherProcessGets(const QString& name) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        CAppMutex other;
+        _exit(other.TryLock(name, 50) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 }  // namespace
 
 TEST_F(CAppMutexTest, FreeNameLocksAtOnceInTheRuntimeFolder) {
@@ -130,25 +144,73 @@ TEST_F(CAppMutexTest, HeldLockKeepsOtherProcessesOutUntilClose) {
     // Relocking from the owner releases the first hold and succeeds at once.
     ASSERT_TRUE(mutex.TryLock(name, 0));
 
-    auto otherProcessGets = [&] {
-        const pid_t child = ::fork();
-        if (child == 0) {
-            CAppMutex other;
-            _exit(other.TryLock(name, 50) ? 0 : 1);
-        }
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    };
-    EXPECT_FALSE(otherProcessGets());
+    EXPECT_FALSE(otherProcessGets(name));
     mutex.Close();
-    EXPECT_TRUE(otherProcessGets());
+    EXPECT_TRUE(otherProcessGets(name));
     {
         CAppMutex scoped;
         ASSERT_TRUE(scoped.TryLock(name, 10));
-        EXPECT_FALSE(otherProcessGets());
+        EXPECT_FALSE(otherProcessGets(name));
     }
-    EXPECT_TRUE(otherProcessGets());
+    EXPECT_TRUE(otherProcessGets(name));
+}
+
+// The lock is the owning thread's and recursive: the same thread takes it
+// again at once through a second object, with no time to wait; the name
+// stays locked for other processes, and for the process's other threads,
+// until the last object lets go.
+TEST_F(CAppMutexTest, OwningThreadTakesTheLockAgainThroughAnotherObject) {
+    const QString name = QStringLiteral("{recursive-guid}");
+    CAppMutex first;
+    ASSERT_TRUE(first.TryLock(name, 10));
+    CAppMutex second;
+    EXPECT_TRUE(second.TryLock(name, 0));
+    EXPECT_TRUE(second.TryLock(name, 0));  // once more through the same object
+
+    const auto otherThreadGets = [&name] {
+        bool got = true;
+        std::thread other([&] {
+            CAppMutex mutex;
+            got = mutex.TryLock(name, 50);
+        });
+        other.join();
+        return got;
+    };
+    EXPECT_FALSE(otherProcessGets(name));
+    EXPECT_FALSE(otherThreadGets());
+    first.Close();
+    EXPECT_FALSE(otherProcessGets(name)) << "the second object still holds it";
+    EXPECT_FALSE(otherThreadGets());
+    second.Close();
+    EXPECT_TRUE(otherProcessGets(name));
+    EXPECT_TRUE(otherThreadGets());
+
+    // A thread that holds it keeps this thread out, and takes it again itself.
+    std::atomic<int> step{0};
+    bool again = false;
+    std::thread holder([&] {
+        CAppMutex mine;
+        CAppMutex more;
+        if (mine.TryLock(name, 1000)) {
+            again = more.TryLock(name, 0);
+            step = 1;
+            while (step.load() != 2) {
+                std::this_thread::yield();
+            }
+        }
+    });
+    QElapsedTimer waited;
+    waited.start();
+    while (step.load() != 1 && waited.elapsed() < 10000) {
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(step.load(), 1) << "the other thread did not take the lock";
+    EXPECT_TRUE(again);
+    CAppMutex here;
+    EXPECT_FALSE(here.TryLock(name, 50));
+    step = 2;
+    holder.join();
+    EXPECT_TRUE(here.TryLock(name, 0));
 }
 
 TEST_F(CAppMutexTest, DistinctNamesAndUntouchedObjectsDoNotInterfere) {

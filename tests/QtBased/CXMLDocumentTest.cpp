@@ -177,11 +177,19 @@ TEST(CXMLDocument, DeeplyNestedFileIsRefusedBeforeParsing) {
     EXPECT_EQ(thrownCode([&] { doc.Parse(deep.c_str()); }), ERR_UNEXPECTED);
     EXPECT_EQ(doc.document().FirstChild(), nullptr);
 
-    // The reasons of the other failures, and none after a good load.
+    // The reasons of the other failures, each a clause that reads cleanly
+    // inside a sentence (no stop of its own, no place where TinyXML knows
+    // none), and none after a good load.
     const std::string broken = dir.write("broken.xml", "<lib>\n<x></lib>");
     EXPECT_FALSE(doc.LoadFile(qpath(broken)));
-    EXPECT_TRUE(doc.LoadErrorText().endsWith(QStringLiteral(" at line 2, column 4")))
-        << doc.LoadErrorText().toStdString();
+    EXPECT_EQ(doc.LoadErrorText(), QStringLiteral("error reading end tag at line 2, column 4"));
+    EXPECT_FALSE(doc.LoadedEmptyFile());
+    EXPECT_FALSE(doc.LoadFile(qpath(dir.write("blank.xml", "\xEF\xBB\xBF \n\t"))));
+    EXPECT_EQ(doc.LoadErrorText(), QStringLiteral("the file is empty"));
+    EXPECT_TRUE(doc.LoadedEmptyFile());
+    EXPECT_FALSE(doc.LoadFile(qpath(dir.write("noise.xml", "\x89PNG\r\n\x1a\n<lib/>"))));
+    EXPECT_EQ(doc.LoadErrorText(), QStringLiteral("no XML element can be read from it"));
+    EXPECT_FALSE(doc.LoadedEmptyFile());
     EXPECT_FALSE(doc.LoadFile(qpath(dir.file("missing.xml"))));
     EXPECT_EQ(doc.LoadErrorText(), QStringLiteral("No such file or directory"));
     EXPECT_TRUE(doc.LoadFile(qpath(dir.write("good.xml", "<lib/>"))));

@@ -123,8 +123,8 @@ private slots:
         QTest::addColumn<double>("seconds");
         QTest::addColumn<QString>("text");
         QTest::newRow("zero") << 0.0 << "00:00:00";
-        QTest::newRow("under a second") << 0.98 << "00:00:01";
-        QTest::newRow("a millisecond") << 0.001 << "00:00:01";
+        QTest::newRow("under a second") << 0.98 << "00:00:00";
+        QTest::newRow("a millisecond") << 0.001 << "00:00:00";
         QTest::newRow("just over a second") << 1.98 << "00:00:01";
         QTest::newRow("just under a minute") << 59.999 << "00:00:59";
         QTest::newRow("one minute one") << 61.0 << "00:01:01";

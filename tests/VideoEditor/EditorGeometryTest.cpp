@@ -253,8 +253,8 @@ TEST(EditorTrimTimes, TrimmedLength) {
         {5000, 3605000, 0, 4000, "01:00:00"},
         {0, TrimTimes::kToTheEnd, 0, 2.5, "00:00:02"},
         {3000, 1000, 0, 10, "00:00:00"},  // an end before the start: nothing, not a huge length
-        {0, TrimTimes::kToTheEnd, 0, 0.98, "00:00:01"},  // under a second is not nothing
-        {5000, 5400, 0, 10, "00:00:01"},
+        {0, TrimTimes::kToTheEnd, 0, 0.98, "00:00:00"},  // under a second: cut to nothing
+        {5000, 5400, 0, 10, "00:00:00"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TrimTimes::TrimmedLengthText(c.start, c.end, c.offset, c.duration).toStdString(),

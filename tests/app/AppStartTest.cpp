@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <csignal>
+#include <functional>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +28,8 @@
 
 #include "AppSandbox.h"
 #include "ChildProcess.h"
+#include "OutputFiles.h"
+#include "VerifiedCopy.h"
 #include "cappmutex.h"
 #include "runtemporaries.h"
 
@@ -50,8 +54,8 @@ void stop(QProcess& process) {
 }
 
 // Waits up to a minute (the start sweeps beside its work, and once more
-// after the converter's grace for files of a run killed an instant
-// before) until none of paths exists; false when one still does.
+// a little later for a run killed an instant before) until none of paths
+// exists; false when one still does.
 bool waitUntilGone(const QStringList& paths) {
     const QDeadlineTimer deadline(60000);
     const auto anyLeft = [&paths] {
@@ -62,6 +66,91 @@ bool waitUntilGone(const QStringList& paths) {
         QThread::msleep(100);
     }
     return !anyLeft();
+}
+
+// Runs body in a child process whose temporary folder is the sandbox's, as
+// a run of the program has it; what body tells through its pipe (fd) comes
+// back, one path a line. The child is then killed (SIGKILL) unless
+// holdUntilEnd: then it goes on holding what it made until the object ends.
+class RunInChild {
+public:
+    RunInChild(const AppSandbox& sandbox, const std::function<void(int fd)>& body,
+               bool holdUntilEnd = false) {
+        int told[2];
+        int hold[2];
+        if (::pipe(told) != 0 || ::pipe(hold) != 0) {
+            return;
+        }
+        const QByteArray tmp = QFile::encodeName(sandbox.path(QStringLiteral("tmp")));
+        child_ = std::make_unique<TestSupport::ChildProcess>([&] {
+            ::close(told[0]);
+            ::close(hold[1]);
+            qputenv("TMPDIR", tmp);
+            body(told[1]);
+            ::close(told[1]);
+            if (holdUntilEnd) {
+                char byte;
+                (void)!::read(hold[0], &byte, 1);
+                return 0;
+            }
+            ::raise(SIGKILL);
+            return 1;
+        });
+        ::close(told[1]);
+        ::close(hold[0]);
+        holdFd_ = hold[1];
+        QByteArray text;
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(told[0], buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<int>(n));
+        }
+        ::close(told[0]);
+        for (const QByteArray& line : text.split('\n')) {
+            if (!line.isEmpty()) {
+                told_.append(QFile::decodeName(line));
+            }
+        }
+        killed_ = !holdUntilEnd && child_->wait(60000) && child_->killedBy(SIGKILL);
+    }
+    ~RunInChild() { ::close(holdFd_); }
+
+    const QStringList& told() const { return told_; }
+    bool killed() const { return killed_; }
+
+    // Tells path through fd.
+    static void tell(int fd, const std::string& path) {
+        const std::string line = path + "\n";
+        (void)!::write(fd, line.data(), line.size());
+    }
+
+private:
+    std::unique_ptr<TestSupport::ChildProcess> child_;
+    int holdFd_ = -1;
+    QStringList told_;
+    bool killed_ = false;
+};
+
+// What a conversion killed mid-way left: its unfinished output beside
+// finalPath (as the converter makes it), told through fd.
+void makeUnfinishedOutput(int fd, const QString& finalPath) {
+    const auto* output = new kovrane::TemporaryOutput(QFile::encodeName(finalPath).toStdString());
+    RunInChild::tell(fd, output->path());
+}
+
+// A disc copy into destination killed while it writes its first file: its
+// partial folder (as the copy makes it), told through fd. Does not return.
+void makeKilledCopy(int fd, const QString& source, const QString& destination) {
+    enginecommon::CopyControl control;
+    control.written = [fd](const std::string& path) {
+        RunInChild::tell(fd, path.substr(0, path.rfind('/')));
+        ::raise(SIGKILL);
+    };
+    try {
+        enginecommon::copyVerified({{QFile::encodeName(source).toStdString(), "VIDEO_TS.IFO"}},
+                                   QFile::encodeName(destination).toStdString(), control);
+    } catch (...) {
+    }
 }
 
 // Gives path the modification time of a minute ago.
@@ -166,7 +255,8 @@ TEST(AppStart, RunLogMovesIntoThePerUserFolder) {
 
 // SIGTERM ends the program as quitting does; a start removes the
 // temporaries a killed run left behind (its folder without a held lock, and
-// the unfinished outputs in the output folder).
+// the unfinished output it made in the output folder), not a file of the
+// user's with the form of an unfinished output's name.
 TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
     ensureApp();
     AppSandbox sandbox;
@@ -190,10 +280,16 @@ TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
         QSettings store(sandbox.settingsFile(), QSettings::IniFormat);
         store.setValue(QStringLiteral("Settings/OutputDir"), outputs);
     }
-    const QString unfinished = outputs + QStringLiteral("/.clip.mp4.a1B2c3.part");
-    const QString lookAlike = outputs + QStringLiteral("/.clip.mp4.a1B2c.part");
-    for (const QString& name : {unfinished, lookAlike}) {
-        QFile file(name);
+    const RunInChild killed(sandbox, [&](int fd) {
+        makeUnfinishedOutput(fd, outputs + QStringLiteral("/clip.mp4"));
+    });
+    ASSERT_TRUE(killed.killed());
+    ASSERT_EQ(killed.told().size(), 1);
+    const QString unfinished = killed.told().front();
+    ASSERT_TRUE(QFile::exists(unfinished));
+    const QString lookAlike = outputs + QStringLiteral("/.notes.abc123.part");
+    {
+        QFile file(lookAlike);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-60),
                                      QFileDevice::FileModificationTime));
@@ -216,61 +312,71 @@ TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
 
 // A start removes what killed runs left in the folders the program writes
 // to: in the output folder, the unfinished output of a conversion killed an
-// instant before the start (inside the converter's grace at first); in a
-// folder that a killed run noted as one it wrote to, an unfinished output
-// and a disc copy's partial folder. An unfinished output whose writer still
-// holds it and the user's own files stay.
+// instant before the start; in a folder that a killed run noted as one it
+// wrote to, an unfinished output and a disc copy's partial folder. The
+// unfinished output of a conversion still writing stays, and so do the
+// user's own files and folders, also those with the very form of the names.
 TEST(AppStart, TheStartSweepsWhatKilledRunsLeftWhereTheyWrote) {
     ensureApp();
     AppSandbox sandbox;
     const QString outputs = sandbox.path(QStringLiteral("home/out"));
     const QString elsewhere = sandbox.path(QStringLiteral("home/elsewhere"));
-    const QString partialCopy = elsewhere + QStringLiteral("/.DISC.partial-4242");
-    for (const QString& folder : {outputs, elsewhere, partialCopy}) {
+    for (const QString& folder : {outputs, elsewhere}) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }
     {
         QSettings store(sandbox.settingsFile(), QSettings::IniFormat);
         store.setValue(QStringLiteral("Settings/OutputDir"), outputs);
     }
-    // The run that wrote into the other folder, ended without cleaning up.
-    {
-        const QByteArray tmp = QFile::encodeName(sandbox.path(QStringLiteral("tmp")));
-        TestSupport::ChildProcess killed([&] {
-            qputenv("TMPDIR", tmp);
-            RunTemporaries::noteOutputFolder(elsewhere);
-            return RunTemporaries::folder().isEmpty() ? 1 : 0;
-        });
-        ASSERT_TRUE(killed.wait(30000)) << killed.describe();
-        ASSERT_TRUE(killed.exitedWith(0)) << killed.describe();
-    }
-    const QString justKilled = outputs + QStringLiteral("/.clip.mp4.a1B2c3.part");
-    const QString unfinished = elsewhere + QStringLiteral("/.movie.mkv.Zz9Yy8.part");
-    const QString held = elsewhere + QStringLiteral("/.other.mp4.Qq1Ww2.part");
     const QString users = elsewhere + QStringLiteral("/movie.mkv");
-    for (const QString& name :
-         {justKilled, unfinished, held, users, partialCopy + QStringLiteral("/VIDEO_TS.IFO")}) {
+    const QString usersAlike = elsewhere + QStringLiteral("/.notes.abc123.part");
+    const QString usersFolder = elsewhere + QStringLiteral("/.photos.partial-2023");
+    ASSERT_TRUE(QDir().mkpath(usersFolder));
+    for (const QString& name : {users, usersAlike, usersFolder + QStringLiteral("/pic.jpg")}) {
         QFile file(name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
         file.write("written");
     }
-    for (const QString& name : {unfinished, held, users, partialCopy}) {
+    for (const QString& name : {users, usersAlike, usersFolder}) {
         ASSERT_TRUE(minuteOld(name)) << name.toStdString();
     }
-    // A conversion still writing holds its file locked.
-    const int writer = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(writer, 0);
-    ASSERT_EQ(::flock(writer, LOCK_EX | LOCK_NB), 0);
+    // A conversion still writing.
+    const RunInChild writing(
+        sandbox,
+        [&](int fd) { makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/other.mp4")); },
+        true);
+    ASSERT_EQ(writing.told().size(), 1);
+    const QString held = writing.told().front();
+    // The run that wrote into the other folder, killed mid-way.
+    const RunInChild killed(sandbox, [&](int fd) {
+        RunTemporaries::noteOutputFolder(elsewhere);
+        makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/movie.mkv"));
+        makeKilledCopy(fd, users, elsewhere + QStringLiteral("/DISC"));
+    });
+    ASSERT_TRUE(killed.killed());
+    ASSERT_EQ(killed.told().size(), 2);
+    const QString unfinished = killed.told().at(0);
+    const QString partialCopy = killed.told().at(1);
+    // And one killed an instant before the start.
+    const RunInChild justKilled(sandbox, [&](int fd) {
+        makeUnfinishedOutput(fd, outputs + QStringLiteral("/clip.mp4"));
+    });
+    ASSERT_TRUE(justKilled.killed());
+    ASSERT_EQ(justKilled.told().size(), 1);
+    for (const QString& path : {held, unfinished, partialCopy, justKilled.told().front()}) {
+        ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+    }
 
     auto app = sandbox.start();
     ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
-    EXPECT_TRUE(waitUntilGone({justKilled, unfinished, partialCopy}))
+    EXPECT_TRUE(waitUntilGone({justKilled.told().front(), unfinished, partialCopy}))
         << QDir(outputs).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString()
         << " / "
         << QDir(elsewhere).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
     EXPECT_TRUE(QFile::exists(held));
-    EXPECT_TRUE(QFile::exists(users));
-    ::close(writer);
+    for (const QString& name : {users, usersAlike, usersFolder + QStringLiteral("/pic.jpg")}) {
+        EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
+    }
     stop(*app);
 }
 
@@ -403,20 +509,19 @@ TEST(AppStart, CrashLeavesItsReportAndAFreshProcessShowsTheNotice) {
     EXPECT_TRUE(info.contains(QStringLiteral("<SystemInfo>"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QStringLiteral("<Win32_OperatingSystem>")));
 
-    // The notice comes from CrashNotice, started by the dying program. The
-    // shipped configuration names no support address: no line asks the
-    // user to write to one, and the notice still says where the report and
-    // the run log lie.
+    // The notice comes from CrashNotice, started by the dying program: the
+    // support error box with both its numbered lines. The shipped
+    // configuration names no support address: its link is empty, and the
+    // second line names the folder whose files to attach.
     ASSERT_TRUE(AppSandbox::configValue(QStringLiteral("APPS_EMAIL_URL")).isEmpty());
     const QString folder = sandbox.perUserFolder() + QLatin1Char('/');
     EXPECT_TRUE(AppSandbox::waitForText(
         sandbox.perUserRunLog(),
         QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
-                       "text=[Crashed! <br><br>The crash report and the run log are in the "
-                       "following folder:<br> <a href=\"file://%1\">%1</a>. <br>] details=[]")
+                       "text=[Crashed! <br><br>1: Please contact <a href=\"mailto:\"></a> for "
+                       "help.<br>2: Please attach all files under the following folder in your "
+                       "email:<br> <a href=\"file://%1\">%1</a>. <br>] details=[]")
             .arg(folder),
         kExitTimeoutMs))
         << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
-    EXPECT_FALSE(
-        AppSandbox::readText(sandbox.perUserRunLog()).contains(QStringLiteral("Please contact")));
 }

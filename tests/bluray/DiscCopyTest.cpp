@@ -234,9 +234,10 @@ TEST_F(DiscCopyTest, ADestinationNameAtTheLimitIsCopiedInto) {
     }
 }
 
-// The partial folder of a copy whose process was killed is removed the next
-// time a copy is made beside it (or when asked), never that of a copy that
-// is still running, a recent one, or folders that only look alike.
+// The partial folder of a copy whose process was killed is removed (with
+// what is in it) the next time a copy is made beside it (or when asked);
+// never that of a copy that is still running, however old, nor folders that
+// only look alike: also one with the very form of the name and a file in it.
 TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
     const std::string disc = fx::discFolder();
     ASSERT_FALSE(disc.empty());
@@ -268,10 +269,12 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
     ASSERT_EQ(killed.size(), 1u) << "the killed copy's partial folder";
     EXPECT_LE(killed[0].size(), 255u);
     // Lookalikes that are no partial folders of ours.
-    const char* const lookalikes[] = {".notes.partial-x", "film.partial-12", ".partial-12"};
+    const char* const lookalikes[] = {".notes.partial-x", "film.partial-12", ".partial-12",
+                                      ".photos.partial-2023"};
     for (const char* name : lookalikes) {
         out_.mkdir(name);
     }
+    const std::string picture = out_.write(".photos.partial-2023/pic.jpg", "picture");
     // A copy still running (held by its pause) into the same folder; let go
     // and joined however the case ends.
     std::atomic<bool> hold{true}, started{false};
@@ -291,34 +294,33 @@ TEST_F(DiscCopyTest, PartialFoldersOfKilledCopiesAreSwept) {
         ASSERT_TRUE(running.join());
         FAIL() << "the running copy ended before it paused " << running.error();
     }
-    const std::vector<std::string> both = partials();
-    EXPECT_EQ(both.size(), 2u) << "the killed and the running copy's partial folders";
-    // A killed copy a moment ago may still be its copier's instant between
-    // making and locking the folder: it waits until it is a few seconds old.
-    EXPECT_EQ(enginecommon::removeStalePartialFolders(out_.path()), 0);
-    for (const std::string& name : both) {
+    // The running copy swept the killed one's folder as it began.
+    const std::vector<std::string> left = partials();
+    EXPECT_EQ(left.size(), 2u) << "the running copy's partial folder and the user's";
+    EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
+    for (const std::string& name : left) {
         ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
     }
     for (const char* name : lookalikes) {
         ASSERT_TRUE(TestSupport::makeOld(out_.file(name))) << out_.file(name);
     }
-    // Another copy beside them sweeps the killed one's folder.
+    // Another copy beside them takes neither.
     enginebluray::copyDisc(disc, out_.file("next"), enginecommon::CopyControl());
-    std::vector<std::string> left = partials();
-    EXPECT_EQ(left.size(), 1u) << "the running copy's partial folder";
-    EXPECT_EQ(std::count(left.begin(), left.end(), killed[0]), 0);
+    EXPECT_EQ(partials(), left);
     for (const char* name : lookalikes) {
         EXPECT_TRUE(fs::is_directory(out_.file(name))) << name;
     }
+    EXPECT_EQ(TestSupport::readFile(picture), "picture");
     hold = false;
     ASSERT_TRUE(running.join()) << "the running copy did not end once let go";
     EXPECT_EQ(running.error(), "");
-    EXPECT_TRUE(partials().empty());
+    EXPECT_EQ(partials(), std::vector<std::string>{".photos.partial-2023"});
     EXPECT_EQ(filesBelow(out_.file("running")), filesBelow(disc));
 }
 
-// A copy into the disc's own folders (BDMV, CERTIFICATE) or onto the
-// folder holding them, however the path spells it, is refused before
+// A copy into the disc's own folders (BDMV, CERTIFICATE), into any other
+// folder of the disc (one it holds beside them, one not there yet) or onto
+// the folder holding them, however the path spells it, is refused before
 // anything is written, and the disc stays as it was. A folder beside them
 // (where "the source's folder" puts a copy) and one beside the disc whose
 // name only begins like the disc's are no part of what is copied.
@@ -326,7 +328,10 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     ASSERT_FALSE(fx::discFolder().empty());
     const std::string disc = out_.file("disc");
     ASSERT_TRUE(fx::copyDisc(fx::discFolder(), disc));
+    ASSERT_TRUE(fs::create_directory(disc + "/AUDIO_TS"));
     const auto before = filesBelow(disc);
+    auto copied = before;  // what a copy of the disc holds
+    copied.erase("AUDIO_TS");
     fs::create_directory_symlink(disc, out_.file("link"));
     struct Case {
         std::string source, destination;
@@ -341,6 +346,9 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         {disc, disc + "//BDMV/./../BDMV/copy"},
         {disc, out_.file("link/BDMV/copy")},
         {out_.file("link"), disc + "/BDMV/copy"},
+        {disc, disc + "/AUDIO_TS/copy"},
+        {disc, disc + "/AUDIO_TS/../AUDIO_TS/x/copy"},
+        {disc, disc + "/extras/copy"},
     };
     for (const Case& c : cases) {
         const TestSupport::Thrown refusal = TestSupport::thrownBy(
@@ -352,7 +360,7 @@ TEST_F(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     EXPECT_EQ(filesBelow(disc), before);
     for (const std::string& beside : {out_.file("disc copy"), disc + "/copy"}) {
         enginebluray::copyDisc(disc, beside, enginecommon::CopyControl());
-        EXPECT_EQ(filesBelow(beside), before) << beside;
+        EXPECT_EQ(filesBelow(beside), copied) << beside;
     }
     EXPECT_EQ(filesBelow(disc + "/BDMV"), filesBelow(out_.file("disc copy/BDMV")));
 }

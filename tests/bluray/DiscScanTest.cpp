@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <sstream>
 
 #include "AVBased/avbase_types.h"
@@ -16,6 +18,7 @@
 #include "DiscFixtures.h"
 #include "DiscScan.h"
 #include "EngineError.h"
+#include "JoinedThread.h"
 #include "LogCapture.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
@@ -344,43 +347,133 @@ TEST(DamagedDiscTest, WhatIsNoDiscIsRefusedWithTheReason) {
     }
 }
 
+// The test's standard error goes into a file for the life of the object.
+class StandardErrorToFile {
+public:
+    explicit StandardErrorToFile(const std::string& path)
+        : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
+        std::fflush(stderr);
+        saved_ = file_ >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
+        taken_ = saved_ >= 0 && ::dup2(file_, STDERR_FILENO) >= 0;
+    }
+    ~StandardErrorToFile() {
+        std::fflush(stderr);
+        if (taken_) {
+            ::dup2(saved_, STDERR_FILENO);
+        }
+        for (int fd : {saved_, file_}) {
+            if (fd >= 0) {
+                ::close(fd);
+            }
+        }
+    }
+    StandardErrorToFile(const StandardErrorToFile&) = delete;
+    StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
+    bool taken() const { return taken_; }
+
+private:
+    int file_;
+    int saved_ = -1;
+    bool taken_ = false;
+};
+
 // libudfread, under libbluray, writes a line to the standard error for every
-// file an image cut short no longer holds. Refusing such an image writes
-// nothing there: the lines go into the media log, and the reason alone
-// tells the user what is wrong, leading with the cut.
-TEST(DamagedDiscTest, ACutImageIsRefusedWithoutTheLibrarysLinesOnTheStandardError) {
+// file an image cut short no longer holds. The reason alone tells the user
+// what is wrong, leading with the cut; what libbluray itself says goes
+// into the media log through its own log handler.
+TEST(DamagedDiscTest, ACutImageIsRefusedLeadingWithTheCut) {
     if (!fx::toolsAvailable()) {
         GTEST_SKIP();
     }
     const std::string cut = fx::cutImage(fx::kImageCutInFileSystem);
     ASSERT_FALSE(cut.empty());
-    TestSupport::TempDir dir;
-    const std::string errors = dir.file("stderr.txt");
     LogCapture log;
     std::string reason;
-    {
-        // The test's standard error goes into a file while the disc opens.
-        std::fflush(stderr);
-        const int file = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        ASSERT_GE(file, 0);
-        const int saved = ::dup(STDERR_FILENO);
-        ASSERT_GE(::dup2(file, STDERR_FILENO), 0);
-        try {
-            Disc disc(cut);
-        } catch (const enginecommon::EngineError& e) {
-            reason = e.what();
-        }
-        std::fflush(stderr);
-        ::dup2(saved, STDERR_FILENO);
-        ::close(saved);
-        ::close(file);
+    try {
+        Disc disc(cut);
+    } catch (const enginecommon::EngineError& e) {
+        reason = e.what();
     }
     EXPECT_EQ(reason.rfind("The image \"" + cut + "\" is incomplete, as the image is cut short", 0),
               0u)
         << reason;
     EXPECT_EQ(reason.find("udfread"), std::string::npos) << reason;
-    EXPECT_EQ(TestSupport::readFile(errors), "");
-    EXPECT_TRUE(log.contains("udfread ERROR")) << log.text();
+    EXPECT_TRUE(log.contains("libbluray")) << log.text();
+}
+
+// Opening a disc leaves the process's standard error alone and holds no
+// other disc's opening up: while one disc is held inside libbluray's open
+// (its index.bdmv a named pipe that nothing has been written to yet), what
+// another thread writes to the standard error reaches it, and another disc
+// opens.
+TEST(DamagedDiscTest, OpeningADiscHoldsNeitherTheStandardErrorNorOtherDiscs) {
+    if (!fx::toolsAvailable()) {
+        GTEST_SKIP();
+    }
+    TestSupport::TempDir dir;
+    const std::string held = dir.file("held");
+    ASSERT_TRUE(fx::copyDisc(fx::discFolder(), held));
+    const std::string index = held + "/BDMV/index.bdmv";
+    const std::string content = TestSupport::readFile(index);
+    const std::string later = dir.write("index.bdmv", content);
+    std::filesystem::remove(index);
+    ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0);
+    const std::string errors = dir.file("stderr.txt");
+    const StandardErrorToFile capture(errors);
+    ASSERT_TRUE(capture.taken());
+    // Lets the held opening go on: it reads the index through the pipe,
+    // and any later reading of it finds a plain file.
+    int writer = -1;
+    std::mutex releasing;
+    const auto release = [&] {
+        const std::lock_guard<std::mutex> lock(releasing);
+        if (writer == -2) {
+            return;
+        }
+        if (writer < 0) {
+            writer = ::open(index.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        }
+        if (writer >= 0) {
+            (void)!::write(writer, content.data(), content.size());
+            ::close(writer);
+            std::filesystem::rename(later, index);
+            writer = -2;
+        }
+    };
+    TestSupport::JoinedThread opening(
+        [&] {
+            try {
+                Disc disc(held);
+            } catch (const enginecommon::EngineError&) {
+            }
+        },
+        release);
+    // The pipe can be opened for writing once the opening reads it.
+    const bool inOpen = TestSupport::waitUntil(
+        [&] {
+            const std::lock_guard<std::mutex> lock(releasing);
+            writer = ::open(index.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            return writer >= 0;
+        },
+        60000);
+    ASSERT_TRUE(inOpen) << "the disc's opening did not read its index within a minute";
+    const std::string line = "A line of another thread while a disc opens\n";
+    ASSERT_EQ(::write(STDERR_FILENO, line.data(), line.size()), ssize_t(line.size()));
+    std::string other;
+    TestSupport::JoinedThread otherOpening(
+        [&] {
+            Disc disc(fx::discFolder());
+            other = disc.name();
+        },
+        release);
+    EXPECT_TRUE(otherOpening.join(60000)) << "another disc waited for the held one to open";
+    release();
+    EXPECT_TRUE(opening.join());
+    EXPECT_TRUE(otherOpening.join());
+    EXPECT_EQ(otherOpening.error(), "");
+    EXPECT_FALSE(other.empty());
+    EXPECT_NE(TestSupport::readFile(errors).find(line), std::string::npos)
+        << "the standard error was taken from the process while a disc opened";
 }
 
 TEST(DamagedDiscTest, ProtectionIsRecognisedAndTheDiscStillScanned) {

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <thread>
@@ -107,6 +108,19 @@ BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempD
     Bench bench(args, dir.mkdir("tmp"), log);
     bench.process().wait(limitMs);
     return {bench.process().describe(), TestSupport::readFile(log)};
+}
+
+// The work folders of convert_bench runs in tmp (beside them are the
+// records in which runs note what they make).
+std::vector<std::string> workFolders(const std::string& tmp) {
+    std::vector<std::string> found;
+    for (const std::string& name : MediaProbe::listFolder(tmp)) {
+        if (name.rfind("convert-bench", 0) == 0) {
+            found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // Waits up to seconds for text to appear in the file log while bench runs;
@@ -227,6 +241,41 @@ TEST(ConvertBenchTasks, AFileAndABlurayTitleKeepTheirShape) {
         const TestPicture::Rgb middle = picture.mean(0, 60, 176, 24);
         EXPECT_GT(middle.r + middle.g + middle.b, 3 * 40) << "the picture is dark";
     }
+}
+
+// A DVD folder whose name is 245 bytes long: its title converts (the
+// timeline of the task is no file named after the disc), and the output's
+// name, cut to fit the folder's limit, keeps the title's number whole, also
+// where a count follows it because the name is taken.
+TEST(ConvertBenchTasks, ATitleOfADvdWithALongNameKeepsItsNumber) {
+    if (!DiscFixtures::toolsAvailable()) {
+        GTEST_SKIP() << "the disc tools are missing";
+    }
+    TestSupport::TempDir dir;
+    const std::string disc = dir.file(std::string(245, 'D'));
+    ASSERT_TRUE(DiscFixtures::copyDvdFolder(disc));
+    const std::string out = dir.mkdir("out");
+    const struct {
+        const char* profile;
+        std::string ends;
+    } runs[] = {
+        {"10001001", "_Title1.mp4"},     // H.264
+        {"10001703", "_Title1.mkv"},     // a stream copy into Matroska
+        {"10001703", "_Title1(0).mkv"},  // again: the name is taken
+    };
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.ends);
+        const BenchRun run =
+            runBench({"--profile", r.profile, "--out", out, "--title", "1", disc}, dir);
+        EXPECT_EQ(run.ending, "exited with 0") << run.output;
+        const std::string name =
+            std::filesystem::path(valueOf(run.output, "output")).filename().string();
+        EXPECT_EQ(name.size() - std::min(name.size(), r.ends.size()), name.rfind(r.ends)) << name;
+        EXPECT_EQ(name.rfind(std::string(200, 'D'), 0), 0u) << name;
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_TRUE(MediaProbe::probe(out + "/" + name).first("video")) << run.output;
+    }
+    EXPECT_EQ(MediaProbe::listFolder(out).size(), 3u);
 }
 
 TEST(ConvertBenchTasks, ANameAfterTheDoubleDashIsAFile) {
@@ -393,7 +442,7 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
         // Stopped once the converter writes its (temporary) output.
         ASSERT_TRUE(waitForOutput(bench, out))
             << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
-        ASSERT_EQ(MediaProbe::listFolder(tmp).size(), 1u) << "its work folder";
+        ASSERT_EQ(workFolders(tmp).size(), 1u) << "its work folder";
         kill(bench.pid(), signal);
         bench.process().wait(120000);
         EXPECT_TRUE(bench.process().killedBy(signal)) << bench.process().describe() << "\n"
@@ -406,7 +455,8 @@ TEST(ConvertBenchInterrupt, ItsWorkFolderGoesAndNoOutputLooksFinished) {
 
 // A run killed outright cannot remove its work folder; the next run removes
 // it before it starts, but never the folder of a run still going (one this
-// test holds locked) nor a folder only named alike.
+// test holds locked) nor a folder only named alike, also with the very
+// form of a work folder's name.
 TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
     TestSupport::TempDir dir;
     const std::string clip = longClip(dir);
@@ -421,26 +471,28 @@ TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
         // Killed once the converter writes its (temporary) output.
         ASSERT_TRUE(waitForOutput(bench, out))
             << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
-        const std::vector<std::string> work = MediaProbe::listFolder(tmp);
+        const std::vector<std::string> work = workFolders(tmp);
         ASSERT_EQ(work.size(), 1u) << "its work folder";
         killedRun = work.front();
         kill(bench.pid(), SIGKILL);
         bench.process().wait(60000);
         ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
     }
-    ASSERT_EQ(MediaProbe::listFolder(tmp), std::vector<std::string>{killedRun});
+    ASSERT_EQ(workFolders(tmp), std::vector<std::string>{killedRun});
     // A run that goes on: its folder held locked as a run holds its own.
     const std::string going = dir.mkdir("tmp/convert-bench-run-G0ing1");
     const int goingLock = open(going.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(goingLock, 0);
     ASSERT_EQ(flock(goingLock, LOCK_EX | LOCK_NB), 0);
     const std::string alike = dir.mkdir("tmp/convert-bench-run-notes");
+    const std::string users = dir.mkdir("tmp/convert-bench-run-ABC123");
+    dir.write("tmp/convert-bench-run-ABC123/results.txt", "the user's");
     // All of them last changed a minute ago, as after a kill long past.
     struct timespec minuteAgo[2];
     clock_gettime(CLOCK_REALTIME, &minuteAgo[0]);
     minuteAgo[0].tv_sec -= 60;
     minuteAgo[1] = minuteAgo[0];
-    for (const std::string& folder : {tmp + "/" + killedRun, going, alike}) {
+    for (const std::string& folder : {tmp + "/" + killedRun, going, alike, users}) {
         ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), minuteAgo, 0), 0) << folder;
     }
 
@@ -452,10 +504,10 @@ TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
     ASSERT_EQ(next.ending, "exited with 0") << next.output;
     EXPECT_NE(next.output.find("removed " + tmp + "/" + killedRun), std::string::npos)
         << next.output;
-    std::vector<std::string> left = MediaProbe::listFolder(tmp);
-    std::sort(left.begin(), left.end());
-    EXPECT_EQ(left, (std::vector<std::string>{"convert-bench-run-G0ing1",
-                                              "convert-bench-run-notes"}));
+    EXPECT_EQ(workFolders(tmp),
+              (std::vector<std::string>{"convert-bench-run-ABC123", "convert-bench-run-G0ing1",
+                                        "convert-bench-run-notes"}));
+    EXPECT_EQ(TestSupport::readFile(users + "/results.txt"), "the user's");
 }
 
 TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay) {

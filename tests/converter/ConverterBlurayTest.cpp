@@ -138,8 +138,9 @@ TEST_P(ConverterBlurayTest, TheChosenSoundIsTheOneInTheOutput) {
 }
 
 // The languages the clips' information gives their streams (the clip files
-// name none) reach the output, whether a title is converted or copied, and
-// for a stream file converted alone.
+// name none) reach the output, whether a title is converted or copied (every
+// sound track, the chosen one first, and the chosen subtitles), and for a
+// stream file converted alone.
 TEST_P(ConverterBlurayTest, SoundAndSubtitlesKeepTheirLanguagesOnEveryRoute) {
     // A title's own timeline, the source of a stream copy.
     const auto titleTimeline = [&](int audioId, int subtitleId, const std::string& name) {
@@ -164,10 +165,10 @@ TEST_P(ConverterBlurayTest, SoundAndSubtitlesKeepTheirLanguagesOnEveryRoute) {
         {"title converted, French sound", titleTask(disc_, kTitleOne, fx::kFrenchPid, dir_.path()),
          0, "converted.mp4", {"fra"}, {}},
         {"title copied into MP4", titleTimeline(fx::kEnglishPid, -2, "copy.seix"),
-         kMp4LosslessCopy, "copy.mp4", {"eng"}, {}},
+         kMp4LosslessCopy, "copy.mp4", {"eng", "fra"}, {}},
         {"title copied into MKV with subtitles",
          titleTimeline(fx::kEnglishPid, fx::kSubtitlePid, "subtitles.seix"), kMkvLosslessCopy,
-         "copy.mkv", {"eng"}, {"eng"}},
+         "copy.mkv", {"eng", "fra"}, {"eng"}},
         {"stream file converted", save(streamFile, dir_.path(), "file.seix"), 0, "file.mp4",
          {"deu"}, {}},
     };

@@ -122,6 +122,21 @@ bool boxIsWhite(const MediaSamples::Picture& p, const DiscFixtures::Box& box) {
     return c.r > 200 && c.g > 200 && c.b > 200;
 }
 
+// The picture at seconds of a copied title with its first subtitle stream
+// drawn over it by ffmpeg (the subpicture's 720x480 canvas brought to the
+// video's size), written to drawn; empty when it cannot be made.
+MediaSamples::Picture subtitleDrawnAt(const std::string& copy, const std::string& drawn,
+                                      double seconds) {
+    if (!MediaProbe::ffmpeg(
+            "-i \"" + copy +
+            "\" -filter_complex \"[0:s:0]scale=" + std::to_string(DiscFixtures::kVideoWidth) + ":" +
+            std::to_string(DiscFixtures::kVideoHeight) +
+            "[s];[0:v:0][s]overlay\" -an -c:v libx264 -pix_fmt yuv420p \"" + drawn + "\"")) {
+        return {};
+    }
+    return MediaSamples::pictureAt(drawn, seconds);
+}
+
 bool sameBytes(const std::string& a, const std::string& b) {
     std::ifstream x(a, std::ios::binary), y(b, std::ios::binary);
     return x && y &&
@@ -337,9 +352,9 @@ TEST(ConverterDvd, SoundAndSubpicturesKeepTheirLanguagesOnEveryRoute) {
         {"chapters 2-3 converted", 0, locator(folder, 0x80, -1), kChapter2StartMs, kTitle1EndMs,
          "chapters.mp4", {"eng"}, {}},
         {"copied into MP4", kMp4LosslessCopy, locator(folder, 0x81, -1), 0, -1, "copy.mp4",
-         {"fra"}, {}},
+         {"fra", "eng"}, {}},
         {"copied into MKV with a subpicture", kMkvLosslessCopy, locator(folder, 0x80, 0x21), 0, -1,
-         "copy.mkv", {"eng"}, {"fra"}},
+         "copy.mkv", {"eng", "fra"}, {"fra"}},
         {"both sound tracks copied", kMkvLosslessCopy, bothTracks, 0, -1, "tracks.mkv",
          {"eng", "fra"}, {}},
     };
@@ -382,18 +397,78 @@ TEST(ConverterDvd, ChosenSubpictureIsCopiedWhereTheProfileWritesSubtitles) {
     }
     ASSERT_EQ(subtitles, 1);
     EXPECT_EQ(facts.first("subtitle")->codec, "dvd_subtitle");
-    // The copied subpicture is the French one: drawn by ffmpeg over the
-    // copied pictures (its 720x480 canvas brought to the video's size), it
-    // fills the right-hand box only.
-    const std::string drawn = dir.file("drawn.mp4");
-    ASSERT_TRUE(MediaProbe::ffmpeg(
-        "-i \"" + output +
-        "\" -filter_complex \"[0:s:0]scale=" + std::to_string(DiscFixtures::kVideoWidth) + ":" +
-        std::to_string(DiscFixtures::kVideoHeight) +
-        "[s];[0:v:0][s]overlay\" -an -c:v libx264 -pix_fmt yuv420p \"" + drawn + "\""));
-    const MediaSamples::Picture picture = MediaSamples::pictureAt(drawn, 2.0);
+    // The copied subpicture is the French one: it fills the right-hand box
+    // only.
+    const MediaSamples::Picture picture = subtitleDrawnAt(output, dir.file("drawn.mp4"), 2.0);
     EXPECT_FALSE(boxIsWhite(picture, DiscFixtures::kEnglishBox));
     EXPECT_TRUE(boxIsWhite(picture, DiscFixtures::kFrenchBox));
+}
+
+// A title copied by a profile that writes subtitles carries every sound
+// track, the chosen one first, and the chosen subpicture alone, with its own
+// language and pictures; with None chosen, no subtitle. The disc lists its
+// subpictures in another order than their streams are numbered, in
+// languages its sound lacks, so that a subpicture taken by its place in the
+// list or given another track's language shows.
+TEST(ConverterDvd, ACopyTakesEverySoundTrackAndTheChosenSubpictureAlone) {
+    const std::string folder = DiscFixtures::shuffledSubpicturesDvdFolder();
+    ASSERT_FALSE(folder.empty());
+    TestSupport::TempDir dir;
+    // The title's tracks as the DVD importer lists them for the task's boxes
+    // ("[1]German", "[2]Spanish").
+    Batch batch;
+    EngineHandles::ImporterPtr importer(batch.manager->CreateImporter(AVBased::IMPORTER_DVD));
+    ASSERT_TRUE(importer && importer->OpenSource(folder.c_str()))
+        << GetTarvoException()->GetMessage();
+    auto* info = static_cast<AVBased::IDVDInfo*>(
+        importer->GetInterface(AVBased::IMPORTER_INTERFACE_DVD_INFO));
+    ASSERT_TRUE(info != nullptr && info->GetTitleSet(0) != nullptr);
+    const AVBased::DVDTitle& title = info->GetTitleSet(0)->titles[0];
+    ASSERT_EQ(title.audioCount, 2);
+    ASSERT_EQ(title.subtitleCount, 2);
+    EXPECT_STREQ(title.subtitles[0].language, "German");
+    EXPECT_STREQ(title.subtitles[1].language, "Spanish");
+    const std::vector<std::string> englishFirst = {"eng", "fra"}, frenchFirst = {"fra", "eng"},
+                                   german = {"deu"}, spanish = {"spa"}, none;
+    struct Case {
+        const char* name;
+        int audio, subtitle;  // the boxes' choices; subtitle -1: None
+        const std::vector<std::string>* sound;
+        const std::vector<std::string>* subtitles;
+        int tone;  // of the first sound track
+        const DiscFixtures::Box* shown;
+        const DiscFixtures::Box* hidden;
+    };
+    const Case cases[] = {
+        {"None", 0, -1, &englishFirst, &none, DiscFixtures::kToneEnglish, nullptr, nullptr},
+        {"[1]German, French sound", 1, 0, &frenchFirst, &german, DiscFixtures::kToneFrench,
+         &DiscFixtures::kGermanBox, &DiscFixtures::kSpanishBox},
+        {"[2]Spanish", 0, 1, &englishFirst, &spanish, DiscFixtures::kToneEnglish,
+         &DiscFixtures::kSpanishBox, &DiscFixtures::kGermanBox},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string output = dir.file("copy" + std::to_string(n++) + ".mkv");
+        const int subtitleId = c.subtitle < 0 ? -1 : title.subtitles[c.subtitle].id;
+        std::string reason;
+        ASSERT_EQ(remux(kMkvLosslessCopy, locator(folder, title.audios[c.audio].id, subtitleId),
+                        output, &reason),
+                  AVBased::CONVERT_TASK_FINISHED)
+            << reason;
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        ASSERT_NE(facts.first("video"), nullptr);
+        EXPECT_EQ(facts.first("video")->codec, "mpeg2video");
+        EXPECT_EQ(languages(facts, "audio"), *c.sound);
+        EXPECT_EQ(languages(facts, "subtitle"), *c.subtitles);
+        EXPECT_GT(MediaSamples::toneLevel(output, 0, -1, c.tone, 1.0, 2.0), 0.05);
+        if (c.shown != nullptr && facts.first("subtitle") != nullptr) {
+            const MediaSamples::Picture picture =
+                subtitleDrawnAt(output, dir.file("drawn" + std::to_string(n) + ".mp4"), 1.5);
+            EXPECT_TRUE(boxIsWhite(picture, *c.shown));
+            EXPECT_FALSE(boxIsWhite(picture, *c.hidden));
+        }
+    }
 }
 
 TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
@@ -408,8 +483,9 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     // of the sectors its titles play, by half and by its last sector; an
     // image written with UDF alone cut inside its last file (the backup of
     // title set 2's information), so that only its length tells. Their
-    // copies would be faithful, but not the whole disc: the task fails, the
-    // disc named incomplete.
+    // copies would be faithful, but not the whole disc: the task fails
+    // before anything is copied, the disc named incomplete with what it
+    // lacks.
     const long imageSize = long(fs::file_size(image));
     ASSERT_TRUE(cutCopy(image, dir.file("cut.iso"), imageSize * 3 / 4));
     const std::string lastFile =
@@ -432,29 +508,39 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
     struct Case {
         std::string source, destination;
         int state;
-        int failure;  // for an error: CONVERT_FAILURE_NONE when any
+        int failure;       // for an error: CONVERT_FAILURE_NONE when any
+        std::string says;  // how an incomplete disc's reason begins
     };
+    const auto incomplete = [](const std::string& disc, const std::string& lacks) {
+        return "The disc \"" + disc + "\" is incomplete: " + lacks;
+    };
+    const auto cutImage = [&](const std::string& image) {
+        return incomplete(image, "the image \"" + image + "\" holds ");
+    };
+    const std::string shortVobs = "the VOB files of title set 1 hold ";
     const Case cases[] = {
         {folder, dir.file("Folder copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {image, dir.file("Image copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("scrambled"), dir.file("Scrambled copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("no disc"), dir.file("Missing copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE},
+         AVBased::CONVERT_FAILURE_SOURCE_UNREADABLE, ""},
         {dir.file("cut.iso"), dir.file("Cut image copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE, cutImage(dir.file("cut.iso"))},
         {dir.file("cut vob"), dir.file("Cut VOB copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE,
+         incomplete(dir.file("cut vob/VIDEO_TS"), shortVobs)},
         {udfImage, dir.file("UDF image copy"), AVBased::CONVERT_TASK_FINISHED,
-         AVBased::CONVERT_FAILURE_NONE},
+         AVBased::CONVERT_FAILURE_NONE, ""},
         {dir.file("udf/cut.iso"), dir.file("Cut UDF image copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE, cutImage(dir.file("udf/cut.iso"))},
         {dir.file("last sector"), dir.file("Last sector copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE},
+         AVBased::CONVERT_FAILURE_DISC_INCOMPLETE,
+         incomplete(dir.file("last sector/VIDEO_TS"), shortVobs)},
         {dir.file("own"), dir.file("own/VIDEO_TS/Own copy"), AVBased::CONVERT_TASK_ERROR,
-         AVBased::CONVERT_FAILURE_BAD_JOB},
+         AVBased::CONVERT_FAILURE_BAD_JOB, ""},
     };
     std::vector<int> ids;
     for (const Case& c : cases) {
@@ -470,7 +556,13 @@ TEST(ConverterDvd, FullDiscCopiesByteForByteAndRefusesScrambledDiscs) {
             EXPECT_EQ(end.failure, cases[i].failure) << end.reason;
         }
         if (cases[i].failure == AVBased::CONVERT_FAILURE_DISC_INCOMPLETE) {
-            EXPECT_NE(end.reason.find("is incomplete"), std::string::npos) << end.reason;
+            // Refused before copying; the check of a finished copy would
+            // say the disc "changed while it was copied".
+            const std::string tail = "; it is not copied";
+            EXPECT_EQ(end.reason.rfind(cases[i].says, 0), 0u) << end.reason;
+            EXPECT_EQ(end.reason.size() - std::min(end.reason.size(), tail.size()),
+                      end.reason.rfind(tail))
+                << end.reason;
             EXPECT_FALSE(fs::exists(cases[i].destination));
         }
     }

@@ -5,8 +5,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <algorithm>
+#include <csignal>
 #include <ctime>
 
+#include "ChildProcess.h"
 #include "ConverterKit.h"
 #include "MediaProbe.h"
 #include "MediaSamples.h"
@@ -350,21 +353,45 @@ TEST(ConverterFailure, ACopyOfDamagedDataTheContainerRefusesNamesTheDamagedSourc
     EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
 }
 
-// The program's call for its output folder at start-up: unfinished outputs
-// left by a conversion that was killed go, files of other names stay.
-TEST(ConverterFailure, StaleUnfinishedOutputsOfAFolderAreRemovedOnRequest) {
+// The program's call for its output folder at start-up: the unfinished
+// output of a conversion killed mid-way (SIGKILL) goes; files and folders of
+// the user's that only look like one (the very form of the names, changed
+// long ago) stay.
+TEST(ConverterFailure, WhatAKilledConversionLeftGoesOnRequestAndNothingElse) {
+    ASSERT_FALSE(MediaSamples::slowClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
     TestSupport::TempDir out;
-    const std::string stale = out.write(".movie.mp4.Qx7Lm2.part", "half a movie");
-    const std::string other = out.write("movie.mp4.Qx7Lm2.part", "someone else's");
-    struct timespec old[2];
-    clock_gettime(CLOCK_REALTIME, &old[0]);
-    old[0].tv_sec -= 60;
-    old[1] = old[0];
-    for (const std::string& path : {stale, other}) {
-        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
+    const std::string output = out.file("movie.mp4");
+    {
+        TestSupport::ChildProcess killed([&] {
+            ConverterPtr converter = makeConverter();
+            const int id = converter->AddTask(MediaSamples::slowClip().c_str(), output.c_str(),
+                                              profile.get(), 0, nullptr);
+            if (id < 0 || !converter->Start() || !waitForOutput(*converter->GetTaskInfo(id))) {
+                return 1;
+            }
+            ::raise(SIGKILL);
+            return 2;
+        });
+        ASSERT_TRUE(killed.wait(180000)) << killed.describe();
+        ASSERT_TRUE(killed.killedBy(SIGKILL)) << killed.describe();
+    }
+    ASSERT_EQ(MediaProbe::listFolder(out.path()).size(), 1u)
+        << "the killed conversion's unfinished output";
+    const std::vector<std::string> users = {
+        out.write(".notes.abc123.part", "notes"), out.write(".report.pdf.XyZ123.part", "report"),
+        out.write("movie.mp4.Qx7Lm2.part", "someone else's"), out.mkdir(".photos.partial-2023"),
+        out.write(".photos.partial-2023/pic.jpg", "picture")};
+    for (const std::string& path : users) {
+        ASSERT_TRUE(TestSupport::makeOld(path)) << path;
     }
     EXPECT_EQ(RemoveStaleConversionOutputs(out.path().c_str()), 1);
-    EXPECT_EQ(MediaProbe::listFolder(out.path()),
-              std::vector<std::string>{"movie.mp4.Qx7Lm2.part"});
+    std::vector<std::string> left = MediaProbe::listFolder(out.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".notes.abc123.part", ".photos.partial-2023",
+                                              ".report.pdf.XyZ123.part", "movie.mp4.Qx7Lm2.part"}));
+    EXPECT_EQ(TestSupport::readFile(out.file(".photos.partial-2023/pic.jpg")), "picture");
+    EXPECT_EQ(RemoveStaleConversionOutputs(out.path().c_str()), 0);
     EXPECT_EQ(RemoveStaleConversionOutputs(nullptr), 0);
 }

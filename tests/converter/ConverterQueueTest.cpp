@@ -2,6 +2,10 @@
 // resume, stop and removal, and the calls around them.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <map>
 #include <thread>
@@ -163,6 +167,47 @@ TEST(ConverterQueue, CancellingOneTaskLeavesTheOthersGoing) {
     // An ended task stays as it ended.
     EXPECT_TRUE(converter->CancelTask(third));
     EXPECT_EQ(kept->state.load(), AVBased::CONVERT_TASK_FINISHED);
+}
+
+// A task cancelled before its job began ends cancelled, never as an error,
+// whatever getting ready met: its source is a named pipe, on which it waits
+// for what another program writes (the task's timeline, read as the job is
+// planned; the media file, opened as the conversion begins); the task is
+// cancelled then, and what comes is neither.
+TEST(ConverterQueue, ATaskCancelledBeforeItsJobBeganEndsCancelled) {
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    const struct {
+        const char* name;
+        const char* importer;
+    } cases[] = {{"task.seix", AVBased::IMPORTER_SIMPLE_EDIT}, {"source.mp4", nullptr}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        const std::string pipe = dir.file(c.name);
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        const std::string out = dir.mkdir("out");
+        ConverterPtr converter = makeConverter(1, 1);
+        const int id = converter->AddTask(pipe.c_str(), (out + "/pipe.mp4").c_str(), profile.get(),
+                                          0, c.importer);
+        ASSERT_GE(id, 0);
+        AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+        ASSERT_TRUE(converter->Start());
+        // The pipe can be opened for writing once the task opened it to read.
+        int writer = -1;
+        const bool reading = TestSupport::waitUntil(
+            [&] { return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0; },
+            120000);
+        ASSERT_TRUE(reading) << "the task did not open its source within two minutes";
+        EXPECT_TRUE(converter->CancelTask(id));
+        const std::string nothingOfUse(4096, 'x');
+        EXPECT_EQ(::write(writer, nothingOfUse.data(), nothingOfUse.size()),
+                  ssize_t(nothingOfUse.size()));
+        ::close(writer);
+        ASSERT_TRUE(runToEnd(*converter));
+        EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
+        EXPECT_TRUE(MediaProbe::listFolder(out).empty());
+    }
 }
 
 TEST(ConverterQueue, AddingRefusesMissingArguments) {

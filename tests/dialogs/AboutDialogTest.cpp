@@ -16,12 +16,20 @@ void AboutDialogTest::configuredTexts() {
                  .arg(version, QString::fromStdString(g_appSettings.GetBuildDate())));
     QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lbStudio"))->text(),
              QString::fromStdString(g_appSettings.GetLongCopyright()));
-    // The configuration names no web addresses: no link is shown.
-    QVERIFY(g_appSettings.GetHomePageURL().empty());
-    QVERIFY(about.findChild<QLabel*>(QStringLiteral("lbHomeUrl"))->text().isEmpty());
-    QVERIFY(about.findChild<QLabel*>(QStringLiteral("labelSupport"))->text().isEmpty());
+    // The configuration names no web addresses: the links are empty.
+    QVERIFY(g_appSettings.GetHomePageURL().empty() && g_appSettings.GetEmailUrl().empty());
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lbHomeUrl"))->text(),
+             QStringLiteral("<a href=\"\"></font></a>"));
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("labelSupport"))->text(),
+             QStringLiteral("<a href=\"\"></font></a>"));
+    // The skin's link colour: the home-page link takes it, the support
+    // link stays.
     about.setProperty("linkColor", QColor(Qt::red));
     QCOMPARE(about.property("linkColor").value<QColor>(), QColor(Qt::red));
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("lbHomeUrl"))->text(),
+             QStringLiteral("<a href=\"\"><font color=#ff0000></font></a>"));
+    QCOMPARE(about.findChild<QLabel*>(QStringLiteral("labelSupport"))->text(),
+             QStringLiteral("<a href=\"\"></font></a>"));
 }
 
 void AboutDialogTest::pressCloses() {

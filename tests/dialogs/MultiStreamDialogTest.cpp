@@ -4,18 +4,22 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QTranslator>
 #include <QtTest>
 
 #include "AVBased/avbase_types.h"
 #include "AVBased/profile.h"
 #include "EngineHandles.h"
 #include "MessageBoxRecorder.h"
+#include "MyWidgetTitleBar.h"
 #include "QCMultiStream.h"
 #include "QCMultiStreamFrames.h"
 #include "QCMultiStreamInfo.h"
@@ -98,6 +102,28 @@ QList<Row*> rows(QCMultiStream& dialog) {
     return dialog.findChildren<Row*>();
 }
 
+// The title the window's own title bar shows.
+QString titleBarText(QCMultiStream& dialog) {
+    const auto* title = dialog.titleBar()->findChild<QLabel*>(QStringLiteral("title"));
+    return title != nullptr ? title->text() : QStringLiteral("(no title label)");
+}
+
+// A picture of the window for a person to look at, when TARVO_SCREENSHOTS
+// names a folder.
+void keepPicture(QWidget* window, const QString& name) {
+    const QString folder = qEnvironmentVariable("TARVO_SCREENSHOTS");
+    if (folder.isEmpty()) {
+        return;
+    }
+    QDir().mkpath(folder);
+    window->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+bool hasChinese(const QString& text) {
+    static const QRegularExpression han(QStringLiteral("\\p{Han}"));
+    return han.match(text).hasMatch();
+}
+
 }  // namespace
 
 void MultiStreamDialogTest::init() {
@@ -154,17 +180,18 @@ void MultiStreamDialogTest::rowsShowTheirStreams() {
                  ->text(),
              QStringLiteral("Video  h264  160x120"));
     const QList<QCMultiStreamFrameAudio*> audio = rows<QCMultiStreamFrameAudio>(f.dialog);
+    // The streams' language text as written.
     QCOMPARE(child<QLabel>(audio.at(0), "labelAudioStreamName")->text(),
-             QStringLiteral("Audio  aac  2 Channles  English"));
+             QStringLiteral("Audio  aac  2 Channles  eng"));
     QCOMPARE(child<QLabel>(audio.at(1), "labelAudioStreamName")->text(),
-             QStringLiteral("Audio  ac3  2 Channles  German"));
-    QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->toolTip().contains("0x2"));
+             QStringLiteral("Audio  ac3  2 Channles  ger"));
+    QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->toolTip().isEmpty());
     auto* subtitle = rows<QCMultiStreamFrameSubtitle>(f.dialog).at(0);
     QCOMPARE(child<QLabel>(subtitle, "labelSubtitleStreamName")->text(),
-             QStringLiteral("Subtitles-French"));
+             QStringLiteral("Subtitles-fre"));
     QCOMPARE(child<QComboBox>(subtitle, "cmbSubtitleCodec")->currentText(),
              QStringLiteral("DVD Subtitle"));
-    QCOMPARE(f.dialog.windowTitle(), QStringLiteral("Multi-task Settings"));
+    QCOMPARE(titleBarText(f.dialog), QStringLiteral("Multi-task Settings"));
     // Rows of a former opening do not stay.
     f.open();
     QCOMPARE(rows<QCMultiStreamFrameAudio>(f.dialog).size(), 2);
@@ -343,4 +370,56 @@ void MultiStreamDialogTest::applyToAllSavesAndTellsTheWindow() {
     QCOMPARE(rows<QCMultiStreamFrameAudio>(f.dialog).size(), 2);
     press(f.dialog, QDialogButtonBox::Cancel);
     QVERIFY(!f.at(2)->IsEnabled());
+}
+
+// In Chinese the rows' labels are translated, while the window's title and
+// the words of the combo boxes stand as they are in every language; the
+// form's own title becomes the window's system title.
+void MultiStreamDialogTest::wordsStandInEveryLanguage() {
+    Fixture f(multiTrack());
+    f.at(2)->audioChannels = QStringLiteral("6");
+    f.open();
+    keepPicture(&f.dialog, QStringLiteral("multistream_video_en"));
+    child<QToolButton>(&f.dialog, "btnAudioTruck")->click();
+    keepPicture(&f.dialog, QStringLiteral("multistream_audio_en"));
+    child<QToolButton>(&f.dialog, "btnVideoTruck")->click();
+    QTranslator chinese;
+    QVERIFY(chinese.load(QStringLiteral("Language_zh_CN"),
+                         QCoreApplication::applicationDirPath() + QStringLiteral("/languages")));
+    QCoreApplication::installTranslator(&chinese);
+    auto* merge = child<QCheckBox>(&f.dialog, "cbMergeAudioStream");
+    QTRY_VERIFY(hasChinese(merge->text()));
+    auto* video = rows<QCMultiStreamFrameVideo>(f.dialog).at(0);
+    QTRY_VERIFY(hasChinese(child<QLabel>(video, "label_3")->text()));
+    const QList<QCMultiStreamFrameAudio*> audio = rows<QCMultiStreamFrameAudio>(f.dialog);
+    QVERIFY(hasChinese(child<QLabel>(audio.at(0), "labelAudioStreamName")->text()));
+
+    QCOMPARE(titleBarText(f.dialog), QStringLiteral("Multi-task Settings"));
+    QVERIFY2(hasChinese(f.dialog.windowTitle()), qPrintable(f.dialog.windowTitle()));
+    QCOMPARE(child<QComboBox>(video, "cmbVideoSize")->currentText(), QStringLiteral("original"));
+    QCOMPARE(child<QComboBox>(video, "cmbVideoFrameRate")->currentText(),
+             QStringLiteral("original"));
+    auto* bitrate = child<QComboBox>(video, "cmbVideoBitrate");
+    QCOMPARE(bitrate->currentText(), QStringLiteral("auto"));
+    QCOMPARE(bitrate->itemText(bitrate->findData("1")), QStringLiteral("high quality"));
+    auto* channels = child<QComboBox>(audio.at(1), "cmbAudioChannels");
+    QCOMPARE(channels->currentText(), QStringLiteral("5.1 Channels"));
+    QCOMPARE(channels->itemText(0), QStringLiteral("Mono"));
+    keepPicture(&f.dialog, QStringLiteral("multistream_video_zh"));
+    child<QToolButton>(&f.dialog, "btnAudioTruck")->click();
+    keepPicture(&f.dialog, QStringLiteral("multistream_audio_zh"));
+    // The stream's language text as written, in Chinese as well.
+    QVERIFY(child<QLabel>(audio.at(0), "labelAudioStreamName")->text().endsWith(" eng"));
+    // A new opening in Chinese fills the boxes with the same words, and
+    // they are saved as their codes.
+    press(f.dialog, QDialogButtonBox::Cancel);
+    f.open();
+    video = rows<QCMultiStreamFrameVideo>(f.dialog).at(0);
+    QCOMPARE(child<QComboBox>(video, "cmbVideoSize")->currentText(), QStringLiteral("original"));
+    bitrate = child<QComboBox>(video, "cmbVideoBitrate");
+    bitrate->setCurrentText(QStringLiteral("medium quality"));
+    press(f.dialog, QDialogButtonBox::Ok);
+    QCOMPARE(f.at(0)->videoBitrate, QStringLiteral("2"));
+    QCOMPARE(f.at(0)->videoSize, QStringLiteral("0*0"));
+    QCoreApplication::removeTranslator(&chinese);
 }

@@ -2,7 +2,7 @@
 // multi-track profile: the pages the profile's track kinds give, the rows
 // and what they show, OK and Cancel, the merge choice, the values of the
 // combo boxes, the Encode boxes by the profile's verdict, the check-all
-// buttons and "Apply to All".
+// buttons and "Apply to All"; the words that stand in every language.
 #pragma once
 
 #include <QObject>
@@ -25,6 +25,7 @@ private slots:
     void encodeBoxesFollowTheVerdict();
     void checkAllAndUncheckAll();
     void applyToAllSavesAndTellsTheWindow();
+    void wordsStandInEveryLanguage();
 
 private:
     MessageBoxRecorder* m_boxes = nullptr;

@@ -406,7 +406,7 @@ void OptionDialogTest::learnMoreLinkOfTheBrand() {
                                            "Learn more ...</a>")
                                 .arg(QString::fromStdString(g_appSettings.GetHomePageURL())));
     // The configuration names no home page: the relative address is not
-    // handed to the desktop (a click says that no page is configured).
+    // handed to the desktop (a click does nothing).
     QVERIFY(g_appSettings.GetHomePageURL().empty());
     QVERIFY(!label->openExternalLinks());
     m_dialog->setCurrentPage(OptionDialog::PAGE_ACCELERATION);
@@ -431,13 +431,15 @@ void OptionDialogTest::languageChangeTranslatesEveryText() {
     QCOMPARE(child<QListWidget>(m_dialog, "listWidget")->item(0)->text(), QStringLiteral("常规"));
     QCOMPARE(child<QRadioButton>(m_dialog, "renameRadioButton")->text(), QStringLiteral("重命名"));
     QCOMPARE(child<QLabel>(m_dialog, "convert_title")->text(), QStringLiteral("转换设置"));
-    // Selections survive; the link is rebuilt.
+    // Selections survive; the link is made again, its text the same in
+    // every language.
     QCOMPARE(m_dialog->getSnapFormat(), 1);
     QCOMPARE(child<QStackedWidget>(m_dialog, "stackedWidget")->currentWidget()->objectName(),
              QStringLiteral("ConvertWidget"));
-    QVERIFY(
-        child<QLabel>(m_dialog, "labelLearnMore")->text().startsWith(QStringLiteral("<a href")));
-    QVERIFY(child<QLabel>(m_dialog, "labelLearnMore")->text().contains(QStringLiteral("了解更多")));
+    QCOMPARE(child<QLabel>(m_dialog, "labelLearnMore")->text(),
+             QStringLiteral("<a href=\"%1/support/nvidia-cuda-acceleration.html\">"
+                            "Learn more ...</a>")
+                 .arg(QString::fromStdString(g_appSettings.GetHomePageURL())));
 
     QCoreApplication::removeTranslator(&chinese);
     QTRY_COMPARE(m_dialog->windowTitle(), QStringLiteral("Options"));

@@ -103,7 +103,7 @@ void PropertiesDialogTest::fieldTexts_data() {
     QTest::newRow("no denominator") << PropertiesDialog::frameRateText(25, 0) << "N/A";
     QTest::newRow("hours") << PropertiesDialog::durationText(3725.9) << "01:02:05";
     QTest::newRow("zero") << PropertiesDialog::durationText(0) << "00:00:00";
-    QTest::newRow("under a second") << PropertiesDialog::durationText(0.98) << "00:00:01";
+    QTest::newRow("under a second") << PropertiesDialog::durationText(0.98) << "00:00:00";
 }
 
 void PropertiesDialogTest::fieldTexts() {

@@ -1,9 +1,11 @@
 // Runs the dialog suites in a private home. "--screenshot <folder>" instead
-// shows the options dialog on each of its pages and saves a picture of each
-// ("options_<page>.png"; run it under an X server, e.g. xvfb-run).
+// shows the options dialog on each of its pages, in English and in Chinese,
+// and saves a picture of each ("options_<en|zh>_<page>.png"; run it under
+// an X server, e.g. xvfb-run).
 #include <QApplication>
 #include <QListWidget>
 #include <QScreen>
+#include <QTranslator>
 #include <QtTest>
 
 #include "AboutDialogTest.h"
@@ -20,14 +22,8 @@
 
 namespace {
 
-int takeScreenshots(const QString& folder) {
-    // The program's own style sheet, as its main window sets it.
-    qApp->setStyleSheet(CSkinManager::instance()->GetStyleSheet(QStringLiteral("skin.css")));
-    OptionDialog dialog(nullptr);
-    dialog.setSnapSavePath(QDir::homePath() + QStringLiteral("/Pictures"));
-    dialog.setCPUUseMode(2, 2);
-    dialog.show();
-    dialog.saveCurrentOptions();
+// The options dialog on each page, named options_<language>_<page>.png.
+bool shootOptions(OptionDialog& dialog, const QString& folder, const QString& language) {
     const char* pages[] = {"general", "snapshot", "acceleration", "conversion"};
     for (int page = 0; page < 4; ++page) {
         dialog.setCurrentPage(page);
@@ -36,11 +32,33 @@ int takeScreenshots(const QString& folder) {
                                     ? dialog.screen()->grabWindow(0, dialog.x(), dialog.y(),
                                                                   dialog.width(), dialog.height())
                                     : dialog.grab();
-        if (!picture.save(folder + QStringLiteral("/options_%1.png").arg(pages[page]))) {
-            return 1;
+        if (!picture.save(
+                folder + QStringLiteral("/options_%1_%2.png").arg(language, pages[page]))) {
+            return false;
         }
     }
-    return 0;
+    return true;
+}
+
+int takeScreenshots(const QString& folder) {
+    // The program's own style sheet, as its main window sets it.
+    qApp->setStyleSheet(CSkinManager::instance()->GetStyleSheet(QStringLiteral("skin.css")));
+    QDir().mkpath(folder);
+    OptionDialog dialog(nullptr);
+    dialog.setSnapSavePath(QDir::homePath() + QStringLiteral("/Pictures"));
+    dialog.setCPUUseMode(2, 2);
+    dialog.show();
+    dialog.saveCurrentOptions();
+    if (!shootOptions(dialog, folder, QStringLiteral("en"))) {
+        return 1;
+    }
+    QTranslator chinese;
+    if (!chinese.load(QStringLiteral("Language_zh_CN"),
+                      QCoreApplication::applicationDirPath() + QStringLiteral("/languages"))) {
+        return 1;
+    }
+    QCoreApplication::installTranslator(&chinese);
+    return shootOptions(dialog, folder, QStringLiteral("zh")) ? 0 : 1;
 }
 
 }  // namespace

@@ -319,7 +319,8 @@ std::vector<std::string> pathsBelow(const std::string& root) {
     return paths;
 }
 
-// A copy into the disc's VIDEO_TS folder or onto the folder holding it,
+// A copy into the disc's VIDEO_TS folder, into any other folder of the
+// disc (its AUDIO_TS, its jacket pictures) or onto the folder holding them,
 // however the source and the destination are spelled, is refused before
 // anything is written. A folder beside VIDEO_TS (where "the source's
 // folder" puts a copy) and one whose name only begins like the disc's are
@@ -334,6 +335,7 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
     fs::remove_all(own + "/AUDIO_TS", gone);
     fs::create_directory(own + "/audio_ts");
     std::ofstream(own + "/audio_ts/NOTE.TXT") << "audio";
+    fs::create_directory(own + "/JACKET_P");
     const std::vector<std::string> before = pathsBelow(own);
     struct Case {
         std::string source, destination;
@@ -347,6 +349,8 @@ TEST(DiscCopyTest, ACopyIntoTheDiscItselfIsRefused) {
         {dir.file("disc link"), own + "//VIDEO_TS/./copy"},
         {dir.file("disc link"), own + "/VIDEO_TS/.."},
         {own, own + "/audio_ts/copy"},
+        {own, own + "/JACKET_P/copy"},
+        {own + "/VIDEO_TS/VTS_01_0.IFO", own + "/JACKET_P/x/copy"},
     };
     for (const Case& c : cases) {
         const TestSupport::Thrown refusal =

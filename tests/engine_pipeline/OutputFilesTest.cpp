@@ -1,7 +1,10 @@
-// Temporary output files: the unfinished files of conversions that ended
-// without cleaning up are removed the next time their folder is written to,
-// never those of running conversions or files of other names; a finished
-// output that cannot take its name is reported with the path it stays under.
+// Temporary output files: the unfinished files of conversions that were
+// killed are removed the next time their folder is written to, never those
+// of running conversions, files merely named alike or a file put in one's
+// place; a finished output that cannot take its name is reported with the
+// path it stays under, which is then the user's. The final rename replaces
+// no file but the one the Overwrite rule gave up: another file at the name
+// stays, and the output takes the next free name.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,9 +28,9 @@ using namespace kovrane;
 
 namespace {
 
-// Makes a temporary output for finalPath in a child process that is then
-// killed, as a conversion ends when its program is killed; its path.
-std::string temporaryOfAKilledWriter(const std::string& finalPath) {
+// Runs body in a child process that is then killed, as a conversion ends
+// when its program is killed; what body answered.
+std::string inAKilledChild(const std::function<std::string()>& body) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) {
         return "";
@@ -35,23 +38,28 @@ std::string temporaryOfAKilledWriter(const std::string& finalPath) {
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
-        auto* left = new TemporaryOutput(finalPath);
-        const std::string& path = left->path();
-        (void)!::write(pipeFds[1], path.data(), path.size());
+        const std::string said = body();
+        (void)!::write(pipeFds[1], said.data(), said.size());
         ::close(pipeFds[1]);
         ::raise(SIGKILL);
     }
     ::close(pipeFds[1]);
-    std::string path;
+    std::string said;
     char buffer[512];
     ssize_t n;
     while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        path.append(buffer, static_cast<std::size_t>(n));
+        said.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipeFds[0]);
     int status = 0;
     ::waitpid(child, &status, 0);
-    return path;
+    return said;
+}
+
+// Makes a temporary output for finalPath in a child process that is then
+// killed; its path.
+std::string temporaryOfAKilledWriter(const std::string& finalPath) {
+    return inAKilledChild([&] { return (new TemporaryOutput(finalPath))->path(); });
 }
 
 std::string nameOf(const std::string& path) {
@@ -76,21 +84,32 @@ TEST(OutputFiles, TemporaryNamesAreRecognisedExactly) {
     }
 }
 
-TEST(OutputFiles, StaleTemporariesGoWhenTheFolderIsWrittenTo) {
+// A conversion killed on its way leaves its unfinished output; the next
+// conversion into the folder removes it, and only it: files of the user's
+// with the very form of the name, a file the user put in place of a killed
+// writer's unfinished output and the unfinished output of a conversion still
+// writing stay, however long ago they changed.
+TEST(OutputFiles, OnlyWhatKilledWritersMadeGoesWhenTheFolderIsWrittenTo) {
     ASSERT_FALSE(TestClips::clip().empty());
     TestSupport::TempDir out;
+    // The user removed this one and wrote a file of the same name (which
+    // may well get the same inode number).
+    const std::string replaced = temporaryOfAKilledWriter(out.file("third.mp4"));
+    ASSERT_FALSE(replaced.empty());
+    ASSERT_EQ(::unlink(replaced.c_str()), 0);
+    out.write(nameOf(replaced), "the user's");
+    TemporaryOutput running(out.file("second.mp4"));
+    // Made last: every temporary output made in the folder sweeps it.
     const std::string stale = temporaryOfAKilledWriter(out.file("first.mp4"));
     ASSERT_FALSE(stale.empty());
     ASSERT_TRUE(exists(stale));
-    // A conversion still writing, and files that only look alike.
-    TemporaryOutput running(out.file("second.mp4"));
-    const std::string notOurs[] = {out.write("clip.mp4.Ab3xYz.part", "x"),
-                                   out.write(".notes.txt.part", "x"),
-                                   out.write(".clip.mp4.Ab3xY.part", "x")};
-    // A stale file written to a moment ago may still be its writer's
-    // instant between creating and locking it: it waits for a later turn.
-    const std::string recent = temporaryOfAKilledWriter(out.file("third.mp4"));
-    for (const std::string& path : {stale, running.path(), notOurs[0], notOurs[1], notOurs[2]}) {
+    const std::string notOurs[] = {out.write(".notes.abc123.part", "x"),
+                                   out.write(".report.pdf.XyZ123.part", "x"),
+                                   out.write("clip.mp4.Ab3xYz.part", "x")};
+    EXPECT_TRUE(isTemporaryName(nameOf(notOurs[0])) && isTemporaryName(nameOf(notOurs[1])))
+        << "the user's files have the form of the name";
+    for (const std::string& path :
+         {stale, replaced, running.path(), notOurs[0], notOurs[1], notOurs[2]}) {
         ASSERT_TRUE(TestSupport::makeOld(path)) << path;
     }
 
@@ -102,45 +121,48 @@ TEST(OutputFiles, StaleTemporariesGoWhenTheFolderIsWrittenTo) {
     ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
 
     EXPECT_FALSE(exists(stale));
-    EXPECT_TRUE(exists(recent));
+    EXPECT_EQ(TestSupport::readFile(replaced), "the user's");
     EXPECT_TRUE(exists(running.path()));
     for (const std::string& path : notOurs) {
         EXPECT_TRUE(exists(path)) << path;
     }
     EXPECT_TRUE(exists(out.file("next.mkv")));
-
-    // Once old enough, the recent one goes too.
-    ASSERT_TRUE(TestSupport::makeOld(recent)) << recent;
-    EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
-    EXPECT_FALSE(exists(recent));
+    EXPECT_EQ(removeStaleTemporaries(out.path()), 0);
     EXPECT_TRUE(exists(running.path()));
 }
 
 // A complete output whose folder turned read-only before the rename: the
 // failure names the final path and the temporary name the file stays under.
-TEST(OutputFiles, FinishedOutputThatCannotTakeItsNameIsReportedWithItsPath) {
+// That file is the user's from then on: once its writer is gone (killed
+// right after), a sweep of the folder leaves it.
+TEST(OutputFiles, FinishedOutputThatCannotTakeItsNameIsReportedAndLeftToTheUser) {
     TestSupport::TempDir out;
     const std::string folder = out.mkdir("videos");
     TestSupport::giveToUnprivileged(folder);
     const std::string finalPath = folder + "/movie.mp4";
     const TestSupport::Unprivileged outcome = TestSupport::runUnprivileged([&] {
-        TemporaryOutput file(finalPath);
-        const int fd = ::open(file.path().c_str(), O_WRONLY | O_CLOEXEC);
-        const bool written = fd >= 0 && ::write(fd, "complete", 8) == 8;
-        ::close(fd);
-        if (!written || ::chmod(folder.c_str(), 0555) != 0) {
-            return false;
-        }
-        try {
-            file.commit(true);
-            return false;
-        } catch (const StageError& error) {
-            const std::string reason = error.what();
-            return error.kind() == FailureKind::OutputError &&
-                   reason.find(finalPath) != std::string::npos &&
-                   reason.find(nameOf(file.path())) != std::string::npos &&
-                   TestSupport::readFile(file.path()) == "complete" && !exists(finalPath);
-        }
+        const std::string kept = inAKilledChild([&]() -> std::string {
+            auto* file = new TemporaryOutput(finalPath);
+            const int fd = ::open(file->path().c_str(), O_WRONLY | O_CLOEXEC);
+            const bool written = fd >= 0 && ::write(fd, "complete", 8) == 8;
+            ::close(fd);
+            if (!written || ::chmod(folder.c_str(), 0555) != 0) {
+                return "";
+            }
+            try {
+                file->commit();
+                return "";
+            } catch (const StageError& error) {
+                const std::string reason = error.what();
+                const bool told = error.kind() == FailureKind::OutputError &&
+                                  reason.find(finalPath) != std::string::npos &&
+                                  reason.find(nameOf(file->path())) != std::string::npos;
+                return told ? file->path() : "";
+            }
+        });
+        return !kept.empty() && ::chmod(folder.c_str(), 0755) == 0 &&
+               removeStaleTemporaries(folder) == 0 && TestSupport::readFile(kept) == "complete" &&
+               !exists(finalPath);
     });
     if (outcome == TestSupport::Unprivileged::Unavailable) {
         GTEST_SKIP() << "no unprivileged user to run as";
@@ -201,7 +223,6 @@ TEST(OutputFiles, NamesUpToTheFileSystemsLimitConvert) {
         ASSERT_FALSE(stale.empty());
         EXPECT_LE(nameOf(stale).size(), 255u);
         EXPECT_TRUE(isTemporaryName(nameOf(stale))) << nameOf(stale);
-        ASSERT_TRUE(TestSupport::makeOld(stale)) << stale;
         EXPECT_EQ(removeStaleTemporaries(out.path()), 1);
     }
 }

@@ -150,7 +150,9 @@ TEST(PipelineDamagedSource, SoundFormatTheSourceChangesToIsKept) {
 // packets). More than a few per cent of the pictures missing fails the
 // task, saying where the source is damaged and how many pictures it lacks,
 // whether the output keeps the source's timing, is made at a fixed rate, or
-// is made of stretches.
+// is made of stretches. The stretch, under a second long, is told in
+// tenths of a second, from where its first picture is missing (cut) to
+// where the next one is (raised), not as one second.
 TEST(PipelineDamagedSource, PicturesTheDamageLeftOutAreCountedAndTold) {
     const std::string& samples = TestClips::damagedMiddleMp4();
     const std::string& packets = TestClips::damagedMiddleTs();
@@ -160,11 +162,13 @@ TEST(PipelineDamagedSource, PicturesTheDamageLeftOutAreCountedAndTold) {
         const std::string& source;
         bool fixedRate;
         bool stretches;
+        const char* stretch;  // as the reason tells it
     };
-    const Case cases[] = {{"timing kept", samples, false, false},
-                          {"a fixed rate", samples, true, false},
-                          {"a task of stretches", samples, false, true},
-                          {"packets lost", packets, false, false}};
+    const Case cases[] = {
+        {"timing kept", samples, false, false, "from 00:00:01.4 to 00:00:02.4"},
+        {"a fixed rate", samples, true, false, "from 00:00:01.4 to 00:00:02.4"},
+        {"a task of stretches", samples, false, true, "from 00:00:01.4 to 00:00:02.4"},
+        {"packets lost", packets, false, false, "from 00:00:01.4 to 00:00:02.5"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::TempDir out;
@@ -183,12 +187,36 @@ TEST(PipelineDamagedSource, PicturesTheDamageLeftOutAreCountedAndTold) {
         EXPECT_EQ(pipeline.failureKind(), FailureKind::SourceDamaged);
         const std::string reason = pipeline.failureReason();
         const std::string told = "The source \"" + c.source +
-                                 "\" is damaged at 00:00:01: its pictures from 00:00:01 to "
-                                 "00:00:02 are lost: ";
+                                 "\" is damaged at 00:00:01: its pictures " + c.stretch +
+                                 " are lost: ";
         EXPECT_EQ(reason.rfind(told, 0), 0u) << reason;
         EXPECT_NE(reason.find(" of the 100 pictures of the converted range are missing"),
                   std::string::npos)
             << reason;
+        EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
+    }
+}
+
+// A stream copy carries what it copies as it is: where the demuxer finds
+// the source's data damaged (transport packets of random bytes in the
+// middle, which re-encoding fails for the pictures they took), a copy
+// fails as well, naming where the damage begins, and leaves no output.
+TEST(PipelineDamagedSource, ACopyOfDataTheDemuxerFoundDamagedFailsNamingWhere) {
+    const std::string& source = TestClips::damagedMiddleTs();
+    ASSERT_FALSE(source.empty());
+    for (const char* extension : {"mkv", "ts"}) {
+        SCOPED_TRACE(extension);
+        TestSupport::TempDir out;
+        ConvertJob job = quickJob(source, out.file(std::string("copy.") + extension));
+        job.videoMode = StreamMode::Copy;
+        job.audioMode = StreamMode::Copy;
+        Pipeline pipeline(job);
+        ASSERT_FALSE(pipeline.run());
+        EXPECT_EQ(pipeline.failureKind(), FailureKind::SourceDamaged);
+        const std::string told = "The source \"" + source +
+                                 "\" is damaged at 00:00:01: a stream copy would carry its "
+                                 "damaged data into the output as it is (";
+        EXPECT_EQ(pipeline.failureReason().rfind(told, 0), 0u) << pipeline.failureReason();
         EXPECT_TRUE(MediaProbe::listFolder(out.path()).empty());
     }
 }
@@ -271,6 +299,10 @@ void PrintTo(const TruncatedCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// A source cut short fails as cut short, whatever states its whole length:
+// an MP4's index, a Matroska file's length, the stream headers of an AVI
+// whose index is lost, a WAV's data chunk, an ASF file's properties (the
+// last three measured by their demuxers from the data left).
 class PipelineTruncatedSource : public ::testing::TestWithParam<TruncatedCase> {};
 
 TEST_P(PipelineTruncatedSource, EndsInErrorWithTheReason) {
@@ -297,7 +329,12 @@ INSTANTIATE_TEST_SUITE_P(
     Containers, PipelineTruncatedSource,
     ::testing::Values(TruncatedCase{"Mp4Transcode", &TestClips::truncatedMp4, StreamMode::Encode},
                       TruncatedCase{"MkvTranscode", &TestClips::truncatedMkv, StreamMode::Encode},
-                      TruncatedCase{"MkvRemux", &TestClips::truncatedMkv, StreamMode::Copy}),
+                      TruncatedCase{"MkvRemux", &TestClips::truncatedMkv, StreamMode::Copy},
+                      TruncatedCase{"AviTranscode", &TestClips::truncatedAvi, StreamMode::Encode},
+                      TruncatedCase{"AviRemux", &TestClips::truncatedAvi, StreamMode::Copy},
+                      TruncatedCase{"WavTranscode", &TestClips::truncatedWav, StreamMode::Encode},
+                      TruncatedCase{"WavRemux", &TestClips::truncatedWav, StreamMode::Copy},
+                      TruncatedCase{"WmvTranscode", &TestClips::truncatedWmv, StreamMode::Encode}),
     [](const ::testing::TestParamInfo<TruncatedCase>& info) { return info.param.name; });
 
 // A source of one picture has no length of its own to fall short of: the
@@ -461,18 +498,18 @@ TEST(PipelineBadJobs, OutputOntoTheSourceKeepsTheSource) {
     }
 }
 
-// An existing file under the final name stays when replacing is not allowed.
-TEST(PipelineBadJobs, ExistingOutputIsKeptWhenNotReplacing) {
+// An existing file under the final name stays: the output takes the next
+// free name, and says so.
+TEST(PipelineBadJobs, ExistingOutputIsKeptAndTheOutputTakesTheNextName) {
     ASSERT_FALSE(TestClips::clip().empty());
     TestSupport::TempDir out;
     const std::string existing = out.write("keep.mp4", "precious");
-    ConvertJob job = quickJob(TestClips::clip(), existing);
-    job.replaceExisting = false;
-    Pipeline pipeline(job);
-    EXPECT_FALSE(pipeline.run());
-    EXPECT_EQ(pipeline.failureKind(), FailureKind::OutputError) << pipeline.failureReason();
+    Pipeline pipeline(quickJob(TestClips::clip(), existing));
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
     EXPECT_EQ(TestSupport::readFile(existing), "precious");
-    EXPECT_EQ(MediaProbe::listFolder(out.path()), std::vector<std::string>{"keep.mp4"});
+    EXPECT_EQ(pipeline.outputPath(), out.file("keep(0).mp4"));
+    EXPECT_EQ(pipeline.outputFiles(), std::vector<std::string>{out.file("keep(0).mp4")});
+    EXPECT_TRUE(MediaProbe::probe(out.file("keep(0).mp4")).readable);
 }
 
 // The final rename comes only after the output passed its check: an output

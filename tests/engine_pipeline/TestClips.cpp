@@ -46,6 +46,19 @@ std::string truncated(const std::string& ext, const std::string& extraArgs) {
     return writeAll(cut, data.substr(0, data.size() / 2)) ? cut : "";
 }
 
+// A 3 s file made by ffmpeg with args (inputs and codecs) as ext, cut to
+// share of its bytes.
+std::string madeAndCut(const std::string& ext, const std::string& args, double share) {
+    const std::string whole = folder().file("whole-made." + ext);
+    const std::string cut = folder().file("truncated-made." + ext);
+    if (!MediaProbe::ffmpeg(args + " " + whole)) {
+        return "";
+    }
+    const std::string data = readAll(whole);
+    const auto keep = static_cast<std::size_t>(data.size() * share);
+    return writeAll(cut, data.substr(0, keep)) ? cut : "";
+}
+
 // Random bytes over data from `from` to `to` (seeded: the same every run).
 void overwriteRandom(std::string& data, std::size_t from, std::size_t to, unsigned seed) {
     for (std::size_t i = from; i < to && i < data.size(); ++i) {
@@ -483,6 +496,27 @@ const std::string& truncatedMp4() {
 
 const std::string& truncatedMkv() {
     static const std::string path = truncated("mkv", "");
+    return path;
+}
+
+// 3 s of sound, and of pictures with it, as inputs of the command line.
+constexpr char kSound[] = "-f lavfi -i sine=sample_rate=44100:duration=3 ";
+constexpr char kPictures[] = "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 ";
+
+const std::string& truncatedAvi() {
+    static const std::string path =
+        madeAndCut("avi", std::string(kPictures) + kSound + "-c:v mpeg4 -c:a libmp3lame", 0.8);
+    return path;
+}
+
+const std::string& truncatedWav() {
+    static const std::string path = madeAndCut("wav", std::string(kSound) + "-c:a pcm_s16le", 0.5);
+    return path;
+}
+
+const std::string& truncatedWmv() {
+    static const std::string path =
+        madeAndCut("wmv", std::string(kPictures) + kSound + "-c:v wmv2 -c:a wmav2", 0.5);
     return path;
 }
 

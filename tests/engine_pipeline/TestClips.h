@@ -62,6 +62,15 @@ const std::string& damagedToTheEndMp4(double* damageStart = nullptr);
 // a Matroska file; both still declare the full duration.
 const std::string& truncatedMp4();
 const std::string& truncatedMkv();
+// Files cut short whose demuxers measure the length of the data left, while
+// their headers state the whole: a 3 s AVI (MPEG-4 pictures, MP3 sound) cut
+// to 80 % of its bytes, its index at the end lost and its stream headers
+// counting every frame; a 3 s WAV cut in half, its data chunk's size
+// stating all of it; a 3 s WMV (ASF) cut in half, its file properties
+// stating the play duration.
+const std::string& truncatedAvi();
+const std::string& truncatedWav();
+const std::string& truncatedWmv();
 
 // The 3 s clip in Matroska with a SubRip subtitle stream of two lines.
 const std::string& subtitledClip();

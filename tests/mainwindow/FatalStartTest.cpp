@@ -80,15 +80,31 @@ INSTANTIATE_TEST_SUITE_P(
                                     return EnvList();
                                 },
                                 "Load ProfileCfg failure!", ""},
+                      // Damaged before its DefaultID could be read: the load
+                      // goes on, and the default profile it cannot name ends
+                      // the start.
                       FatalCase{"SystemLibraryDamaged",
                                 [](const AppSandbox& sandbox) {
                                     sandbox.replaceFile(QStringLiteral("all_profile.xml"),
-                                                        "<ProfileLib DefaultID=\"10001001\">\n"
-                                                        "<Category ID=\"1\"><ProfileLnk");
+                                                        "<ProfileLib DefaultID=\"1000");
                                     return EnvList();
                                 },
-                                "Load ProfileCfg failure!", "",
-                                "The file \"<bin>/all_profile.xml\" cannot be used: "},
+                                "Can't create DefaultProfile!", "",
+                                "The file \"<bin>/all_profile.xml\" cannot be used: it is "
+                                "unreadable: "},
+                      FatalCase{"SystemLibraryNotXml",
+                                [](const AppSandbox& sandbox) {
+                                    QByteArray noise(4096, '\0');
+                                    for (int i = 0; i < noise.size(); ++i) {
+                                        noise[i] = static_cast<char>((i * 7919 + 13) % 251 + 1);
+                                    }
+                                    noise[0] = '\x89';
+                                    sandbox.replaceFile(QStringLiteral("all_profile.xml"), noise);
+                                    return EnvList();
+                                },
+                                "Can't create DefaultProfile!", "",
+                                "The file \"<bin>/all_profile.xml\" cannot be used: it is "
+                                "unreadable: no XML element can be read from it"},
                       FatalCase{"SystemLibraryNestedTooDeep",
                                 [](const AppSandbox& sandbox) {
                                     sandbox.replaceFile(
@@ -96,9 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
                                         "<ProfileLib>" + QByteArray("<Category>").repeated(300000));
                                     return EnvList();
                                 },
-                                "Load ProfileCfg failure!", "",
-                                "The file \"<bin>/all_profile.xml\" cannot be used: the XML "
-                                "elements nest more than 256 levels deep"},
+                                "Can't create DefaultProfile!", "",
+                                "The file \"<bin>/all_profile.xml\" cannot be used: it is "
+                                "unreadable: the XML elements nest more than 256 levels deep"},
                       FatalCase{"SystemLibraryEmpty",
                                 [](const AppSandbox& sandbox) {
                                     sandbox.replaceFile(QStringLiteral("all_profile.xml"), "");

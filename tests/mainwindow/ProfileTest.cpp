@@ -170,8 +170,38 @@ TEST(MainWindowProfiles, DeeplyNestedUserFilesAreKeptAsideAndTheStartGoesOn) {
                     .contains(QStringLiteral("<ProfileLib")));
 }
 
-// An installed library cut short after its first profiles: the user is told
-// which file is damaged and why, and the window starts with those profiles.
+namespace {
+
+// Starts the program on a damaged installed library: the user is told which
+// file is damaged and why, in a clause that reads cleanly (place names where
+// the damage is; offered what was read), and the window starts with the
+// library's default profile, the one its DefaultID names.
+void startsAfterTheDamageBox(const AppSandbox& sandbox, const QString& place,
+                             const QString& offered) {
+    const ProgramRun run = runProgram(sandbox);
+    ASSERT_TRUE(run.finished);
+    EXPECT_EQ(0, run.exitCode) << run.log.toStdString();
+    const int box = lineOf(
+        run.log, QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
+                                "text=[The profile library \"%1/all_profile.xml\" is damaged: ")
+                     .arg(sandbox.binDir()));
+    ASSERT_GE(box, 0) << run.log.toStdString();
+    const QString text = run.log.split(QLatin1Char('\n')).at(box);
+    EXPECT_TRUE(text.contains(place)) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(".<br>") + offered)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral(". at line"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("..<br>"))) << text.toStdString();
+    EXPECT_GT(lineOf(run.log, QStringLiteral("MyMainwindow shown")), box);
+    EXPECT_LT(lineOf(run.log, QStringLiteral("A fatal error has occured!")), 0);
+    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
+    EXPECT_EQ(kDefaultID,
+              savedProfileID(sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml")));
+}
+
+}  // namespace
+
+// An installed library cut short after its first profiles: the window
+// starts with those profiles.
 TEST(MainWindowProfiles, ALibraryCutShortStartsWithTheProfilesReadBeforeTheDamage) {
     AppSandbox sandbox(true);
     QFile installed(sandbox.binDir() + QStringLiteral("/all_profile.xml"));
@@ -184,23 +214,19 @@ TEST(MainWindowProfiles, ALibraryCutShortStartsWithTheProfilesReadBeforeTheDamag
         ASSERT_GE(cut, 0);
     }
     sandbox.replaceFile(QStringLiteral("all_profile.xml"), whole.left(cut + 40));
+    startsAfterTheDamageBox(sandbox, QStringLiteral(" at line 7, column "),
+                            QStringLiteral("The 3 profiles read before the damage are offered"));
+}
 
-    const ProgramRun run = runProgram(sandbox);
-    ASSERT_TRUE(run.finished);
-    EXPECT_EQ(0, run.exitCode) << run.log.toStdString();
-    const int box = lineOf(
-        run.log, QStringLiteral("test hook: closing message box: title=[Tarvo Video Converter] "
-                                "text=[The profile library \"%1/all_profile.xml\" is damaged: ")
-                     .arg(sandbox.binDir()));
-    ASSERT_GE(box, 0) << run.log.toStdString();
-    const QString text = run.log.split(QLatin1Char('\n')).at(box);
-    EXPECT_TRUE(text.contains(QStringLiteral(" at line 7, column "))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("The 3 profiles read before the damage are offered")))
-        << text.toStdString();
-    EXPECT_GT(lineOf(run.log, QStringLiteral("MyMainwindow shown")), box);
-    EXPECT_EQ(kDefaultID, currentProfileID(run.log));
-    EXPECT_EQ(kDefaultID,
-              savedProfileID(sandbox.perUserFolder() + QStringLiteral("/lastProfile.xml")));
+// An installed library damaged before its first profile: the start goes on
+// all the same, with the default profile alone.
+TEST(MainWindowProfiles, ALibraryDamagedBeforeItsFirstProfileStartsWithTheDefaultProfile) {
+    AppSandbox sandbox(true);
+    sandbox.replaceFile(QStringLiteral("all_profile.xml"),
+                        "<ProfileLib DefaultID=\"10001001\">\n<Category ID=\"1\"><ProfileLnk");
+    startsAfterTheDamageBox(sandbox, QStringLiteral(" at line 2, column "),
+                            QStringLiteral("No profile could be read from it; install the program "
+                                           "again to have all of them."));
 }
 
 TEST(MainWindowProfiles, AMissingFullDiscCopyProfileOnlyMakesTheCopyUnusable) {

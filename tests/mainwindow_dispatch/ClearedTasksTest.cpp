@@ -1,16 +1,21 @@
-// Tasks that leave the list leave nothing behind that still points at them,
-// and what converts from a source that vanishes stops with its tasks. The
+// Tasks that leave the list leave nothing behind that still points at them;
+// a conversion already handed over is not stopped for a vanished source,
+// and one whose source cannot be read any more fails with its reason. The
 // real main window with discs made at test time, driven through its menus
 // and clicks as a user drives it:
 // - a DVD and a Blu-ray folder loaded, the DVD's row clicked, Edit > Clear,
 //   another DVD loaded, its row clicked, Edit > Delete;
 // - after the same Clear, the folder of a disc that converts is renamed:
-//   its task leaves the list, its conversion is stopped and the user told;
+//   its task leaves the list without a message, and with the list empty the
+//   conversion window closes, its batch cancelled;
 // - a disc's folder renamed while a media file of the batch converts too:
-//   the disc's conversion stops, the file's goes on to its end;
+//   the disc's task leaves the list, its row stays in the batch and fails
+//   with its reason when its turn comes; the file's goes on to its end;
 // - the same disc loaded again after that batch's window was closed, and
-//   its folder renamed again: it leaves the list as any disc does, with no
-//   word of a conversion (the closed batch's stopped row is history);
+//   its folder renamed again: it leaves the list as any disc does;
+// - two media files of a batch deleted, one while it is read, one before
+//   its turn: both leave the list with a message, the one read goes on to
+//   its end, the other fails saying why;
 // - Edit > Clear while a Blu-ray title is being handed to the converter:
 //   nothing is made from the freed title;
 // - Edit > Clear after a batch and the Blu-ray modes were used: the window
@@ -23,6 +28,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
@@ -48,7 +54,8 @@ using DispatchFixtures::filesBelow;
 
 namespace {
 
-const char kStoppedText[] = "The source \"%1\" is no longer there, so its conversion was stopped.";
+// The state column of a row that failed because its source is gone.
+const char kSourceGoneState[] = "Error: source unreadable";
 
 }  // namespace
 
@@ -63,6 +70,7 @@ private slots:
     void discRenamedWhileItConvertsAfterAClear();
     void discRenamedWhileAFileConvertsToo();
     void discGoneAgainAfterItsBatchWasClosed();
+    void filesGoneWhileTheBatchRuns();
     void clearWhileABlurayTitleIsAdded();
     void clearForgetsTheTasksOfTheOldList();
     void discGoneWhileItsTitleIsKept_data();
@@ -79,6 +87,11 @@ private:
     QString cell(int row, int column) const {
         auto* list = dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
         return list->model()->data(list->model()->index(row, column)).toString();
+    }
+    // Why the row failed, as its tool tip says.
+    QString why(int row) const {
+        auto* list = dialog()->findChild<QTreeView*>(QStringLiteral("conversionTreeView"));
+        return list->model()->data(list->model()->index(row, 3), Qt::ToolTipRole).toString();
     }
     // The Edit menu's entry of that text.
     QAction* editEntry(const QString& text) const {
@@ -111,13 +124,11 @@ private:
     // "" when it is paused, else what was seen.
     [[nodiscard]] QString convertAndPause();
     // A media file and a DVD folder below folder converted one at a time,
-    // the batch paused and the disc's folder renamed away: the disc's row is
-    // stopped and the user told, the file's waits. The disc's folder is
-    // folder/going, renamed to folder/gone; the output folder folder/out.
+    // the batch paused and the disc's folder renamed away: the disc's task
+    // leaves the list without a message, both rows wait for Continue. The
+    // disc's folder is folder/going, renamed to folder/gone; the output
+    // folder folder/out.
     void renameTheDiscWhileAFileConverts(const QString& folder);
-    // Waits for the message box about a stopped conversion; "" when it was
-    // seen, else what was.
-    [[nodiscard]] QString waitForStopNotice(const QString& source);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -189,22 +200,6 @@ QString ClearedTasksTest::convertAndPause() {
     return QString();
 }
 
-QString ClearedTasksTest::waitForStopNotice(const QString& source) {
-    const QString expected = QString::fromLatin1(kStoppedText).arg(source);
-    const auto seen = [&] {
-        for (const BoxAnswerer::Seen& box : m_boxes->seen()) {
-            if (box.text == expected) {
-                return true;
-            }
-        }
-        return false;
-    };
-    if (QTest::qWaitFor(seen, 20000)) {
-        return QString();
-    }
-    return QStringLiteral("waited 20 s for \"%1\"; boxes: %2").arg(expected, m_boxes->texts());
-}
-
 void ClearedTasksTest::deleteAfterClearingADvdAndABluray() {
     loadTwoDiscsAndClear();
     if (QTest::currentTestFailed()) {
@@ -243,7 +238,6 @@ void ClearedTasksTest::discRenamedWhileItConvertsAfterAClear() {
     QVERIFY(DiscFixtures::copyDvdFolder(path("moving").toStdString()));
     loadFolder(path("moving"));
     QCOMPARE(view()->GetTaskCount(), 1);
-    const QString discName = view()->GetTask(0)->GetTaskName();
     ImportFixtures::clickTask(view(), view()->GetTask(0));
     const QString out = path("moving-out");
     setOutputFolder(out);
@@ -253,21 +247,14 @@ void ClearedTasksTest::discRenamedWhileItConvertsAfterAClear() {
     const QString paused = convertAndPause();
     QVERIFY2(paused.isEmpty(), qPrintable(paused));
     QCOMPARE(dialog()->taskCount(), 1);
-    const QString output = cell(0, 1);
 
     QVERIFY(QDir().rename(path("moving"), path("moved")));
-    const QString notice = waitForStopNotice(discName);
-    QVERIFY2(notice.isEmpty(), qPrintable(notice));
-    // The box names what was not written.
-    bool detailed = false;
-    for (const BoxAnswerer::Seen& box : m_boxes->seen()) {
-        detailed = detailed || box.detailedText == output;
-    }
-    QVERIFY2(detailed, qPrintable(output));
-    // The list is empty: the conversion window closed, nothing written.
+    // The disc leaves the list without a message; the list is empty, so the
+    // conversion window closes, its batch cancelled: nothing is written.
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 0, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(!dialog()->isVisible(), 10000);
-    QCOMPARE(view()->GetTaskCount(), 0);
     QVERIFY(m_window->taskItems().isEmpty());
+    QCOMPARE(m_boxes->texts(), QString());
     QTRY_COMPARE_WITH_TIMEOUT(filesBelow(out), QStringList(), 30000);
 }
 
@@ -277,7 +264,6 @@ void ClearedTasksTest::renameTheDiscWhileAFileConverts(const QString& folder) {
     QVERIFY(DiscFixtures::copyDvdFolder(path(folder + "/going").toStdString()));
     loadFolder(path(folder + "/going"));
     QCOMPARE(view()->GetTaskCount(), 2);
-    const QString discName = view()->GetTask(1)->GetTaskName();
     setOutputFolder(path(folder + "/out"));
     // One at a time: the title waits behind the file.
     dialog()->setMaxProcessCount(1);
@@ -287,16 +273,15 @@ void ClearedTasksTest::renameTheDiscWhileAFileConverts(const QString& folder) {
     QCOMPARE(dialog()->taskCount(), 2);
     QCOMPARE(cell(0, 1), QString("slow.mp4"));
 
-    m_boxes->observe([] { ImportFixtures::keepBoxScreen(QStringLiteral("source_gone_stopped")); });
     QVERIFY(QDir().rename(path(folder + "/going"), path(folder + "/gone")));
-    const QString notice = waitForStopNotice(discName);
-    m_boxes->observe({});
-    QVERIFY2(notice.isEmpty(), qPrintable(notice));
-    // The disc's row is stopped, the file's waits for Continue.
-    QCOMPARE(cell(1, 3), QString("Cancel"));
-    QVERIFY(dialog()->isVisible());
-    QCOMPARE(view()->GetTaskCount(), 1);
+    // The disc's task leaves the list without a message; its row is not
+    // stopped, and the window stays with the file's task in the list.
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 20000);
     QCOMPARE(view()->GetTask(0)->GetTaskName(), QString("slow.mp4"));
+    QCOMPARE(m_boxes->texts(), QString());
+    QVERIFY(dialog()->isVisible());
+    QCOMPARE(dialog()->taskCount(), 2);
+    QVERIFY2(!cell(1, 3).contains(QLatin1String("Cancel")), qPrintable(cell(1, 3)));
 }
 
 void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
@@ -308,7 +293,10 @@ void ClearedTasksTest::discRenamedWhileAFileConvertsToo() {
     dialog()->on_startButton_clicked();
     VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
     QCOMPARE(cell(0, 3), QString("Finished"));
-    QCOMPARE(cell(1, 3), QString("Cancel"));
+    // The disc's folder is gone when its turn comes: the row fails, saying
+    // why, and writes nothing.
+    QCOMPARE(cell(1, 3), QString(kSourceGoneState));
+    QVERIFY2(why(1).contains(path("both/going")), qPrintable(why(1)));
     QCOMPARE(filesBelow(out), QStringList({"slow.mp4"}));
     const double seconds = DispatchFixtures::mediaSeconds(out + "/slow.mp4");
     QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
@@ -322,7 +310,7 @@ void ClearedTasksTest::discGoneAgainAfterItsBatchWasClosed() {
     }
     dialog()->on_startButton_clicked();
     VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 180000));
-    QCOMPARE(cell(1, 3), QString("Cancel"));
+    QCOMPARE(cell(1, 3), QString(kSourceGoneState));
     // Closed as its title bar's close button does, the batch not confirmed.
     dialog()->close();
     QTRY_VERIFY(!dialog()->isVisible());
@@ -336,9 +324,63 @@ void ClearedTasksTest::discGoneAgainAfterItsBatchWasClosed() {
     QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 20000);
     QCOMPARE(view()->GetTask(0)->GetTaskName(), QString("slow.mp4"));
     // A disc folder leaves without a message (one would have been answered
-    // before the row left); none speaks of a stopped conversion.
+    // before the row left).
     QCOMPARE(m_boxes->texts(), QString());
     QVERIFY(!dialog()->isVisible());
+}
+
+// Three media files converted one at a time; while the first is being
+// read (the batch paused), it and the second are deleted. Both leave the
+// list, each told; the third stays, and so does the window. Nothing is
+// cancelled: the first, open already, is read to its end; the second
+// cannot be opened when its turn comes and fails saying why.
+void ClearedTasksTest::filesGoneWhileTheBatchRuns() {
+    const QString reading = path("files/reading.mp4");
+    const QString waiting = path("files/waiting.mp4");
+    QVERIFY(DispatchFixtures::copySlowClip(reading));
+    QVERIFY(DispatchFixtures::copySlowClip(waiting));
+    QVERIFY(DispatchFixtures::copyClip(1, path("files/staying.mp4")));
+    m_window->importTaskList({reading, waiting, path("files/staying.mp4")});
+    QCOMPARE(view()->GetTaskCount(), 3);
+    const QString out = path("files/out");
+    setOutputFolder(out);
+    dialog()->setMaxProcessCount(1);
+    m_window->on_converterButton_clicked();
+    const QString shown = ConversionWait::untilShown(dialog(), 30000);
+    dialog()->setMaxProcessCount(4);
+    QVERIFY2(shown.isEmpty(), qPrintable(shown));
+    QCOMPARE(dialog()->taskCount(), 3);
+    QTRY_VERIFY_WITH_TIMEOUT(cell(0, 2).toInt() > 0, 60000);
+    auto* start = dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
+    start->click();
+    QCOMPARE(start->text(), QString("Continue"));
+
+    m_boxes->observe([] { ImportFixtures::keepBoxScreen(QStringLiteral("source_file_gone")); });
+    QVERIFY(QFile::remove(reading));
+    QVERIFY(QFile::remove(waiting));
+    QTRY_COMPARE_WITH_TIMEOUT(view()->GetTaskCount(), 1, 20000);
+    QCOMPARE(view()->GetTask(0)->GetTaskName(), QString("staying.mp4"));
+    QTRY_COMPARE_WITH_TIMEOUT(m_boxes->seen().size(), 2, 10000);
+    m_boxes->observe({});
+    QStringList told;
+    for (const BoxAnswerer::Seen& box : m_boxes->seen()) {
+        told << box.text;
+    }
+    told.sort();
+    QCOMPARE(told, QStringList({"The source file \"reading.mp4\" doesn't exist.",
+                                "The source file \"waiting.mp4\" doesn't exist."}));
+    QVERIFY(dialog()->isVisible());
+
+    start->click();
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(dialog(), 240000));
+    QCOMPARE(cell(0, 3), QString("Finished"));
+    QCOMPARE(cell(1, 3), QString(kSourceGoneState));
+    QVERIFY2(why(1).contains(waiting), qPrintable(why(1)));
+    QCOMPARE(cell(2, 3), QString("Finished"));
+    QCOMPARE(filesBelow(out), QStringList({"reading.mp4", "staying.mp4"}));
+    const double seconds = DispatchFixtures::mediaSeconds(out + "/reading.mp4");
+    QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
+    dialog()->on_startButton_clicked();
 }
 
 void ClearedTasksTest::clearWhileABlurayTitleIsAdded() {

@@ -1,8 +1,8 @@
-// The task list's "Destination File" column shows the name the next
-// conversion writes: after a batch under the Rename rule it shows the next
-// free number, under another profile the name that format writes, under
-// the Overwrite rule the name itself, and a name typed into it as it will
-// be written. Each name shown is then converted and found on the disk.
+// The task list's "Destination File" column holds the task's destination
+// name: unique at import, as typed, and after a batch the name written (the
+// Rename rule's number included). Another profile, folder or file-exists
+// rule changes nothing in it; the next batch starts from it. The Open
+// button selects the file the last batch wrote.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -36,7 +36,7 @@ class DestinationColumnTest : public QObject {
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void columnShowsTheNameThatWillBeWritten();
+    void columnHoldsTheNameWritten();
 
 private:
     QString path(const QString& relative) const {
@@ -46,8 +46,10 @@ private:
         return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     }
     ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
-    // What the list shows in the first task's "Destination File" cell.
+    // What the list shows in the first task's "Destination File" cell, once
+    // what was queued for the window has run.
     QString shown() const {
+        QCoreApplication::processEvents();
         return view()->model()->data(view()->model()->index(0, TaskItem::COLUMN_DESTINATION))
             .toString();
     }
@@ -106,7 +108,7 @@ void DestinationColumnTest::cleanupTestCase() {
     m_folder.reset();
 }
 
-void DestinationColumnTest::columnShowsTheNameThatWillBeWritten() {
+void DestinationColumnTest::columnHoldsTheNameWritten() {
     const QString out = path("out");
     QDir().mkpath(out);
     ImportFixtures::selectOutputFolder(
@@ -114,53 +116,54 @@ void DestinationColumnTest::columnShowsTheNameThatWillBeWritten() {
     chooseRule("renameRadioButton");
     m_window->importTaskList({path("src/bbb.mp4")});
     QCOMPARE(view()->GetTaskCount(), 1);
-    QTRY_COMPARE(shown(), QString("bbb"));
+    QCOMPARE(shown(), QString("bbb"));
 
-    // Written as shown; then bbb.mp4 is taken, and the Rename rule will
-    // write the next number.
+    // Written as shown; the column keeps the name written, bbb.mp4 taken
+    // or not.
     VERIFY_NOTHING_WRONG(convert());
     QCOMPARE(filesBelow(out), QStringList({"bbb.mp4"}));
-    QTRY_COMPARE(shown(), QString("bbb(0)"));
+    QCOMPARE(shown(), QString("bbb"));
+    // The next batch renames around it: the column reads the new name.
     VERIFY_NOTHING_WRONG(convert());
     QCOMPARE(filesBelow(out), QStringList({"bbb(0).mp4", "bbb.mp4"}));
-    QTRY_COMPARE(shown(), QString("bbb(1)"));
-    // Open still selects the file the batch wrote, not the next name.
+    QCOMPARE(shown(), QString("bbb(0)"));
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     QCOMPARE(openShows(), qMakePair(out, out + "/bbb(0).mp4"));
     ImportFixtures::keepScreen(QStringLiteral("destination_column_numbered"));
 
-    // Another format: nothing is in the way of bbb.avi.
+    // Another format, another rule, another list: the column stays.
     QVERIFY(DispatchFixtures::useProfile(*m_window, kAviProfile));
-    QTRY_COMPARE(shown(), QString("bbb"));
-    ImportFixtures::keepScreen(QStringLiteral("destination_column_other_profile"));
-    VERIFY_NOTHING_WRONG(convert());
-    QCOMPARE(filesBelow(out), QStringList({"bbb(0).mp4", "bbb.avi", "bbb.mp4"}));
-    QTRY_COMPARE(shown(), QString("bbb(0)"));
-
-    // The Overwrite rule writes the name itself; back to Rename, the number.
+    QCOMPARE(shown(), QString("bbb(0)"));
     chooseRule("overWriteRadioButton");
-    QTRY_COMPARE(shown(), QString("bbb"));
+    QCOMPARE(shown(), QString("bbb(0)"));
     chooseRule("renameRadioButton");
-    QTRY_COMPARE(shown(), QString("bbb(0)"));
+    QCOMPARE(shown(), QString("bbb(0)"));
+    ImportFixtures::keepScreen(QStringLiteral("destination_column_other_profile"));
+    // The next batch starts from it: bbb(0).avi is free.
+    VERIFY_NOTHING_WRONG(convert());
+    QCOMPARE(filesBelow(out), QStringList({"bbb(0).avi", "bbb(0).mp4", "bbb.mp4"}));
+    QCOMPARE(shown(), QString("bbb(0)"));
+    QCOMPARE(openShows(), qMakePair(out, out + "/bbb(0).avi"));
 
-    // Another folder: the names there.
+    // Another folder: the column stays; Open shows that folder, where the
+    // last batch wrote nothing.
     const QString other = path("other");
     QDir().mkpath(other);
     ImportFixtures::selectOutputFolder(
         m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), other);
-    QTRY_COMPARE(shown(), QString("bbb"));
+    QCOMPARE(shown(), QString("bbb(0)"));
     QCOMPARE(openShows(), qMakePair(other, QString()));
 
-    // A name typed into the cell shows as it will be written: "ccc.avi" is
-    // taken there.
+    // A name typed into the cell stands as typed; "ccc.avi" is taken there,
+    // and the batch writes the next number, which the column then reads.
     QVERIFY(ImportFixtures::writeText(other + "/ccc.avi", "not a video"));
     QVERIFY(view()->model()->setData(view()->model()->index(0, TaskItem::COLUMN_DESTINATION),
                                      QStringLiteral("ccc")));
-    QTRY_COMPARE(shown(), QString("ccc(0)"));
+    QCOMPARE(shown(), QString("ccc"));
     VERIFY_NOTHING_WRONG(convert());
     QCOMPARE(filesBelow(other), QStringList({"ccc(0).avi", "ccc.avi"}));
-    QTRY_COMPARE(shown(), QString("ccc(1)"));
+    QCOMPARE(shown(), QString("ccc(0)"));
 }
 
 IMPORT_TEST(DestinationColumnTest)

@@ -123,7 +123,7 @@ private slots:
     void previewVolumeIsTheOutputsVolume();
     void cropAppliesToAllInProportion();
     void cancelWritesNothingBack();
-    void effectToAllThenCancelKeepsNoFlip();
+    void effectToAllCopiesTheFlipsAndCancelKeepsThem();
     void trimStartPictureIsTheOutputsFirst();
 
 private:
@@ -383,11 +383,11 @@ void EditorOutputTest::cancelWritesNothingBack() {
 }
 
 // "Apply effect to all tasks" copies the Effect page into every task at
-// once, the edited one too, and Cancel does not take that back; a flip is
-// not an effect but the edited task's own, so it goes with Cancel and
-// reaches no other task. Each task opened again shows the effect, its
-// picture unflipped: brighter to the right, where the clip's red rises.
-void EditorOutputTest::effectToAllThenCancelKeepsNoFlip() {
+// once, the edited one too, the mirror, flip and turns with the effect;
+// Cancel writes nothing, so it takes nothing back. Each task opened again
+// shows the effect on a mirrored picture: brighter to the left, where the
+// clip's red rises to the right.
+void EditorOutputTest::effectToAllCopiesTheFlipsAndCancelKeepsThem() {
     VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("edited")));
     const QString other = path(QStringLiteral("src/other.mp4"));
     QVERIFY(ImportFixtures::copyTo(m_clip, other));
@@ -397,6 +397,8 @@ void EditorOutputTest::effectToAllThenCancelKeepsNoFlip() {
     MyVideoEditorDialogClass* ui = editor()->form();
     ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
     ui->mirrowButton->click();
+    const int mirrored = editor()->GetFlipRotateState();
+    QVERIFY(mirrored != 0);
     ui->effectComboBox->setCurrentIndex(kGray);
     emit ui->effectComboBox->activated(kGray);
     ui->effectApplyToAllButton->click();
@@ -404,8 +406,8 @@ void EditorOutputTest::effectToAllThenCancelKeepsNoFlip() {
     QTRY_VERIFY(!editor()->isVisible());
 
     const bool stretch = ui->OutputModecomboBox->currentIndex() == 1;
-    // Gray, and the right of the picture brighter than its left.
-    const auto grayUnflipped = [&](const QImage& shown) {
+    // Gray, and the left of the picture brighter than its right.
+    const auto grayMirrored = [&](const QImage& shown) {
         if (shown.isNull()) {
             return false;
         }
@@ -415,23 +417,23 @@ void EditorOutputTest::effectToAllThenCancelKeepsNoFlip() {
         const auto gray = [](QRgb c) {
             return std::abs(qRed(c) - qGreen(c)) < 12 && std::abs(qGreen(c) - qBlue(c)) < 12;
         };
-        return gray(left) && gray(right) && qGray(right) > qGray(left) + 20;
+        return gray(left) && gray(right) && qGray(left) > qGray(right) + 20;
     };
     for (int row = 0; row < 2; ++row) {
         TaskItem* task = view()->GetTask(row);
         QCOMPARE(task->GetEffectId(), kGray);
-        QVERIFY2(!task->IsMirror(), qPrintable(QStringLiteral("row %1 mirrored").arg(row)));
+        QVERIFY2(task->IsMirror(), qPrintable(QStringLiteral("row %1 not mirrored").arg(row)));
+        QVERIFY(!task->IsVerticalFlip() && !task->IsRotate90Dir1() && !task->IsRotate90Dir2());
         view()->SelectRow(row);
         m_window->shouldSelectItem();
         m_window->on_editButton_clicked();
         QTRY_VERIFY(editor()->isVisible());
         QImage shown;
         VERIFY_NOTHING_WRONG(previewPicture(shown));
-        QTRY_VERIFY2_WITH_TIMEOUT(grayUnflipped(editor()->GetOutputFrame()->GetFrameImage()),
-                                  qPrintable(QStringLiteral("row %1 shows no unflipped gray picture")
-                                                 .arg(row)),
-                                  10000);
-        QCOMPARE(editor()->GetFlipRotateState(), 0);
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            grayMirrored(editor()->GetOutputFrame()->GetFrameImage()),
+            qPrintable(QStringLiteral("row %1 shows no mirrored gray picture").arg(row)), 10000);
+        QCOMPARE(editor()->GetFlipRotateState(), mirrored);
         ui->btnCancel->click();
         QTRY_VERIFY(!editor()->isVisible());
     }

@@ -1,7 +1,7 @@
 // The video editor and its task in the real main window, over the real
 // player, AV manager and subtitle painter, driven with the mouse and keys:
-// - a task shorter than a second reads 00:00:01 in the task list and in the
-//   editor's time, not 00:00:00;
+// - a task shorter than a second reads 00:00:00 in the task list and in the
+//   editor's time, each part of a length cut towards zero;
 // - the editor closes when the file of the task it edits vanishes (not when
 //   another task's does);
 // - the Audio Editor page: Remove and Fade exclude each other with a
@@ -84,7 +84,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void cleanup();
-    void shortTaskReadsOneSecond();
+    void shortTaskReadsNoWholeSecond();
     void editorClosesWhenItsSourceVanishes_data();
     void editorClosesWhenItsSourceVanishes();
     void audioRemoveAndFadeExcludeEachOther();
@@ -195,10 +195,10 @@ bool EditorTaskTest::showPage(int page) {
 }
 
 // A clip of 0.98 s (49 pictures at 50 a second): the list's duration and
-// trimmed length read 00:00:01, the editor's time reads 00:00:01 as the
+// trimmed length read 00:00:00, the editor's time reads 00:00:00 as the
 // task's length when it opens, while it plays and after it stopped at the
-// end; a trim to half a second keeps the list at 00:00:01.
-void EditorTaskTest::shortTaskReadsOneSecond() {
+// end; a trim to half a second keeps the list at 00:00:00.
+void EditorTaskTest::shortTaskReadsNoWholeSecond() {
     const QString clip = path("short.mp4");
     QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=50",
                                        "-frames:v", "49", "-c:v", "libx264", "-pix_fmt", "yuv420p",
@@ -207,17 +207,17 @@ void EditorTaskTest::shortTaskReadsOneSecond() {
     TaskItem* task = view()->GetTask(0);
     QVERIFY2(task->GetDuration() > 0.9 && task->GetDuration() < 1.0,
              qPrintable(QString::number(task->GetDuration())));
-    QCOMPARE(shown(0, TaskItem::COLUMN_DURATION), QStringLiteral("00:00:01"));
-    QCOMPARE(shown(0, TaskItem::COLUMN_TRIMMED_LENGTH), QStringLiteral("00:00:01"));
+    QCOMPARE(shown(0, TaskItem::COLUMN_DURATION), QStringLiteral("00:00:00"));
+    QCOMPARE(shown(0, TaskItem::COLUMN_TRIMMED_LENGTH), QStringLiteral("00:00:00"));
 
     VERIFY_NOTHING_WRONG(editRow(0));
     QLabel* time = editor()->form()->playTimeLabel;
-    QVERIFY2(time->text().endsWith(QStringLiteral("/00:00:01")), qPrintable(time->text()));
+    QVERIFY2(time->text().endsWith(QStringLiteral("/00:00:00")), qPrintable(time->text()));
     // It plays a second after it opened, reaches the end and stops.
     QTRY_COMPARE_WITH_TIMEOUT(editor()->GetPlayer()->GetState(), int(AVBased::PLAYER_PLAYING),
                               10000);
     QTRY_VERIFY_WITH_TIMEOUT(editor()->GetPlayer()->GetState() != AVBased::PLAYER_PLAYING, 20000);
-    QCOMPARE(time->text(), QStringLiteral("00:00:00/00:00:01"));
+    QCOMPARE(time->text(), QStringLiteral("00:00:00/00:00:00"));
 
     // Half a second kept.
     MyVideoEditorDialogClass* ui = editor()->form();
@@ -227,7 +227,7 @@ void EditorTaskTest::shortTaskReadsOneSecond() {
     QTRY_VERIFY(!editor()->isVisible());
     QVERIFY2(std::abs(task->GetTrimEnd() - 500) <= 1,
              qPrintable(QString::number(task->GetTrimEnd())));
-    QCOMPARE(shown(0, TaskItem::COLUMN_TRIMMED_LENGTH), QStringLiteral("00:00:01"));
+    QCOMPARE(shown(0, TaskItem::COLUMN_TRIMMED_LENGTH), QStringLiteral("00:00:00"));
 }
 
 // Two tasks, the editor open on one of them; one file is deleted. The

@@ -1,7 +1,7 @@
 // The windows that work on the selected task, driven through the real main
 // window and converter as a user drives them: the split dialog's three ways
 // of cutting a clip, the multi-stream dialog with a multi-track profile
-// (every track kept with its language, a track left out is absent), the
+// (a media file's chosen streams converted with their language), the
 // properties dialog against what ffprobe reads from the same file, and a
 // dialog open on a task whose file vanishes: it closes with the task.
 #include <QAbstractButton>
@@ -66,7 +66,7 @@ private slots:
     void splitByCountAndByTimeFromTheDialog();
     void splitBySizeKeepsEveryPartUnderTheSize();
     void aRemuxProfileCannotSplit();
-    void multiTrackKeepsEveryTrackWithItsLanguage();
+    void multiTrackConvertsTheChosenStreamsOfAFile();
     void propertiesShowWhatFfprobeReads();
     void aDialogOnAVanishedFileClosesWithItsTask_data();
     void aDialogOnAVanishedFileClosesWithItsTask();
@@ -267,52 +267,31 @@ void TaskDialogsTest::aRemuxProfileCannotSplit() {
     QVERIFY(!split()->isVisible());
 }
 
-void TaskDialogsTest::multiTrackKeepsEveryTrackWithItsLanguage() {
+// This product (no MXF flag) gives a media file no per-stream records: the
+// multi-stream dialog lists none of its tracks, and a multi-track profile
+// converts the streams chosen for the task, with their language.
+void TaskDialogsTest::multiTrackConvertsTheChosenStreamsOfAFile() {
     QVERIFY(DispatchFixtures::copyTracksClip(path("tracks/src/tracks.mkv")));
     QVERIFY(importAndSelect(path("tracks/src/tracks.mkv")));
     QVERIFY(useProfile(kMultiTrackMkv));
-    const QString out = path("tracks/all");
+    const QString out = path("tracks/chosen");
     setOutputFolder(out);
 
-    // The dialog lists every track of the task.
     auto* window = m_window->findChild<QCMultiStream*>();
     m_window->findChild<QAbstractButton*>(QStringLiteral("profileSettingsButton"))->click();
     QVERIFY(window->isVisible());
-    QCOMPARE(window->findChildren<QCMultiStreamFrameVideo*>().size(), 1);
-    const QList<QCMultiStreamFrameAudio*> audio = window->findChildren<QCMultiStreamFrameAudio*>();
-    QCOMPARE(audio.size(), 2);
-    QCOMPARE(window->findChildren<QCMultiStreamFrameSubtitle*>().size(), 1);
-    QVERIFY(child<QLabel>(audio.at(0), "labelAudioStreamName")->text().contains("English"));
-    QVERIFY(child<QLabel>(audio.at(1), "labelAudioStreamName")->text().contains("German"));
+    QCOMPARE(window->findChildren<QCMultiStreamFrameVideo*>().size(), 0);
+    QCOMPARE(window->findChildren<QCMultiStreamFrameAudio*>().size(), 0);
+    QCOMPARE(window->findChildren<QCMultiStreamFrameSubtitle*>().size(), 0);
     clickOk(window);
     QVERIFY(!window->isVisible());
     VERIFY_NOTHING_WRONG(convertToTheEnd());
-    QList<StreamFacts> streams = probeStreams(out + QStringLiteral("/tracks.mkv"));
-    QCOMPARE(streams.size(), 4);
+    const QList<StreamFacts> streams = probeStreams(out + QStringLiteral("/tracks.mkv"));
+    QCOMPARE(streams.size(), 2);
     QCOMPARE(streams.at(0).type, QString("video"));
     QCOMPARE(streams.at(0).codec, QString("h264"));
     QCOMPARE(streams.at(1).type, QString("audio"));
     QCOMPARE(streams.at(1).language, QString("eng"));
-    QCOMPARE(streams.at(2).type, QString("audio"));
-    QCOMPARE(streams.at(2).language, QString("ger"));
-    QCOMPARE(streams.at(3).type, QString("subtitle"));
-    QCOMPARE(streams.at(3).language, QString("fre"));
-
-    // The German track left out in the dialog is absent from the next output.
-    m_window->findChild<QAbstractButton*>(QStringLiteral("profileSettingsButton"))->click();
-    QVERIFY(window->isVisible());
-    auto* german = window->findChildren<QCMultiStreamFrameAudio*>().at(1);
-    child<QCheckBox>(german, "cbAudioEnable")->click();
-    clickOk(window);
-    const QString fewer = path("tracks/fewer");
-    setOutputFolder(fewer);
-    VERIFY_NOTHING_WRONG(convertToTheEnd());
-    streams = probeStreams(fewer + QStringLiteral("/tracks.mkv"));
-    QCOMPARE(streams.size(), 3);
-    QCOMPARE(streams.at(1).type, QString("audio"));
-    QCOMPARE(streams.at(1).language, QString("eng"));
-    QCOMPARE(streams.at(2).type, QString("subtitle"));
-    QCOMPARE(streams.at(2).language, QString("fre"));
     QVERIFY(m_boxes->seen().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 // A picture is no video, whichever way it comes in: chosen with the add
 // button's file dialog together with videos or alone, the import's message
-// names it with why, and the videos beside it become tasks. The dialog is
+// names it among the files it cannot import, and the videos beside it
+// become tasks. The dialog is
 // answered as a user answers it: once its listing shows the folder, the
 // names are typed into its file name box.
 #include <QAbstractItemView>
@@ -177,13 +178,13 @@ void AddedPicturesTest::picturesChosenWithTheAddButtonAreNamed() {
     QFETCH(QStringList, named);
     VERIFY_NOTHING_WRONG(addWithTheButton(typed, QStringLiteral("clip.mp4")));
     QTRY_COMPARE(m_boxes->seen().size(), 1);
-    QString expected =
-        QStringLiteral("The following %1 file(s) are not in a format the program imports:\n")
-            .arg(named.size());
-    for (const QString& picture : named) {
-        expected += QStringLiteral("\"%1\": %2 is not a video or audio format the program imports\n")
-                        .arg(picture, QFileInfo(picture).suffix().toUpper());
-    }
+    // The ultimate product's words for files of a format it does not import.
+    const QString expected =
+        QStringLiteral(
+            "\nThe following %1 files can't be imported. Please choose ISO/IFO option "
+            "to add files.The mentioned video files:\n\n%2.")
+            .arg(named.size())
+            .arg(named.join(QStringLiteral(",  ")));
     QCOMPARE(m_boxes->seen().first().detailedText, expected);
     QStringList names;
     for (int row = 0; row < view()->GetTaskCount(); ++row) {

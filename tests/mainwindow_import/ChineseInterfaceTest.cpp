@@ -93,6 +93,43 @@ const char* const kDataBoxes[] = {
     "textWatermarkFontComboBox", "cbbVCodec", "cbbACodec", "audioComboBox", "videoComboBox",
     "subtitleComboBox"};
 
+// Texts the program shows as they stand in every interface language: the
+// names of the profile editors' special values, the colour names, the
+// options' learn-more link and, in this product (kind 4), the output box's
+// same-as-source entry.
+const char* const kSameInEveryLanguage[] = {"original",
+                                            "auto",
+                                            "high quality",
+                                            "medium quality",
+                                            "low quality",
+                                            "Mono",
+                                            "Stereo",
+                                            "5.1 Channels",
+                                            "7.1 Channels",
+                                            "Red/Blue Anaglyph",
+                                            "Red/Green Anaglyph",
+                                            "Left/Right Mode",
+                                            "Top/Bottom Mode",
+                                            "White",
+                                            "Black",
+                                            "Red",
+                                            "Dark red",
+                                            "Green",
+                                            "Dark green",
+                                            "Blue",
+                                            "Dark blue",
+                                            "Cyan",
+                                            "Dark cyan",
+                                            "Magenta",
+                                            "Dark magenta",
+                                            "Yellow",
+                                            "Dark yellow",
+                                            "Gray",
+                                            "Dark gray",
+                                            "Light gray",
+                                            "Learn more ...",
+                                            "Save to the same destination folder as source file"};
+
 // Words that are names the same in every language.
 const char* const kNameWords[] = {"iPhone", "iPad", "iPod", "iMovie", "WebM", "QuickTime"};
 
@@ -111,6 +148,11 @@ bool untranslated(QString text) {
         return false;
     }
     for (const char* same : kSameInChinese) {
+        if (text == QLatin1String(same)) {
+            return false;
+        }
+    }
+    for (const char* same : kSameInEveryLanguage) {
         if (text == QLatin1String(same)) {
             return false;
         }
@@ -315,6 +357,9 @@ private:
                      const std::function<void()>& close);
     // Fails with the untranslated texts found so far, each logged.
     void report();
+    // The editor's colour list: the colours' names as they stand in every
+    // language, "More ..." in Chinese.
+    void checkColourNames(QWidget* editor);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -388,9 +433,11 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("zh_CN"));
     // The windows retranslate when the language change reaches them.
     QTRY_VERIFY(hasChinese(button("addVideoButton")->toolTip()));
-    // The output box's same-as-source entry is renamed with the text the
-    // conversion compares it with.
-    QVERIFY(hasChinese(sameAsSourceText()));
+    // This product (kind 4) leaves the output box's same-as-source entry,
+    // and the text the conversion compares it with, in English.
+    QCOMPARE(g_appSettings.GetProductKind(), int(kUltimate));
+    QCOMPARE(sameAsSourceText(),
+             QStringLiteral("Save to the same destination folder as source file"));
     QVERIFY(m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox"))
                 ->findText(sameAsSourceText()) >= 0);
 
@@ -449,6 +496,7 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
     checkOpened(
         editor, [this] { QTest::mouseClick(button("editButton"), Qt::LeftButton); },
         QStringLiteral("editor"), [editor] { editor->form()->btnCancel->click(); });
+    checkColourNames(editor);
     auto* split = m_window->findChild<SplitDialogClass*>();
     checkOpened(
         split, [this] { QTest::mouseClick(button("splitButton"), Qt::LeftButton); },
@@ -469,6 +517,11 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
                           pages->visualItemRect(item).center());
         check(options, QStringLiteral("options / ") + item->text());
     }
+    // The learn-more link's text is the same in every language.
+    QCOMPARE(QTextDocumentFragment::fromHtml(
+                 options->findChild<QLabel*>(QStringLiteral("labelLearnMore"))->text())
+                 .toPlainText(),
+             QStringLiteral("Learn more ..."));
     options->reject();
     // Help: About is the last entry.
     auto* about = m_window->findChild<AboutDialog*>();
@@ -477,6 +530,21 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
         [about] { about->close(); });
 
     report();
+}
+
+void ChineseInterfaceTest::checkColourNames(QWidget* editor) {
+    auto* colours = editor->findChild<QComboBox*>(QStringLiteral("textWatermarkColorComboBox"));
+    QVERIFY(colours != nullptr);
+    QStringList names;
+    for (int i = 0; i < colours->count(); ++i) {
+        names << colours->itemText(i);
+    }
+    const QString more = names.isEmpty() ? QString() : names.takeLast();
+    QCOMPARE(names.mid(0, 17),
+             QStringList({"White", "Black", "Red", "Dark red", "Green", "Dark green", "Blue",
+                          "Dark blue", "Cyan", "Dark cyan", "Magenta", "Dark magenta", "Yellow",
+                          "Dark yellow", "Gray", "Dark gray", "Light gray"}));
+    QVERIFY2(hasChinese(more), qPrintable(more));
 }
 
 void ChineseInterfaceTest::report() {
@@ -517,6 +585,7 @@ void ChineseInterfaceTest::windowsBuiltInChinese() {
             },
             QStringLiteral("editor built in Chinese"),
             [built] { built->form()->btnCancel->click(); });
+        checkColourNames(built);
     }
     QCoreApplication::removeTranslator(&chinese);
     report();

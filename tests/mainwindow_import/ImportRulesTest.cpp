@@ -102,36 +102,47 @@ void ImportRulesTest::failureText() {
     QVERIFY(failures.isEmpty());
     QCOMPARE(failures.text(4), QString());
 
-    failures.unreadable = {{"a.mp4", "the file is empty"}, {"b c.avi", "it is not a media file"}};
+    failures.unreadable = QStringList{"a.mp4", "b c.avi"};
     failures.protectedFiles = QStringList{"drm.mp4"};
     failures.unrecognised = QStringList{"notes.txt", "VTS_01_0.BUP", "README"};
     QVERIFY(!failures.isEmpty());
     const QString head = QStringLiteral(
-        "The following 2 file(s) cannot be read:\n"
-        "\"a.mp4\": the file is empty\n"
-        "\"b c.avi\": it is not a media file\n\n"
-        "The following 1 file(s) are DRM protected and cannot be imported:\n"
-        "\"drm.mp4\": DRM protected\n\n"
-        "The following 3 file(s) are not in a format the program imports:\n"
-        "\"notes.txt\": TXT is not a video or audio format the program imports\n");
-    const QString noSuffix =
-        QStringLiteral("\"README\": a file without an extension is not taken\n");
-    // A DVD's own file is pointed to the disc import where there is one.
-    QCOMPARE(
-        failures.text(4),
-        head +
-            QStringLiteral("\"VTS_01_0.BUP\": a file of a DVD: load the disc with Load IFO/ISO\n") +
-            noSuffix);
-    QCOMPARE(failures.text(1),
-             head +
-                 QStringLiteral(
-                     "\"VTS_01_0.BUP\": BUP is not a video or audio format the program imports\n") +
-                 noSuffix);
+        "The following 2 video(s) can not be read temporarily : \n\"a.mp4\"  ,  \"b c.avi\"\n \n"
+        "\nDRM protected files can not be loaded to the software. The following 1 DRM file(s) "
+        "can not be imported : \n\"drm.mp4\"\n \n");
+    // The unrecognised files in the words of each product; the DVD and the
+    // Blu-ray product name none of them.
+    const struct {
+        int kind;
+        QString unrecognised;
+    } products[] = {
+        {1, QStringLiteral("\nThe following 3 files can't be recognized.The mentioned video "
+                           "files:\n\nnotes.txt,  VTS_01_0.BUP,  README.")},
+        {2, QString()},
+        {3, QString()},
+        {4, QStringLiteral("\nThe following 3 files can't be imported. Please choose ISO/IFO "
+                           "option to add files.The mentioned video files:\n\nnotes.txt,  "
+                           "VTS_01_0.BUP,  README.")},
+    };
+    for (const auto& product : products) {
+        QCOMPARE(failures.text(product.kind), head + product.unrecognised);
+    }
+
+    // Only unrecognised files: nothing to detail in the DVD product.
+    failures = ImportFailures();
+    failures.unrecognised = QStringList{"notes.txt"};
+    QVERIFY(!failures.isEmpty());
+    QCOMPARE(failures.text(2), QString());
 
     // A name holding a place marker stays as it is.
     failures = ImportFailures();
-    failures.unrecognised = QStringList{"%2 odd %1.bin"};
-    QVERIFY(failures.text(1).contains(QStringLiteral("\n\"%2 odd %1.bin\": BIN is")));
+    failures.unreadable = QStringList{"%2 odd %1.bin", "b.avi"};
+    failures.unrecognised = QStringList{"%3.x"};
+    QCOMPARE(failures.text(1),
+             QStringLiteral("The following 2 video(s) can not be read temporarily : \n"
+                            "\"%2 odd %1.bin\"  ,  \"b.avi\"\n \n"
+                            "\nThe following 1 files can't be recognized.The mentioned video "
+                            "files:\n\n%3.x."));
 }
 
 void ImportRulesTest::recursiveScanOrder() {

@@ -2,13 +2,17 @@
 // the disc written at test time: a folder and an image loaded from the File
 // menu's dialogs become a title-mode root with the titles and chapters the
 // loader offers and a file-mode root; the stream boxes follow a selected
-// title; discs that cannot be loaded are refused with their message; a
-// title of two clips converts with the chosen sound; a disc copies whole.
+// title; discs that cannot be loaded are refused with their message, and
+// a load cancelled while the titles are built adds nothing; a title of two
+// clips converts with the chosen sound; a disc copies whole.
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -35,11 +39,11 @@ using ImportFixtures::answerFileDialog;
 
 namespace {
 
-// The box's entries with runs of blanks made one.
+// The box's entries, blanks and all.
 QStringList entriesOf(const QComboBox* box) {
     QStringList entries;
     for (int i = 0; i < box->count(); ++i) {
-        entries.append(box->itemText(i).simplified());
+        entries.append(box->itemText(i));
     }
     return entries;
 }
@@ -81,8 +85,9 @@ private slots:
     void folderAndImageBecomeTitlesAndChapters();
     void fileModeShowsTheOtherRoot();
     void streamBoxesFollowTheSelectedTitle();
-    void soundTracksOfBothDiscKindsReadAlike();
+    void soundTracksOfEachDiscKind();
     void discsThatCannotBeLoadedAreRefused();
+    void cancelWhileTheTitlesAreBuilt();
     void titleOfTwoClipsConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
     void fullDiscCopyOfACutClipIsRefused();
@@ -254,8 +259,14 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     loadFolder(m_disc);
     auto* title = static_cast<BDItem*>(root(0)->Child(0));
     QCOMPARE(m_window->selectedItem(), title);
-    QCOMPARE(entriesOf(box("audioComboBox")), (QStringList{"English ac3 2ch", "French ac3 1ch"}));
-    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]English 0x1200"}));
+    // The streams' language text as written, padded to 12, the codec padded
+    // to 6, and the id; subtitles counted from [0].
+    QCOMPARE(entriesOf(box("audioComboBox")),
+             (QStringList{"eng         ac3    0x1100", "fra         ac3    0x1101"}));
+    QCOMPARE(entriesOf(box("subtitleComboBox")), (QStringList{"None", "[0]eng          0x1200"}));
+    box("audioComboBox")->showPopup();
+    ImportFixtures::keepScreen(QStringLiteral("bluray_audio_entries"));
+    box("audioComboBox")->hidePopup();
     QVERIFY(box("audioComboBox")->isEnabled());
     QVERIFY(!box("videoComboBox")->isVisible());
     QVERIFY(entryEnabled(box("subtitleComboBox"), 1));
@@ -281,11 +292,11 @@ void MainWindowBlurayTest::streamBoxesFollowTheSelectedTitle() {
     QCOMPARE(title->getCurAudioStreamId(), BlurayFixtures::kFrenchPid);
 }
 
-// A Blu-ray title's sound tracks are named as a DVD title's are: the test
-// discs both carry English stereo and French mono AC-3 sound. The boxes of
-// either title fit their row at the window's first size: none is drawn
-// over the next control.
-void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
+// The test discs both carry English stereo and French mono AC-3 sound: a
+// DVD title's audio box lists its tracks' descriptions, a Blu-ray title's
+// its streams' language, codec and id. The boxes of either title fit their
+// row at the window's first size: none is drawn over the next control.
+void MainWindowBlurayTest::soundTracksOfEachDiscKind() {
     const QString dvd = QString::fromStdString(DiscFixtures::dvdFolder());
     QVERIFY(!dvd.isEmpty());
     loadFolder(m_disc);
@@ -322,8 +333,8 @@ void MainWindowBlurayTest::soundTracksOfBothDiscKindsReadAlike() {
         const QString fault = overlap();
         QVERIFY2(fault.isEmpty(), qPrintable(fault));
     }
-    QCOMPARE(seen[0], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
-    QCOMPARE(seen[1], seen[0]);
+    QCOMPARE(seen[0], (QStringList{"eng         ac3    0x1100", "fra         ac3    0x1101"}));
+    QCOMPARE(seen[1], (QStringList{"English ac3 2ch", "French ac3 1ch"}));
 }
 
 void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
@@ -349,29 +360,34 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
         QVERIFY(m_window->loadProgress() == nullptr);
         QVERIFY(m_window->bdRootPairs().isEmpty());
     }
-    // A damaged play list costs its title; a title missing a clip is named
-    // with the reason, and the titles after it keep their numbers; the rest
-    // loads.
+    // A damaged play list costs its title; a title missing a clip, or
+    // with a clip that cannot be read, is named with the reason, and the
+    // titles after it keep their numbers; the rest loads.
+    const QString unreadable = QString::fromStdString(BlurayFixtures::unreadableClipDisc());
     const struct {
         QString path;
         double length;
         const char* name;  // of the title listed
-        const char* says;  // the notice, "" none
+        QString says;      // the notice, "" none
     } partial[] = {
         {QString::fromStdString(BlurayFixtures::damagedPlaylistDisc()),
          BlurayFixtures::kTitle1Length, "Title001(Main Title)", ""},
         {QString::fromStdString(BlurayFixtures::missingClipDisc()), BlurayFixtures::kTitle2Length,
          "Title002", "Title001: The title of the play list 00000.mpls"},
         {QString::fromStdString(BlurayFixtures::missingClipInfoDisc(true)),
-         BlurayFixtures::kTitle2Length, "Title002", "00001.clpi"}};
+         BlurayFixtures::kTitle2Length, "Title002", "00001.clpi"},
+        {unreadable, BlurayFixtures::kTitle2Length, "Title002",
+         QStringLiteral("Title001: The clip file \"%1/BDMV/STREAM/00002.m2ts\" cannot be read: "
+                        "Invalid data")
+             .arg(unreadable)}};
     for (const auto& p : partial) {
         m_boxes->clear();
         m_window->importBDDVDTask(p.path);
-        if (QByteArray(p.says).isEmpty()) {
+        if (p.says.isEmpty()) {
             QCOMPARE(boxTexts(), QString());
         } else {
             QVERIFY2(boxTexts().contains(QLatin1String("cannot be played")) &&
-                         boxTexts().contains(QLatin1String(p.says)) &&
+                         boxTexts().contains(p.says) &&
                          boxTexts().contains(QDir::toNativeSeparators(p.path)),
                      qPrintable(boxTexts()));
         }
@@ -382,6 +398,38 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
         QVERIFY(qAbs(root(0)->Child(0)->GetDuration() - p.length) < 0.1);
         m_window->on_clearButton_clicked();
     }
+}
+
+// The user cancels the load while the titles are built: nothing is added
+// and the user is told; the disc loads whole the next time (what the
+// cancelled build held is released once).
+void MainWindowBlurayTest::cancelWhileTheTitlesAreBuilt() {
+    const QString stage = QStringLiteral("Analyzing Blu-ray Disc chapter information...");
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(0);
+    connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = m_window->loadProgress();
+        auto* label = dialog != nullptr ? dialog->findChild<QLabel*>() : nullptr;
+        if (!cancelled && label != nullptr && label->text() == stage) {
+            cancelled = true;
+            dialog->cancel();
+        }
+    });
+    watch.start();
+    m_window->importBDDVDTask(m_disc);
+    watch.stop();
+    QVERIFY(cancelled);
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QVERIFY(m_window->bdRootPairs().isEmpty());
+    QVERIFY2(boxTexts().contains(QLatin1String("You have canceled the operation!")),
+             qPrintable(boxTexts()));
+
+    m_boxes->clear();
+    loadFolder(m_disc);
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QCOMPARE(root(0)->ChildCount(), 2);
+    QCOMPARE(boxTexts(), QString());
 }
 
 void MainWindowBlurayTest::titleOfTwoClipsConvertsWithTheChosenSound() {

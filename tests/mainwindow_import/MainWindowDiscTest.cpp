@@ -250,8 +250,10 @@ void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
             QVERIFY2(boxTexts().contains(QStringLiteral("Disc: ") + QDir::toNativeSeparators(c.disc)),
                      qPrintable(c.name + QLatin1Char(' ') + boxTexts()));
         }
-        // No support address is configured: nobody is to be written to.
-        QVERIFY2(!boxTexts().contains(QStringLiteral("mailto:")), qPrintable(boxTexts()));
+        // A disc that could not be read at all is told in the support error
+        // box: its second line names the folder whose files to attach.
+        QCOMPARE(boxTexts().contains(QStringLiteral("2: Please attach all files")),
+                 c.disc.isEmpty());
         QCOMPARE(view()->GetTaskCount(), 0);
         QVERIFY(m_window->loadProgress() == nullptr);
     }

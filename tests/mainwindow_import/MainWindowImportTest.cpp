@@ -28,6 +28,7 @@
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 
 Q_DECLARE_METATYPE(TaskItem*)
@@ -91,7 +92,7 @@ private slots:
     void importOfSeveralFormats();
     void failuresAreNamedExactly();
     void picturesDroppedAreNamed();
-    void sameFileOnceInOneImportButAgainLater();
+    void sameFileNamedTwiceGivesTwoTasks();
     void folderScanAnsweredYesAndNo();
     void folderWithoutMediaSaysSo();
     void cameraAudioFolderLeftOut();
@@ -254,28 +255,25 @@ void MainWindowImportTest::failuresAreNamedExactly() {
     const BoxAnswerer::Seen& box = m_boxes->seen().first();
     m_boxes->observe(nullptr);
     QCOMPARE(box.icon, QMessageBox::Critical);
-    // No support address is configured: no line asks to write to one.
-    QCOMPARE(box.text, QStringLiteral("Import Error<br><br>8 file(s) could not be imported. The "
-                                      "details name each file and why."));
-    // Every file with why; "clip.mp" is not an MP4 file to the format list,
-    // even though "mp" begins "mp4".
-    QCOMPARE(
-        box.detailedText,
-        QStringLiteral("The following 4 file(s) cannot be read:\n"
-                       "\"broken.mp4\": it is not a media file\n"
-                       "\"truncated.mp4\": its index is missing: the file is probably "
-                       "incomplete\n"
-                       "\"empty.avi\": the file is empty\n"
-                       "\"missing.mkv\": the file does not exist\n"
-                       "\n"
-                       "The following 1 file(s) are DRM protected and cannot be imported:\n"
-                       "\"drm.mp4\": DRM protected\n"
-                       "\n"
-                       "The following 3 file(s) are not in a format the program imports:\n"
-                       "\"notes.txt\": TXT is not a video or audio format the program "
-                       "imports\n"
-                       "\"clip.mp\": MP is not a video or audio format the program imports\n"
-                       "\"VIDEO_TS.IFO\": a file of a DVD: load the disc with Load IFO/ISO\n"));
+    // The support error box: the title, then its two numbered lines (no
+    // support address is configured: its link is empty).
+    QCOMPARE(box.text, QStringLiteral("Import Error <br><br>1: Please contact <a "
+                                      "href=\"mailto:\"></a> for help.<br>2: Please attach all "
+                                      "files under the following folder in your email:<br> <a "
+                                      "href=\"%1\">%2</a>. <br>")
+                           .arg(dataFolderLink().target, dataFolderLink().shown));
+    // One block per reason, the names in the order they failed; "clip.mp"
+    // is not an MP4 file to the format list, even though "mp" begins
+    // "mp4". The ultimate product points to the disc import.
+    QCOMPARE(box.detailedText,
+             QStringLiteral("The following 4 video(s) can not be read temporarily : \n"
+                            "\"broken.mp4\"  ,  \"truncated.mp4\"  ,  \"empty.avi\"  ,  "
+                            "\"missing.mkv\"\n \n"
+                            "\nDRM protected files can not be loaded to the software. The "
+                            "following 1 DRM file(s) can not be imported : \n\"drm.mp4\"\n \n"
+                            "\nThe following 3 files can't be imported. Please choose ISO/IFO "
+                            "option to add files.The mentioned video files:\n\n"
+                            "notes.txt,  clip.mp,  VIDEO_TS.IFO."));
 }
 
 // A picture is no video: dropped alone or among media files, the box names
@@ -287,8 +285,8 @@ void MainWindowImportTest::picturesDroppedAreNamed() {
     QVERIFY(picture.save(path("pictures/photo.png")));
     QVERIFY(copyMedia(Media::Mp4, path("pictures/clip.mp4")));
     const QString expected = QStringLiteral(
-        "The following 1 file(s) are not in a format the program imports:\n"
-        "\"photo.png\": PNG is not a video or audio format the program imports\n");
+        "\nThe following 1 files can't be imported. Please choose ISO/IFO option to add "
+        "files.The mentioned video files:\n\nphoto.png.");
     const QList<QStringList> drops = {{path("pictures/photo.png")},
                                       {path("pictures/clip.mp4"), path("pictures/photo.png")}};
     for (const QStringList& paths : drops) {
@@ -307,20 +305,22 @@ void MainWindowImportTest::picturesDroppedAreNamed() {
     }
 }
 
-void MainWindowImportTest::sameFileOnceInOneImportButAgainLater() {
+void MainWindowImportTest::sameFileNamedTwiceGivesTwoTasks() {
     QVERIFY(copyMedia(Media::Mp4, path("same/a.mp4")));
     QCOMPARE(symlink(path("same/a.mp4").toUtf8().constData(),
                      path("same/link.mp4").toUtf8().constData()),
              0);
+    // Each name is a task of its own, with a destination of its own.
     m_window->importTaskList(
         {path("same/a.mp4"), path("same/../same/a.mp4"), path("same/link.mp4")});
-    QCOMPARE(taskNames(), QStringList{"a.mp4"});
-
-    // Asked again, it is a second task with a destination of its own.
-    m_window->importTaskList({path("same/a.mp4")});
-    QCOMPARE(taskNames(), (QStringList{"a.mp4", "a.mp4"}));
+    QCOMPARE(taskNames(), (QStringList{"a.mp4", "a.mp4", "link.mp4"}));
     QCOMPARE(view()->GetTask(0)->GetTaskDstName(), QStringLiteral("a"));
     QVERIFY(view()->GetTask(1)->GetTaskDstName() != QStringLiteral("a"));
+    QCOMPARE(m_window->itemSourcePaths().size(), 3);
+
+    // Asked again, it is one more task.
+    m_window->importTaskList({path("same/a.mp4")});
+    QCOMPARE(taskNames(), (QStringList{"a.mp4", "a.mp4", "link.mp4", "a.mp4"}));
     QVERIFY(m_boxes->seen().isEmpty());
 }
 

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include <QLabel>
+#include <QTextDocumentFragment>
 
 #include "AboutDialog.h"
 #include "CAppSettings.h"
@@ -46,7 +47,7 @@ private slots:
     void toolsMenuListsLanguagesAndSkins();
     void contextMenuAndTaskActions();
     void languageSwitchRetranslatesTheMenus();
-    void aboutLeavesOutAddressesNotConfigured();
+    void aboutKeepsItsAddressRows();
 
 private:
     QMenuBar* bar() const { return m_window->findChild<QMenuBar*>(); }
@@ -259,24 +260,26 @@ void MenusTest::languageSwitchRetranslatesTheMenus() {
     QCOMPARE(g_appSettings.GetDefaultLocale(), QStringLiteral("en_US"));
 }
 
-void MenusTest::aboutLeavesOutAddressesNotConfigured() {
+void MenusTest::aboutKeepsItsAddressRows() {
     QVERIFY(g_appSettings.GetEmailUrl().empty() && g_appSettings.GetHomePageURL().empty());
     action(menu(3), "About")->trigger();
     auto* about = m_window->findChild<AboutDialog*>();
     QVERIFY(about != nullptr);
     QTRY_VERIFY(about->isVisible());
     ImportFixtures::keepScreen(QStringLiteral("about_without_addresses"));
-    QStringList shown;
-    for (const QLabel* label : about->findChildren<QLabel*>()) {
-        if (label->isVisible() && !label->text().isEmpty()) {
-            shown.append(label->text());
-        }
-    }
-    // The version and the notices, no empty "HomePage:" or "Support:" line.
-    QVERIFY2(!shown.contains(QStringLiteral("HomePage:")), qPrintable(shown.join(" | ")));
-    QVERIFY2(!shown.contains(QStringLiteral("Support:")), qPrintable(shown.join(" | ")));
-    QVERIFY2(!shown.filter(QStringLiteral("Main Version:")).isEmpty(),
-             qPrintable(shown.join(" | ")));
+    const auto shown = [about](const char* name) {
+        const auto* label = about->findChild<QLabel*>(QLatin1String(name));
+        return label != nullptr && label->isVisible()
+                   ? QTextDocumentFragment::fromHtml(label->text()).toPlainText()
+                   : QStringLiteral("(not shown)");
+    };
+    // The "HomePage:" and "Support:" rows stay, their links empty.
+    QCOMPARE(shown("label"), QStringLiteral("HomePage:"));
+    QCOMPARE(shown("lbHomeUrl"), QString());
+    QCOMPARE(shown("label_2"), QStringLiteral("Support:"));
+    QCOMPARE(shown("labelSupport"), QString());
+    QVERIFY2(shown("lbVersion").startsWith(QStringLiteral("Main Version:")),
+             qPrintable(shown("lbVersion")));
     about->close();
 }
 

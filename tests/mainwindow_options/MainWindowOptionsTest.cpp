@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -142,9 +143,9 @@ private slots:
     }
 
     // This build's configuration names no home page: the acceleration
-    // page's "Learn more ..." says so when clicked, as Help does, instead
-    // of opening nothing.
-    void learnMoreWithoutAnAddressSaysSo() {
+    // page's "Learn more ..." has nothing to open, and a click on it does
+    // nothing (no box; the label hands nothing to the desktop).
+    void learnMoreWithoutAnAddressDoesNothing() {
         QVERIFY(g_appSettings.GetHomePageURL().empty());
         MyMainWindow window(nullptr, nullptr);
         window.show();
@@ -161,13 +162,19 @@ private slots:
         auto* link = child<QLabel>(dialog, "labelLearnMore");
         QTRY_VERIFY(link->isVisible());
         QCOMPARE(link->text().contains(QStringLiteral("Learn more ...")), true);
+        QVERIFY(!link->openExternalLinks());
+        QSignalSpy activated(link, &QLabel::linkActivated);
         m_boxes->clear();
         // On the link's first letters.
         QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier,
                           QPoint(link->contentsRect().left() + link->fontMetrics().height() / 2,
                                  link->height() / 2));
-        QTRY_COMPARE(m_boxes->texts(),
-                     QStringList{"No web page about acceleration is configured for this program."});
+        // The click reached the link, which has no address to open.
+        QCOMPARE(activated.size(), 1);
+        QVERIFY(!activated.first().first().toString().contains(QStringLiteral("://")));
+        // Nothing comes of it: no box, the dialog stays as it was.
+        QCoreApplication::processEvents();
+        QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts().join(" | ")));
         QVERIFY(dialog->isVisible());
         child<QPushButton>(dialog, "cancelButton")->click();
         QVERIFY(!dialog->isVisible());

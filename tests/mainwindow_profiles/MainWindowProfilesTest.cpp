@@ -202,9 +202,8 @@ private slots:
         auto* shown = child<ProfilePopFrame>(settings, "framePop");
         QCOMPARE(shown->text(), QStringLiteral("My 640 HEVC"));
         QCOMPARE(size->lineEdit()->text(), QStringLiteral("640*360"));
-        m_answers->pushBox(QMessageBox::Yes);
+        // Deleted at once: nothing is asked.
         child<QPushButton>(settings, "btnDelete")->click();
-        QTRY_COMPARE(m_answers->pending(), 0);
         QCOMPARE(shown->text(), QStringLiteral("MP4 HEVC Video"));
         QCOMPARE(size->lineEdit()->text(), QStringLiteral("original"));
         pressButton(settings, QDialogButtonBox::Cancel);

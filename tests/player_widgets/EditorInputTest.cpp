@@ -5,8 +5,8 @@
 // drag stay where they were on the screen, as a real pointer's do.
 // - A watermark dragged on the output preview follows the pointer and the
 //   window stays put.
-// - The crop page's number fields take typed numbers, Backspace and the
-//   arrow keys.
+// - The crop page's number fields take no keyboard focus; their arrows
+//   step them.
 // - The crop frame on the original preview is dragged by its edges, its
 //   corners and its inside: the crop, its fields and both previews follow,
 //   playing or stopped.
@@ -23,6 +23,8 @@
 #include <QMap>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionSpinBox>
 #include <QToolButton>
 #include <QTabWidget>
 #include <QtTest>
@@ -88,8 +90,8 @@ private slots:
     void cleanup();
     void watermarkDragMovesTheWatermarkNotTheWindow_data();
     void watermarkDragMovesTheWatermarkNotTheWindow();
-    void cropFieldsTakeKeys_data();
-    void cropFieldsTakeKeys();
+    void cropFieldsTakeNoFocus_data();
+    void cropFieldsTakeNoFocus();
     void cropFrameDrag_data();
     void cropFrameDrag();
     void trimHandlesDrag();
@@ -273,31 +275,23 @@ void EditorInputTest::watermarkDragMovesTheWatermarkNotTheWindow() {
     }
 }
 
-// The simple crop page's four number fields, each clicked and typed into
-// as a person does (the keys go to the window, which hands them to the
-// field with the focus): the crop follows what the field ends with, and the
-// arrow keys step the number or move the cursor, never flipping the
-// picture.
-void EditorInputTest::cropFieldsTakeKeys_data() {
+// The simple crop page's four number fields take no keyboard focus: a
+// field clicked as a person does keeps none, and what is then typed (the
+// keys go to the window) changes no crop and flips no picture; the field's
+// own arrow, clicked, steps the number and the crop follows it.
+void EditorInputTest::cropFieldsTakeNoFocus_data() {
     QTest::addColumn<QString>("field");
-    QTest::addColumn<QString>("keys");  // "<" Backspace, "^" Up, "v" Down, "[" Left, "]" Right
+    QTest::addColumn<bool>("up");  // the field's up arrow, else its down arrow
     QTest::addColumn<QRect>("crop");
-    QTest::newRow("left typed") << "SimplespinBoxLeft"
-                                << "37\n"
-                                << QRect(37, 0, 283, 240);
-    QTest::newRow("top typed, Backspace") << "SimplespinBoxTop"
-                                          << "118<\n"
-                                          << QRect(0, 11, 320, 229);
-    QTest::newRow("width typed, arrows") << "SimplesCropSizeWidth"
-                                         << "203\n^^vvvvv[]" << QRect(0, 0, 200, 240);
-    QTest::newRow("height typed, cursor moved") << "SimplesCropSizeHeight"
-                                                << "17[5]\n"
-                                                << QRect(0, 0, 320, 157);
+    QTest::newRow("left") << "SimplespinBoxLeft" << true << QRect(1, 0, 319, 240);
+    QTest::newRow("top") << "SimplespinBoxTop" << true << QRect(0, 1, 320, 239);
+    QTest::newRow("width") << "SimplesCropSizeWidth" << false << QRect(0, 0, 319, 240);
+    QTest::newRow("height") << "SimplesCropSizeHeight" << false << QRect(0, 0, 320, 239);
 }
 
-void EditorInputTest::cropFieldsTakeKeys() {
+void EditorInputTest::cropFieldsTakeNoFocus() {
     QFETCH(QString, field);
-    QFETCH(QString, keys);
+    QFETCH(bool, up);
     QFETCH(QRect, crop);
     MyVideoEditorDialogClass* ui = m_editor->form();
     ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_CROP);
@@ -305,28 +299,36 @@ void EditorInputTest::cropFieldsTakeKeys() {
     QVERIFY(QTest::qWaitForWindowActive(m_editor.get()));
     auto* box = ui->SimpleMode->findChild<QSpinBox*>(field);
     QVERIFY(box != nullptr);
+    const auto cropNow = [this] {
+        float l = 0, t = 0, r = 0, b = 0;
+        bool fit = true;
+        m_editor->GetCrop(l, t, r, b, fit);
+        return QRectF(QPointF(l, t), QPointF(r, b));
+    };
     QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(8, box->height() / 2));
+    QVERIFY(!box->hasFocus());
     QWindow* window = m_editor->windowHandle();
-    QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-    const QMap<QChar, Qt::Key> named = {{'<', Qt::Key_Backspace}, {'^', Qt::Key_Up},
-                                        {'v', Qt::Key_Down},      {'[', Qt::Key_Left},
-                                        {']', Qt::Key_Right},     {'\n', Qt::Key_Return}};
-    for (const QChar c : keys) {
-        if (named.contains(c)) {
-            QTest::keyClick(window, named.value(c));
-        } else {
-            QTest::keyClick(window, c.toLatin1());
-        }
+    for (const char c : {'3', '7'}) {
+        QTest::keyClick(window, c);
     }
-    float l = 0, t = 0, r = 0, b = 0;
-    bool fit = true;
-    m_editor->GetCrop(l, t, r, b, fit);
-    QCOMPARE(QRectF(QPointF(l, t), QPointF(r, b)), QRectF(crop));
+    QTest::keyClick(window, Qt::Key_Return);
+    QCOMPARE(cropNow(), QRectF(0, 0, kWidth, kHeight));
+    QCOMPARE(m_editor->GetFlipRotateState(), 0);
+
+    QStyleOptionSpinBox option;
+    option.initFrom(box);
+    option.subControls = QStyle::SC_SpinBoxUp | QStyle::SC_SpinBoxDown;
+    option.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+    const QRect arrow = box->style()->subControlRect(
+        QStyle::CC_SpinBox, &option, up ? QStyle::SC_SpinBoxUp : QStyle::SC_SpinBoxDown, box);
+    QVERIFY(arrow.isValid());
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, arrow.center());
+    QVERIFY(!box->hasFocus());
+    QCOMPARE(cropNow(), QRectF(crop));
     QCOMPARE(box->value(), field.contains(QStringLiteral("Left"))    ? crop.left()
                            : field.contains(QStringLiteral("Top"))   ? crop.top()
                            : field.contains(QStringLiteral("Width")) ? crop.width()
                                                                      : crop.height());
-    QCOMPARE(m_editor->GetFlipRotateState(), 0);
     QVERIFY(m_editor->isVisible());
 }
 

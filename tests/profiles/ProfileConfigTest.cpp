@@ -96,8 +96,8 @@ TEST(ProfileConfig, CustomAndRecentLinksShowTheirBaseIcon) {
     // A recent copy of a custom profile shows the custom profile's base.
     EXPECT_EQ(lnkIcon(f, 20001, f.link(20001)), "#110000");
     EXPECT_EQ(lnkIcon(f, 20003, f.link(20003)), "");
-    // The star mark stays the star whatever the link is, asked through the
-    // link rows as the chooser does.
+    // A Custom link's star mark is its base profile's icon too, asked
+    // through the link rows as the chooser does.
     f.link(10005)->flags |= pfStar;
     ProfileLnkNode* rows = f.manager().linkNode();
     rows->clear();
@@ -106,8 +106,14 @@ TEST(ProfileConfig, CustomAndRecentLinksShowTheirBaseIcon) {
     QVariant mark, own;
     rows->data(table.index(0, 0), mark, ProfileMarkRole);
     rows->data(table.index(0, 0), own, ProfileIconRole);
-    EXPECT_EQ(colourOf(mark), "#ffff00");
+    EXPECT_EQ(colourOf(mark), "#110000");
     EXPECT_EQ(colourOf(own), "#110000");
+    // An installed link's star mark is the star.
+    f.link(10001002)->flags |= pfStar;
+    rows->clear();
+    rows->append(f.link(10001002));
+    rows->data(table.index(0, 0), mark, ProfileMarkRole);
+    EXPECT_EQ(colourOf(mark), "#ffff00");
 
     // An open profile's icon follows the same rule.
     f.writeCustomProfile(10005, "My MP4", 10001001);
@@ -157,13 +163,20 @@ TEST(ProfileConfig, ViewSettingsFile) {
 TEST(ProfileConfig, DefaultProfile) {
     LibraryFixture f;
     // What failed is said with the file it is in: a library without
-    // profiles is called empty, one with profiles but no DefaultID says so.
+    // profiles is called empty, one with profiles but no DefaultID says so,
+    // and one damaged before anything could be read, or not XML at all,
+    // unreadable.
     struct NoDefault {
         const char* library;
         const char* reason;
     };
     for (const NoDefault& c :
          {NoDefault{"<ProfileLib/>", "it is empty: it holds no profile"},
+          NoDefault{" \n", "it is empty: it holds no profile"},
+          NoDefault{"\x89PNG\r\n\x1a\n\x01\x02<ProfileLib>",
+                    "it is unreadable: no XML element can be read from it"},
+          NoDefault{"<ProfileLib DefaultID=\"1000",
+                    "it is unreadable: error parsing Element at line 1, column 13"},
           NoDefault{"<ProfileLib><Category ID=\"101\"/></ProfileLib>",
                     "it is empty: it holds no profile"},
           NoDefault{"<ProfileLib><Category ID=\"101\"><ProfileLnk ID=\"10001001\" "

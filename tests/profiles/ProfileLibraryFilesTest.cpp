@@ -271,8 +271,9 @@ TEST(ProfileLibraryFiles, SystemLibraryFailures) {
     EXPECT_EQ(lastErrorMessage(), unreadable + "its root element is not ProfileLib");
     EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
 
-    // Damaged or nested too deep: refused with the file and what is wrong,
-    // never taken for a library without profiles.
+    // Damaged before its first profile, nested too deep, or not XML at all:
+    // the load goes on with the user's records, and the file is named with
+    // what is wrong, never as a library without profiles.
     struct Damage {
         std::string text;
         std::string reason;
@@ -281,17 +282,21 @@ TEST(ProfileLibraryFiles, SystemLibraryFailures) {
     for (int i = 0; i < 100000; ++i) {
         deep += "<Category>";
     }
-    for (const Damage& damage :
-         {Damage{"<ProfileLib>\n<Category ID=\"101\"", " at line 2, column 1"},
-          Damage{deep, "the XML elements nest more than 256 levels deep"}}) {
+    std::string noise;
+    for (int i = 0; i < 4096; ++i) {
+        noise += static_cast<char>((i * 7919 + 13) % 251 + 1);
+    }
+    noise[0] = '\x89';
+    for (const Damage& damage : {Damage{"<ProfileLib>\n<Category ID=\"101\"",
+                                        "error parsing Element at line 2, column 11"},
+                                 Damage{deep, "the XML elements nest more than 256 levels deep"},
+                                 Damage{noise, "no XML element can be read from it"}}) {
         f.writeApp("all_profile.xml", damage.text);
-        EXPECT_FALSE(f.config().execLoadData());
-        EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
+        EXPECT_TRUE(f.config().execLoadData()) << lastErrorMessage();
         const ProfileConfig::FileProblem problem = f.config().libraryProblem();
         EXPECT_EQ(problem.path.toStdString(), f.appFile("all_profile.xml"));
-        EXPECT_TRUE(contains(problem.reason.toStdString(), damage.reason))
-            << problem.reason.toStdString();
-        EXPECT_EQ(lastErrorMessage(), unreadable + problem.reason.toStdString());
+        EXPECT_EQ(problem.reason.toStdString(), damage.reason);
+        EXPECT_EQ(f.config().systemLinkCount(), 0);
         EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000, 555}));
     }
 
@@ -303,7 +308,8 @@ TEST(ProfileLibraryFiles, SystemLibraryFailures) {
 
 // A library cut short (a partial copy, a full disk) or damaged in the middle
 // gives every profile read before the damage, each with all its values, and
-// names the damage; one that gives no profile fails with the reason.
+// names the damage in a clause that reads cleanly; one that gives no profile
+// loads as well, with its DefaultID, and names the damage the same way.
 TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamage) {
     LibraryFixture f;
     const std::string whole = LibraryFixture::standardSystemLibrary();
@@ -344,7 +350,11 @@ TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamag
         const bool loaded = f.config().execLoadData();
         const ProfileConfig::FileProblem problem = f.config().libraryProblem();
         EXPECT_EQ(problem.path.toStdString(), path);
-        EXPECT_TRUE(contains(problem.reason.toStdString(), " at line "))
+        // TinyXML's words as a clause, with the place where it knows one.
+        EXPECT_TRUE(!problem.reason.isEmpty() && problem.reason[0].isLower())
+            << problem.reason.toStdString();
+        EXPECT_FALSE(contains(problem.reason.toStdString(), ".")) << problem.reason.toStdString();
+        EXPECT_FALSE(contains(problem.reason.toStdString(), "line 0"))
             << problem.reason.toStdString();
         const std::vector<Read> read = readLinks();
         // Every link whose element ends before the cut is read.
@@ -362,15 +372,12 @@ TEST(ProfileLibraryFiles, DamagedSystemLibraryGivesTheProfilesReadBeforeTheDamag
             EXPECT_EQ(read[i].category, full[i].category);
         }
         EXPECT_EQ(f.config().systemLinkCount(), static_cast<int>(read.size()));
-        if (read.empty()) {
-            EXPECT_FALSE(loaded);
-            EXPECT_EQ(lastErrorCode(), ERR_PROFILE_XML_UNREADABLE);
-            EXPECT_TRUE(contains(problem.reason.toStdString(), "no profile can be read from it"));
-            EXPECT_EQ(f.categoryIds(), (std::vector<int>{10000, 20000}));
-        } else {
-            EXPECT_TRUE(loaded) << lastErrorMessage();
-            EXPECT_EQ(f.config().getDefaultID(), 10001001);
-        }
+        EXPECT_TRUE(loaded) << lastErrorMessage();
+        EXPECT_EQ(f.config().getDefaultID(), 10001001);
+        const std::vector<int> categories = f.categoryIds();
+        ASSERT_GE(categories.size(), 2u);
+        EXPECT_EQ(categories[0], 10000);
+        EXPECT_EQ(categories[1], 20000);
     }
 
     // Damage in the middle: the category it cuts short is left out with its

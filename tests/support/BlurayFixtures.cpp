@@ -520,6 +520,26 @@ std::string missingClipDisc() {
     });
 }
 
+std::string unreadableClipDisc() {
+    return variant("bluray-unreadable-clip", [](const fs::path& root) {
+        const fs::path clip = root / "BDMV" / "STREAM" / "00002.m2ts";
+        std::error_code error;
+        const auto size = fs::file_size(clip, error);
+        if (error) {
+            return false;
+        }
+        // The same bytes every run (a linear congruential sequence), so
+        // that a failure can be looked at again.
+        std::string noise(static_cast<std::size_t>(size), '\0');
+        uint32_t state = 12345;
+        for (char& byte : noise) {
+            state = state * 1103515245u + 12345u;
+            byte = static_cast<char>(state >> 24);
+        }
+        return writeFile(clip, noise);
+    });
+}
+
 std::string missingClipInfoDisc(bool backupToo) {
     return variant(backupToo ? "bluray-no-clip-info" : "bluray-clip-info-in-backup",
                    [backupToo](const fs::path& root) {

@@ -60,6 +60,9 @@ std::string discImage();
 std::string damagedPlaylistDisc();
 // STREAM/00002.m2ts removed (title 1 and its duplicate lose a clip);
 std::string missingClipDisc();
+// STREAM/00002.m2ts overwritten, at its size, by bytes that are no
+// transport stream (title 1 and its duplicate cannot read a clip);
+std::string unreadableClipDisc();
 // CLIPINF/00001.clpi removed (the first clip of title 1 and its duplicate);
 // backupToo: its copy in BACKUP/CLIPINF as well;
 std::string missingClipInfoDisc(bool backupToo);

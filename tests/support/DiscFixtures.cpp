@@ -15,11 +15,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The spumux description of one subpicture stream showing image.
-std::string spumuxXml(const std::string& image) {
+// The spumux description of one subpicture stream showing image (until
+// `end`, "hh:mm:ss.cc").
+std::string spumuxXml(const std::string& image, const std::string& end = "00:00:08.50") {
     return "<subpictures format=\"NTSC\"><stream><spu start=\"00:00:00.50\" "
-           "end=\"00:00:08.50\" image=\"" +
-           image + "\"/></stream></subpictures>\n";
+           "end=\"" +
+           end + "\" image=\"" + image + "\"/></stream></subpictures>\n";
 }
 
 const char* const kDvdauthorXml =
@@ -89,6 +90,34 @@ std::string boxImage(const fs::path& work, const char* name, const Box& box) {
         std::to_string(y) + " " + std::to_string(x + w - 1) + "," + std::to_string(y + h - 1) +
         "' +dither PNG8:" + quoted(path));
     return path;
+}
+
+// Subpicture 1 is German on stream 1, subpicture 2 Spanish on stream 0.
+const char* const kShuffledDvdauthorXml =
+    "<dvdauthor dest=\"disc\">\n"
+    " <vmgm/>\n"
+    " <titleset><titles>\n"
+    "  <video format=\"ntsc\" aspect=\"4:3\"/>\n"
+    "  <audio lang=\"en\"/><audio lang=\"fr\"/>\n"
+    "  <subpicture lang=\"de\"><stream id=\"1\" mode=\"normal\"/></subpicture>\n"
+    "  <subpicture lang=\"es\"><stream id=\"0\" mode=\"normal\"/></subpicture>\n"
+    "  <pgc><vob file=\"shuffled.mpg\"/></pgc>\n"
+    " </titles></titleset>\n"
+    "</dvdauthor>\n";
+
+const char* const kShuffledSubtitleEnd = "00:00:02.50";
+
+bool authorShuffled(const fs::path& work) {
+    const std::string in = "cd " + quoted(work.string()) + " && ";
+    boxImage(work, "es.png", kSpanishBox);
+    boxImage(work, "de.png", kGermanBox);
+    write(work / "spu0.xml", spumuxXml("es.png", kShuffledSubtitleEnd));
+    write(work / "spu1.xml", spumuxXml("de.png", kShuffledSubtitleEnd));
+    write(work / "dvd.xml", kShuffledDvdauthorXml);
+    return run(in + twoToneClip(kShuffledTitleLength, "plain.mpg")) &&
+           run(in + "spumux -m dvd -s 0 spu0.xml < plain.mpg > sub0.mpg") &&
+           run(in + "spumux -m dvd -s 1 spu1.xml < sub0.mpg > shuffled.mpg") &&
+           run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
 }
 
 bool author(const fs::path& work) {
@@ -232,6 +261,14 @@ std::string udfOnlyDvdImage() {
         return !error && keepOnlyUdfDescriptors(copy.string());
     });
     return made.empty() ? "" : made + "/udf.iso";
+}
+
+std::string shuffledSubpicturesDvdFolder() {
+    const std::string work = madeOnce(
+        "shuffled", authorShuffled,
+        twoToneClip(kShuffledTitleLength, "plain.mpg") + kShuffledDvdauthorXml +
+            spumuxXml("es.png", kShuffledSubtitleEnd) + spumuxXml("de.png", kShuffledSubtitleEnd));
+    return work.empty() ? "" : work + "/disc";
 }
 
 std::string wideDvdFolder() {

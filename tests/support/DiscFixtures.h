@@ -75,6 +75,20 @@ constexpr int kRisingGreenAtStart = 20;
 constexpr int kRisingGreenPerSecond = 20;
 std::string risingDvdFolder();
 
+// A fourth disc whose subpictures are listed in another order than their
+// streams are numbered, in languages none of its sound tracks has: one title
+// of kShuffledTitleLength seconds, 352x240 MPEG-2 at 29.97 fps, AC-3 stereo
+// "en" (kToneEnglish) and mono "fr" (kToneFrench); subpicture 1 "de" is the
+// stream 0x21 and shows a white box at kGermanBox, subpicture 2 "es" the
+// stream 0x20 with a box at kSpanishBox, both from kSubtitleFrom to
+// kShuffledSubtitleTo. The folder holding VIDEO_TS; "" when it cannot be
+// made.
+constexpr double kShuffledTitleLength = 3.0;
+constexpr double kShuffledSubtitleTo = 2.5;
+constexpr Box kGermanBox{220, 160, 96, 40};
+constexpr Box kSpanishBox{40, 160, 96, 40};
+std::string shuffledSubpicturesDvdFolder();
+
 // Copies the disc folder (the folder holding VIDEO_TS) to into; true on
 // success.
 bool copyDvdFolder(const std::string& into);

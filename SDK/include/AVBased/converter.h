@@ -23,10 +23,19 @@ class IProfile;
 constexpr const char* CONVERT_SOURCE_DVD = "DVD";
 constexpr const char* CONVERT_SOURCE_BD = "BD";
 
-// RemoveStaleConversionOutputs takes an unfinished output for abandoned only
-// once it has been left unchanged this long: its writer makes it an instant
-// before it locks it.
+// A run killed an instant before a program starts may still be ending
+// (RemoveStaleConversionOutputs takes only what runs that have ended left):
+// a program sweeps its folders again this long after its start.
 constexpr int STALE_OUTPUT_GRACE_SECONDS = 10;
+
+// Flags of IAVConverter::AddTask.
+// The user's Overwrite rule: the files at the destination (and at its
+// "_Part<n>" names) when the task is added may be replaced by the finished
+// output, each only while it is still that file. Without it, and for any
+// other file found at the output's name when the output is finished, the
+// output takes the next free name instead ("<name>(0).<ext>", or the count
+// after the one its name ends in), which ConvertTaskInfo::outputPath gives.
+constexpr int CONVERT_TASK_REPLACE = 1;
 
 enum ConvertTaskState : int {
     CONVERT_TASK_WAITING = 0,
@@ -62,6 +71,8 @@ enum ConvertFailure : int {
 
 // Bytes of ConvertTaskInfo::failureReason, its terminating zero included.
 constexpr int CONVERT_FAILURE_REASON_SIZE = 1024;
+// Bytes of ConvertTaskInfo::outputPath, its terminating zero included.
+constexpr int CONVERT_OUTPUT_PATH_SIZE = 4096;
 
 // The progress of one task, owned and updated by the converter. Its fields
 // are atomic: the converter's threads store them and any thread may read them
@@ -79,6 +90,12 @@ struct ConvertTaskInfo {
     std::atomic<int> failure{CONVERT_FAILURE_NONE};  // ConvertFailure
     // Zero-terminated UTF-8 (cut at a character's start when longer).
     char failureReason[CONVERT_FAILURE_REASON_SIZE] = {};
+    // Set once, before state becomes CONVERT_TASK_FINISHED, and never
+    // changed after: the path the output was written under, zero-terminated
+    // UTF-8. The destination, or the free name taken when another file was
+    // at it (CONVERT_TASK_REPLACE); for an output split into parts, the name
+    // their "_Part<n>" names are made from; for a disc copy, its folder.
+    char outputPath[CONVERT_OUTPUT_PATH_SIZE] = {};
 
     static_assert(std::atomic<double>::is_always_lock_free, "progress must be lock-free");
     static_assert(std::atomic<int64_t>::is_always_lock_free, "progress must be lock-free");
@@ -94,11 +111,12 @@ public:
     // is opened when the task starts) or a disc folder or image (full-disc
     // copy); destination (UTF-8) is the final output path, or the folder of a
     // disc copy. The converter takes a copy of profile; the caller keeps its
-    // object. reserved is 0. importerName: IMPORTER_SIMPLE_EDIT for
+    // object. flags: 0, or CONVERT_TASK_REPLACE for a conversion under the
+    // user's Overwrite rule. importerName: IMPORTER_SIMPLE_EDIT for
     // timelines, IMPORTER_DVD for DVD locators, CONVERT_SOURCE_DVD or
     // CONVERT_SOURCE_BD for disc copies, null for media-file locators.
     virtual int AddTask(const char* source, const char* destination, IProfile* profile,
-                        int reserved, const char* importerName) = 0;
+                        int flags, const char* importerName) = 0;
     // Starts the queue, or continues it after Pause.
     virtual bool Start() = 0;
     // Stops every running task; with wait it returns once they have ended.
@@ -135,11 +153,14 @@ TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manag
 
 // Removes from folder the unfinished outputs that conversions which ended
 // without cleaning up (killed, crashed) left there: the hidden
-// ".<name>.<random>.part" files and the hidden ".<name>.partial-<pid>"
-// folders of full-disc copies of this converter that no running task holds
-// and that have not changed for AVBased::STALE_OUTPUT_GRACE_SECONDS. The
-// converter does this itself whenever it starts writing into a folder; a
-// program calls it for the folders it writes to when it starts (again once
-// the grace has passed, for a run killed an instant before). Answers how
-// many files and folders were removed (0 when folder cannot be read).
+// ".<name>.<random>.part" files and ".<name>.partial-<pid>" folders of
+// full-disc copies that such a run noted making, each only while its name
+// still leads to the very file or folder made (a partial folder with
+// everything in it). Nothing of a run still going, nothing merely named
+// alike, and nothing a run left to the user (a finished output that could
+// not take its name) is taken. The converter does this itself whenever it
+// starts writing into a folder; a program calls it for the folders it
+// writes to when it starts (again after AVBased::STALE_OUTPUT_GRACE_SECONDS,
+// for a run killed an instant before). Answers how many files and folders
+// were removed (0 when folder cannot be read).
 TARVO_EXPORT int RemoveStaleConversionOutputs(const char* folder);

@@ -1,7 +1,6 @@
 #include "ColorListEditor.h"
 
 #include <QColorDialog>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QEvent>
 #include <QPixmap>
@@ -15,34 +14,29 @@ QPixmap swatch(const QColor& color) {
 }
 
 struct NamedColor {
-    struct {
-        const char* source;
-        const char* chinese;
-    } name;
+    const char* name;
     Qt::GlobalColor color;
 };
 
-const char kContext[] = "ColorListEditor";
-
-// Names with their Chinese renderings (the catalog's comments).
+// The names stand as they are in every interface language.
 const NamedColor kColors[ColorListEditor::kNamedColors] = {
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "White", "白色"), Qt::white},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Black", "黑色"), Qt::black},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Red", "红色"), Qt::red},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Dark red", "深红色"), Qt::darkRed},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Green", "绿色"), Qt::green},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Dark green", "深绿色"), Qt::darkGreen},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Blue", "蓝色"), Qt::blue},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Dark blue", "深蓝色"), Qt::darkBlue},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Cyan", "青色"), Qt::cyan},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Dark cyan", "深青色"), Qt::darkCyan},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Magenta", "品红色"), Qt::magenta},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Dark magenta", "深品红色"), Qt::darkMagenta},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Yellow", "黄色"), Qt::yellow},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Dark yellow", "深黄色"), Qt::darkYellow},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Gray", "灰色"), Qt::gray},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Dark gray", "深灰色"), Qt::darkGray},
-    {QT_TRANSLATE_NOOP3("ColorListEditor", "Light gray", "浅灰色"), Qt::lightGray},
+    {"White", Qt::white},
+    {"Black", Qt::black},
+    {"Red", Qt::red},
+    {"Dark red", Qt::darkRed},
+    {"Green", Qt::green},
+    {"Dark green", Qt::darkGreen},
+    {"Blue", Qt::blue},
+    {"Dark blue", Qt::darkBlue},
+    {"Cyan", Qt::cyan},
+    {"Dark cyan", Qt::darkCyan},
+    {"Magenta", Qt::magenta},
+    {"Dark magenta", Qt::darkMagenta},
+    {"Yellow", Qt::yellow},
+    {"Dark yellow", Qt::darkYellow},
+    {"Gray", Qt::gray},
+    {"Dark gray", Qt::darkGray},
+    {"Light gray", Qt::lightGray},
 };
 
 }  // namespace
@@ -50,7 +44,7 @@ const NamedColor kColors[ColorListEditor::kNamedColors] = {
 ColorListEditor::ColorListEditor(QWidget* parent) : QComboBox(parent) {
     for (const NamedColor& named : kColors) {
         const QColor color(named.color);
-        addItem(QIcon(swatch(color)), QString(), color);
+        addItem(QIcon(swatch(color)), QString::fromLatin1(named.name), color);
     }
     addItem(QString());
     retranslate();
@@ -59,10 +53,6 @@ ColorListEditor::ColorListEditor(QWidget* parent) : QComboBox(parent) {
 }
 
 void ColorListEditor::retranslate() {
-    for (int i = 0; i < kNamedColors; ++i) {
-        const auto& name = kColors[i].name;
-        setItemText(i, QCoreApplication::translate(kContext, name.source, name.chinese));
-    }
     // Custom entries lie between the named ones and "More ...", numbered in
     // the order they were added.
     for (int i = kNamedColors; i < count() - 1; ++i) {

@@ -2,7 +2,8 @@
 // combo box of named colours, each with a swatch, and a last entry "More
 // ..." that opens the system colour dialog; a colour picked there that the
 // list lacks is added before "More ..." as "Custom color" with a running
-// number. The entries' names follow the interface language.
+// number. The colours' names are the same in every interface language;
+// "More ..." and "Custom color" follow it.
 //
 // GUI thread only.
 #pragma once
@@ -37,7 +38,7 @@ private slots:
 
 private:
     int addCustom(const QColor& color);
-    // Names every entry in the current language.
+    // Names "More ..." and the custom entries in the current language.
     void retranslate();
 
     int m_nCustomCount = 0;

@@ -248,14 +248,9 @@ QWidget* MyVideoEditorDialogClass::buildSimpleCrop() {
     SimplespinBoxTop->setRange(0, 2000);
     SimplesCropSizeWidth->setRange(0, 5000);
     SimplesCropSizeHeight->setRange(0, 5000);
-    // Number fields a person types into: they take the focus (typed
-    // numbers, Backspace and the arrow keys reach them) and report a typed
-    // number once it is complete (Return or leaving the field), so that its
-    // first digits are not taken, and refused, as a crop of their own.
     for (QSpinBox* box :
          {SimplespinBoxLeft, SimplespinBoxTop, SimplesCropSizeWidth, SimplesCropSizeHeight}) {
-        box->setFocusPolicy(Qt::StrongFocus);
-        box->setKeyboardTracking(false);
+        box->setFocusPolicy(Qt::NoFocus);
     }
     line->addWidget(SimplelbLift);
     line->addWidget(SimplespinBoxLeft);

@@ -37,6 +37,44 @@ void logLoadFailure(const char* where, const QString& path, const TiXmlDocument&
     }
 }
 
+// True when the rest of file holds nothing but white space (a UTF-8 byte
+// order mark at its start included), as TinyXML skips it.
+bool onlyWhiteSpace(FILE* file) {
+    bool start = true;
+    int bom = 0;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) {
+        static const int kBom[] = {0xEF, 0xBB, 0xBF};
+        if (start && bom < 3 && c == kBom[bom]) {
+            ++bom;
+            continue;
+        }
+        start = false;
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+            return false;
+        }
+    }
+    return true;
+}
+
+// TinyXML's description of a parse error as a clause ("error reading
+// Element value at line 3, column 7"): without its closing stop, and
+// without a place when TinyXML knows none.
+QString parseErrorText(const TiXmlDocument& document) {
+    QString text = QString::fromUtf8(document.ErrorDesc()).trimmed();
+    while (text.endsWith(QLatin1Char('.'))) {
+        text.chop(1);
+    }
+    if (!text.isEmpty()) {
+        text[0] = text[0].toLower();
+    }
+    if (document.ErrorRow() > 0) {
+        text += QStringLiteral(" at line %1, column %2")
+                    .arg(document.ErrorRow())
+                    .arg(document.ErrorCol());
+    }
+    return text;
+}
+
 }  // namespace
 
 CXMLDocument::CXMLDocument() : m_rootName(QStringLiteral("root")) {}
@@ -51,6 +89,7 @@ bool CXMLDocument::LoadFile(const QString& path) {
         m_document.ClearError();
         m_document.SetValue(name.constData());
         m_loadError.clear();
+        m_emptyFile = false;
 
         FilePtr file(std::fopen(name.constData(), "rbe"));
         int systemError = file ? 0 : errno;
@@ -81,10 +120,16 @@ bool CXMLDocument::LoadFile(const QString& path) {
         if (m_document.LoadFile(file.get())) {
             return true;
         }
-        m_loadError = QStringLiteral("%1 at line %2, column %3")
-                          .arg(QString::fromUtf8(m_document.ErrorDesc()))
-                          .arg(m_document.ErrorRow())
-                          .arg(m_document.ErrorCol());
+        if (m_document.ErrorId() == TiXmlBase::TIXML_ERROR_DOCUMENT_EMPTY) {
+            // TinyXML says the same of a file of white space and of one
+            // whose content holds no "<" where an element could begin.
+            std::rewind(file.get());
+            m_emptyFile = onlyWhiteSpace(file.get());
+            m_loadError = m_emptyFile ? QStringLiteral("the file is empty")
+                                      : QStringLiteral("no XML element can be read from it");
+        } else {
+            m_loadError = parseErrorText(m_document);
+        }
         logLoadFailure(where, path, m_document, 0);
         // A half-parsed tree must not pass for the file's content, unless
         // the document asked for what could be read.

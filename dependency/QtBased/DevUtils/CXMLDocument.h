@@ -52,15 +52,20 @@ public:
     // TinyXML cannot parse (null and empty included) leaves the document
     // empty with its error flag set and throws.
     void Parse(const char* text);
-    // Why the last LoadFile failed: the system's text for a file that cannot
-    // be opened, TinyXML's description with its line and column, or the
-    // nesting refusal; empty after a successful load.
+    // Why the last LoadFile failed, as a clause: the system's text for a
+    // file that cannot be opened, TinyXML's description with its line and
+    // column ("error reading Element value at line 3, column 7"), "the file
+    // is empty", "no XML element can be read from it" for content that is
+    // not XML at all, or the nesting refusal; empty after a successful load.
     QString LoadErrorText() const { return m_loadError; }
+    // Whether the last LoadFile found a file of nothing but white space.
+    bool LoadedEmptyFile() const { return m_emptyFile; }
 
 protected:
     TiXmlDocument m_document;
     QString m_rootName;
     QString m_loadError;
+    bool m_emptyFile = false;
     // Set by a derived document that reads what it can of a damaged file.
     bool m_keepReadPart = false;
 };

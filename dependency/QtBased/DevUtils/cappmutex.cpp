@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QThread>
 #include <QUrl>
 
@@ -40,6 +43,39 @@ int openLockFile(const QByteArray& path) {
     return fd;
 }
 
+// The locks this process holds, by lock file: the thread that took each and
+// how many objects hold it through that thread. A child made by fork(2)
+// inherits the table: entries of another process id are its parent's.
+struct HeldLock {
+    int fd = -1;
+    pid_t process = 0;
+    std::thread::id owner;
+    int holders = 0;
+
+    bool ours() const { return process == ::getpid(); }
+};
+
+std::mutex& heldLocksMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+QHash<QString, HeldLock>& heldLocks() {
+    static QHash<QString, HeldLock> locks;
+    return locks;
+}
+
+// Milliseconds left of timeoutMs after elapsed; never below zero, and
+// without limit (-1) for a negative time-out.
+qint64 remainingMs(int timeoutMs, const QElapsedTimer& elapsed) {
+    return timeoutMs < 0 ? -1 : qMax<qint64>(timeoutMs - elapsed.elapsed(), 0);
+}
+
+void waitBeforeRetry(qint64 remaining) {
+    QThread::msleep(static_cast<unsigned long>(
+        remaining < 0 ? kPollIntervalMs : qMin<qint64>(remaining, kPollIntervalMs)));
+}
+
 }  // namespace
 
 CAppMutex::CAppMutex(QObject* parent) : QObject(parent) {}
@@ -66,20 +102,44 @@ bool CAppMutex::TryLock(const QString& name, int timeoutMs) {
         if (path.isEmpty()) {
             return true;
         }
+        QElapsedTimer elapsed;
+        elapsed.start();
+        // Held in this process already: by this thread it is taken again at
+        // once; another thread's hold is waited for.
+        for (;;) {
+            {
+                std::lock_guard<std::mutex> guard(heldLocksMutex());
+                auto held = heldLocks().find(path);
+                if (held == heldLocks().end() || !held->ours()) {
+                    break;
+                }
+                if (held->owner == std::this_thread::get_id()) {
+                    ++held->holders;
+                    m_held = path;
+                    return true;
+                }
+            }
+            const qint64 remaining = remainingMs(timeoutMs, elapsed);
+            if (remaining == 0) {
+                return false;
+            }
+            waitBeforeRetry(remaining);
+        }
+
         const QByteArray nativePath = QFile::encodeName(path);
-        m_fd = openLockFile(nativePath);
-        if (m_fd < 0) {
+        const int fd = openLockFile(nativePath);
+        if (fd < 0) {
             const int error = errno;
             qWarning("%s: cannot open lock file %s: %s (%d)", where, nativePath.constData(),
                      std::strerror(error), error);
             return true;
         }
-
-        QElapsedTimer elapsed;
-        elapsed.start();
         for (;;) {
             const int operation = timeoutMs < 0 ? LOCK_EX : LOCK_EX | LOCK_NB;
-            if (::flock(m_fd, operation) == 0) {
+            if (::flock(fd, operation) == 0) {
+                std::lock_guard<std::mutex> guard(heldLocksMutex());
+                heldLocks().insert(path, HeldLock{fd, ::getpid(), std::this_thread::get_id(), 1});
+                m_held = path;
                 return true;
             }
             const int error = errno;
@@ -89,20 +149,28 @@ bool CAppMutex::TryLock(const QString& name, int timeoutMs) {
             if (error != EWOULDBLOCK) {
                 qWarning("%s: cannot lock %s: %s (%d)", where, nativePath.constData(),
                          std::strerror(error), error);
+                ::close(fd);
                 return true;
             }
-            const qint64 remaining = timeoutMs - elapsed.elapsed();
-            if (remaining <= 0) {
+            const qint64 remaining = remainingMs(timeoutMs, elapsed);
+            if (remaining == 0) {
+                ::close(fd);
                 return false;
             }
-            QThread::msleep(static_cast<unsigned long>(qMin<qint64>(remaining, kPollIntervalMs)));
+            waitBeforeRetry(remaining);
         }
     });
 }
 
 void CAppMutex::Close() {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
+    if (m_held.isEmpty()) {
+        return;
     }
+    std::lock_guard<std::mutex> guard(heldLocksMutex());
+    auto held = heldLocks().find(m_held);
+    if (held != heldLocks().end() && held->ours() && --held->holders <= 0) {
+        ::close(held->fd);
+        heldLocks().erase(held);
+    }
+    m_held.clear();
 }

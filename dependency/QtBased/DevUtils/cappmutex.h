@@ -5,7 +5,12 @@
 // The lock is an exclusive flock(2) on the file "<percent-encoded UTF-8
 // name>.lock" in $XDG_RUNTIME_DIR, or in the temporary folder when that is
 // not set. Another program guarding the same name must lock the same file.
-// Two CAppMutex objects of one process exclude each other like two processes.
+//
+// Within one process the lock belongs to the thread that took it and is
+// recursive: a TryLock of a name this thread already holds, through this or
+// any other object, succeeds at once; the file stays locked until the last
+// of those objects lets go. Another thread of the process waits for it as
+// another process does.
 //
 // Thread: the thread that owns the object. TryLock is an interface
 // boundary: an exception inside is recorded in the calling thread's error
@@ -27,12 +32,14 @@ public:
     // or locked at all, the guard does not block the caller: true, with a
     // warning in the log. An empty name is private to this object: true.
     bool TryLock(const QString& name, int timeoutMs);
-    // Releases the lock, if any.
+    // Releases this object's hold, if any.
     void Close();
 
     // The lock file used for name (empty for an empty name).
     static QString lockFilePath(const QString& name);
 
 private:
-    int m_fd = -1;
+    // The lock file this object holds through the process's table of held
+    // locks; empty when it holds none.
+    QString m_held;
 };

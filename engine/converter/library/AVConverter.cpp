@@ -72,7 +72,7 @@ void AVConverter::Free() {
 }
 
 int AVConverter::AddTask(const char* source, const char* destination, AVBased::IProfile* profile,
-                         int /*reserved*/, const char* importerName) {
+                         int flags, const char* importerName) {
     return TARVO_BOUNDARY(-1, [&] {
         if (source == nullptr || *source == '\0') {
             TARVO_THROW(ERR_BAD_PARAM, "The task names no source");
@@ -88,6 +88,12 @@ int AVConverter::AddTask(const char* source, const char* destination, AVBased::I
         request.source = source;
         request.destination = destination;
         request.profile = snapshotProfile(*profile);
+        // What the user gave up is what is there now: a file that comes
+        // later is kept.
+        if ((flags & AVBased::CONVERT_TASK_REPLACE) != 0 &&
+            request.kind != TaskSourceKind::DiscCopy && request.kind != TaskSourceKind::BlurayCopy) {
+            request.replaceable = filesInPlace(request.destination);
+        }
         request.gpu =
             enginecommon::chooseGpu(managerMask(manager_, AVBased::AVMANAGER_OPTION_GPU_ENABLED),
                                     managerMask(manager_, AVBased::AVMANAGER_OPTION_GPU_SUPPORTED));

@@ -19,7 +19,7 @@ public:
 
     void Free() override;
     int AddTask(const char* source, const char* destination, AVBased::IProfile* profile,
-                int reserved, const char* importerName) override;
+                int flags, const char* importerName) override;
     bool Start() override;
     void Stop(bool wait) override;
     void Pause() override;

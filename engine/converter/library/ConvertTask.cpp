@@ -60,12 +60,12 @@ AVBased::ConvertFailure publicFailure(FailureKind kind) {
     }
 }
 
-// Copies text into the record's reason, cut before a UTF-8 character that
-// would not fit whole.
-void storeReason(AVBased::ConvertTaskInfo& info, const std::string& text) {
-    const std::string cut = enginecommon::fitName(text, sizeof info.failureReason - 1);
-    std::memcpy(info.failureReason, cut.data(), cut.size());
-    info.failureReason[cut.size()] = '\0';
+// Copies text into a record's field of size bytes, cut before a UTF-8
+// character that would not fit whole.
+void storeText(char* field, std::size_t size, const std::string& text) {
+    const std::string cut = enginecommon::fitName(text, size - 1);
+    std::memcpy(field, cut.data(), cut.size());
+    field[cut.size()] = '\0';
 }
 
 // The GPU encoders encode H.264 from 4:2:0 pictures, in place of libx264.
@@ -107,16 +107,19 @@ void ConvertTask::setRange(const TaskRange& range) {
     range_ = range;
 }
 
-void ConvertTask::start(int threads, std::vector<int> cores, std::function<void()> onEnd) {
+bool ConvertTask::start(int threads, std::vector<int> cores, std::function<void()> onEnd) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (started_ || ended()) {
-        return;
+    // A cancel that came first ends the task (cancel() finishes it once it
+    // lets the lock go): it never starts.
+    if (started_ || cancelRequested_ || ended()) {
+        return false;
     }
     started_ = true;
     onEnd_ = std::move(onEnd);
     cores_ = std::move(cores);
     info_.state = pauseRequested_ ? AVBased::CONVERT_TASK_PAUSED : AVBased::CONVERT_TASK_RUNNING;
     worker_ = std::thread([this, threads, cores = cores_] { run(threads, cores); });
+    return true;
 }
 
 std::vector<int> ConvertTask::cores() const {
@@ -174,6 +177,11 @@ void ConvertTask::join() {
     }
 }
 
+bool ConvertTask::cancelRequested() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return cancelRequested_;
+}
+
 std::string ConvertTask::failureReason() const {
     std::lock_guard<std::mutex> lock(mutex_);
     return failureReason_;
@@ -202,6 +210,7 @@ ConvertJob ConvertTask::plan(int threads) const {
                             range, threads);
     }
     useGpu(job, request_.gpu);
+    job.replaceable = request_.replaceable;
     return job;
 }
 
@@ -236,16 +245,21 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
                     ", GPU encoding " + (gpu.encoder.empty() ? "off" : "with " + gpu.encoder));
     }
     ConvertJob job;
+    // A task cancelled while its job was prepared ends cancelled, whatever
+    // the preparing met.
+    const auto failed = [this] {
+        return cancelRequested() ? AVBased::CONVERT_TASK_CANCELLED : AVBased::CONVERT_TASK_ERROR;
+    };
     try {
         job = plan(threads);
     } catch (const StageError& e) {
-        finish(AVBased::CONVERT_TASK_ERROR, e.what(), e.kind());
+        finish(failed(), e.what(), e.kind());
         return;
     } catch (const std::bad_alloc&) {
-        finish(AVBased::CONVERT_TASK_ERROR, "Out of memory while preparing the task");
+        finish(failed(), "Out of memory while preparing the task");
         return;
     } catch (const std::exception& e) {
-        finish(AVBased::CONVERT_TASK_ERROR, std::string("Cannot prepare the task: ") + e.what());
+        finish(failed(), std::string("Cannot prepare the task: ") + e.what());
         return;
     }
     auto pipeline = std::make_unique<Pipeline>(std::move(job));
@@ -277,6 +291,7 @@ void ConvertTask::run(int threads, const std::vector<int>& cores) {
         std::lock_guard<std::mutex> lock(mutex_);
         pipeline_ = nullptr;
         outputFiles_ = pipeline->outputFiles();
+        outputPath_ = pipeline->outputPath();
     }
     pipeline.reset();
     if (damage > 0 && endState == AVBased::CONVERT_TASK_FINISHED) {
@@ -313,11 +328,7 @@ void ConvertTask::runDiscCopy() {
                     ? enginebluray::copyDisc(request_.source, request_.destination, control)
                     : enginedvd::copyDisc(request_.source, request_.destination, control);
     } catch (const std::exception& e) {
-        bool cancelled = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            cancelled = cancelRequested_;
-        }
+        const bool cancelled = cancelRequested();
         // A disc that is not whole, or not there, is the source's fault; a
         // destination inside the disc, or whose name the destination's file
         // system cannot take, cannot be copied into, and one that is taken
@@ -336,6 +347,7 @@ void ConvertTask::runDiscCopy() {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         outputFiles_ = std::move(files);
+        outputPath_ = request_.destination;
     }
     finish(AVBased::CONVERT_TASK_FINISHED, "");
 }
@@ -362,7 +374,7 @@ void ConvertTask::finish(int state, const std::string& reason, FailureKind kind)
             logLine(kLogError, "Task " + std::to_string(id_) + " failed: " + failureReason_);
             // Both before the state: a reader that sees the error sees why.
             info_.failure = publicFailure(kind);
-            storeReason(info_, failureReason_);
+            storeText(info_.failureReason, sizeof info_.failureReason, failureReason_);
         } else if (state == AVBased::CONVERT_TASK_CANCELLED) {
             logLine(kLogInfo, "Task " + std::to_string(id_) + " cancelled");
         } else {
@@ -371,6 +383,8 @@ void ConvertTask::finish(int state, const std::string& reason, FailureKind kind)
         if (state == AVBased::CONVERT_TASK_FINISHED) {
             info_.progress = 100.0;
             info_.timeLeft = 0.0;
+            // Before the state, as the reason of a failure is.
+            storeText(info_.outputPath, sizeof info_.outputPath, outputPath_);
         }
         info_.state = state;
         onEnd = std::move(onEnd_);

@@ -39,6 +39,8 @@ struct TaskRequest {
     ProfileSnapshot profile;
     // The GPU work the AV manager's options asked for when the task was added.
     enginecommon::GpuChoice gpu;
+    // The files the output may replace (ConvertJob::replaceable).
+    ReplaceableFiles replaceable;
 };
 
 class ConvertTask {
@@ -61,15 +63,17 @@ public:
     // Starts the run on the task's worker thread with threads codec threads
     // (0: the codecs choose); cores (empty: any) are the processor cores every
     // thread of the run is kept on. onEnd runs on that thread when the task
-    // has ended. Only the first call of a waiting task does anything.
-    void start(int threads, std::vector<int> cores, std::function<void()> onEnd);
+    // has ended. Only the first call of a waiting task does anything; a task
+    // whose cancel came first never starts. True when the run started.
+    bool start(int threads, std::vector<int> cores, std::function<void()> onEnd);
     // The cores the run was given (empty: any).
     std::vector<int> cores() const;
     // A running task stops using the processor and keeps its place.
     void pause();
     void resume();
-    // A waiting task ends at once, a running one as soon as its stages stop;
-    // either way in state 3 with no output left behind.
+    // A waiting task ends at once, a running one as soon as its stages stop
+    // (one still preparing its job, whatever the preparing met, once that
+    // ends); either way in state 3 with no output left behind.
     void cancel();
     // Waits for the worker thread, if one ran.
     void join();
@@ -86,6 +90,7 @@ private:
     // A whole DVD (DiscCopy) or Blu-ray disc (BlurayCopy) copied.
     void runDiscCopy();
     ConvertJob plan(int threads) const;
+    bool cancelRequested() const;
     void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);
     void mirror(const Pipeline& pipeline);
 
@@ -104,6 +109,7 @@ private:
     bool cancelRequested_ = false;
     std::string failureReason_;
     std::vector<std::string> outputFiles_;
+    std::string outputPath_;  // the name written under, once known
 };
 
 }  // namespace kovrane

@@ -1,6 +1,5 @@
 // The factory libkovrane.so exports.
 #include "AVConverter.h"
-#include "AbandonedEntries.h"
 #include "BaseException.h"
 #include "EngineLog.h"
 #include "OutputFiles.h"
@@ -18,9 +17,6 @@ TARVO_EXPORT AVBased::IAVConverter* CreateAVConverter(AVBased::IAVManager* manag
         return static_cast<AVBased::IAVConverter*>(converter);
     });
 }
-
-static_assert(enginecommon::kCreationGraceSeconds == AVBased::STALE_OUTPUT_GRACE_SECONDS,
-              "the grace the library's callers are told is the one it keeps");
 
 TARVO_EXPORT int RemoveStaleConversionOutputs(const char* folder) {
     return TARVO_BOUNDARY(0, [&] {

@@ -106,6 +106,20 @@ void placeTracks(ConvertJob& job, std::vector<ExtraTrack> tracks) {
     }
 }
 
+// Whether the locator leaves the subtitles open: it names none of them (a
+// media file's locator). A subtitle it names, or its none-entry, is the
+// task's choice (a disc's subtitle box); a DVD title's locator names its
+// subpicture whenever one is chosen, so without one the title has none.
+bool subtitlesLeftOpen(const LocatedSource& source) {
+    return source.first(TrackKind::Subtitle) == nullptr && source.discTitle == 0;
+}
+
+// Whether the locator says that no stream of the kind goes out.
+bool namesNone(const LocatedSource& source, TrackKind kind) {
+    const LocatedStream* first = source.first(kind);
+    return first != nullptr && first->id < 0;
+}
+
 // The tracks the locator names, each with the profile's settings of its kind.
 std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const ProfileSnapshot& p) {
     const bool remux = isRemuxProfile(p);
@@ -115,6 +129,9 @@ std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const Pro
         if (kind == TrackKind::Subtitle && !wanted && takesChosenSubtitles(p) && first &&
             first->id >= 0) {
             wanted = true;  // only the streams the locator names
+        }
+        if (kind == TrackKind::Subtitle && first == nullptr && !subtitlesLeftOpen(source)) {
+            wanted = false;  // a DVD title without a subpicture chosen
         }
         if (!wanted) {
             return;
@@ -133,10 +150,10 @@ std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const Pro
                                                                       : StreamMode::Encode;
             tracks.push_back(t);
         }
-        if (!named) {
+        if (!named && !remux) {
             ExtraTrack t;  // the source's best stream of the kind, if any
             t.kind = kind;
-            t.mode = remux && kind != TrackKind::Subtitle ? StreamMode::Copy : StreamMode::Encode;
+            t.mode = StreamMode::Encode;
             tracks.push_back(t);
         }
     };
@@ -156,6 +173,19 @@ std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const Pro
         }
     }
     return tracks;
+}
+
+// A copy carries every stream of the kinds its profile takes: the pictures
+// and sound the locator names lead their kind and the source's others follow
+// (none where the locator names a none-entry of the kind), and every
+// subtitle stream goes out where the locator leaves the subtitles open.
+void placeEveryStream(ConvertJob& job, const LocatedSource& source, const ProfileSnapshot& p) {
+    job.everyVideo = wantsVideo(p) && !namesNone(source, TrackKind::Video);
+    job.everyAudio = wantsAudio(p) && !namesNone(source, TrackKind::Audio);
+    job.everySubtitle = wantsSubtitles(p) && subtitlesLeftOpen(source);
+    if (job.everySubtitle) {
+        job.subtitle = subtitleSettings();
+    }
 }
 
 // Option "merge" = "1": every sound track the tracks name becomes one track
@@ -268,6 +298,9 @@ ConvertJob planSourceJob(const LocatedSource& source, const std::string& destina
     }
     placeTracks(job, std::move(tracks));
     job.audioJoined = std::move(joined);
+    if (isRemuxProfile(profile)) {
+        placeEveryStream(job, source, profile);
+    }
     // A subtitle the locator names, where the profile writes no subtitle
     // stream, is drawn into the re-encoded pictures.
     const LocatedStream* subtitle = source.first(TrackKind::Subtitle);

@@ -30,7 +30,11 @@ void checkProfileSupported(const ProfileSnapshot& profile);
 // tracks gets one sound track made of all the sound tracks named
 // (ConvertJob::audioJoined). A subtitle the locator names is drawn into the
 // re-encoded pictures when the profile writes no subtitle stream
-// (ConvertJob::burnSubtitleStream). Throws StageError: BadJob for what cannot be
+// (ConvertJob::burnSubtitleStream). A profile that copies carries every
+// stream of the kinds its stream kind names, those the locator names first
+// (ConvertJob::everyVideo and the others); subtitles are the ones the
+// locator names, or all where it names none. A DVD title's locator without
+// a subtitle gives none. Throws StageError: BadJob for what cannot be
 // done (see checkProfileSupported; sound tracks to be merged by a profile
 // that only copies), EncoderMissing for a codec without an encoder.
 ConvertJob planSourceJob(const LocatedSource& source, const std::string& destination,

@@ -147,8 +147,9 @@ void TaskQueue::schedule() {
         if (active >= maxRunning_) {
             break;
         }
-        if (task->state() == AVBased::CONVERT_TASK_WAITING) {
-            task->start(threads_, leastUsedCores(), [this] { taskEnded(); });
+        // A task cancelled meanwhile does not start and takes no place.
+        if (task->state() == AVBased::CONVERT_TASK_WAITING &&
+            task->start(threads_, leastUsedCores(), [this] { taskEnded(); })) {
             ++active;
         }
     }

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTranslator>
 #include <QtTest>
 #include <thread>
@@ -318,51 +319,75 @@ private slots:
         QCOMPARE(fake->startCalls.load(), 2);
     }
 
-    void elapsedTimeGoesOnSteadilyThroughAPause() {
+    // Whether the window's 500 ms poll is running.
+    bool polling() {
+        for (QTimer* timer : dialog->findChildren<QTimer*>()) {
+            if (timer->interval() == 500 && timer->isActive()) {
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void pauseStopsThePollAndTheElapsedTimeCountsThePausedSpan() {
+        // A pause stops the poll: the labels stand as the pause left them.
         // The time elapsed counts from the first start, paused spans
-        // included, and the label keeps showing it while the batch is
-        // paused: it never stands still for a pause and then jumps. The
-        // window's clock is the test's own and moves only when told; the
-        // window's own poll has to show each new value.
+        // included, so the first poll after continuing shows the pause
+        // counted in. The window's clock is the test's own and moves only
+        // when told; the window's own poll has to show each new value.
         makeBatch(1);
         qint64 now = 7000000;
         dialog->setRunningClockSource([&now] { return now; });
         const auto elapsed = [this] { return text(dialog.get(), "timeElapseLabel"); };
+        AVBased::ConvertTaskInfo& task = fake->record(0);
+        task.state = AVBased::CONVERT_TASK_RUNNING;
+        task.duration = 10.0;
         start();
+        QVERIFY(polling());
         now += 1500;
+        task.bytesWritten = 2048;
         QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:01"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(dialog.get(), "totalSizeLabel"), QString("2.00 KB"), 10000);
         dialog->slt_pauseTask();
         QCOMPARE(fake->pauseCalls.load(), 1);
         QCOMPARE(startButton()->text(), QString("Continue"));
         QCOMPARE(startButton()->toolTip(), QString("Click to Continue"));
-        // Paused: the seconds go on on the label.
-        now += 1000;
-        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:02"), 10000);
+        QVERIFY(!polling());
+        // Paused for half a minute while what was in flight settles: nothing
+        // on the labels moves (a poll would have come every half second).
         now += 30000;
-        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:32"), 10000);
+        task.bytesWritten = 4096;
+        QTest::qWait(1200);
+        QCOMPARE(elapsed(), QString("00:00:01"));
+        QCOMPARE(text(dialog.get(), "totalSizeLabel"), QString("2.00 KB"));
         start();  // continue
         QCOMPARE(startButton()->text(), QString("Pause"));
-        // No jump on continuing: the label reads on from where it was.
-        QCOMPARE(elapsed(), QString("00:00:32"));
+        QVERIFY(polling());
+        // The pause is counted in.
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:31"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(text(dialog.get(), "totalSizeLabel"), QString("4.00 KB"), 10000);
         now += 1000;
-        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:33"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:32"), 10000);
         // Pressing while it runs pauses.
         start();
         QCOMPARE(startButton()->text(), QString("Continue"));
         QCOMPARE(fake->pauseCalls.load(), 2);
-        now += 600;
-        QTRY_COMPARE_WITH_TIMEOUT(elapsed(), QString("00:00:34"), 10000);
+        QVERIFY(!polling());
+        now += 2000;
         // The end stops the count.
         start();
         fake->pending = false;
         QTRY_COMPARE_WITH_TIMEOUT(startButton()->text(), QString("Completed"), 10000);
         QCOMPARE(elapsed(), QString("00:00:34"));
+        QVERIFY(!polling());
         now += 5000;
         QTest::qWait(700);
         QCOMPARE(elapsed(), QString("00:00:34"));
     }
 
-    void keepAwakeLockIsHeldOnlyWhileTheBatchRuns() {
+    void keepAwakeLockIsHeldFromTheFirstPollToTheEndOfTheBatch() {
+        // The poll takes the lock; a pause keeps it (the batch is not over),
+        // completion and cancel let it go.
         FakeLogindManager* logind = FakeSystemBus::logind();
         if (logind == nullptr) {
             QSKIP("no private D-Bus bus (dbus-daemon missing)");
@@ -373,16 +398,18 @@ private slots:
         QTRY_COMPARE(logind->inhibitCalls.load(), before + 1);
         QVERIFY(!logind->lastLockReleased());
         dialog->slt_pauseTask();
-        QTRY_VERIFY(logind->lastLockReleased());
+        QTest::qWait(700);
+        QVERIFY(!logind->lastLockReleased());
         start();
-        QTRY_COMPARE(logind->inhibitCalls.load(), before + 2);
+        QTest::qWait(700);
+        QCOMPARE(logind->inhibitCalls.load(), before + 1);
         QVERIFY(!logind->lastLockReleased());
         cancelButton()->click();
         QTRY_VERIFY(logind->lastLockReleased());
 
         makeBatch(1);
         start();
-        QTRY_COMPARE(logind->inhibitCalls.load(), before + 3);
+        QTRY_COMPARE(logind->inhibitCalls.load(), before + 2);
         fake->pending = false;
         QTRY_COMPARE(startButton()->text(), QString("Completed"));
         QTRY_VERIFY(logind->lastLockReleased());
@@ -527,6 +554,46 @@ private slots:
         for (const QString folder : {"/out/copies", "/out/remuxed", "/out/converted"}) {
             QVERIFY2(noted.contains(folder), qPrintable(folder + " is not in " + noted.join(", ")));
         }
+    }
+
+    // Only conversions added under the Overwrite rule may replace a file at
+    // their name; a disc copy never does. A finished row shows, and gives,
+    // the name its output was written under (another when a file took the
+    // asked one), also once the rows keep their last values.
+    void rowsTellTheNameTheOutputWasWrittenUnder() {
+        WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
+        QVERIFY(profile);
+        makeBatch(1);
+        dialog->setReplaceExisting(true);
+        QVERIFY(dialog->AddTask(profile.get(), "DVD", "/discs/b", "/out/DISC"));
+        QVERIFY(dialog->AddRemuxTask("/sources/a.mp4", "/out/a.mp4", 0, -1, profile.get(),
+                                     nullptr));
+        dialog->setReplaceExisting(false);
+        QVERIFY(dialog->AddRemuxTask("/sources/b.mp4", "/out/b.mp4", 0, -1, profile.get(),
+                                     nullptr));
+        QCOMPARE(fake->addFlags, (std::vector<int>{0, 0, AVBased::CONVERT_TASK_REPLACE, 0}));
+        dialog->EndAdd();
+        start();
+        ConversionItemModel* rows = model(dialog.get());
+        for (int row : {2, 3}) {
+            std::strcpy(fake->record(row).outputPath, row == 2 ? "/out/a.mp4" : "/out/b(0).mp4");
+            fake->record(row).state = AVBased::CONVERT_TASK_FINISHED;
+        }
+        fake->record(1).state = AVBased::CONVERT_TASK_RUNNING;
+        QCOMPARE(rows->data(rows->index(1, 1)), QVariant("DISC"));
+        QCOMPARE(dialog->outputPath(1), QString("/out/DISC"));
+        QCOMPARE(rows->data(rows->index(2, 1)), QVariant("a.mp4"));
+        QCOMPARE(rows->data(rows->index(3, 1)), QVariant("b(0).mp4"));
+        QCOMPARE(dialog->outputPath(3), QString("/out/b(0).mp4"));
+        QCOMPARE(dialog->outputPath(9), QString());
+        fake->record(0).state = AVBased::CONVERT_TASK_FINISHED;
+        fake->record(1).state = AVBased::CONVERT_TASK_FINISHED;
+        fake->pending = false;
+        QTRY_COMPARE(startButton()->text(), QString("Completed"));
+        startButton()->click();  // confirm: the stop thread removes the tasks
+        QTRY_COMPARE(fake->removeCalls.load(), 1);
+        QCOMPARE(rows->data(rows->index(3, 1)), QVariant("b(0).mp4"));
+        QCOMPARE(dialog->outputPath(3), QString("/out/b(0).mp4"));
     }
 
     void addOperationsReportTheirFailures() {

@@ -1,5 +1,7 @@
 #include "FakeConverter.h"
 
+#include <cstring>
+
 #include "ConversionDialog.h"
 #include "TarvoRuntime.h"
 
@@ -18,7 +20,7 @@ void FakeConverter::install(FakeConverter* fake) {
     ConversionDialog::setConverterFactory(fake != nullptr ? &makeInstalled : nullptr);
 }
 
-int FakeConverter::AddTask(const char*, const char*, AVBased::IProfile*, int, const char*) {
+int FakeConverter::AddTask(const char*, const char*, AVBased::IProfile*, int flags, const char*) {
     if (refuseTasks) {
         if (refuseCode != 0) {
             GetTarvoException()->Set(refuseCode, "the queue is full", __LINE__, __FILE__);
@@ -28,6 +30,7 @@ int FakeConverter::AddTask(const char*, const char*, AVBased::IProfile*, int, co
         return -1;
     }
     records.push_back(std::make_unique<AVBased::ConvertTaskInfo>());
+    addFlags.push_back(flags);
     GetTarvoException()->Clear();
     return static_cast<int>(records.size()) - 1;
 }
@@ -63,6 +66,7 @@ void FakeConverter::RemoveAllTasks() {
         info->progress = -4321.0;
         info->bytesWritten = -1;
         info->elapsed = -1.0;
+        std::strcpy(info->outputPath, "scribbled");
     }
     pending = false;
     ++removeCalls;

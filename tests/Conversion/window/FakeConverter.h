@@ -35,6 +35,8 @@ public:
     std::atomic<bool> stoppedBeforeRemoved{false};
     int cpuCores = 0;
     int maxProcesses = 0;
+    // The flags each task was added with, in order.
+    std::vector<int> addFlags;
     std::mutex threadsMutex;
     std::thread::id stopThread;
     std::thread::id removeThread;

@@ -1,11 +1,12 @@
 // Shows the conversion window, in the default skin, running a real batch of
-// four generated clips, and captures the screen (ImageMagick's
-// "import -window root") mid-way, after a pause of a few seconds there and
-// once the batch has completed:
+// four generated clips (a file of the user's already at one output's name),
+// and captures the screen (ImageMagick's "import -window root") mid-way,
+// after a pause of a few seconds there and once the batch has completed:
 //   conversion_window_show <screens folder> [zh_CN]
 // Meant for an X server (xvfb-run); it is a look at the window, not a test.
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProgressBar>
 #include <QTemporaryDir>
@@ -85,6 +86,13 @@ int main(int argc, char** argv) {
 
     QTemporaryDir work;
     QDir(work.path()).mkdir("out");
+    // A file of the user's at one output's name: that output takes the next
+    // free name, which its row shows once it is finished.
+    {
+        QFile users(work.path() + "/out/Interview.mp4");
+        users.open(QIODevice::WriteOnly);
+        users.write("the user's");
+    }
     const struct {
         const char* name;
         int seconds;
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
         if (!midway && bar->value() >= 40 && bar->value() < 70) {
             midway = true;
             capture(screens + "/conversion_midway" + suffix + ".png");
-            // Paused for a few seconds: the time elapsed goes on meanwhile.
+            // Paused for a few seconds: the labels stand meanwhile.
             start->click();
             QTimer::singleShot(3500, [&] {
                 capture(screens + "/conversion_paused" + suffix + ".png");
