@@ -190,7 +190,8 @@ void DestinationColumnTest::fileMadeUnderThePlannedNameMeanwhileStays() {
     m_window->on_converterButton_clicked();
     VERIFY_NOTHING_WRONG(ConversionWait::untilShown(dialog(), 30000));
     auto* start = dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
-    QVERIFY2(start->text() == QLatin1String("Pause"), qPrintable(ConversionWait::stateOf(dialog())));
+    QVERIFY2(start->text() == QLatin1String("Pause"),
+             qPrintable(ConversionWait::stateOf(dialog())));
     start->click();
     QVERIFY2(start->text() == QLatin1String("Continue"),
              qPrintable(ConversionWait::stateOf(dialog())));

@@ -612,8 +612,8 @@ private slots:
         for (const bool cancelled : {false, true}) {
             makeBatch(0);
             for (const char* name : {"/out/a.mp4", "/out/b.mp4", "/out/c.mp4"}) {
-                QVERIFY(dialog->AddRemuxTask("/sources/x.mp4", name, 0, -1, profile.get(),
-                                             nullptr));
+                QVERIFY(
+                    dialog->AddRemuxTask("/sources/x.mp4", name, 0, -1, profile.get(), nullptr));
             }
             dialog->EndAdd();
             told.clear();
@@ -636,8 +636,8 @@ private slots:
             QTRY_COMPARE(startButton()->text(), QString("Completed"));
             startButton()->click();  // confirm: the rows keep their records
             QTRY_COMPARE(fake->removeCalls.load(), 1);
-            QCOMPARE(told, QStringList({"/out/b.mp4 > /out/b(0).mp4",
-                                        "/out/c.mp4 > /out/c(1).mp4", "Complete"}));
+            QCOMPARE(told, QStringList({"/out/b.mp4 > /out/b(0).mp4", "/out/c.mp4 > /out/c(1).mp4",
+                                        "Complete"}));
         }
     }
 
