@@ -211,6 +211,7 @@ void DestinationColumnTest::fileMadeUnderThePlannedNameMeanwhileStays() {
     const double seconds = DispatchFixtures::mediaSeconds(out + "/slow(0).mp4");
     QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
     QCOMPARE(shown(), QString("slow(0)"));
+    ImportFixtures::keepScreen(QStringLiteral("destination_column_written_meanwhile"));
     view()->SelectRow(0);
     m_window->shouldSelectItem();
     QCOMPARE(openShows(), qMakePair(out, out + "/slow(0).mp4"));
