@@ -526,8 +526,9 @@ public slots:
     // The expected output of the selected task in the file manager.
     void on_openButton_clicked();
     void on_browseToolButton_clicked();
-    // The converter renamed an output: the task recorded under the old name
-    // takes the new one.
+    // The converter renamed an output: the task whose job was to write the
+    // old path, or else the task recorded under the old name, takes the new
+    // one.
     void slot_changeDestFileName(QString oldPath, QString newPath);
     // Answers of the automatic-split question: outputs of the next batch
     // are cut into files of the chosen size (gigabytes), or not.
@@ -855,6 +856,10 @@ private:
     // it. Set when the job is handed over, which names the file the job
     // writes.
     static void takeWrittenOutput(TaskItem* item, const QString& path, const QString& extension);
+    // The task whose job was handed over to write planned takes written,
+    // the name its output was written under, as takeWrittenOutput does;
+    // false when no task in the list plans that path.
+    bool takeOtherOutputName(const QString& planned, const QString& written);
     // The output path under the file-exists rule, the task's own profile,
     // and the job(s): a remux task, one timeline or one per split part.
     bool handOverJobs(TaskItem* item, const AVBased::SEItemInfo& record, const QByteArray& locator,

@@ -110,3 +110,14 @@ void MyMainWindow::takeWrittenOutput(TaskItem* item, const QString& path,
     item->SetWrittenOutputPath(path);
     item->SetTaskDstName(nameWithoutExtension(QFileInfo(path).fileName(), extension));
 }
+
+bool MyMainWindow::takeOtherOutputName(const QString& planned, const QString& written) {
+    for (TaskItem* task : collectTaskItems(true)) {
+        if (task->GetWrittenOutputPath() == planned) {
+            takeWrittenOutput(task, written, extensionOf(planned));
+            ui->TaskTreeView->viewport()->update();
+            return true;
+        }
+    }
+    return false;
+}

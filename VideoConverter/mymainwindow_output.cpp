@@ -98,6 +98,11 @@ void MyMainWindow::on_openButton_clicked() {
 }
 
 void MyMainWindow::slot_changeDestFileName(QString oldPath, QString newPath) {
+    // A file took the planned path while the job ran: its output went to
+    // another name, which the task now reads and the Open button finds.
+    if (oldPath != newPath && takeOtherOutputName(oldPath, newPath)) {
+        return;
+    }
     // Names are compared without their final extension only: a destination
     // name may hold dots of its own.
     const QString oldName = QFileInfo(oldPath).completeBaseName();

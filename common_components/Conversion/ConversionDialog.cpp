@@ -218,7 +218,11 @@ void ConversionDialog::OnUpdate() {
     ui->conversionTreeView->reset();
     keepSystemAwake(false);
 
-    if (avConverter != nullptr && !avConverter->HasPendingTasks()) {
+    // Every row is final once nothing is pending: told before the end is
+    // announced.
+    const bool batchOver = avConverter != nullptr && !avConverter->HasPendingTasks();
+    tellOtherOutputNames();
+    if (batchOver) {
         updateTimer->stop();
         keepSystemAwake(true);
         batchClock.stop();
@@ -261,6 +265,19 @@ void ConversionDialog::OnUpdate() {
     }
     showTotals(totals);
     ui->progressBar->setValue(static_cast<int>(totals.progress));
+}
+
+void ConversionDialog::tellOtherOutputNames() {
+    for (int row = 0; row < model->count(); ++row) {
+        ConversionItem* item = model->itemAt(row);
+        // Before its task finished, a row's output path is its destination.
+        const QString written = item->outputPath();
+        if (item->otherNameTold || written == item->destination) {
+            continue;
+        }
+        item->otherNameTold = true;
+        emit outputFilePathChanged(item->destination, written);
+    }
 }
 
 void ConversionDialog::showTotals(const ConversionTotals& totals) {
@@ -372,6 +389,8 @@ void ConversionDialog::stopInBackground() {
         return;
     }
     model->keepFinalInfo();
+    // A row that finished after the last poll (a batch cancelled).
+    tellOtherOutputNames();
     if (stopThread != nullptr) {
         stopThread->start(QThread::InheritPriority);
     }

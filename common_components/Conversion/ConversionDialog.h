@@ -160,6 +160,9 @@ private:
     void releaseConverter();
     void clearBatch();
     void showTotals(const ConversionTotals& totals);
+    // outputFilePathChanged(destination, path written) for each row whose
+    // task finished under another name than its destination, once a row.
+    void tellOtherOutputNames();
     // The time elapsed since the batch was first started, paused spans
     // included, on its label.
     void showElapsed();

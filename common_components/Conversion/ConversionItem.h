@@ -30,6 +30,9 @@ struct ConversionItem {
     QString destination;
     // Seconds the task covers, as far as known when it was added; 0 unknown.
     double duration = 0.0;
+    // Whether the window has told that the output was written under
+    // another name than destination.
+    bool otherNameTold = false;
 
     // Copies the converter's record into finalInfo and points taskInfo at
     // that copy. Call while the record is still valid. Repeated calls do

@@ -2,10 +2,12 @@
 // name: unique at import, as typed, and after a batch the name written (the
 // Rename rule's number included). Another profile, folder or file-exists
 // rule changes nothing in it; the next batch starts from it. The Open
-// button selects the file the last batch wrote.
+// button selects the file the last batch wrote, also when a file took the
+// planned name while the task converted.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QRadioButton>
 #include <QtTest>
 #include <memory>
@@ -37,6 +39,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void columnHoldsTheNameWritten();
+    void fileMadeUnderThePlannedNameMeanwhileStays();
 
 private:
     QString path(const QString& relative) const {
@@ -164,6 +167,54 @@ void DestinationColumnTest::columnHoldsTheNameWritten() {
     VERIFY_NOTHING_WRONG(convert());
     QCOMPARE(filesBelow(other), QStringList({"ccc(0).avi", "ccc.avi"}));
     QCOMPARE(shown(), QString("ccc(0)"));
+}
+
+// The user writes a file under the output's planned name while the task
+// converts (the batch held meanwhile): the file stays as the user wrote it,
+// the output takes the next free name, the column reads that name and the
+// Open button selects the output, not the user's file.
+void DestinationColumnTest::fileMadeUnderThePlannedNameMeanwhileStays() {
+    m_window->on_clearButton_clicked();
+    const QString out = path("meanwhile");
+    QDir().mkpath(out);
+    QVERIFY2(DispatchFixtures::copySlowClip(path("src/slow.mp4")),
+             "ffmpeg could not make the media");
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
+    chooseRule("renameRadioButton");
+    QVERIFY(DispatchFixtures::useProfile(*m_window, kMp4Profile));
+    m_window->importTaskList({path("src/slow.mp4")});
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QCOMPARE(shown(), QString("slow"));
+
+    m_window->on_converterButton_clicked();
+    VERIFY_NOTHING_WRONG(ConversionWait::untilShown(dialog(), 30000));
+    auto* start = dialog()->findChild<QAbstractButton*>(QStringLiteral("startButton"));
+    QVERIFY2(start->text() == QLatin1String("Pause"),
+             qPrintable(ConversionWait::stateOf(dialog())));
+    start->click();
+    QVERIFY2(start->text() == QLatin1String("Continue"),
+             qPrintable(ConversionWait::stateOf(dialog())));
+    QFile user(out + "/slow.mp4");
+    QVERIFY2(user.open(QIODevice::WriteOnly | QIODevice::NewOnly),
+             "something took the output's name before the user did");
+    QCOMPARE(user.write("the user's"), qint64(10));
+    user.close();
+    start->click();
+    const QString notDone = ConversionWait::untilCompleted(dialog(), 180000);
+    VERIFY_NOTHING_WRONG(notDone);
+    dialog()->on_startButton_clicked();
+
+    QVERIFY(user.open(QIODevice::ReadOnly));
+    QCOMPARE(user.readAll(), QByteArray("the user's"));
+    QCOMPARE(filesBelow(out), QStringList({"slow(0).mp4", "slow.mp4"}));
+    const double seconds = DispatchFixtures::mediaSeconds(out + "/slow(0).mp4");
+    QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
+    QCOMPARE(shown(), QString("slow(0)"));
+    ImportFixtures::keepScreen(QStringLiteral("destination_column_written_meanwhile"));
+    view()->SelectRow(0);
+    m_window->shouldSelectItem();
+    QCOMPARE(openShows(), qMakePair(out, out + "/slow(0).mp4"));
 }
 
 IMPORT_TEST(DestinationColumnTest)

@@ -596,6 +596,51 @@ private slots:
         QCOMPARE(dialog->outputPath(3), QString("/out/b(0).mp4"));
     }
 
+    // A row whose task finished under another name than its destination
+    // tells it once, (destination, name written): at the poll that sees it,
+    // before the end of the batch is announced, or when the batch is
+    // cancelled before a poll saw it. Rows written as asked or still running
+    // tell nothing.
+    void rowsWrittenUnderAnotherNameTellItOnce() {
+        WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
+        QVERIFY(profile);
+        const auto finish = [&](int row, const char* written) {
+            std::strcpy(fake->record(row).outputPath, written);
+            fake->record(row).state = AVBased::CONVERT_TASK_FINISHED;
+        };
+        QStringList told;
+        for (const bool cancelled : {false, true}) {
+            makeBatch(0);
+            for (const char* name : {"/out/a.mp4", "/out/b.mp4", "/out/c.mp4"}) {
+                QVERIFY(
+                    dialog->AddRemuxTask("/sources/x.mp4", name, 0, -1, profile.get(), nullptr));
+            }
+            dialog->EndAdd();
+            told.clear();
+            connect(dialog.get(), &ConversionDialog::outputFilePathChanged,
+                    [&](const QString& from, const QString& to) { told << from + " > " + to; });
+            connect(dialog.get(), &ConversionDialog::MakeNoise,
+                    [&](const QString& name) { told << name; });
+            start();
+            finish(0, "/out/a.mp4");
+            finish(1, "/out/b(0).mp4");
+            fake->record(2).state = AVBased::CONVERT_TASK_RUNNING;
+            if (cancelled) {
+                cancelButton()->click();
+                QCOMPARE(told, QStringList({"/out/b.mp4 > /out/b(0).mp4"}));
+                continue;
+            }
+            QTRY_COMPARE(told, QStringList({"/out/b.mp4 > /out/b(0).mp4"}));
+            finish(2, "/out/c(1).mp4");
+            fake->pending = false;
+            QTRY_COMPARE(startButton()->text(), QString("Completed"));
+            startButton()->click();  // confirm: the rows keep their records
+            QTRY_COMPARE(fake->removeCalls.load(), 1);
+            QCOMPARE(told, QStringList({"/out/b.mp4 > /out/b(0).mp4", "/out/c.mp4 > /out/c(1).mp4",
+                                        "Complete"}));
+        }
+    }
+
     void addOperationsReportTheirFailures() {
         WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
         QVERIFY(profile);
