@@ -1,7 +1,32 @@
 #include "snapshotwriter.h"
 
+#include <QFile>
 #include <QImage>
+#include <QImageWriter>
 #include <QString>
+
+namespace {
+
+// Writes picture into a new file at path: a file already there (one that
+// took the name since the caller chose it) is left as it is, and a file
+// the writer could not finish is removed.
+bool writeNew(const QImage& picture, const QString& path, const char* format) {
+    if (!QImageWriter::supportedImageFormats().contains(QByteArray(format).toLower())) {
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        return false;
+    }
+    QImageWriter writer(&file, format);
+    if (writer.write(picture) && file.flush()) {
+        return true;
+    }
+    file.remove();
+    return false;
+}
+
+}  // namespace
 
 bool saveFrameImage(const unsigned char* pixels, bool topDown, int width, int height, int lineBytes,
                     const char* pathUTF8, const char* format) {
@@ -13,8 +38,5 @@ bool saveFrameImage(const unsigned char* pixels, bool topDown, int width, int he
     // Wraps the caller's rows without copying them.
     const QImage picture(pixels, width, height, rowBytes, QImage::Format_ARGB32);
     const QString path = QString::fromUtf8(pathUTF8);
-    if (topDown) {
-        return picture.save(path, format);
-    }
-    return picture.mirrored(false, true).save(path, format);
+    return writeNew(topDown ? picture : picture.mirrored(false, true), path, format);
 }

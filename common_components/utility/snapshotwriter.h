@@ -9,8 +9,9 @@
 // a value below width x 4 (0, say) means rows without padding. topDown
 // false means the first row in memory is the bottom row: the file is
 // written upright either way. The pixels stay the caller's and are only
-// read. True when the file was written; false for a null buffer, an empty
-// picture or path, an unknown format or a file that cannot be written (a
-// partial file is not left behind by Qt's writers).
+// read. The file is made new: one already at pathUTF8 is never replaced.
+// True when the file was written; false for a null buffer, an empty picture
+// or path, an unknown format, a file already there or a file that cannot be
+// written (a partial file is not left behind).
 bool saveFrameImage(const unsigned char* pixels, bool topDown, int width, int height, int lineBytes,
                     const char* pathUTF8, const char* format);

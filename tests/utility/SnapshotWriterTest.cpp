@@ -1,9 +1,10 @@
 // The snapshot writer: rows read with their pitch, written upright whichever
 // way they are stored, alpha handed to the writer as it is, any case of
-// format name, and a failure reported.
+// format name, a failure reported, and a file at the name never replaced.
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFile>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -96,4 +97,20 @@ TEST(SnapshotWriter, FailuresAreReported) {
     EXPECT_FALSE(saveFrameImage(pixels.data(), true, 2, 2, 8, dir.file("x.abc").c_str(), "ABC"));
     EXPECT_FALSE(saveFrameImage(nullptr, true, 2, 2, 8, dir.file("n.png").c_str(), "PNG"));
     EXPECT_FALSE(saveFrameImage(pixels.data(), true, 0, 2, 8, dir.file("e.png").c_str(), "PNG"));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(dir.file("x.abc"))));
+}
+
+// A file that took the snapshot's name before it was written (the user's,
+// or another snapshot's) is left as it is.
+TEST(SnapshotWriter, AFileAlreadyAtTheNameIsNotReplaced) {
+    TestSupport::TempDir dir;
+    const std::string path = dir.file("shot_1.png");
+    {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("the user's own");
+    }
+    std::vector<unsigned char> pixels = twoByTwo(true, 8, 0xFF);
+    EXPECT_FALSE(saveFrameImage(pixels.data(), true, 2, 2, 8, path.c_str(), "PNG"));
+    EXPECT_EQ(TestSupport::readFile(path), "the user's own");
 }
