@@ -58,7 +58,12 @@ bool move_without_replace_fallback(const char* source, const char* destination, 
                 return true;
             }
             *error = errno;
-            ::unlink(destination);
+            // The link just made, unless something took its place since.
+            struct stat made;
+            if (::lstat(destination, &made) == 0 && made.st_dev == info.st_dev &&
+                made.st_ino == info.st_ino) {
+                ::unlink(destination);
+            }
             return false;
         }
         if (errno != EPERM && errno != EOPNOTSUPP) {
