@@ -9,7 +9,7 @@ namespace BenchKit {
 
 std::string makeWorkFolder(const char* prefix) {
     const std::string folder = makeFolder(prefix);
-    if (!folder.empty() && !enginecommon::noteMade(folder, prefix)) {
+    if (!folder.empty() && !TarvoBased::noteMade(folder, prefix)) {
         std::fprintf(stderr, "cannot note %s: should the run be killed, it stays behind\n",
                      folder.c_str());
     }
@@ -18,12 +18,12 @@ std::string makeWorkFolder(const char* prefix) {
 
 void removeWorkFolder(const std::string& folder) {
     removeFolder(folder);
-    enginecommon::forgetMade(folder);
+    TarvoBased::forgetMade(folder);
 }
 
 int sweepAbandonedFolders(const char* prefix) {
     const int removed =
-        enginecommon::removeAbandoned(temporaryFolder(), prefix, [](const std::string& path) {
+        TarvoBased::removeAbandoned(temporaryFolder(), prefix, [](const std::string& path) {
             std::printf("removed %s, the work folder of a run that was killed\n", path.c_str());
         });
     std::fflush(stdout);

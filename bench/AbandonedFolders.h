@@ -1,5 +1,5 @@
 // The work folders of benchmark runs: each is noted, as it is made, as the
-// run's own work (enginecommon::noteMade), so that a run killed on its way
+// run's own work (TarvoBased::noteMade), so that a run killed on its way
 // (SIGKILL, a crash) leaves a folder the next run knows for its own and
 // removes when it starts. A folder merely named alike is never taken.
 #pragma once

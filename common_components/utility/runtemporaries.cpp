@@ -1,8 +1,6 @@
 #include "runtemporaries.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDebug>
@@ -10,18 +8,21 @@
 #include <QFile>
 #include <mutex>
 
+#include "AbandonedEntries.h"
+
 namespace RunTemporaries {
 namespace {
 
 const char kPrefix[] = "VideoConverter-run-";
-const char kLockName[] = ".lock";
+// What a run's folder is noted as (TarvoBased::noteMade).
+const char kRunKind[] = "run-folder";
 // The output folders of the run, each ended by a zero byte (a folder's name
 // may hold a line end).
 const char kOutputFoldersName[] = "output-folders";
 
 std::mutex g_mutex;
 QString g_folder;
-int g_lock = -1;
+bool g_noted = false;              // g_folder is in this process's record
 QStringList g_notedOutputFolders;  // by this run
 QStringList g_endedRunOutputFolders;
 
@@ -57,19 +58,13 @@ QString folder() {
         qWarning("%s: no folder for temporary files: %s", Q_FUNC_INFO, pattern.constData());
         return QString();
     }
-    const QByteArray lockPath = pattern + '/' + kLockName;
-    // Not inherited by the programs this one starts: the lock lives exactly
-    // as long as this process.
-    const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (fd >= 0) {
-            ::close(fd);
-        }
-        QDir(QFile::decodeName(pattern)).removeRecursively();
-        qWarning("%s: cannot lock %s", Q_FUNC_INFO, lockPath.constData());
-        return QString();
+    // Noted before anything is put in it: a run killed from here on leaves
+    // a folder the next start knows for its own.
+    g_noted = TarvoBased::noteMade(pattern.toStdString(), kRunKind);
+    if (!g_noted) {
+        qWarning("%s: cannot note %s: should the program be killed, it stays behind", Q_FUNC_INFO,
+                 pattern.constData());
     }
-    g_lock = fd;
     g_folder = QFile::decodeName(pattern);
     return g_folder;
 }
@@ -79,54 +74,29 @@ void release() {
     if (g_folder.isEmpty()) {
         return;
     }
-    QDir(g_folder).removeRecursively();
-    ::close(g_lock);
-    g_lock = -1;
+    if (g_noted) {
+        TarvoBased::removeMade(QFile::encodeName(g_folder).toStdString());
+    } else {
+        QDir(g_folder).removeRecursively();
+    }
     g_folder.clear();
     g_notedOutputFolders.clear();
 }
 
 int sweepStaleRunFolders(const QString& tmp) {
-    const QDir base(tempFolder(tmp));
-    int removed = 0;
-    const QStringList names =
-        base.entryList({QLatin1String(kPrefix) + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
-    for (const QString& name : names) {
-        const QString path = base.filePath(name);
-        const QByteArray native = QFile::encodeName(path);
-        struct stat info;
-        // Only real folders of this user; a link or another user's folder
-        // is left alone.
-        if (::lstat(native.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-            info.st_uid != ::geteuid()) {
-            continue;
-        }
-        {
+    // Only the folders runs of this program noted making, once their run has
+    // ended, and only while each name still leads to the folder noted: a
+    // folder of the user's with the look of one stays.
+    const std::string base = QFile::encodeName(tempFolder(tmp)).toStdString();
+    return TarvoBased::removeAbandoned(
+        base, kRunKind,
+        [](const std::string& path) {
+            qDebug("%s: removed %s, left by a run that has ended", Q_FUNC_INFO, path.c_str());
+        },
+        [](const std::string& path) {
             std::lock_guard<std::mutex> lock(g_mutex);
-            if (path == g_folder) {
-                continue;
-            }
-        }
-        const QByteArray lockPath = native + '/' + kLockName;
-        const int fd = ::open(lockPath.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0) {
-            // A folder being made this instant has no lock file yet; one
-            // without a lock file at all is not of a run that could still
-            // write there, but a fresh one is left for its maker.
-            continue;
-        }
-        const bool gone = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-        if (gone) {
-            std::lock_guard<std::mutex> lock(g_mutex);
-            readOutputFolders(native, g_endedRunOutputFolders);
-        }
-        if (gone && QDir(path).removeRecursively()) {
-            ++removed;
-            qDebug("%s: removed %s, left by a run that has ended", Q_FUNC_INFO, native.constData());
-        }
-        ::close(fd);
-    }
-    return removed;
+            readOutputFolders(QByteArray::fromStdString(path), g_endedRunOutputFolders);
+        });
 }
 
 void noteOutputFolder(const QString& folder) {

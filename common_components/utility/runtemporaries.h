@@ -1,11 +1,11 @@
 // The program's own temporary files (the conversion window's ".seix"
 // timelines) live in one folder per run in the temporary folder,
-// "<tmp>/VideoConverter-run-XXXXXX", which holds a lock file the run keeps
-// locked (flock) while it lives. A run that ends as it should removes its
-// folder; one that is killed or crashes leaves it behind with the lock
-// released, and the next start removes it (sweepStaleRunFolders). Folders
-// of runs that still live, other users' folders and anything not named so
-// are never touched.
+// "<tmp>/VideoConverter-run-XXXXXX", which the run notes making in its
+// record of what it made (AbandonedEntries.h). A run that ends as it should
+// removes its folder; one that is killed or crashes leaves it behind, and
+// the next start removes it (sweepStaleRunFolders). Folders of runs that
+// still live, other users' folders and folders no run noted, whatever their
+// names, are never touched.
 //
 // The run also notes there the folders it writes outputs into
 // (noteOutputFolder), so that the start after a run that was killed knows
@@ -25,8 +25,8 @@ QString folder();
 // Removes this run's folder with everything in it; the next folder() makes
 // a new one. Called at the end of the program.
 void release();
-// Removes the folders that runs of this user left behind in tmp (the
-// temporary folder when empty) and whose lock nobody holds, keeping the
+// Removes the folders that ended runs of this user noted making in tmp (the
+// temporary folder when empty) and left behind, keeping the
 // output folders they noted for endedRunOutputFolders. Returns how many
 // were removed.
 int sweepStaleRunFolders(const QString& tmp = QString());

@@ -27,6 +27,10 @@ namespace enginecommon {
 namespace {
 
 namespace fs = std::filesystem;
+using TarvoBased::forgetMade;
+using TarvoBased::noteMade;
+using TarvoBased::removeAbandoned;
+using TarvoBased::removeMade;
 
 constexpr std::size_t kChunk = 1 << 20;
 constexpr uint64_t kFnvStart = 14695981039346656037ull;

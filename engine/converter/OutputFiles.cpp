@@ -26,7 +26,7 @@ namespace {
 
 const std::string kTemporarySuffix = ".part";
 constexpr std::size_t kRandomLetters = 6;  // mkostemps' "XXXXXX"
-// What the temporary files are noted as (enginecommon::noteMade).
+// What the temporary files are noted as (TarvoBased::noteMade).
 const std::string kOutputKind = "output";
 
 std::string folderOf(const std::string& path) {
@@ -69,9 +69,9 @@ void syncFolder(const std::string& folder) {
 }
 
 // Whether path leads to file.
-bool leadsTo(const std::string& path, const enginecommon::FileIdentity& file) {
-    enginecommon::FileIdentity there;
-    return enginecommon::identify(path, &there) && there.same(file);
+bool leadsTo(const std::string& path, const TarvoBased::FileIdentity& file) {
+    TarvoBased::FileIdentity there;
+    return TarvoBased::identify(path, &there) && there.same(file);
 }
 
 const ReplaceableFile* replaceableAt(const ReplaceableFiles& files, const std::string& path) {
@@ -89,8 +89,8 @@ const ReplaceableFile* replaceableAt(const ReplaceableFiles& files, const std::s
 // EEXIST when another file is at to and ENOENT when nothing is (nothing
 // changed either way); else the errno of the failure.
 int replaceOnly(const std::string& from, const std::string& to, const ReplaceableFile& old) {
-    enginecommon::FileIdentity there;
-    if (!enginecommon::identify(to, &there)) {
+    TarvoBased::FileIdentity there;
+    if (!TarvoBased::identify(to, &there)) {
         return errno;
     }
     if (!there.same(old.file)) {
@@ -125,11 +125,11 @@ int replaceOnly(const std::string& from, const std::string& to, const Replaceabl
 ReplaceableFiles filesInPlace(const std::string& finalPath) {
     ReplaceableFiles files;
     ReplaceableFile file;
-    if (enginecommon::identify(finalPath, &file.file)) {
+    if (TarvoBased::identify(finalPath, &file.file)) {
         file.path = finalPath;
         files.push_back(file);
     }
-    for (int n = 1; enginecommon::identify(partPath(finalPath, n), &file.file); ++n) {
+    for (int n = 1; TarvoBased::identify(partPath(finalPath, n), &file.file); ++n) {
         file.path = partPath(finalPath, n);
         files.push_back(file);
     }
@@ -176,7 +176,7 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(fina
     // mkostemps makes the file private; the output gets the permissions any
     // new file of the user gets.
     (void)::fchmod(fd, 0666 & ~creationMask());
-    if (!enginecommon::identify(fd, &made_)) {
+    if (!TarvoBased::identify(fd, &made_)) {
         const int e = errno;
         ::close(fd);
         ::unlink(buffer.data());
@@ -186,7 +186,7 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(fina
     // Before a byte is written: should this process end before the file
     // takes its name or is removed, a later sweep removes it. Not noted (no
     // temporary folder to note it in), it is never swept.
-    if (!enginecommon::noteMade(path_, kOutputKind, fd)) {
+    if (!TarvoBased::noteMade(path_, kOutputKind, fd)) {
         logLine(kLogWarning, "Cannot note the unfinished output \"" + path_ +
                                  "\": should the program be killed, it stays behind");
     }
@@ -196,7 +196,7 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(fina
 TemporaryOutput::~TemporaryOutput() {
     discard();
     if (committed_) {
-        enginecommon::forgetMade(path_);
+        TarvoBased::forgetMade(path_);
     }
 }
 
@@ -246,12 +246,12 @@ void TemporaryOutput::failToRename(int e) {
         // The folder no longer lets its files change (made read-only,
         // say): the complete output stays where it is, and the user must
         // learn where. It is the user's now, no sweep's.
-        enginecommon::forgetMade(path_);
+        TarvoBased::forgetMade(path_);
         leftToUser_ = true;
         throw StageError(error.kind(), std::string(error.what()) +
                                            "; the finished output stays as \"" + path_ + "\"");
     }
-    enginecommon::forgetMade(path_);
+    TarvoBased::forgetMade(path_);
     path_.clear();
     throw error;
 }
@@ -262,15 +262,17 @@ bool TemporaryOutput::takeBack() {
     }
     committed_ = false;
     if (!isOurs(finalPath_)) {
-        enginecommon::forgetMade(path_);
+        TarvoBased::forgetMade(path_);
         path_.clear();
         return false;
     }
     if (TarvoBased::rename_without_replace(finalPath_, path_) == 0) {
         return true;
     }
-    ::unlink(finalPath_.c_str());
-    enginecommon::forgetMade(path_);
+    if (isOurs(finalPath_)) {
+        ::unlink(finalPath_.c_str());
+    }
+    TarvoBased::forgetMade(path_);
     path_.clear();
     return false;
 }
@@ -281,7 +283,7 @@ void TemporaryOutput::discard() {
         if (isOurs(path_)) {
             ::unlink(path_.c_str());
         }
-        enginecommon::forgetMade(path_);
+        TarvoBased::forgetMade(path_);
         path_.clear();
     }
 }
@@ -307,7 +309,7 @@ bool isTemporaryName(const std::string& name) {
 }
 
 int removeStaleTemporaries(const std::string& folder) {
-    return enginecommon::removeAbandoned(folder, kOutputKind, [](const std::string& path) {
+    return TarvoBased::removeAbandoned(folder, kOutputKind, [](const std::string& path) {
         logLine(kLogInfo, "Removed the unfinished output \"" + path +
                               "\" of a conversion that ended without cleaning up");
     });

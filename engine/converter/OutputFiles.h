@@ -3,7 +3,7 @@
 // failed or cancelled task never leaves a half file under the final name.
 //
 // A temporary file is noted as this process's own work from its creation
-// to its end (enginecommon::noteMade): should the process be killed, the
+// to its end (TarvoBased::noteMade): should the process be killed, the
 // next sweep of its folder removes it, and only it (removeStaleTemporaries).
 //
 // commit() never replaces a file it was not told it may: a file found at the
@@ -24,7 +24,7 @@ namespace kovrane {
 // may replace while the name still leads to it.
 struct ReplaceableFile {
     std::string path;
-    enginecommon::FileIdentity file;
+    TarvoBased::FileIdentity file;
 };
 using ReplaceableFiles = std::vector<ReplaceableFile>;
 
@@ -87,7 +87,7 @@ private:
 
     std::string finalPath_;
     std::string path_;
-    enginecommon::FileIdentity made_;
+    TarvoBased::FileIdentity made_;
     bool committed_ = false;
     bool leftToUser_ = false;  // the finished output that could not take its name
 };

@@ -254,16 +254,27 @@ TEST(AppStart, RunLogMovesIntoThePerUserFolder) {
 }
 
 // SIGTERM ends the program as quitting does; a start removes the
-// temporaries a killed run left behind (its folder without a held lock, and
-// the unfinished output it made in the output folder), not a file of the
-// user's with the form of an unfinished output's name.
+// temporaries a killed run left behind (its run folder, and the unfinished
+// output it made in the output folder), not a file or folder of the user's
+// with the form of their names.
 TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
     ensureApp();
     AppSandbox sandbox;
-    const QString stale = sandbox.path(QStringLiteral("tmp/VideoConverter-run-a1b2c3"));
-    ASSERT_TRUE(QDir().mkpath(stale));
+    const RunInChild killedRun(sandbox, [](int fd) {
+        QFile timeline(RunTemporaries::folder() + QStringLiteral("/x1y2z3.tmp.seix"));
+        if (timeline.open(QIODevice::WriteOnly)) {
+            RunInChild::tell(fd, QFile::encodeName(RunTemporaries::folder()).toStdString());
+        }
+    });
+    ASSERT_TRUE(killedRun.killed());
+    ASSERT_EQ(killedRun.told().size(), 1);
+    const QString stale = killedRun.told().front();
+    ASSERT_TRUE(QFile::exists(stale + QStringLiteral("/x1y2z3.tmp.seix")));
+    // A folder of the user's with the name and the contents of a run's.
+    const QString userFolder = sandbox.path(QStringLiteral("tmp/VideoConverter-run-a1b2c3"));
+    ASSERT_TRUE(QDir().mkpath(userFolder));
     for (const char* name : {"/.lock", "/x1y2z3.tmp.seix"}) {
-        QFile file(stale + QLatin1String(name));
+        QFile file(userFolder + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     const QString foreign = sandbox.path(QStringLiteral("tmp/kept.seix"));
@@ -298,6 +309,7 @@ TEST(AppStart, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
     auto app = sandbox.start();
     ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
     EXPECT_FALSE(QFile::exists(stale));
+    EXPECT_TRUE(QFile::exists(userFolder + QStringLiteral("/x1y2z3.tmp.seix")));
     EXPECT_TRUE(QFile::exists(foreign));
     EXPECT_TRUE(waitUntilGone({unfinished}));
     EXPECT_TRUE(QFile::exists(lookAlike));

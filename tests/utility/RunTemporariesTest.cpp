@@ -123,15 +123,23 @@ TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
     const QString deadFolder = readLine(deadOut[0]);
     ASSERT_TRUE(dead->wait(30000)) << "the ended run " << dead->describe();
     ASSERT_TRUE(QFileInfo::exists(deadFolder + QStringLiteral("/abc.tmp.seix")));
-    // Not of a run: kept whatever its name says.
+    // Not of a run: kept whatever its name says, also with the very
+    // contents of a run's folder.
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/VideoConverter-run-nolock")));
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/other")));
+    const QString lookAlike = base + QStringLiteral("/VideoConverter-run-l0ck3d");
+    ASSERT_TRUE(QDir().mkpath(lookAlike));
+    for (const char* name : {"/.lock", "/abc.tmp.seix"}) {
+        QFile file(lookAlike + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
 
     EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders());
     EXPECT_FALSE(QFileInfo::exists(deadFolder));
     EXPECT_TRUE(QFileInfo::exists(liveFolder + QStringLiteral("/abc.tmp.seix")));
     EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/VideoConverter-run-nolock")));
     EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/other")));
+    EXPECT_TRUE(QFileInfo::exists(lookAlike + QStringLiteral("/abc.tmp.seix")));
 
     // Once the live run has ended too, its folder goes as well.
     ::close(liveIn[1]);

@@ -526,8 +526,7 @@ private slots:
 
     // Every task the window adds notes the folder it writes into with the
     // run, so that the start after this run, were it killed, sweeps the
-    // unfinished outputs there: the run's folder, left as a kill leaves it,
-    // hands them on when it is swept.
+    // unfinished outputs there: the run's folder holds each.
     void everyTaskNotesTheFolderItWritesInto() {
         WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
         QVERIFY(profile);
@@ -543,14 +542,14 @@ private slots:
 
         const QString run = RunTemporaries::folder();
         QVERIFY(!run.isEmpty());
-        QTemporaryDir ended;
-        const QString killed = ended.path() + "/VideoConverter-run-k1ll3d";
-        QVERIFY(QDir().mkpath(killed));
-        for (const QString& name : QDir(run).entryList(QDir::Files | QDir::Hidden)) {
-            QVERIFY(QFile::copy(run + "/" + name, killed + "/" + name));
+        // The record the start after a kill reads: folders ended by a zero
+        // byte.
+        QFile notes(run + "/output-folders");
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QStringList noted;
+        for (const QByteArray& folder : notes.readAll().split('\0')) {
+            noted.append(QFile::decodeName(folder));
         }
-        QCOMPARE(RunTemporaries::sweepStaleRunFolders(ended.path()), 1);
-        const QStringList noted = RunTemporaries::endedRunOutputFolders();
         for (const QString folder : {"/out/copies", "/out/remuxed", "/out/converted"}) {
             QVERIFY2(noted.contains(folder), qPrintable(folder + " is not in " + noted.join(", ")));
         }

@@ -14,7 +14,7 @@
 
 #include "FileIdentity.h"
 
-namespace enginecommon {
+namespace TarvoBased {
 namespace {
 
 namespace fs = std::filesystem;
@@ -31,9 +31,7 @@ struct Entry {
     std::string kind;
     FileIdentity made;
 
-    bool sameAs(const Entry& other) const {
-        return path == other.path && made.same(other.made);
-    }
+    bool sameAs(const Entry& other) const { return path == other.path && made.same(other.made); }
 };
 
 // "<sign><kind>\t<device>\t<inode>\t<type>\t<birth>\t<path>" and a zero
@@ -88,9 +86,9 @@ bool writeAll(int fd, const std::string& text) {
 // the disk: an entry must outlast the machine going down as the work it
 // notes does.
 bool writeRecord(const std::string& path, const std::string& text, bool append) {
-    const int fd = ::open(path.c_str(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC),
-                          0600);
+    const int fd =
+        ::open(path.c_str(),
+               O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | (append ? O_APPEND : O_TRUNC), 0600);
     if (fd < 0) {
         return false;
     }
@@ -263,8 +261,8 @@ private:
             return false;
         }
         const std::string lockBeingMade = pattern + "/" + kLockBeingMade;
-        const int fd = ::open(lockBeingMade.c_str(),
-                              O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+        const int fd =
+            ::open(lockBeingMade.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0 ||
             ::rename(lockBeingMade.c_str(), (pattern + "/" + kLockName).c_str()) != 0) {
             if (fd >= 0) {
@@ -318,10 +316,13 @@ bool goneFrom(const std::string& path, dev_t device) {
 
 enum class Outcome { Keep, Forget, Removed };
 
+using Told = std::function<void(const std::string& path)>;
+
 // What becomes of an entry of a record whose process has ended: removed
-// when take and its path still leads to what was noted; forgotten when the
-// path leads elsewhere now, or nowhere on a file system that is there.
-Outcome settle(const Entry& entry, bool take) {
+// when take and its path still leads to what was noted (before is told
+// first); forgotten when the path leads elsewhere now, or nowhere on a file
+// system that is there.
+Outcome settle(const Entry& entry, bool take, const Told& before) {
     FileIdentity there;
     if (!identify(entry.path, &there)) {
         return (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made.device)
@@ -331,14 +332,20 @@ Outcome settle(const Entry& entry, bool take) {
     if (!entry.made.same(there)) {
         return Outcome::Forget;
     }
-    return take && removeEntry(entry) ? Outcome::Removed : Outcome::Keep;
+    if (!take) {
+        return Outcome::Keep;
+    }
+    if (before) {
+        before(entry.path);
+    }
+    return removeEntry(entry) ? Outcome::Removed : Outcome::Keep;
 }
 
 // Sweeps the record folder record when its process has ended (nobody holds
 // its lock): entries of kind in the folder target are taken. Answers how
 // many were removed.
 int sweepRecord(const std::string& record, const struct stat* target, const std::string& kind,
-                const std::function<void(const std::string& path)>& removed) {
+                const Told& before, const Told& removed) {
     struct stat info {};
     // Only this user's own record folders: another's record could name
     // anything at all.
@@ -355,9 +362,8 @@ int sweepRecord(const std::string& record, const struct stat* target, const std:
     // Held by its process while it lives, and by another sweep while it
     // looks; a lock file already unlinked belongs to a record another sweep
     // has just removed.
-    if (::flock(lock, LOCK_EX | LOCK_NB) != 0 || ::fstat(lock, &held) != 0 ||
-        held.st_nlink == 0 || held.st_uid != ::geteuid() ||
-        !readRecord(record + "/" + kRecordName, &entries)) {
+    if (::flock(lock, LOCK_EX | LOCK_NB) != 0 || ::fstat(lock, &held) != 0 || held.st_nlink == 0 ||
+        held.st_uid != ::geteuid() || !readRecord(record + "/" + kRecordName, &entries)) {
         ::close(lock);
         return 0;
     }
@@ -368,7 +374,7 @@ int sweepRecord(const std::string& record, const struct stat* target, const std:
         const bool take = target != nullptr && entry.kind == kind &&
                           ::stat(parentOf(entry.path).c_str(), &parent) == 0 &&
                           parent.st_dev == target->st_dev && parent.st_ino == target->st_ino;
-        switch (settle(entry, take)) {
+        switch (settle(entry, take, before)) {
             case Outcome::Keep:
                 kept.push_back(entry);
                 break;
@@ -431,7 +437,8 @@ bool removeMade(const std::string& path) {
 }
 
 int removeAbandoned(const std::string& folder, const std::string& kind,
-                    const std::function<void(const std::string& path)>& removed) {
+                    const std::function<void(const std::string& path)>& removed,
+                    const std::function<void(const std::string& path)>& beforeRemoving) {
     struct stat target {};
     const bool there = ::stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
     const std::string tmp = temporaryFolder();
@@ -449,10 +456,10 @@ int removeAbandoned(const std::string& folder, const std::string& kind,
     int count = 0;
     for (const std::string& record : records) {
         if (record != own) {
-            count += sweepRecord(record, there ? &target : nullptr, kind, removed);
+            count += sweepRecord(record, there ? &target : nullptr, kind, beforeRemoving, removed);
         }
     }
     return count;
 }
 
-}  // namespace enginecommon
+}  // namespace TarvoBased

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
-namespace enginecommon {
+namespace TarvoBased {
 namespace {
 
 bool identifyAt(int folder, const char* path, int flags, FileIdentity* identity) {
@@ -36,4 +36,4 @@ bool identify(int fd, FileIdentity* identity) {
     return identifyAt(fd, "", AT_EMPTY_PATH, identity);
 }
 
-}  // namespace enginecommon
+}  // namespace TarvoBased

@@ -10,13 +10,13 @@
 #include <cstdint>
 #include <string>
 
-namespace enginecommon {
+namespace TarvoBased {
 
 struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
-    mode_t type = 0;     // the S_IFMT bits
-    int64_t birth = 0;   // nanoseconds since 1970; 0: not known
+    mode_t type = 0;    // the S_IFMT bits
+    int64_t birth = 0;  // nanoseconds since 1970; 0: not known
 
     // The same file or folder (a birth time known on one side only does not
     // count against it).
@@ -29,4 +29,4 @@ bool identify(const std::string& path, FileIdentity* identity);
 // The identity of the file fd is open on.
 bool identify(int fd, FileIdentity* identity);
 
-}  // namespace enginecommon
+}  // namespace TarvoBased
