@@ -1,5 +1,7 @@
 // The library files: loading the three sources into the node manager's lists
 // and writing the user's two files back.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 
 #include "CAppSettings.h"
 #include "profileConfig.h"
@@ -27,24 +30,34 @@ bool excludedHere(const TiXmlElement* element, int brandKind) {
     return brand != 0 && brand != brandKind;
 }
 
-// Writes document to path through a temporary file beside it, so that a
-// failed write never leaves a half file in place of the old one.
+// Writes document to path through a temporary file of its own made beside
+// it, so that a failed write never leaves a half file in place of the old
+// one, and no other file is written over or removed on the way.
 void saveReplacing(CXMLDocument& document, const QString& path) {
-    const QString temporary = path + QStringLiteral(".tmp");
-    const QByteArray from = QFile::encodeName(temporary);
     const QByteArray to = QFile::encodeName(path);
-    if (!document.SaveFile(temporary)) {
-        std::remove(from.constData());
+    QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
+    temporary.setAutoRemove(true);
+    if (!temporary.open()) {
         TARVO_THROW(ERR_SYSTEM_CALL,
                     ("file_write error, filename = " + to + ": cannot be written").constData());
     }
+    temporary.close();
+    if (!document.SaveFile(temporary.fileName())) {
+        TARVO_THROW(ERR_SYSTEM_CALL,
+                    ("file_write error, filename = " + to + ": cannot be written").constData());
+    }
+    const QByteArray from = QFile::encodeName(temporary.fileName());
+    // Readable like any file the user makes, not only by its owner.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(from.constData(), 0666 & ~mask);
     if (std::rename(from.constData(), to.constData()) != 0) {
         const int error = errno;
-        std::remove(from.constData());
         TARVO_THROW(ERR_SYSTEM_CALL, ("file_write error, filename = " + to +
                                       ": Win32 error code: " + QByteArray::number(error))
                                          .constData());
     }
+    temporary.setAutoRemove(false);
 }
 
 QByteArray libraryProblemText(const ProfileConfig::FileProblem& problem) {

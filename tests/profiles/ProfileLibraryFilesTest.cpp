@@ -477,7 +477,15 @@ TEST(ProfileLibraryFiles, SavedFilesHoldTheListsAndReloadTheSame) {
     f.link(10001003)->flags &= ~pfSkip;  // the library hides it, the user shows it
     f.category(103)->flags &= ~pfSkip;
     f.link(20001)->flags |= pfSkip;
+    // Files of the user's beside them, named as a temporary of theirs could
+    // be, are neither written over nor removed.
+    for (const char* name : {"custom.xml.tmp", "profile_config.xml.tmp"}) {
+        f.writeUser(name, "the user's own");
+    }
     ASSERT_TRUE(f.config().saveConfig()) << lastErrorMessage();
+    for (const char* name : {"custom.xml.tmp", "profile_config.xml.tmp"}) {
+        EXPECT_EQ(readFile(f.userFile(name)), "the user's own") << name;
+    }
 
     const std::string custom = readFile(f.userFile("custom.xml"));
     EXPECT_TRUE(contains(custom,
