@@ -63,7 +63,9 @@ void CAppSettings::readConfigFile(const QString& requested) {
     const QString keyPath = getSecretKeyPath(language);
     const QString xmlPath = getApplicationDirAppconfigPath(language);
 
-    QFile::remove(getPlainAppConfigPath());
+    // Nothing of this program writes a plain copy of the configuration into
+    // the temporary folder, so a file found under that name there is
+    // somebody else's: it is left alone.
 
     QFile keyFile(keyPath);
     if (!keyFile.open(QIODevice::ReadOnly)) {

@@ -383,7 +383,8 @@ TEST(AppConfig, ReadingMovesTheRunLogIntoThePerUserFolderOnce) {
     EXPECT_EQ(destination.toStdString(), settings.GetRunLogPath());
     EXPECT_EQ(QByteArray("early lines\n"), readAll(destination));
     EXPECT_FALSE(QFile::exists(tempLog));
-    EXPECT_FALSE(QFile::exists(plainCopy));
+    // Not of this program's making: it stays.
+    EXPECT_EQ(QByteArray("stale"), readAll(plainCopy));
 
     ConfigFixture::writeFile(destination, "more lines\n");
     ASSERT_TRUE(settings.ReadAppConfig(QString()));
