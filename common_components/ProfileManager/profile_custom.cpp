@@ -85,6 +85,20 @@ int ProfileNodeManager::newLinkID(const int& flags) {
                 taken.insert(link.ID);
             }
         }
+        if (flags & pfCustom) {
+            // A profile file no link names (the user's, or one a run left
+            // behind) keeps its name too: a new profile is never saved over
+            // it, nor is it removed when that profile cannot be kept.
+            const QStringList names = QDir(m_config->getCustomDir())
+                                          .entryList({QStringLiteral("*.xml")}, QDir::Files);
+            for (const QString& name : names) {
+                bool number = false;
+                const int id = name.chopped(4).toInt(&number);
+                if (number && id >= base && id < base + kRangeSize && profileFileName(id) == name) {
+                    taken.insert(id);
+                }
+            }
+        }
         if (static_cast<int>(taken.size()) >= kRangeSize) {
             TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
         }

@@ -250,10 +250,13 @@ TEST_F(CustomRecent, NewLinkIds) {
     EXPECT_EQ(code, ERR_UNEXPECTED);
 
     // A full range is reported instead of searched for ever; the last free ID
-    // of a nearly full one is found.
+    // of a nearly full one is found. A profile file no link names holds its
+    // ID too: a new profile is never saved over it.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(f.userFile("custom"))));
+    f.writeUser("custom/14322.xml", "the user's own");
     CatData* customCategory = f.category(10000);
     for (int id = 10000; id < 20000; ++id) {
-        if (id == 14321) {
+        if (id == 14321 || id == 14322) {
             continue;
         }
         LnkData l;
