@@ -15,7 +15,6 @@
 // QT_QPA_PLATFORM says otherwise; an unexpected message box closes itself.
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -31,7 +30,6 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 
 constexpr int kFileCount = 500;
 constexpr int kRounds = 3;
@@ -51,10 +49,15 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string folder = fs::temp_directory_path() / "import_window_bench_media";
-    fs::create_directories(folder);
+    // A folder of this run's own: the end removes it and nothing else.
+    const std::string folder = BenchKit::makeFolder("import_window_bench");
+    if (folder.empty()) {
+        std::perror("mkdtemp");
+        return 1;
+    }
     const std::vector<std::string> files = ImportSamples::make(folder, kFileCount);
     if (files.empty()) {
+        BenchKit::removeFolder(folder);
         return 1;
     }
     QStringList paths;
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
         CreateAVManager(QCoreApplication::applicationDirPath().toUtf8().constData(), 0);
     if (manager == nullptr) {
         std::fprintf(stderr, "CreateAVManager failed: %s\n", GetTarvoException()->GetMessage());
+        BenchKit::removeFolder(folder);
         return 1;
     }
     int status = 0;
@@ -107,6 +111,6 @@ int main(int argc, char** argv) {
     }
     manager->ReleaseUselessImporters();
     manager->Free();
-    fs::remove_all(folder);
+    BenchKit::removeFolder(folder);
     return status;
 }
