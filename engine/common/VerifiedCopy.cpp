@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "AbandonedEntries.h"
+#include "FileIdentity.h"
 #include "EngineError.h"
 #include "HiddenNames.h"
 #include "LibraryLog.h"
@@ -136,8 +137,9 @@ void writeAll(int fd, const uint8_t* data, std::size_t size, const std::string& 
 
 // Makes the partial folder partial, noted as this process's own work so
 // that a sweep removes it should the process end before it does; when a
-// folder not of this copy has the name, partial + "-<n>" instead. Its path.
-fs::path makePartialFolder(const fs::path& partial) {
+// folder not of this copy has the name, partial + "-<n>" instead. Its path;
+// *identity is told the folder's.
+fs::path makePartialFolder(const fs::path& partial, TarvoBased::FileIdentity* identity) {
     std::error_code error;
     fs::create_directories(partial.parent_path(), error);
     fs::path made = partial;
@@ -147,12 +149,25 @@ fs::path makePartialFolder(const fs::path& partial) {
         }
         made = partial.string() + "-" + std::to_string(n);
     }
+    TarvoBased::identify(made.string(), identity);
     if (!noteMade(made.string(), kCopyKind)) {
         writeLog("engine", 1,
                  "Cannot note the unfinished copy " + quoted(made.string()) +
                      ": should the program be killed, it stays behind");
     }
     return made;
+}
+
+// Removes the partial folder of a copy that failed or was stopped: the
+// folder noted, or, when it could not be noted, the folder made while its
+// name still leads to it.
+void discardPartialFolder(const fs::path& partial, const TarvoBased::FileIdentity& made) {
+    TarvoBased::FileIdentity now;
+    if (!removeMade(partial.string()) && TarvoBased::identify(partial.string(), &now) &&
+        now.same(made)) {
+        std::error_code error;
+        fs::remove_all(partial, error);
+    }
 }
 
 // Gives the partial folder its final name, never onto something that
@@ -550,8 +565,9 @@ std::vector<std::string> copyVerified(
         hiddenName(parent, target.filename().string(), kPartialTail + std::to_string(::getpid()));
     const PartialClaim claim(partial, destination);
     bool made = false;
+    TarvoBased::FileIdentity identity;
     try {
-        partial = makePartialFolder(partial);
+        partial = makePartialFolder(partial, &identity);
         made = true;
         Copier copier(control, total);
         std::vector<CopiedFile> copied(files.size());
@@ -569,12 +585,7 @@ std::vector<std::string> copyVerified(
         }
         judgeAgainstSources(partial, destination, files, copied, copier);
         if (judge) {
-            try {
-                judge(partial.string());
-            } catch (const EngineError& e) {
-                // The copy is named as the user knows it, not by its hidden folder.
-                throw EngineError(e.code(), renamedIn(e.what(), partial.string(), destination));
-            }
+            judge(partial.string());
         }
         if (const int failed = commitPartialFolder(partial, destination)) {
             if (failed == EEXIST || failed == ENOTEMPTY) {
@@ -591,14 +602,18 @@ std::vector<std::string> copyVerified(
         // that could not be made failed for the reason the error gives.
         const std::string vanished =
             vanishedFolder(parent, made ? partial : fs::path(), destination);
-        removeMade(partial.string());
+        if (made) {
+            discardPartialFolder(partial, identity);
+        }
         if (!vanished.empty()) {
             throw EngineError(ERR_SYSTEM_CALL, vanished);
         }
         // The copy is named as the user knows it, not by its hidden folder.
         throw EngineError(e.code(), renamedIn(e.what(), partial.string(), destination));
     } catch (...) {
-        removeMade(partial.string());
+        if (made) {
+            discardPartialFolder(partial, identity);
+        }
         throw;
     }
     std::vector<std::string> written;
