@@ -226,6 +226,22 @@ int rename_without_replace(const std::string& source, const std::string& destina
     return error;
 }
 
+mode_t creation_mask() {
+    mode_t mask = 022;
+    if (FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value);
+                break;
+            }
+        }
+        std::fclose(f);
+    }
+    return mask;
+}
+
 bool move_file(const std::string& source, const std::string& destination) {
     return TARVO_BOUNDARY(false, [&]() -> bool {
         const int error = rename_without_replace(source, destination);

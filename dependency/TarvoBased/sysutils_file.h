@@ -10,6 +10,8 @@
 // handle shared between threads is the callers' affair.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -72,5 +74,9 @@ bool move_file(const std::string& source, const std::string& destination);
 // atomically a file is linked and unlinked, and a folder is renamed after a
 // look at destination (a narrow race).
 int rename_without_replace(const std::string& source, const std::string& destination);
+
+// The process's file creation mask, read without changing it (umask()
+// would, for every thread at once); the usual 022 when it cannot be read.
+mode_t creation_mask();
 
 }  // namespace TarvoBased

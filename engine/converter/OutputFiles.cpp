@@ -42,24 +42,6 @@ std::string nameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The process's file creation mask, read without changing it (umask()
-// would, for every thread at once); the usual 022 when it cannot be read.
-mode_t creationMask() {
-    mode_t mask = 022;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (std::fgets(line, sizeof line, f)) {
-            unsigned value = 0;
-            if (std::sscanf(line, "Umask: %o", &value) == 1) {
-                mask = static_cast<mode_t>(value);
-                break;
-            }
-        }
-        std::fclose(f);
-    }
-    return mask;
-}
-
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -122,6 +104,15 @@ int replaceOnly(const std::string& from, const std::string& to, const Replaceabl
 
 }  // namespace
 
+bool nameAvailable(const std::string& path, const ReplaceableFiles& replaceable) {
+    TarvoBased::FileIdentity there;
+    if (!TarvoBased::identify(path, &there)) {
+        return errno == ENOENT;
+    }
+    const ReplaceableFile* old = replaceableAt(replaceable, path);
+    return old != nullptr && there.same(old->file);
+}
+
 ReplaceableFiles filesInPlace(const std::string& finalPath) {
     ReplaceableFiles files;
     ReplaceableFile file;
@@ -157,10 +148,12 @@ std::string nextOutputName(const std::string& path) {
     return prefix + enginecommon::fitName(stem, limit > fixed ? limit - fixed : 1) + counted + ext;
 }
 
-TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(finalPath) {
+TemporaryOutput::TemporaryOutput(const std::string& finalPath, bool sweep) : finalPath_(finalPath) {
     refuseFolderName(finalPath);
     const std::string folder = folderOf(finalPath);
-    removeStaleTemporaries(folder);
+    if (sweep) {
+        removeStaleTemporaries(folder);
+    }
     // A final name near the file system's limit gets a shortened stem
     // here: the temporary name must fit wherever the final one does.
     const std::string pattern =
@@ -175,7 +168,7 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath) : finalPath_(fina
     }
     // mkostemps makes the file private; the output gets the permissions any
     // new file of the user gets.
-    (void)::fchmod(fd, 0666 & ~creationMask());
+    (void)::fchmod(fd, 0666 & ~TarvoBased::creation_mask());
     if (!TarvoBased::identify(fd, &made_)) {
         const int e = errno;
         ::close(fd);

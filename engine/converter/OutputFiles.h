@@ -33,6 +33,10 @@ using ReplaceableFiles = std::vector<ReplaceableFile>;
 // replace.
 ReplaceableFiles filesInPlace(const std::string& finalPath);
 
+// Whether an output may take path now: nothing is there, or the very file
+// replaceable names for it.
+bool nameAvailable(const std::string& path, const ReplaceableFiles& replaceable);
+
 // The name the Rename rule gives an output after path when something is at
 // path: "<stem>(<n+1>).<ext>" when path's stem ends in "(<n>)", else
 // "<stem>(0).<ext>"; the stem shortened (on whole UTF-8 characters) where
@@ -44,13 +48,13 @@ constexpr int kOutputNameTries = 1000;
 
 class TemporaryOutput {
 public:
-    // Removes the stale temporary files of the folder (removeStaleTemporaries),
-    // then creates an empty file ".<name>.<random>.part" beside finalPath and
-    // notes it as this process's own (<name> shortened when the whole would
-    // not fit the folder's limit on a name's length). Throws outputError() (a
+    // Removes the stale temporary files of the folder (removeStaleTemporaries;
+    // not when sweep is false: the later parts of one output), then creates an empty file
+    // ".<name>.<random>.part" beside finalPath and notes it as this process's own (<name> shortened
+    // when the whole would not fit the folder's limit on a name's length). Throws outputError() (a
     // full disk is DiskFull) when the folder is not writable,
     // refuseFolderName's error when finalPath is a folder.
-    explicit TemporaryOutput(const std::string& finalPath);
+    explicit TemporaryOutput(const std::string& finalPath, bool sweep = true);
     // Removes the temporary file unless it was committed.
     ~TemporaryOutput();
     TemporaryOutput(const TemporaryOutput&) = delete;

@@ -157,7 +157,8 @@ void SizeSplitter::writeSegment(std::vector<Held>& segment, double start) {
 
 void SizeSplitter::startPart(double origin) {
     const int n = static_cast<int>(files_.size()) + 1;
-    files_.push_back(std::make_unique<TemporaryOutput>(partPath(finalPath_, n)));
+    // The folder was swept for the first part.
+    files_.push_back(std::make_unique<TemporaryOutput>(partPath(finalPath_, n), n == 1));
     writer_ = std::make_unique<Writer>(files_.back()->path(), files_.back()->finalPath(), format_);
     writer_->open(streams_);
     partOrigin_ = origin;
@@ -212,7 +213,12 @@ void SizeSplitter::commit(const ReplaceableFiles& replaceable) {
     const std::string asked = finalPath_;
     for (int tries = 1;; ++tries) {
         std::vector<TemporaryOutput*> committed;
+        // A series whose names are not all to be had is not begun: a file
+        // one part would replace stays when another part's name is taken.
         bool clash = false;
+        for (std::size_t k = 0; k < files_.size() && !clash; ++k) {
+            clash = !nameAvailable(partPath(finalPath_, static_cast<int>(k) + 1), replaceable);
+        }
         try {
             for (std::size_t k = 0; k < files_.size() && !clash; ++k) {
                 files_[k]->setFinalPath(partPath(finalPath_, static_cast<int>(k) + 1));

@@ -139,26 +139,37 @@ TEST(OutputCommit, ReplacesOnlyTheFileGivenUpAndElseTakesTheNextFreeName) {
 }
 
 // The parts of a size split keep one name: where the name of one of them
-// is taken, the whole series takes the next free name and the file in the
-// way stays; the task tells the name it wrote.
+// is taken, the whole series takes the next free name and the task tells
+// the name it wrote. What was at the old names stays, also a part the
+// Overwrite rule gave up (a series is not begun where it cannot be ended).
 TEST(OutputCommit, APartsNameTakenMovesTheWholeSeries) {
     ASSERT_FALSE(TestClips::longClip().empty());
-    TestSupport::TempDir out;
-    const std::string users = out.write("movie_Part2.mkv", "the user's");
-    ConvertJob job;
-    job.inputPath = TestClips::longClip();
-    job.outputPath = out.file("movie.mkv");
-    job.videoMode = job.audioMode = StreamMode::Copy;
-    job.maxBytesPerFile = MediaProbe::fileSize(TestClips::longClip()) / 2;
-    Pipeline pipeline(job);
-    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
-    EXPECT_EQ(pipeline.outputPath(), out.file("movie(0).mkv"));
-    const std::vector<std::string> parts = pipeline.outputFiles();
-    ASSERT_GE(parts.size(), 2u);
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        EXPECT_EQ(nameOf(parts[i]), "movie(0)_Part" + std::to_string(i + 1) + ".mkv");
-        EXPECT_TRUE(MediaProbe::probe(parts[i]).readable) << parts[i];
+    for (const bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite ? "the first part's file given up" : "nothing given up");
+        TestSupport::TempDir out;
+        const std::string first = out.write("movie_Part1.mkv", "the user's first");
+        ConvertJob job;
+        if (overwrite) {
+            job.replaceable = filesInPlace(out.file("movie.mkv"));
+            ASSERT_EQ(job.replaceable.size(), 1u);
+        }
+        // Taken after the task was given its files.
+        const std::string second = out.write("movie_Part2.mkv", "the user's");
+        job.inputPath = TestClips::longClip();
+        job.outputPath = out.file("movie.mkv");
+        job.videoMode = job.audioMode = StreamMode::Copy;
+        job.maxBytesPerFile = MediaProbe::fileSize(TestClips::longClip()) / 2;
+        Pipeline pipeline(job);
+        ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+        EXPECT_EQ(pipeline.outputPath(), out.file("movie(0).mkv"));
+        const std::vector<std::string> parts = pipeline.outputFiles();
+        ASSERT_GE(parts.size(), 2u);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_EQ(nameOf(parts[i]), "movie(0)_Part" + std::to_string(i + 1) + ".mkv");
+            EXPECT_TRUE(MediaProbe::probe(parts[i]).readable) << parts[i];
+        }
+        EXPECT_EQ(TestSupport::readFile(first), "the user's first");
+        EXPECT_EQ(TestSupport::readFile(second), "the user's");
+        EXPECT_EQ(MediaProbe::listFolder(out.path()).size(), parts.size() + 2);
     }
-    EXPECT_EQ(TestSupport::readFile(users), "the user's");
-    EXPECT_EQ(MediaProbe::listFolder(out.path()).size(), parts.size() + 1);
 }
