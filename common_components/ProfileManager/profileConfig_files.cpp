@@ -36,7 +36,6 @@ bool excludedHere(const TiXmlElement* element, int brandKind) {
 void saveReplacing(CXMLDocument& document, const QString& path) {
     const QByteArray to = QFile::encodeName(path);
     QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(true);
     if (!temporary.open()) {
         TARVO_THROW(ERR_SYSTEM_CALL,
                     ("file_write error, filename = " + to + ": cannot be written").constData());
@@ -48,9 +47,7 @@ void saveReplacing(CXMLDocument& document, const QString& path) {
     }
     const QByteArray from = QFile::encodeName(temporary.fileName());
     // Readable like any file the user makes, not only by its owner.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(from.constData(), 0666 & ~mask);
+    ::chmod(from.constData(), 0666 & ~TarvoBased::creation_mask());
     if (std::rename(from.constData(), to.constData()) != 0) {
         const int error = errno;
         TARVO_THROW(ERR_SYSTEM_CALL, ("file_write error, filename = " + to +

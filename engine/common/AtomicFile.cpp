@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "sysutils_file.h"
+
 namespace enginecommon {
 
 int WriteFileAtomically(const std::string& path, const std::function<bool(FILE*)>& write,
@@ -24,9 +26,7 @@ int WriteFileAtomically(const std::string& path, const std::function<bool(FILE*)
         return error;
     }
     // Readable like any file the user makes, not only by its owner.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+    ::fchmod(fd, 0666 & ~TarvoBased::creation_mask());
 
     errno = 0;
     bool written = false;
