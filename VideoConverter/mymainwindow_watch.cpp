@@ -114,16 +114,16 @@ void MyMainWindow::foundWatchFileOrDirChange(const QString& path) {
 
 void MyMainWindow::removeVanishedSourceTasks(const QString& path) {
     // The path is watched once: of several tasks imported from it, the
-    // first goes and the others stay.
+    // first imported (of those this window still owns) goes and the others
+    // stay.
     TaskItem* item = nullptr;
-    for (auto it = m_itemSourcePaths.cbegin(); it != m_itemSourcePaths.cend(); ++it) {
-        if (it.value() == path && it.key() != nullptr) {
-            item = it.key();
+    for (TaskItem* task : qAsConst(m_taskItems)) {
+        if (task != nullptr && m_itemSourcePaths.value(task) == path) {
+            item = task;
             break;
         }
     }
-    // Only a task this window still owns.
-    if (item == nullptr || !m_taskItems.contains(item)) {
+    if (item == nullptr) {
         return;
     }
     const bool selectionWasSet = m_pSelectedItem != nullptr;
