@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -321,38 +320,17 @@ std::string temporaryFolder() {
     return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
-namespace {
-
-// The folders makeFolder made and removeFolder has not removed yet, with
-// the descriptor holding each one's lock.
-std::map<std::string, int> g_heldFolders;
-
-}  // namespace
-
 std::string makeFolder(const char* prefix) {
     std::string name = temporaryFolder() + "/" + prefix + "-XXXXXX";
     if (mkdtemp(name.data()) == nullptr) {
         return std::string();
     }
-    // Not passed to the programs the run starts: the lock ends with the run
-    // and the children it forked.
-    const int fd = open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        flock(fd, LOCK_EX);
-        g_heldFolders[name] = fd;
-    }
     return name;
 }
 
 void removeFolder(const std::string& folder) {
-    if (folder.empty()) {
-        return;
-    }
-    shell("rm -rf " + quote(folder));
-    const auto held = g_heldFolders.find(folder);
-    if (held != g_heldFolders.end()) {
-        close(held->second);
-        g_heldFolders.erase(held);
+    if (!folder.empty()) {
+        shell("rm -rf " + quote(folder));
     }
 }
 

@@ -101,9 +101,8 @@ double median(std::vector<double> values);
 std::string temporaryFolder();
 
 // A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure;
-// removeFolder deletes it. It is held locked (flock) from its making until
-// removeFolder or the end of the process and of the children it forked.
-// (AbandonedFolders.h notes it, for the run after a kill to remove.)
+// removeFolder deletes it. (AbandonedFolders.h notes it, for the run after
+// a kill to remove.)
 std::string makeFolder(const char* prefix);
 void removeFolder(const std::string& folder);
 

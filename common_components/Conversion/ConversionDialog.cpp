@@ -270,9 +270,12 @@ void ConversionDialog::OnUpdate() {
 void ConversionDialog::tellOtherOutputNames() {
     for (int row = 0; row < model->count(); ++row) {
         ConversionItem* item = model->itemAt(row);
+        if (item->otherNameTold) {
+            continue;
+        }
         // Before its task finished, a row's output path is its destination.
         const QString written = item->outputPath();
-        if (item->otherNameTold || written == item->destination) {
+        if (written == item->destination) {
             continue;
         }
         item->otherNameTold = true;

@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include <QFileInfo>
-
 void ConversionItem::keepFinalInfo() {
     if (taskInfo == nullptr || keepsFinalInfo()) {
         return;
@@ -73,5 +71,5 @@ QString ConversionItem::outputPath() const {
 
 QString ConversionItem::shownName() const {
     const QString written = writtenPath(taskInfo);
-    return written.isEmpty() ? outputName : QFileInfo(written).fileName();
+    return written.isEmpty() ? outputName : written.mid(written.lastIndexOf(QLatin1Char('/')) + 1);
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileIdentity.h"
+#include "sysutils_path.h"
 
 namespace TarvoBased {
 namespace {
@@ -143,15 +144,6 @@ bool readRecord(const std::string& path, std::vector<Entry>* entries) {
     return ok;
 }
 
-std::string temporaryFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
 std::string absolutePath(const std::string& path) {
     std::error_code error;
     const fs::path full = fs::absolute(path, error);
@@ -256,7 +248,7 @@ private:
     // The lock is in place before it has its name: a sweep that finds the
     // name finds it held.
     bool make() {
-        std::string pattern = temporaryFolder() + "/" + kRecordPrefix + "XXXXXX";
+        std::string pattern = temporary_folder() + "/" + kRecordPrefix + "XXXXXX";
         if (::mkdtemp(pattern.data()) == nullptr) {
             return false;
         }
@@ -441,7 +433,7 @@ int removeAbandoned(const std::string& folder, const std::string& kind,
                     const std::function<void(const std::string& path)>& beforeRemoving) {
     struct stat target {};
     const bool there = ::stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
-    const std::string tmp = temporaryFolder();
+    const std::string tmp = temporary_folder();
     std::vector<std::string> records;
     if (DIR* dir = ::opendir(tmp.c_str())) {
         while (const dirent* entry = ::readdir(dir)) {

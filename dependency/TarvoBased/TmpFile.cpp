@@ -9,15 +9,6 @@
 
 namespace TarvoBased {
 
-namespace {
-
-std::string temporary_folder() {
-    const char* folder = std::getenv("TMPDIR");
-    return folder && *folder ? folder : "/tmp";
-}
-
-}  // namespace
-
 CTmpFile::CTmpFile(const char* suffix, const char* fileName) {
     m_name = CreateTempName(std::string(), suffix ? suffix : "");
     if (!fileName) {

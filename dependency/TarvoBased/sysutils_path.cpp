@@ -1,6 +1,7 @@
 #include "sysutils_path.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 #include <sys/stat.h>
@@ -243,6 +244,15 @@ std::string format_exception_text(const ITarvoException* error, const char* form
     std::snprintf(&text[0], text.size(), format, name.c_str(), line, message.c_str());
     text.resize(static_cast<size_t>(length));
     return text;
+}
+
+std::string temporary_folder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
 }
 
 }  // namespace TarvoBased

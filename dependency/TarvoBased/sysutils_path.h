@@ -57,6 +57,10 @@ std::string change_file_ext(const std::string& path, const std::string& ext);
 // ends with one ("" gives "/").
 std::string append_path_delimiter(const std::string& path);
 
+// The temporary folder: $TMPDIR when set and not empty, else "/tmp";
+// without a final slash.
+std::string temporary_folder();
+
 // path = append_path_delimiter(path) + name, then once more
 // append_path_delimiter when trailing is true. Returns path.
 std::string& append_path(std::string& path, const std::string& name, bool trailing);

@@ -11,26 +11,26 @@ namespace kovrane {
 
 namespace {
 
-// Whether the sound lacks most of the stretch from..to as well.
-bool soundLacks(const StreamGaps* sound, double from, double to) {
-    if (sound == nullptr) {
-        return false;
-    }
+// How much of from..to the sound's gaps cover.
+double gapSeconds(const StreamGaps& sound, double from, double to) {
     double missing = 0;
-    for (const StreamGaps::Gap& gap : sound->gaps()) {
+    for (const StreamGaps::Gap& gap : sound.gaps()) {
         missing += std::max(0.0, std::min(to, gap.to) - std::max(from, gap.from));
     }
-    return missing >= (to - from) / 2;
+    return missing;
+}
+
+// Whether the sound lacks most of the stretch from..to as well.
+bool soundLacks(const StreamGaps* sound, double from, double to) {
+    return sound != nullptr && gapSeconds(*sound, from, to) >= (to - from) / 2;
 }
 
 // Whether the sound lacks most of the stretch from..to, the time after its
 // last frame counted.
 bool soundLacksFrom(const StreamGaps& sound, double from, double to) {
-    double missing = sound.started() ? std::max(0.0, to - std::max(from, sound.end())) : to - from;
-    for (const StreamGaps::Gap& gap : sound.gaps()) {
-        missing += std::max(0.0, std::min(to, gap.to) - std::max(from, gap.from));
-    }
-    return missing >= (to - from) / 2;
+    const double after =
+        sound.started() ? std::max(0.0, to - std::max(from, sound.end())) : to - from;
+    return after + gapSeconds(sound, from, to) >= (to - from) / 2;
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "CXMLDocument.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -49,7 +50,7 @@ bool onlyWhiteSpace(FILE* file) {
             continue;
         }
         start = false;
-        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') {
+        if (std::isspace(c) == 0) {
             return false;
         }
     }
