@@ -296,6 +296,7 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
         }
         const QString destination = task->GetTaskDstName();
         m_destinationMap.insert(destination, task);
+        const QString written = task->GetWrittenOutputPath();
         const bool added = video != nullptr ? AddConverterVideoTask(video, merge)
                            : dvd != nullptr ? AddConverterDVDTask(dvd, merge)
                                             : AddConverterBDTask(bd, merge);
@@ -303,6 +304,9 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
             addedAny = true;
         } else {
             m_destinationMap.remove(destination, task);
+            // Nothing was handed over: the task keeps the names it had.
+            task->SetWrittenOutputPath(written);
+            task->SetTaskDstName(destination);
         }
     }
     // A merged timeline whose last task was passed over still has to reach
