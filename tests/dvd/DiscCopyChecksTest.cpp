@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -76,9 +78,18 @@ TEST(DiscCopyChecks, ACopyChangedByAnotherProgramWhileItIsMadeIsNotKept) {
          "/VIDEO_TS/VTS_01_0.IFO\" of the copy was replaced by another program while the copy was "
          "made: it is no plain file now"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string destination = dir.file(c.name);
+    // The last case again where no record of the copy's folder can be kept
+    // (no temporary folder): the failed copy's folder goes all the same.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string oldTmp = tmp != nullptr ? tmp : "";
+    for (std::size_t k = 0; k <= std::size(cases); ++k) {
+        const bool unnoted = k == std::size(cases);
+        const Case& c = cases[unnoted ? k - 1 : k];
+        SCOPED_TRACE(c.name + (unnoted ? ", not noted" : ""));
+        if (unnoted) {
+            ::setenv("TMPDIR", dir.file("no such folder").c_str(), 1);
+        }
+        const std::string destination = dir.file(c.name + (unnoted ? " again" : ""));
         int tampered = 0;
         enginedvd::DiscCopyControl control;
         control.written = [&](const std::string& path) {
@@ -94,6 +105,11 @@ TEST(DiscCopyChecks, ACopyChangedByAnotherProgramWhileItIsMadeIsNotKept) {
         EXPECT_NE(end.reason.find("\"" + destination + c.says), std::string::npos) << end.reason;
         EXPECT_NE(end.reason.find("; the copy is not kept"), std::string::npos) << end.reason;
         EXPECT_FALSE(fs::exists(destination));
+    }
+    if (tmp != nullptr) {
+        ::setenv("TMPDIR", oldTmp.c_str(), 1);
+    } else {
+        ::unsetenv("TMPDIR");
     }
     // No copy and no partial folder is left.
     EXPECT_TRUE(namesIn(dir.path()).empty());
