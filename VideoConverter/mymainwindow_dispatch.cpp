@@ -304,9 +304,12 @@ MyMainWindow::DispatchEnd MyMainWindow::dispatchCheckedTasks() {
             addedAny = true;
         } else {
             m_destinationMap.remove(destination, task);
-            // Nothing was handed over: the task keeps the names it had.
-            task->SetWrittenOutputPath(written);
-            task->SetTaskDstName(destination);
+            // Nothing was handed over: the task keeps the names it had
+            // (unless it left the list while it was being added).
+            if (collectTaskItems(true).contains(task)) {
+                task->SetWrittenOutputPath(written);
+                task->SetTaskDstName(destination);
+            }
         }
     }
     // A merged timeline whose last task was passed over still has to reach
