@@ -1,8 +1,9 @@
 // The video editor dialog over the scripted player: the keys (Space does
-// nothing, Left/Right mirror, Up/Down flip, Escape cancels), the crop
-// fields' limits and the ratio lock, the trim bar's handles kept in order,
-// the output preview drawing a presented picture cropped, flipped and
-// placed as Fit and Stretch ask, and the preview sound's volume.
+// nothing, Left/Right mirror, Up/Down flip, Escape cancels), the effect
+// list's width, the crop fields' limits and the ratio lock, the trim bar's
+// handles kept in order, the output preview drawing a presented picture
+// cropped, flipped and placed as Fit and Stretch ask, and the preview
+// sound's volume.
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
@@ -91,6 +92,19 @@ private slots:
         const VideoEditorDialog::EffectValues v = m_editor->GetEffect();
         QCOMPARE(v.mirror, state == 1);
         QCOMPARE(v.vertical, state == 5);
+    }
+
+    // The effect list takes the width its row gives it: its size hint is
+    // that of its minimum contents length, whatever its entries hold.
+    void effectListIsSizedByItsMinimumContentsLength() {
+        QComboBox* effects = m_editor->form()->effectComboBox;
+        QCOMPARE(effects->sizeAdjustPolicy(),
+                 QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        const QSize hint = effects->sizeHint();
+        effects->addItem(QString(60, QLatin1Char('W')));
+        QCOMPARE(effects->sizeHint(), hint);
+        effects->removeItem(effects->count() - 1);
+        QCOMPARE(effects->count(), 7);
     }
 
     // Arrows pressed while typing in a field stay with the field: the

@@ -391,9 +391,7 @@ QWidget* MyVideoEditorDialogClass::buildEffectPage() {
     btnEffect = toolButton(widget_2, "btnEffect");
     effectComboBox = named<QComboBox>(widget_2, "effectComboBox");
     effectComboBox->setFocusPolicy(Qt::NoFocus);
-    // As wide as its longest entry in the interface language: the narrow
-    // column of the group would otherwise cut the chosen effect away.
-    effectComboBox->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    effectComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     effectRow->addWidget(btnEffect);
     effectRow->addWidget(effectComboBox, 1);
     select->addWidget(widget_2);
