@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QTemporaryDir>
@@ -293,8 +294,9 @@ private slots:
         QCOMPARE(p.pane.lastSnapshotPath(), folder.filePath(QStringLiteral("b_%1.jpg").arg(n + 3)));
     }
 
-    // A snapshot that could not be written makes no sound and says why.
-    void failedSnapshotSaysSo() {
+    // A snapshot that could not be written makes no sound and shows no
+    // box; why goes to the run log.
+    void failedSnapshotIsOnlyLogged() {
         QTemporaryDir folder;
         const QString blocker = folder.filePath(QStringLiteral("file"));
         QFile file(blocker);
@@ -305,10 +307,19 @@ private slots:
         p.play();
         QSignalSpy noises(&p.pane, &PreviewFrame::MakeNoise);
         BoxCloser closer;
+        QTest::ignoreMessage(
+            QtWarningMsg,
+            QRegularExpression(QStringLiteral("the snapshot was not saved: the snapshot folder '%1' "
+                                              "cannot be made$")
+                                   .arg(QRegularExpression::escape(blocker + "/inside"))));
+        // A box would run its own loop within the click, where the closer
+        // takes it.
         p.button("captureButton")->click();
         QCOMPARE(noises.count(), 0);
-        QCOMPARE(closer.texts.size(), 1);
-        QVERIFY(closer.texts.first().contains(QStringLiteral("not saved")));
+        QCOMPARE(closer.texts, QStringList());
+        QVERIFY(p.pane.lastSnapshotPath().isEmpty());
+        QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                 QStringList{QStringLiteral("file")});
     }
 
     void volumeScalesTheSamples() {

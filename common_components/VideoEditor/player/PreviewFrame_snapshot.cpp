@@ -87,7 +87,7 @@ bool PreviewFrame::takeSnapshot(QString* reason) {
         m_pImageConverter != nullptr ? m_pImageConverter->Convert(current.frame) : nullptr;
     if (picture == nullptr) {
         qDebug("Capture false****");
-        *reason = tr("The picture could not be converted.", "画面无法转换。");
+        *reason = QStringLiteral("the picture could not be converted");
         return false;
     }
     if (m_bSnapshotDeinterlace && m_pDeinterlace != nullptr) {
@@ -104,11 +104,11 @@ bool PreviewFrame::takeSnapshot(QString* reason) {
     const unsigned char* pixels = picture->GetPlane(0, &lineBytes, &pitch, &lines);
     if (pixels == nullptr) {
         qDebug("[%s] Capture Pic Failed!", Q_FUNC_INFO);
-        *reason = tr("The picture could not be read.", "画面无法读取。");
+        *reason = QStringLiteral("the picture could not be read");
         return false;
     }
     if (m_strSnapshotPath.isEmpty() || !QDir().mkpath(m_strSnapshotPath)) {
-        *reason = tr("The snapshot folder '%1' cannot be made.", "无法创建截图文件夹“%1”。")
+        *reason = QStringLiteral("the snapshot folder '%1' cannot be made")
                       .arg(QDir::toNativeSeparators(m_strSnapshotPath));
         return false;
     }
@@ -127,7 +127,7 @@ bool PreviewFrame::takeSnapshot(QString* reason) {
     if (!saveFrameImage(pixels, picture->IsTopDown(), width, height, pitch,
                         path.toUtf8().constData(),
                         snapshotFormatName(m_nSnapshotFormat).toLatin1().constData())) {
-        *reason = tr("The snapshot could not be written to '%1'.", "截图无法写入“%1”。")
+        *reason = QStringLiteral("it could not be written to '%1'")
                       .arg(QDir::toNativeSeparators(path));
         return false;
     }
@@ -141,14 +141,10 @@ void PreviewFrame::on_captureButton_clicked() {
         emit MakeNoise(QStringLiteral("capture"));
         return;
     }
-    if (reason.isEmpty()) {
-        return;
+    // No sound for a snapshot that was not taken; why goes to the run log.
+    if (!reason.isEmpty()) {
+        qWarning("%s: the snapshot was not saved: %s", Q_FUNC_INFO, qUtf8Printable(reason));
     }
-    // No sound for a snapshot that was not taken; the user is told why.
-    qWarning("%s: %s", Q_FUNC_INFO, qUtf8Printable(reason));
-    Tarvo::Utililty_Qt::notifyUser(
-        tr("The snapshot was not saved. %1", "截图未保存。%1").arg(reason), QString(),
-        QMessageBox::Ok, QMessageBox::Warning, QString());
 }
 
 void PreviewFrame::on_openCaptureButton_clicked() {
