@@ -4,15 +4,17 @@
 // the same places; dragging the marked box on the output preview moves the
 // watermark by the pointer's distance times the preview's scale, clamped at
 // the picture's edge; a task whose watermark file cannot be drawn is named
-// on its page and keeps its other edits.
+// in the run log and keeps its other edits.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
@@ -103,7 +105,7 @@ private slots:
     void cleanup();
     void previewAndOutputShowBothWatermarks();
     void dragOnThePreviewMovesTheWatermark();
-    void undrawableFileIsNamedAndOtherEditsKept();
+    void undrawableFileIsLoggedAndOtherEditsKept();
 
 private:
     QString path(const QString& relative) const {
@@ -367,15 +369,19 @@ void EditorWatermarkTest::dragOnThePreviewMovesTheWatermark() {
     QTRY_VERIFY(!editor()->isVisible());
 }
 
-// A task whose watermark file is no picture: the image page names the file
-// and why; the preview keeps playing; OK keeps every other edit and the
-// task's watermark as it was.
-void EditorWatermarkTest::undrawableFileIsNamedAndOtherEditsKept() {
+// A task whose watermark file is no picture: the run log names the file
+// and why, the page shows nothing more than its path; the preview keeps
+// playing; OK keeps every other edit and the task's watermark as it was.
+void EditorWatermarkTest::undrawableFileIsLoggedAndOtherEditsKept() {
     const QString broken = path(QStringLiteral("broken-logo.png"));
     QFile file(broken);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("this is no picture");
     file.close();
+    const QRegularExpression logged(
+        QStringLiteral("^image watermark %1 cannot be drawn: .+")
+            .arg(QRegularExpression::escape(broken)));
+    QTest::ignoreMessage(QtWarningMsg, logged);
     VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("broken"), [&](TaskItem* task) {
         task->SetImageWatermarkEnabled(true);
         task->SetImageWatermarkPath(broken);
@@ -383,10 +389,13 @@ void EditorWatermarkTest::undrawableFileIsNamedAndOtherEditsKept() {
         task->SetImageWatermarkTop(10);
     }));
     ImageWatermarkPage* page = form()->imageWatermarkPage;
-    QVERIFY2(page->fileProblem().contains(QStringLiteral("broken-logo.png")),
-             qPrintable(page->fileProblem()));
     form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_IMAGE_WATERMARK);
-    QTRY_VERIFY(page->findChild<QLabel*>(QStringLiteral("imgWatermarkProblemLabel"))->isVisible());
+    QTRY_VERIFY(page->isVisible());
+    QCOMPARE(page->GetImgWatermark().path, broken);
+    for (const QLabel* label : page->findChildren<QLabel*>()) {
+        QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("broken-logo")),
+                 qPrintable(label->text()));
+    }
     form()->effectBrightnessSlider->setValue(30);
     form()->SimplesCropSizeWidth->setValue(200);
     QVERIFY(!previewPicture().isNull());
@@ -400,14 +409,15 @@ void EditorWatermarkTest::undrawableFileIsNamedAndOtherEditsKept() {
     QVERIFY(task->IsImageWatermarkEnabled());
     QCOMPARE(task->GetImageWatermarkPath(), broken);
 
-    // A good file chosen again clears the warning.
+    // Opened again, the file is logged again; a good file chosen in its
+    // place is taken without a word.
+    QTest::ignoreMessage(QtWarningMsg, logged);
     VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("mended"), [&](TaskItem* t) {
         t->SetImageWatermarkEnabled(true);
         t->SetImageWatermarkPath(broken);
     }));
-    QVERIFY(!page->fileProblem().isEmpty());
     QVERIFY(page->takeChosenFile(m_logo));
-    QVERIFY(page->fileProblem().isEmpty());
+    QCOMPARE(page->GetImgWatermark().path, QDir::toNativeSeparators(m_logo));
     editor()->form()->btnCancel->click();
     QTRY_VERIFY(!editor()->isVisible());
 }

@@ -74,14 +74,9 @@ void ImageWatermarkPage::build() {
     auto* pathRow = new QHBoxLayout;
     pathRow->addWidget(m_pPath, 1);
     pathRow->addWidget(m_pBrowse);
-    m_pProblem = named<QLabel>(this, "imgWatermarkProblemLabel");
-    m_pProblem->setWordWrap(true);
-    m_pProblem->setStyleSheet(QStringLiteral("color: #d02020;"));
-    m_pProblem->hide();
     auto* left = new QVBoxLayout;
     left->addWidget(m_pCheck);
     left->addLayout(pathRow);
-    left->addWidget(m_pProblem);
     left->addLayout(values);
     left->addStretch();
     auto* page = new QHBoxLayout(this);
@@ -118,7 +113,7 @@ void ImageWatermarkPage::SetImgWatermark(const ImageWatermarkSettings& s, int wi
     m_pCheck->setChecked(s.enabled);
     on_imgWatermarkEnableCheckBox_stateChanged(s.enabled ? Qt::Checked : Qt::Unchecked);
     m_pPath->setText(s.path);
-    checkShownFile();
+    logShownFileProblem();
     m_pLeft->set(s.left);
     m_pTop->set(s.top);
     m_pWidth->set(s.width);
@@ -172,7 +167,6 @@ bool ImageWatermarkPage::takeChosenFile(const QString& name) {
     }
     if (reason.isEmpty()) {
         m_pPath->setText(QDir::toNativeSeparators(name));
-        checkShownFile();
         return true;
     }
     qWarning("image watermark %s refused: %s", qUtf8Printable(name), qUtf8Printable(reason));
@@ -187,28 +181,15 @@ bool ImageWatermarkPage::takeChosenFile(const QString& name) {
     return false;
 }
 
-void ImageWatermarkPage::checkShownFile() {
+void ImageWatermarkPage::logShownFileProblem() const {
     const QString path = m_pPath->text();
-    QString reason;
-    if (!path.isEmpty() && m_check) {
-        reason =
-            !QFileInfo(path).isFile() ? tr("the file does not exist", "文件不存在") : m_check(path);
-    }
-    if (reason.isEmpty()) {
-        m_pProblem->clear();
-        m_pProblem->hide();
+    if (path.isEmpty() || !m_check) {
         return;
     }
-    qWarning("image watermark %s cannot be drawn: %s", qUtf8Printable(path),
-             qUtf8Printable(reason));
-    m_pProblem->setText(
-        tr("The watermark file \"%1\" cannot be drawn (%2); the task's other "
-           "edits are kept. Choose another file or turn the watermark off.",
-           "无法绘制水印文件“%1”（%2）；任务的其他编辑保留。请选择其他文件或关闭水印。")
-            .arg(QFileInfo(path).fileName(), reason));
-    m_pProblem->show();
-}
-
-QString ImageWatermarkPage::fileProblem() const {
-    return m_pProblem->text();
+    const QString reason =
+        !QFileInfo(path).isFile() ? QStringLiteral("the file does not exist") : m_check(path);
+    if (!reason.isEmpty()) {
+        qWarning("image watermark %s cannot be drawn: %s", qUtf8Printable(path),
+                 qUtf8Printable(reason));
+    }
 }

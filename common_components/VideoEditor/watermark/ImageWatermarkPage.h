@@ -8,8 +8,8 @@
 // A chosen name that is no file, or a file the file check refuses (a
 // damaged picture, a text file), is refused with a message and the field
 // keeps its file. A task's file that the check refuses (moved, damaged
-// since it was chosen) is kept but named in a warning line under the
-// field. GUI thread only.
+// since it was chosen) is kept; the run log names it and why. GUI thread
+// only.
 #pragma once
 
 #include <QWidget>
@@ -53,10 +53,6 @@ public:
     // when the field took the name.
     bool takeChosenFile(const QString& name);
 
-    // The warning line's text: why the shown file cannot be drawn, "" when
-    // it can (or no file or no check is set).
-    QString fileProblem() const;
-
     SliderField* leftField() const { return m_pLeft; }
     SliderField* topField() const { return m_pTop; }
     SliderField* widthField() const { return m_pWidth; }
@@ -77,8 +73,8 @@ private slots:
 
 private:
     void build();
-    // Checks the shown file and fills or hides the warning line.
-    void checkShownFile();
+    // Logs why the shown file cannot be drawn, when the check refuses it.
+    void logShownFileProblem() const;
 
     QCheckBox* m_pCheck;
     QLineEdit* m_pPath;
@@ -87,7 +83,6 @@ private:
     QLineEdit* m_pEdits[4];
     QSlider* m_pSliders[4];
     QToolButton* m_pApplyToAll;
-    QLabel* m_pProblem;
     SliderField* m_pLeft;
     SliderField* m_pTop;
     SliderField* m_pWidth;
