@@ -1,18 +1,25 @@
 // Convert with an output profile for a device whose cards take at most 4 GB
 // a file asks the automatic-split question; other profiles do not. After
 // "Don't show this again" the answer given then holds for later batches.
+// The question's window is 400 x 210 times the screen scale, and taller
+// only where its text would otherwise be cut, in either language.
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QPushButton>
+#include <QAction>
 #include <QSettings>
+#include <QTextBrowser>
 #include <QTimer>
+#include <QtMath>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "AVBased/profile.h"
 #include "AutoSplitBox.h"
+#include "CSkinManager.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -26,6 +33,8 @@ private slots:
     void cleanupTestCase();
     void onlyFileSizeLimitedDevicesAsk();
     void answerOfTheLastQuestionHolds();
+    void theQuestionKeepsItsSizeUnlessItsTextIsCut_data();
+    void theQuestionKeepsItsSizeUnlessItsTextIsCut();
 
 private:
     // Makes the installed profile id current.
@@ -33,8 +42,10 @@ private:
     // Presses Convert (nothing is checked, so the dispatch ends with its
     // box); the question, when it comes, is answered as given. The number
     // of questions asked; m_splitAccepted and m_splitSize tell what the
-    // dispatch saw (the end of adding clears the answer).
-    int pressConvert(bool accept, double size, bool dontShowAgain);
+    // dispatch saw (the end of adding clears the answer). look, when
+    // given, sees each question before it is answered.
+    int pressConvert(bool accept, double size, bool dontShowAgain,
+                     const std::function<void(AutoSplitBox*)>& look = {});
 
     std::unique_ptr<MyMainWindow> m_window;
     std::unique_ptr<BoxAnswerer> m_boxes;
@@ -67,7 +78,8 @@ bool AutoSplitQuestionTest::useProfile(int id) {
     return DispatchFixtures::useProfile(*m_window, id);
 }
 
-int AutoSplitQuestionTest::pressConvert(bool accept, double size, bool dontShowAgain) {
+int AutoSplitQuestionTest::pressConvert(bool accept, double size, bool dontShowAgain,
+                                        const std::function<void(AutoSplitBox*)>& look) {
     int asked = 0;
     QTimer answerer;
     connect(&answerer, &QTimer::timeout, this, [&] {
@@ -77,6 +89,9 @@ int AutoSplitQuestionTest::pressConvert(bool accept, double size, bool dontShowA
                 continue;
             }
             ++asked;
+            if (look) {
+                look(box);
+            }
             box->findChild<QDoubleSpinBox*>(QStringLiteral("spBoxAutoSplit"))->setValue(size);
             box->findChild<QCheckBox*>(QStringLiteral("cbShowAgain"))->setChecked(dontShowAgain);
             box->findChild<QDialogButtonBox*>()
@@ -133,6 +148,55 @@ void AutoSplitQuestionTest::answerOfTheLastQuestionHolds() {
     QCOMPARE(pressConvert(false, 9.0, false), 0);
     QVERIFY(m_splitAccepted);
     QCOMPARE(m_splitSize, 3.5);
+}
+
+void AutoSplitQuestionTest::theQuestionKeepsItsSizeUnlessItsTextIsCut_data() {
+    QTest::addColumn<QString>("language");
+    QTest::newRow("English") << QStringLiteral("en_US");
+    QTest::newRow("Chinese") << QStringLiteral("zh_CN");
+}
+
+void AutoSplitQuestionTest::theQuestionKeepsItsSizeUnlessItsTextIsCut() {
+    QFETCH(QString, language);
+    const auto switchTo = [this](const QString& locale) {
+        for (QAction* action : m_window->findChildren<QAction*>()) {
+            if (action->data().toString() == locale) {
+                m_window->switchLanguage(action);
+                return true;
+            }
+        }
+        return false;
+    };
+    // Asked afresh: the earlier cases chose not to be asked again.
+    openUserSettings()->remove(QStringLiteral("CustomBox"));
+    QVERIFY(switchTo(language));
+    QVERIFY(useProfile(10001514));
+    const double scale = CSkinManager::instance()->GetMultiple();
+    const QSize part(int(400 * scale), int(210 * scale));
+    QSize shown;
+    int textHeight = 0;
+    int room = 0;
+    QCOMPARE(pressConvert(false, 2.0, false,
+                          [&](AutoSplitBox* box) {
+                              shown = box->size();
+                              auto* text = box->findChild<QTextBrowser*>(
+                                  QStringLiteral("infotextBrowser"));
+                              textHeight = qCeil(text->document()->size().height());
+                              room = text->viewport()->height();
+                          }),
+             1);
+    QVERIFY(switchTo(QStringLiteral("en_US")));
+    QVERIFY2(textHeight <= room, qPrintable(QStringLiteral("text %1, room %2")
+                                                .arg(textHeight)
+                                                .arg(room)));
+    QCOMPARE(shown.width(), part.width());
+    // Taller than the fixed size only by what the text needs.
+    QVERIFY2(shown.height() == part.height() || (shown.height() > part.height() && room == textHeight),
+             qPrintable(QStringLiteral("%1 x %2, text %3, room %4")
+                            .arg(shown.width())
+                            .arg(shown.height())
+                            .arg(textHeight)
+                            .arg(room)));
 }
 
 IMPORT_TEST(AutoSplitQuestionTest)

@@ -1,9 +1,11 @@
 // Pictures of the split, multi-stream and properties dialogs filled with a
-// real task (a clip with two sound tracks and a subtitle track), for a
-// person to look at. Runs only when TARVO_SCREENSHOTS names a folder to
+// real task (a clip with two sound tracks and a subtitle track), of the
+// automatic-split question and of the About window, for a person to look
+// at. Runs only when TARVO_SCREENSHOTS names a folder to
 // write into (under an X server, e.g. xvfb-run); TARVO_SCREENSHOTS_LANGUAGE
 // = zh_CN switches the window to Chinese first. Otherwise it is skipped.
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -11,11 +13,15 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <memory>
 
+#include "AboutDialog.h"
+#include "AutoSplitBox.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -25,6 +31,7 @@
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "mymainwindow.h"
+#include "usersettings.h"
 
 class TaskDialogsScreenshots : public QObject {
     Q_OBJECT
@@ -104,6 +111,32 @@ void TaskDialogsScreenshots::takePictures() {
     QVERIFY(properties->isVisible());
     save(properties, QStringLiteral("properties"));
     cancel(properties);
+
+    // The automatic-split question as Convert asks it, pictured and
+    // cancelled.
+    openUserSettings()->remove(QStringLiteral("CustomBox"));
+    bool asked = false;
+    QTimer answerer;
+    connect(&answerer, &QTimer::timeout, this, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<AutoSplitBox*>(widget);
+            if (box != nullptr && box->isVisible() && !asked) {
+                asked = true;
+                save(box, QStringLiteral("autosplit"));
+                cancel(box);
+            }
+        }
+    });
+    answerer.start(50);
+    window->showAutoSplitQuestion();
+    answerer.stop();
+    QVERIFY(asked);
+
+    auto* about = window->findChild<AboutDialog*>();
+    window->on_aboutAction_triggered();
+    QVERIFY(QTest::qWaitForWindowExposed(about));
+    save(about, QStringLiteral("about"));
+    about->hide();
     // The window keeps its profile for the next start of this run.
     QVERIFY(DispatchFixtures::useProfile(*window, 10001001));
 }
