@@ -1,6 +1,7 @@
 #include "PropertiesDialog.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QPushButton>
 #include <cmath>
@@ -51,6 +52,8 @@ PropertiesDialog::PropertiesDialog(QWidget* parent)
     setObjectName(QStringLiteral("PropertiesDialog"));
     retranslate();
     ui->setupUi(contentWidget());
+    // The form keeps its own size whatever its texts.
+    contentWidget()->setFixedSize(contentWidget()->size());
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this,
             &PropertiesDialog::on_buttonBox_accepted);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this,
@@ -73,10 +76,6 @@ void PropertiesDialog::retranslate() {
 }
 
 QString PropertiesDialog::videoBitRateText(int bitsPerSecond) {
-    if (bitsPerSecond <= 0) {
-        // The container does not tell the stream's rate.
-        return tr("N/A", "不可用");
-    }
     if (bitsPerSecond > kMbpsAbove) {
         return QStringLiteral("%1mbps").arg(bitsPerSecond / kBitsPerMbit);
     }
@@ -155,8 +154,7 @@ void PropertiesDialog::fillProperties(int movie, int audioChoice, int videoChoic
         ui->leaFormat->setText(utf8(audio->codec));
         ui->leaSampleRate->setText(QStringLiteral("%1Hz").arg(audio->sampleRate));
         ui->leaChannels->setText(QStringLiteral("%1").arg(audio->channels));
-        ui->leaBitRate->setText(audio->bitRate > 0 ? QStringLiteral("%1bps").arg(audio->bitRate)
-                                                   : tr("N/A", "不可用"));
+        ui->leaBitRate->setText(QStringLiteral("%1bps").arg(audio->bitRate));
         ui->leaDuration->setText(duration);
     }
 }
@@ -234,6 +232,16 @@ void PropertiesDialog::reject() {
     }
     unbind();
     MyWidget::reject();
+}
+
+void PropertiesDialog::keyPressEvent(QKeyEvent* event) {
+    // The window's frame leaves Escape unused; here it rejects, which runs
+    // Cancel's steps.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        reject();
+        return;
+    }
+    MyWidget::keyPressEvent(event);
 }
 
 void PropertiesDialog::changeEvent(QEvent* event) {

@@ -7,8 +7,9 @@
 //
 // One instance for the whole run, hidden between uses. setTaskItem binds a
 // task (not owned; it must outlive the binding) until OK or Cancel; without
-// a task every field is empty and OK only closes. Owned by the main window
-// (Qt parent). GUI thread only.
+// a task every field is empty and OK only closes. Cancel, Escape and the
+// title bar's close run the same steps. The form keeps its size. Owned by
+// the main window (Qt parent). GUI thread only.
 #pragma once
 
 #include <memory>
@@ -42,7 +43,8 @@ public:
     bool isSelectionChanged() const;
     void retranslate();
 
-    // The texts of the detail fields.
+    // The texts of the detail fields ("%1kbps", or "%1mbps" above 100
+    // Mbit/s, whole parts).
     static QString videoBitRateText(int bitsPerSecond);
     // "N/A" when the denominator is 0.
     static QString frameRateText(uint32_t numerator, uint32_t denominator);
@@ -53,6 +55,8 @@ public slots:
     void reject() override;
 
 protected:
+    // Escape: reject().
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private slots:

@@ -97,7 +97,9 @@ void PropertiesDialogTest::fieldTexts_data() {
     QTest::newRow("100 Mbit/s") << PropertiesDialog::videoBitRateText(100000000) << "100000kbps";
     QTest::newRow("above 100 Mbit/s") << PropertiesDialog::videoBitRateText(100000001) << "100mbps";
     QTest::newRow("1.5 Mbit/s") << PropertiesDialog::videoBitRateText(1500000) << "1500kbps";
-    QTest::newRow("no rate known") << PropertiesDialog::videoBitRateText(0) << "N/A";
+    QTest::newRow("no rate known") << PropertiesDialog::videoBitRateText(0) << "0kbps";
+    QTest::newRow("below a kbit") << PropertiesDialog::videoBitRateText(999) << "0kbps";
+    QTest::newRow("negative") << PropertiesDialog::videoBitRateText(-1) << "0kbps";
     QTest::newRow("NTSC") << PropertiesDialog::frameRateText(30000, 1001) << "29.97";
     QTest::newRow("PAL") << PropertiesDialog::frameRateText(25, 1) << "25";
     QTest::newRow("no denominator") << PropertiesDialog::frameRateText(25, 0) << "N/A";
@@ -155,7 +157,7 @@ void PropertiesDialogTest::choosingEntriesKeepsTheOthers() {
     QCOMPARE(field(dialog, "leaFormat"), QStringLiteral("mp3"));
     QCOMPARE(field(dialog, "levResolution"), QStringLiteral("720x576"));
     QCOMPARE(field(dialog, "levFrameRate"), QStringLiteral("25"));
-    QCOMPARE(field(dialog, "levBitRate"), QStringLiteral("N/A"));
+    QCOMPARE(field(dialog, "levBitRate"), QStringLiteral("0kbps"));
     choose(dialog, "cbbvStreamID", 0);
     QCOMPARE(child<QComboBox>(&dialog, "cbbMovieID")->currentIndex(), 1);
     QVERIFY(dialog.isSelectionChanged());
@@ -181,16 +183,24 @@ void PropertiesDialogTest::okWritesTheChoice() {
 }
 
 void PropertiesDialogTest::cancelAsksOnlyAfterAChange_data() {
+    QTest::addColumn<bool>("escape");  // Escape on the focused list, else Cancel
     QTest::addColumn<bool>("change");
     QTest::addColumn<int>("answer");  // QMessageBox::StandardButton
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("audio");  // the task's audio choice afterwards
-    QTest::newRow("no change") << false << int(QMessageBox::Save) << false << 1;
-    QTest::newRow("change, Save") << true << int(QMessageBox::Save) << true << 0;
-    QTest::newRow("change, Cancel") << true << int(QMessageBox::Cancel) << true << 1;
+    for (const bool escape : {false, true}) {
+        const char* how = escape ? "Escape" : "Cancel";
+        QTest::addRow("%s, no change", how) << escape << false << int(QMessageBox::Save) << false
+                                            << 1;
+        QTest::addRow("%s, change, Save", how) << escape << true << int(QMessageBox::Save) << true
+                                               << 0;
+        QTest::addRow("%s, change, Cancel", how)
+            << escape << true << int(QMessageBox::Cancel) << true << 1;
+    }
 }
 
 void PropertiesDialogTest::cancelAsksOnlyAfterAChange() {
+    QFETCH(bool, escape);
     QFETCH(bool, change);
     QFETCH(int, answer);
     QFETCH(bool, asked);
@@ -213,7 +223,14 @@ void PropertiesDialogTest::cancelAsksOnlyAfterAChange() {
         }
     });
     answerer.start(20);
-    press(dialog, QDialogButtonBox::Cancel);
+    if (escape) {
+        // The key goes to the list that has the focus, which passes it on.
+        auto* audioList = child<QComboBox>(&dialog, "cbbaStreamID");
+        audioList->setFocus();
+        QTest::keyClick(audioList, Qt::Key_Escape);
+    } else {
+        press(dialog, QDialogButtonBox::Cancel);
+    }
     QCOMPARE(question.isEmpty(), !asked);
     if (asked) {
         QCOMPARE(question, QStringLiteral("Do you want to save your changes?"));
@@ -221,6 +238,33 @@ void PropertiesDialogTest::cancelAsksOnlyAfterAChange() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(item->GetCurrentAudio(), audio);
     QVERIFY(dialog.taskItem() == nullptr);
+}
+
+void PropertiesDialogTest::ratesNotToldReadAsZero() {
+    auto item = std::make_unique<VideoItem>(nullptr);
+    item->SetTaskFullPath(QStringLiteral("/media/clip.mkv"));
+    item->SetMovieCount(1);
+    setMovie(*item, 0, 0,
+             {video(0x0, 320, 240, 25, 1, 0), audio(0x1, "opus", 48000, 2, 0)});
+    PropertiesDialog dialog(nullptr);
+    dialog.setTaskItem(item.get());
+    QCOMPARE(field(dialog, "levBitRate"), QStringLiteral("0kbps"));
+    QCOMPARE(field(dialog, "leaBitRate"), QStringLiteral("0bps"));
+}
+
+// The form keeps its size, with texts short or long.
+void PropertiesDialogTest::formKeepsItsSize() {
+    std::unique_ptr<VideoItem> item = twoMovies();
+    item->SetTaskFullPath(QStringLiteral("/media/") + QString(300, QLatin1Char('x')) +
+                          QStringLiteral(".m2ts"));
+    PropertiesDialog dialog(nullptr);
+    auto* form = child<QWidget>(&dialog, "PropertiesDialogClass");
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(form->size(), QSize(975, 550));
+    dialog.setTaskItem(item.get());
+    QCOMPARE(form->size(), QSize(975, 550));
+    press(dialog, QDialogButtonBox::Ok);
 }
 
 void PropertiesDialogTest::withoutATaskEverythingIsEmpty() {

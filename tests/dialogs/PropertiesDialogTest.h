@@ -1,6 +1,7 @@
 // The task properties dialog: the texts of its fields, the movies and
-// streams of a task with two movies, choosing entries, OK and Cancel with
-// the question after a change.
+// streams of a task with two movies, choosing entries, OK, and Cancel or
+// Escape with the question after a change; rates a stream does not tell;
+// the form's size.
 #pragma once
 
 #include <QObject>
@@ -15,5 +16,7 @@ private slots:
     void okWritesTheChoice();
     void cancelAsksOnlyAfterAChange_data();
     void cancelAsksOnlyAfterAChange();
+    void ratesNotToldReadAsZero();
+    void formKeepsItsSize();
     void withoutATaskEverythingIsEmpty();
 };
