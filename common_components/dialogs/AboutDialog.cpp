@@ -1,6 +1,7 @@
 #include "AboutDialog.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTextCodec>
 
@@ -24,6 +25,8 @@ AboutDialog::AboutDialog(QWidget* parent)
     : MyWidget(parent, Qt::WindowFlags(MyWidget::kStandardFlags)), ui(new Ui_AboutDialogClass) {
     setObjectName(QStringLiteral("AboutDialog"));
     ui->setupUi(contentWidget());
+    // The form keeps its own size whatever its texts.
+    contentWidget()->setFixedSize(contentWidget()->size());
     setDialogMode(true);
     setFixedSizeWindow(true);
     updateTexts();
@@ -69,6 +72,15 @@ bool AboutDialog::eventFilter(QObject* watched, QEvent* event) {
 void AboutDialog::mousePressEvent(QMouseEvent* event) {
     event->accept();
     close();
+}
+
+void AboutDialog::keyPressEvent(QKeyEvent* event) {
+    // The window's frame leaves Escape unused; here it hides the window.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    MyWidget::keyPressEvent(event);
 }
 
 void AboutDialog::changeEvent(QEvent* event) {

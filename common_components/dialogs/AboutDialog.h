@@ -1,7 +1,7 @@
 // AboutDialog: the "About US" window with the product's home-page and
 // support links, its version, a legal warning and the configured legal
 // notice; every address and text comes from the application configuration.
-// A press on the window closes it.
+// A press on the window or Escape closes it. The form keeps its size.
 //
 // A Qt child of the main window, shown without being modal. GUI thread.
 #pragma once
@@ -33,6 +33,8 @@ protected:
     // filter, installed after it, sees them first.
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Escape: close().
+    void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:

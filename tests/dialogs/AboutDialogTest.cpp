@@ -41,3 +41,30 @@ void AboutDialogTest::pressCloses() {
     QTest::mouseClick(version, Qt::LeftButton);
     QTRY_VERIFY(!about.isVisible());
 }
+
+void AboutDialogTest::escapeHides() {
+    AboutDialog about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    // The key reaches the label that has the focus first, which passes it on.
+    auto* home = about.findChild<QLabel*>(QStringLiteral("lbHomeUrl"));
+    home->setFocus();
+    QTest::keyClick(home, Qt::Key_Escape);
+    QTRY_VERIFY(!about.isVisible());
+    // Shown again by the About command.
+    about.show();
+    QVERIFY(about.isVisible());
+}
+
+// The form keeps its size, whatever the configured notice holds.
+void AboutDialogTest::formKeepsItsSize() {
+    AboutDialog about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    auto* form = about.findChild<QWidget*>(QStringLiteral("AboutDialogClass"));
+    QCOMPARE(form->size(), QSize(500, 397));
+    about.findChild<QLabel*>(QStringLiteral("lbStudio"))
+        ->setText(QString(40, QLatin1Char('W')) + QLatin1Char(' ') + QString(40, QLatin1Char('W')));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCOMPARE(form->size(), QSize(500, 397));
+}

@@ -1,5 +1,6 @@
 // The about window: the configured texts, empty links for addresses the
-// configuration leaves empty, and a press that closes it.
+// configuration leaves empty, a press and Escape that close it, the form's
+// size.
 #pragma once
 
 #include <QObject>
@@ -9,4 +10,6 @@ class AboutDialogTest : public QObject {
 private slots:
     void configuredTexts();
     void pressCloses();
+    void escapeHides();
+    void formKeepsItsSize();
 };

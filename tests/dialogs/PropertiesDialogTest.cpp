@@ -263,6 +263,7 @@ void PropertiesDialogTest::formKeepsItsSize() {
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
     QCOMPARE(form->size(), QSize(975, 550));
     dialog.setTaskItem(item.get());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCOMPARE(form->size(), QSize(975, 550));
     press(dialog, QDialogButtonBox::Ok);
 }
