@@ -9,7 +9,6 @@
 #include <QDebug>
 #include <QMenu>
 #include <QPointer>
-#include <QThread>
 #include <QToolButton>
 
 #include "BDItem.h"
@@ -27,10 +26,6 @@ namespace {
 const QString kNoDisc = QStringLiteral("NO-DISC");
 // The disc pop-up opens this far right of the disc button's left edge.
 constexpr int kDiscMenuOffset = 5;
-// After the programs that held a drive were asked to end, the eject is
-// tried again this often, this far apart.
-constexpr int kEjectRetries = 20;
-constexpr int kEjectRetryMs = 100;
 
 // True when path is root's folder or lies below it (root ends in "/").
 bool liesUnder(const QString& path, const QString& root) {
@@ -168,16 +163,9 @@ void MyMainWindow::ejectDiscs(QAction* action) {
     const OpticalDrive* drive = discDriveOfPath(drives, entry);
     const QString device = drive != nullptr ? drive->device : root;
 
+    // Made for the moment of the command and never shown.
     CEjectCDRom ejector(nullptr);
-    EjectResult result = ejector.ejectDrive(entry);
-    if (result.status == EjectStatus::Busy && ejector.prepareEject(root) &&
-        !ejector.getProcessIds().isEmpty()) {
-        // The programs were asked to end; give them a moment to let go.
-        for (int i = 0; i < kEjectRetries && result.status == EjectStatus::Busy; ++i) {
-            QThread::msleep(kEjectRetryMs);
-            result = ejector.ejectDrive(entry);
-        }
-    }
+    const EjectResult result = ejector.ejectDrive(entry);
     if (result.status != EjectStatus::Ejected) {
         Tarvo::Utililty_Qt::notifyUser(CEjectCDRom::failureText(result, device), QString(),
                                        QMessageBox::Ok, QMessageBox::Warning, QString());

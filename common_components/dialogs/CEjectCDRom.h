@@ -3,7 +3,9 @@
 // that keep files of the drive open so that the user may end them all and
 // eject ("Kill All And Eject").
 //
-// The main window makes one for the moment of an eject command. GUI thread.
+// The main window makes one for the moment of an eject command and calls
+// ejectDrive without showing it; nothing in the program shows the list.
+// GUI thread.
 #pragma once
 
 #include <QMap>

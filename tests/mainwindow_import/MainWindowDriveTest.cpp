@@ -6,7 +6,8 @@
 // it is refused, clearing the list waits for a Blu-ray title's parts whose
 // source is still being opened, an empty drive cannot be chosen; batches from a drive run
 // one task at a time or, saving beside the source, are refused; eject asks
-// the drive of the entry and tells why a refused eject failed.
+// the drive of the entry and tells why a refused eject failed, without
+// offering to end the programs that use the disc.
 //
 // Run with TARVO_DRIVE_SHOTS=<folder> under an X server, the screenshot
 // case saves pictures of the disc pop-up from the tool bar and from the
@@ -17,6 +18,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -31,6 +34,7 @@
 
 #include "BDItem.h"
 #include "BlurayFixtures.h"
+#include "CEjectCDRom.h"
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
@@ -106,6 +110,7 @@ private slots:
     void discNobodyMountedIsMountedFirst();
     void batchesFromADrive();
     void ejectAsksTheDriveAndTellsAFailure();
+    void aDiscInUseIsToldWithoutEndingItsPrograms();
     void besideADiscInADriveMeansTheVideosFolder();
     void screenshots();
 
@@ -536,6 +541,41 @@ void MainWindowDriveTest::ejectAsksTheDriveAndTellsAFailure() {
     QVERIFY(m_window->itemSourcePaths().isEmpty());
     openFileMenu();
     QCOMPARE(linesOf(m_window->ejectDiscMenu()), QStringList{"NO-ROM (off)"});
+}
+
+// A program works in the disc's folder and the drive refuses the eject as
+// busy: the command tells so, shows no list of programs to end, ends none
+// and asks the drive once.
+void MainWindowDriveTest::aDiscInUseIsToldWithoutEndingItsPrograms() {
+    QProcess user;
+    user.setWorkingDirectory(m_mount);
+    user.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    QVERIFY(user.waitForStarted(30000));
+    int listsShown = 0;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* list = qobject_cast<CEjectCDRom*>(widget);
+            if (list != nullptr && list->isVisible()) {
+                ++listsShown;
+                list->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            }
+        }
+    });
+    watcher.start(20);
+    m_drives->ejectAnswer = EjectResult{EjectStatus::Busy, QStringLiteral("the system's words")};
+    openFileMenu();
+    QAction* entry = actionNamed(m_window->ejectDiscMenu(), m_mount + QStringLiteral("/MOVIE"));
+    QVERIFY(entry != nullptr);
+    entry->trigger();
+    watcher.stop();
+    QCOMPARE(listsShown, 0);
+    QCOMPARE(m_drives->ejected, QStringList{"/dev/sr0"});
+    QVERIFY2(boxTexts().contains(QStringLiteral("The disc in /dev/sr0 is in use.")),
+             qPrintable(boxTexts()));
+    QCOMPARE(user.state(), QProcess::Running);
+    user.kill();
+    QVERIFY(user.waitForFinished(30000));
 }
 
 void MainWindowDriveTest::besideADiscInADriveMeansTheVideosFolder() {
