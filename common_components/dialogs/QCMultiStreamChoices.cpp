@@ -10,81 +10,84 @@ namespace {
 const char kOriginal[] = "original";
 const char kAuto[] = "auto";
 
-}  // namespace
+// A stored code and the word its box shows for it.
+struct CodeName {
+    const char* stored;
+    const char* name;
+};
+const CodeName kBitrateNames[] = {
+    {"-1", kAuto},          {"0", kOriginal},         {"1", "high quality"},
+    {"2", "medium quality"}, {"3", "low quality"},
+};
+const CodeName kChannelNames[] = {
+    {"1", "Mono"},
+    {"2", "Stereo"},
+    {"6", "5.1 Channels"},
+    {"8", "7.1 Channels"},
+};
 
-QString QCMultiStreamChoices::StoredValue(Kind kind, const QString& choice) {
-    const QString text = choice.trimmed();
-    if (kind == VIDEO_SIZE) {
-        if (text == QLatin1String(kOriginal)) {
-            return QStringLiteral("0*0");
-        }
-        if (text == QLatin1String(kAuto)) {
-            return QStringLiteral("-1*-1");
-        }
-    } else if (kind == VIDEO_FRAME_RATE || kind == VIDEO_BITRATE) {
-        if (text == QLatin1String(kOriginal)) {
-            return QStringLiteral("0");
-        }
-        if (text == QLatin1String(kAuto)) {
-            return QStringLiteral("-1");
+// The code of a word of table, or null.
+template <size_t N>
+const char* codeOf(const CodeName (&table)[N], const QString& shown) {
+    for (const CodeName& code : table) {
+        if (shown == QLatin1String(code.name)) {
+            return code.stored;
         }
     }
-    return text;
+    return nullptr;
 }
 
-QString QCMultiStreamChoices::ShownText(Kind kind, const QString& stored) {
+// The word of a code of table, or null.
+template <size_t N>
+const char* nameOf(const CodeName (&table)[N], const QString& choice) {
+    for (const CodeName& code : table) {
+        if (choice == QLatin1String(code.stored)) {
+            return code.name;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+QString QCMultiStreamChoices::StoredValue(Kind kind, const QString& shown) {
     switch (kind) {
         case VIDEO_SIZE:
-            if (stored == QLatin1String("0*0")) {
-                return QLatin1String(kOriginal);
+            if (shown == QLatin1String(kOriginal)) {
+                return QStringLiteral("0*0");
             }
-            if (stored == QLatin1String("-1*-1")) {
-                return QLatin1String(kAuto);
+            if (shown == QLatin1String(kAuto)) {
+                return QStringLiteral("-1*-1");
             }
-            break;
+            return shown.trimmed();
         case VIDEO_FRAME_RATE:
-            if (stored == QLatin1String("0")) {
-                return QLatin1String(kOriginal);
+            if (shown == QLatin1String(kOriginal)) {
+                return QStringLiteral("0");
             }
-            if (stored == QLatin1String("-1")) {
-                return QLatin1String(kAuto);
+            if (shown == QLatin1String(kAuto)) {
+                return QStringLiteral("-1");
             }
-            break;
+            return shown.trimmed();
         case VIDEO_BITRATE:
-            if (stored == QLatin1String("-1")) {
-                return QLatin1String(kAuto);
+            if (const char* code = codeOf(kBitrateNames, shown)) {
+                return QLatin1String(code);
             }
-            if (stored == QLatin1String("0")) {
-                return QLatin1String(kOriginal);
-            }
-            if (stored == QLatin1String("1")) {
-                return QStringLiteral("high quality");
-            }
-            if (stored == QLatin1String("2")) {
-                return QStringLiteral("medium quality");
-            }
-            if (stored == QLatin1String("3")) {
-                return QStringLiteral("low quality");
-            }
-            break;
+            return shown.trimmed();
         case AUDIO_CHANNELS:
-            if (stored == QLatin1String("1")) {
-                return QStringLiteral("Mono");
+            if (const char* code = codeOf(kChannelNames, shown)) {
+                return QLatin1String(code);
             }
-            if (stored == QLatin1String("2")) {
-                return QStringLiteral("Stereo");
-            }
-            if (stored == QLatin1String("6")) {
-                return QStringLiteral("5.1 Channels");
-            }
-            if (stored == QLatin1String("8")) {
-                return QStringLiteral("7.1 Channels");
-            }
-            break;
+            return shown;
         default:
-            break;
+            return shown;
     }
-    return stored;
+}
+
+QString QCMultiStreamChoices::ShownText(Kind kind, const QString& choice) {
+    const char* name = kind == VIDEO_BITRATE    ? nameOf(kBitrateNames, choice)
+                       : kind == AUDIO_CHANNELS ? nameOf(kChannelNames, choice)
+                                                : nullptr;
+    return name != nullptr ? QLatin1String(name) : choice;
 }
 
 void QCMultiStreamChoices::FillComboBox(Kind kind, AVBased::IProfileChoices* choices,
@@ -96,11 +99,12 @@ void QCMultiStreamChoices::FillComboBox(Kind kind, AVBased::IProfileChoices* cho
     box->setEnabled(true);
     int selected = -1;
     for (const QString& item : items) {
-        const QString stored = StoredValue(kind, item);
+        const QString shown = ShownText(kind, item);
+        const QString stored = StoredValue(kind, shown);
         if (selected < 0 && stored == current) {
             selected = box->count();
         }
-        box->addItem(ShownText(kind, stored), stored);
+        box->addItem(shown, stored);
     }
     if (selected < 0 && choices != nullptr) {
         selected = choices->GetDefaultIndex();

@@ -27,12 +27,17 @@ public:
         AUDIO_BITRATE,
     };
 
-    // The text a record stores for a choice as the profile lists it:
-    // "original" and "auto" become the codes of sizes and frame rates, any
-    // other choice is stored as it is (white space trimmed).
-    static QString StoredValue(Kind kind, const QString& choice);
-    // The text a box shows for a stored value.
-    static QString ShownText(Kind kind, const QString& stored);
+    // The text a record stores for an entry a box shows: the video size,
+    // frame rate and bit rate boxes store the codes of their words
+    // ("original", "auto", the quality levels) and any other entry with
+    // white space trimmed at both ends; the channel box stores the codes
+    // of the layout names and any other entry as it is; the other boxes
+    // store their entries as they are. Words compare case-sensitively.
+    static QString StoredValue(Kind kind, const QString& shown);
+    // The text a box shows for a choice as the profile lists it: the bit
+    // rate and channel boxes show the words of their codes; every other
+    // choice is shown as it is.
+    static QString ShownText(Kind kind, const QString& choice);
 
     // Empties box and fills it with choices (comma-separated, empty parts
     // dropped; a null choice object is an empty list). The entry storing

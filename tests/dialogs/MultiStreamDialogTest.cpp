@@ -5,12 +5,14 @@
 #include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QToolButton>
 #include <QTranslator>
 #include <QtTest>
@@ -43,6 +45,46 @@ ProfilePtr multiTrack(int streamKind = AVBased::PROFILE_STREAMS_AUDIO_VIDEO_SUBT
     if (lossless >= 0) {
         profile->CreateOptions(2);
         profile->GetOptions()->SetInt(AVBased::PROFILE_OPTION_LOSSLESS, lossless);
+    }
+    return profile;
+}
+
+// The installed multi-track profile written anew into folder with a blank
+// before one choice of each list, as a hand-edited profile may have it.
+ProfilePtr multiTrackWithBlanks(const QString& folder) {
+    QFile installed(QCoreApplication::applicationDirPath() + "/profile/10001901.xml");
+    if (!installed.open(QIODevice::ReadOnly)) {
+        qFatal("cannot read %s", qPrintable(installed.fileName()));
+    }
+    QString text = QString::fromUtf8(installed.readAll());
+    const struct {
+        const char* from;
+        const char* to;
+    } blanks[] = {
+        {"64000,96000,", "64000, 96000,"},
+        {"aac,ac3,", "aac, ac3,"},
+        {"\"1,2,6\"", "\"1,2, 6\""},
+        {",25,", ", 25,"},
+        {"32000,44100,48000", "32000,44100, 48000"},
+        {",640*360", ", 640*360"},
+        {",800\"", ", 800\""},
+        {"h264,hevc", "h264, hevc"},
+    };
+    for (const auto& blank : blanks) {
+        if (!text.contains(QLatin1String(blank.from))) {
+            qFatal("the profile holds no %s", blank.from);
+        }
+        text.replace(QLatin1String(blank.from), QLatin1String(blank.to));
+    }
+    const QString path = folder + QStringLiteral("/blanks.xml");
+    QFile written(path);
+    if (!written.open(QIODevice::WriteOnly) || written.write(text.toUtf8()) < 0) {
+        qFatal("cannot write %s", qPrintable(path));
+    }
+    written.close();
+    ProfilePtr profile(CreateProfile());
+    if (profile == nullptr || !profile->Load(path.toLocal8Bit().constData())) {
+        qFatal("cannot load %s", qPrintable(path));
     }
     return profile;
 }
@@ -289,6 +331,55 @@ void MultiStreamDialogTest::comboValuesFindTheirEntriesAgain() {
              QStringLiteral("low quality"));
     press(f.dialog, QDialogButtonBox::Ok);
     QCOMPARE(f.at(0)->videoSize, QStringLiteral("-1*-1"));
+}
+
+// Choices with a blank before them: the video size, frame rate and bit
+// rate are stored trimmed, every other choice as the profile writes it;
+// the blank keeps a code from being shown by its word.
+void MultiStreamDialogTest::blanksAreTrimmedOnlyInTheVideoSettings() {
+    QTemporaryDir folder;
+    Fixture f(multiTrackWithBlanks(folder.path()));
+    f.open();
+    auto* video = rows<QCMultiStreamFrameVideo>(f.dialog).at(0);
+    auto* english = rows<QCMultiStreamFrameAudio>(f.dialog).at(0);
+    const struct {
+        QWidget* row;
+        const char* box;
+        const char* shown;
+    } chosen[] = {
+        {video, "cmbVideoCodec", " hevc"},          {video, "cmbVideoSize", " 640*360"},
+        {video, "cmbVideoFrameRate", " 25"},        {video, "cmbVideoBitrate", " 800"},
+        {english, "cmbAudioCodec", " ac3"},         {english, "cmbAudioSampleRate", " 48000"},
+        {english, "cmbAudioChannels", " 6"},        {english, "cmbAudioBitrate", " 96000"},
+    };
+    for (const auto& c : chosen) {
+        auto* box = child<QComboBox>(c.row, c.box);
+        const int index = box->findText(QLatin1String(c.shown));
+        QVERIFY2(index >= 0, c.box);
+        box->setCurrentIndex(index);
+    }
+    press(f.dialog, QDialogButtonBox::Ok);
+    QCOMPARE(f.at(0)->videoCodec, QStringLiteral(" hevc"));
+    QCOMPARE(f.at(0)->videoSize, QStringLiteral("640*360"));
+    QCOMPARE(f.at(0)->videoFrameRate, QStringLiteral("25"));
+    QCOMPARE(f.at(0)->videoBitrate, QStringLiteral("800"));
+    QCOMPARE(f.at(1)->audioCodec, QStringLiteral(" ac3"));
+    QCOMPARE(f.at(1)->audioSampleRate, QStringLiteral(" 48000"));
+    QCOMPARE(f.at(1)->audioChannels, QStringLiteral(" 6"));
+    QCOMPARE(f.at(1)->audioBitrate, QStringLiteral(" 96000"));
+    // Opened again, each box finds the entry it stored.
+    f.open();
+    video = rows<QCMultiStreamFrameVideo>(f.dialog).at(0);
+    english = rows<QCMultiStreamFrameAudio>(f.dialog).at(0);
+    for (const char* box : {"cmbVideoCodec", "cmbVideoSize", "cmbVideoFrameRate",
+                            "cmbVideoBitrate"}) {
+        QVERIFY2(child<QComboBox>(video, box)->currentText().startsWith(QLatin1Char(' ')), box);
+    }
+    for (const char* box : {"cmbAudioCodec", "cmbAudioSampleRate", "cmbAudioChannels",
+                            "cmbAudioBitrate"}) {
+        QVERIFY2(child<QComboBox>(english, box)->currentText().startsWith(QLatin1Char(' ')), box);
+    }
+    press(f.dialog, QDialogButtonBox::Cancel);
 }
 
 void MultiStreamDialogTest::aValueTheProfileDoesNotOfferTakesTheDefault() {

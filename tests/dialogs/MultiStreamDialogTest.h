@@ -1,8 +1,9 @@
 // The multi-stream dialog over a task's per-stream records and a
 // multi-track profile: the pages the profile's track kinds give, the rows
 // and what they show, OK and Cancel, the merge choice, the values of the
-// combo boxes, the Encode boxes by the profile's verdict, the check-all
-// buttons and "Apply to All"; the words that stand in every language.
+// combo boxes (and the blanks of a profile's choices), the Encode boxes by
+// the profile's verdict, the check-all buttons and "Apply to All"; the
+// words that stand in every language.
 #pragma once
 
 #include <QObject>
@@ -21,6 +22,7 @@ private slots:
     void okSavesCancelKeeps();
     void mergeChoiceIsSavedOnAnyPage();
     void comboValuesFindTheirEntriesAgain();
+    void blanksAreTrimmedOnlyInTheVideoSettings();
     void aValueTheProfileDoesNotOfferTakesTheDefault();
     void encodeBoxesFollowTheVerdict();
     void checkAllAndUncheckAll();
