@@ -25,10 +25,18 @@ QList<Row*> rowsOf(QCVLayoutWidget* list) {
 QCMultiStream::QCMultiStream(QWidget* parent)
     : MyWidget(parent, Qt::WindowFlags(MyWidget::kStandardFlags)), ui(new Ui_QCMultiStreamUiClass) {
     ui->setupUi(contentWidget());
+    const QSize form = contentWidget()->size();
     setObjectName(QStringLiteral("QCMultiStreamWindows"));
     // The title bar's title, the same in every interface language.
     setWindowTitle(QStringLiteral("Multi-task Settings"));
     setDialogMode(true);
+    // Negative margins widen the window's contents past its sides; Qt keeps
+    // them only when they are not merged with the screen's safe area.
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    setContentsMargins(-3, 0, -3, 5);
+    // The window opens with its form at the form's own size.
+    layout()->activate();
+    resize(size() - contentWidget()->size() + form);
     connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &QCMultiStream::accept);
     connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &QCMultiStream::reject);
     connect(ui->btnAudioCheckAll, &QToolButton::clicked, this,

@@ -239,6 +239,21 @@ void MultiStreamDialogTest::rowsShowTheirStreams() {
     QCOMPARE(rows<QCMultiStreamFrameAudio>(f.dialog).size(), 2);
 }
 
+// The window opens with its form at the form's size; the window's contents
+// margins (-3, 0, -3, 5) bring the form to 2 pixels of its sides (inside
+// the frame's 5-pixel content margins) and keep 5 pixels below it.
+void MultiStreamDialogTest::formSitsInTheWindowsMargins() {
+    Fixture f(multiTrack());
+    f.open();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.dialog));
+    const QRect form = f.dialog.contentWidget()->geometry();
+    QCOMPARE(form.size(), QSize(632, 444));
+    QCOMPARE(form.left(), 2);
+    QCOMPARE(f.dialog.width() - 1 - form.right(), 2);
+    QCOMPARE(f.dialog.height() - 1 - form.bottom(), 5);
+    press(f.dialog, QDialogButtonBox::Cancel);
+}
+
 void MultiStreamDialogTest::okSavesCancelKeeps() {
     Fixture f(multiTrack());
     f.open();
