@@ -58,7 +58,6 @@ CEjectCDRom::CEjectCDRom(QWidget* parent) : MyWidget(parent), ui(new Ui_CEjectCD
     ui->setupUi(contentWidget());
     setFixedSizeWindow(true);
     setDialogMode(true);
-    setWindowTitle(tr("Eject Disc", "弹出光盘"));
     connect(ui->okButton, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancelButton, &QPushButton::clicked, this, &QDialog::reject);
 }

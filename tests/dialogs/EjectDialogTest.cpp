@@ -169,6 +169,8 @@ void EjectDialogTest::programsUsingTheDriveAreListedAndEnded() {
     QVERIFY2(shown.contains("To eject the disc, you need to kill all of the process"),
              qPrintable(shown));
     QVERIFY2(shown.contains(id) && shown.contains("sleep"), qPrintable(shown));
+    // The window sets no title of its own.
+    QCOMPARE(first.windowTitle(), QString());
     QCOMPARE(user.endedBy(2000), 0);
 
     CEjectCDRom second(nullptr);
