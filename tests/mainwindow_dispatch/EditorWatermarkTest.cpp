@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -392,6 +393,8 @@ void EditorWatermarkTest::undrawableFileIsLoggedAndOtherEditsKept() {
     form()->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_IMAGE_WATERMARK);
     QTRY_VERIFY(page->isVisible());
     QCOMPARE(page->GetImgWatermark().path, broken);
+    // Browse starts in the folder of the task's file.
+    QCOMPARE(page->browseFolder(), QFileInfo(broken).absolutePath());
     for (const QLabel* label : page->findChildren<QLabel*>()) {
         QVERIFY2(!label->isVisible() || !label->text().contains(QStringLiteral("broken-logo")),
                  qPrintable(label->text()));

@@ -204,7 +204,6 @@ private slots:
         QCOMPARE(child<QSlider>(&page, "imgWatermarkWidthSlider")->maximum(), 640);
         QCOMPARE(child<QSlider>(&page, "imgWatermarkHeightSlider")->maximum(), 360);
         QCOMPARE(child<QSlider>(&page, "imgWatermarkHeightSlider")->value(), 80);
-        QCOMPARE(page.browseFolder(), QStringLiteral("/pictures"));
     }
 
     // Width and height never go below 64, from the field or the slider.
@@ -259,6 +258,30 @@ private slots:
 
     // A chosen name: a picture is taken; a folder or a file the check
     // refuses is named as no valid picture and the field keeps its file.
+    // Browse starts in the folder of the watermark file the task holds,
+    // whatever file the page shows meanwhile; without one, in the pictures
+    // folder.
+    void browseStartsAtTheTasksFile() {
+        QTemporaryDir dir;
+        const QString chosen = dir.filePath(QStringLiteral("new.png"));
+        QImage(8, 8, QImage::Format_ARGB32).save(chosen);
+        QString taskFile;
+        ImageWatermarkPage page;
+        page.SetPicturesFolder(QStringLiteral("/home/user/Pictures"));
+        page.SetTaskFile([&taskFile] { return taskFile; });
+        QCOMPARE(page.browseFolder(), QStringLiteral("/home/user/Pictures"));
+        QVERIFY(page.takeChosenFile(chosen));
+        QCOMPARE(page.browseFolder(), QStringLiteral("/home/user/Pictures"));
+        taskFile = QStringLiteral("/media/logos/old.png");
+        QCOMPARE(page.browseFolder(), QStringLiteral("/media/logos"));
+        ImageWatermarkSettings s;
+        s.enabled = true;
+        s.path = taskFile;
+        page.SetImgWatermark(s, 640, 360);
+        QVERIFY(page.takeChosenFile(chosen));
+        QCOMPARE(page.browseFolder(), QStringLiteral("/media/logos"));
+    }
+
     void chosenFile() {
         QTemporaryDir dir;
         const QString picture = dir.filePath(QStringLiteral("logo.png"));

@@ -146,8 +146,8 @@ void ImageWatermarkPage::on_imgWatermarkEnableCheckBox_stateChanged(int state) {
 }
 
 QString ImageWatermarkPage::browseFolder() const {
-    const QString shown = m_pPath->text();
-    return shown.isEmpty() ? m_strPicturesFolder : QFileInfo(shown).absolutePath();
+    const QString taskFile = m_taskFile ? m_taskFile() : QString();
+    return taskFile.isEmpty() ? m_strPicturesFolder : QFileInfo(taskFile).absolutePath();
 }
 
 void ImageWatermarkPage::on_imgWatermarkBrowseButton_clicked() {

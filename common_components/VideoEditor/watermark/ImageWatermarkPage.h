@@ -31,11 +31,15 @@ public:
 
     // Why a file cannot be a watermark, "" when it can.
     using FileCheck = std::function<QString(const QString& path)>;
+    // The watermark file the current task holds, "" when none.
+    using TaskFile = std::function<QString()>;
 
     explicit ImageWatermarkPage(QWidget* parent = nullptr);
 
-    // The folder Browse starts in when the page shows no file.
+    // The folder Browse starts in when the task holds no watermark file.
     void SetPicturesFolder(const QString& folder) { m_strPicturesFolder = folder; }
+    // Where the page asks for the current task's watermark file.
+    void SetTaskFile(TaskFile taskFile) { m_taskFile = std::move(taskFile); }
     // Checks every chosen file (none: every file is taken).
     void SetFileCheck(FileCheck check) { m_check = std::move(check); }
     // The source picture's size: the validators' ranges.
@@ -45,7 +49,8 @@ public:
     void SetImgWatermark(const ImageWatermarkSettings& settings, int width, int height);
     ImageWatermarkSettings GetImgWatermark() const;
 
-    // The folder Browse starts in: the shown file's, else the pictures folder.
+    // The folder Browse starts in: the folder of the task's watermark file,
+    // else the pictures folder.
     QString browseFolder() const;
     // Takes a name the file dialog gave back: a file that passes the check
     // goes into the path field; anything else is refused with the invalid
@@ -89,4 +94,5 @@ private:
     SliderField* m_pHeight;
     QString m_strPicturesFolder;
     FileCheck m_check;
+    TaskFile m_taskFile;
 };

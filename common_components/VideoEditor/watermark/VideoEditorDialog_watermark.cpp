@@ -11,6 +11,7 @@
 #include "MyVideoEditorDialogClass.h"
 #include "PlayerEditorOutputFrame.h"
 #include "SliderField.h"
+#include "TaskItem.h"
 #include "TextWatermarkPage.h"
 #include "VideoEditorDialog.h"
 #include "WatermarkPreviewStep.h"
@@ -35,6 +36,9 @@ void VideoEditorDialog::connectWatermarks() {
     TextWatermarkPage* text = ui->textWatermarkPage;
     ImageWatermarkPage* image = ui->imageWatermarkPage;
     image->SetPicturesFolder(g_appSettings.GetUserPicturesPath());
+    image->SetTaskFile([this] {
+        return m_pCurrentTask != nullptr ? m_pCurrentTask->GetImageWatermarkPath() : QString();
+    });
     connect(text, &TextWatermarkPage::textWatermarkApplyToAll, this,
             &VideoEditorDialog::textWatermarkApplyToAll);
     connect(image, &ImageWatermarkPage::imgWatermarkApplyToAll, this,
