@@ -4,7 +4,10 @@
 // pictured, OK pressed and the task converted; the converted file's picture
 // is saved beside them. Runs only when TARVO_SCREENSHOTS names a folder to
 // write into (under an X server, e.g. xvfb-run); otherwise it is skipped.
+// TARVO_SCREENSHOTS_LANGUAGE = zh_CN switches the window to Chinese first
+// (the pictures' names then end in "_zh_CN").
 #include <QAbstractButton>
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QGuiApplication>
@@ -38,6 +41,7 @@ private:
     void drag(QWidget* widget, QPoint from, QPoint to);
 
     QString m_folder;
+    QString m_suffix;
 };
 
 void EditorScreenshots::save(QWidget* window, const QString& name) {
@@ -47,7 +51,7 @@ void EditorScreenshots::save(QWidget* window, const QString& name) {
                                 ? window->screen()->grabWindow(0, window->x(), window->y(),
                                                                window->width(), window->height())
                                 : window->grab();
-    QVERIFY(picture.save(QStringLiteral("%1/%2.png").arg(m_folder, name)));
+    QVERIFY(picture.save(QStringLiteral("%1/%2%3.png").arg(m_folder, name, m_suffix)));
 }
 
 void EditorScreenshots::drag(QWidget* widget, QPoint from, QPoint to) {
@@ -81,6 +85,15 @@ void EditorScreenshots::takePictures() {
     auto window = std::make_unique<MyMainWindow>(nullptr, nullptr);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QString language = qEnvironmentVariable("TARVO_SCREENSHOTS_LANGUAGE");
+    if (!language.isEmpty() && language != QLatin1String("en_US")) {
+        m_suffix = QLatin1Char('_') + language;
+        for (QAction* action : window->findChildren<QAction*>()) {
+            if (action->data().toString() == language) {
+                window->switchLanguage(action);
+            }
+        }
+    }
     window->importTaskList({clip});
     auto* view = window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     QTRY_COMPARE_WITH_TIMEOUT(view->GetTaskCount(), 1, 30000);
@@ -121,6 +134,10 @@ void EditorScreenshots::takePictures() {
     ui->tabWidget->setCurrentIndex(MyVideoEditorDialogClass::PAGE_EFFECT);
     ui->effectBrightnessSlider->setValue(45);
     save(editor, QStringLiteral("editor_4_effect_page"));
+    // The longest effect's name in the closed effect list, then none again.
+    ui->effectComboBox->setCurrentIndex(2);
+    save(editor, QStringLiteral("editor_4_effect_chosen"));
+    ui->effectComboBox->setCurrentIndex(0);
     for (int page :
          {MyVideoEditorDialogClass::PAGE_TEXT_WATERMARK,
           MyVideoEditorDialogClass::PAGE_IMAGE_WATERMARK, MyVideoEditorDialogClass::PAGE_AUDIO,
@@ -142,7 +159,7 @@ void EditorScreenshots::takePictures() {
     save(conversion, QStringLiteral("editor_7_converted"));
     QVERIFY(ImportFixtures::runFfmpeg(
         {"-ss", "1", "-i", folder + QStringLiteral("/out/Holiday.mp4"), "-frames:v", "1",
-         m_folder + QStringLiteral("/editor_8_output_frame.png")}));
+         m_folder + QStringLiteral("/editor_8_output_frame%1.png").arg(m_suffix)}));
     conversion->on_startButton_clicked();
 }
 

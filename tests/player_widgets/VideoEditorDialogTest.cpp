@@ -94,13 +94,17 @@ private slots:
         QCOMPARE(v.vertical, state == 5);
     }
 
-    // The effect list takes the width its row gives it: its size hint is
-    // that of its minimum contents length, whatever its entries hold.
+    // The effect list is sized by its minimum contents length, whatever
+    // its entries hold; that length holds each of its own entries.
     void effectListIsSizedByItsMinimumContentsLength() {
         QComboBox* effects = m_editor->form()->effectComboBox;
         QCOMPARE(effects->sizeAdjustPolicy(),
                  QComboBox::AdjustToMinimumContentsLengthWithIcon);
         const QSize hint = effects->sizeHint();
+        for (int i = 0; i < effects->count(); ++i) {
+            QVERIFY2(effects->fontMetrics().horizontalAdvance(effects->itemText(i)) < hint.width(),
+                     qPrintable(effects->itemText(i)));
+        }
         effects->addItem(QString(60, QLatin1Char('W')));
         QCOMPARE(effects->sizeHint(), hint);
         effects->removeItem(effects->count() - 1);

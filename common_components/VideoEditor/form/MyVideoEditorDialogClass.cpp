@@ -39,6 +39,8 @@ constexpr int kSubtitleBrowseHeight = 23;
 constexpr int kOkRowRightMargin = 25;
 constexpr int kParmSetSpacing = 3;
 constexpr int kFadeMaximum = 100;
+// Characters the closed effect list holds: its longest entry.
+constexpr int kEffectContentsLength = 24;
 
 template <class T>
 T* named(QWidget* parent, const char* name) {
@@ -392,6 +394,7 @@ QWidget* MyVideoEditorDialogClass::buildEffectPage() {
     effectComboBox = named<QComboBox>(widget_2, "effectComboBox");
     effectComboBox->setFocusPolicy(Qt::NoFocus);
     effectComboBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    effectComboBox->setMinimumContentsLength(kEffectContentsLength);
     effectRow->addWidget(btnEffect);
     effectRow->addWidget(effectComboBox, 1);
     select->addWidget(widget_2);
