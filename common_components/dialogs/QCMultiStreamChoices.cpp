@@ -15,8 +15,10 @@ struct CodeName {
     const char* stored;
     const char* name;
 };
+const CodeName kSizeNames[] = {{"0*0", kOriginal}, {"-1*-1", kAuto}};
+const CodeName kFrameRateNames[] = {{"0", kOriginal}, {"-1", kAuto}};
 const CodeName kBitrateNames[] = {
-    {"-1", kAuto},          {"0", kOriginal},         {"1", "high quality"},
+    {"-1", kAuto},           {"0", kOriginal},     {"1", "high quality"},
     {"2", "medium quality"}, {"3", "low quality"},
 };
 const CodeName kChannelNames[] = {
@@ -26,61 +28,55 @@ const CodeName kChannelNames[] = {
     {"8", "7.1 Channels"},
 };
 
-// The code of a word of table, or null.
+// The code of a word of table (from name to stored), or the word of a code
+// (from stored to name); null when table has no such entry.
 template <size_t N>
-const char* codeOf(const CodeName (&table)[N], const QString& shown) {
-    for (const CodeName& code : table) {
-        if (shown == QLatin1String(code.name)) {
-            return code.stored;
+const char* lookUp(const CodeName (&table)[N], const char* CodeName::*from,
+                   const char* CodeName::*to, const QString& text) {
+    for (const CodeName& entry : table) {
+        if (text == QLatin1String(entry.*from)) {
+            return entry.*to;
         }
     }
     return nullptr;
+}
+
+// The code of a word of table, or null.
+template <size_t N>
+const char* codeOf(const CodeName (&table)[N], const QString& shown) {
+    return lookUp(table, &CodeName::name, &CodeName::stored, shown);
 }
 
 // The word of a code of table, or null.
 template <size_t N>
 const char* nameOf(const CodeName (&table)[N], const QString& choice) {
-    for (const CodeName& code : table) {
-        if (choice == QLatin1String(code.stored)) {
-            return code.name;
-        }
-    }
-    return nullptr;
+    return lookUp(table, &CodeName::stored, &CodeName::name, choice);
 }
 
 }  // namespace
 
 QString QCMultiStreamChoices::StoredValue(Kind kind, const QString& shown) {
+    const char* code = nullptr;
     switch (kind) {
         case VIDEO_SIZE:
-            if (shown == QLatin1String(kOriginal)) {
-                return QStringLiteral("0*0");
-            }
-            if (shown == QLatin1String(kAuto)) {
-                return QStringLiteral("-1*-1");
-            }
-            return shown.trimmed();
+            code = codeOf(kSizeNames, shown);
+            break;
         case VIDEO_FRAME_RATE:
-            if (shown == QLatin1String(kOriginal)) {
-                return QStringLiteral("0");
-            }
-            if (shown == QLatin1String(kAuto)) {
-                return QStringLiteral("-1");
-            }
-            return shown.trimmed();
+            code = codeOf(kFrameRateNames, shown);
+            break;
         case VIDEO_BITRATE:
-            if (const char* code = codeOf(kBitrateNames, shown)) {
-                return QLatin1String(code);
-            }
-            return shown.trimmed();
+            code = codeOf(kBitrateNames, shown);
+            break;
         case AUDIO_CHANNELS:
-            if (const char* code = codeOf(kChannelNames, shown)) {
-                return QLatin1String(code);
-            }
-            return shown;
+            code = codeOf(kChannelNames, shown);
+            break;
         default:
             return shown;
     }
+    if (code != nullptr) {
+        return QLatin1String(code);
+    }
+    return kind == AUDIO_CHANNELS ? shown : shown.trimmed();
 }
 
 QString QCMultiStreamChoices::ShownText(Kind kind, const QString& choice) {

@@ -362,10 +362,10 @@ void MultiStreamDialogTest::blanksAreTrimmedOnlyInTheVideoSettings() {
         const char* box;
         const char* shown;
     } chosen[] = {
-        {video, "cmbVideoCodec", " hevc"},          {video, "cmbVideoSize", " 640*360"},
-        {video, "cmbVideoFrameRate", " 25"},        {video, "cmbVideoBitrate", " 800"},
-        {english, "cmbAudioCodec", " ac3"},         {english, "cmbAudioSampleRate", " 48000"},
-        {english, "cmbAudioChannels", " 6"},        {english, "cmbAudioBitrate", " 96000"},
+        {video, "cmbVideoCodec", " hevc"},   {video, "cmbVideoSize", " 640*360"},
+        {video, "cmbVideoFrameRate", " 25"}, {video, "cmbVideoBitrate", " 800"},
+        {english, "cmbAudioCodec", " ac3"},  {english, "cmbAudioSampleRate", " 48000"},
+        {english, "cmbAudioChannels", " 6"}, {english, "cmbAudioBitrate", " 96000"},
     };
     for (const auto& c : chosen) {
         auto* box = child<QComboBox>(c.row, c.box);
@@ -386,12 +386,12 @@ void MultiStreamDialogTest::blanksAreTrimmedOnlyInTheVideoSettings() {
     f.open();
     video = rows<QCMultiStreamFrameVideo>(f.dialog).at(0);
     english = rows<QCMultiStreamFrameAudio>(f.dialog).at(0);
-    for (const char* box : {"cmbVideoCodec", "cmbVideoSize", "cmbVideoFrameRate",
-                            "cmbVideoBitrate"}) {
+    for (const char* box :
+         {"cmbVideoCodec", "cmbVideoSize", "cmbVideoFrameRate", "cmbVideoBitrate"}) {
         QVERIFY2(child<QComboBox>(video, box)->currentText().startsWith(QLatin1Char(' ')), box);
     }
-    for (const char* box : {"cmbAudioCodec", "cmbAudioSampleRate", "cmbAudioChannels",
-                            "cmbAudioBitrate"}) {
+    for (const char* box :
+         {"cmbAudioCodec", "cmbAudioSampleRate", "cmbAudioChannels", "cmbAudioBitrate"}) {
         QVERIFY2(child<QComboBox>(english, box)->currentText().startsWith(QLatin1Char(' ')), box);
     }
     press(f.dialog, QDialogButtonBox::Cancel);

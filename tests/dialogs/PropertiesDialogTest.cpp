@@ -190,10 +190,10 @@ void PropertiesDialogTest::cancelAsksOnlyAfterAChange_data() {
     QTest::addColumn<int>("audio");  // the task's audio choice afterwards
     for (const bool escape : {false, true}) {
         const char* how = escape ? "Escape" : "Cancel";
-        QTest::addRow("%s, no change", how) << escape << false << int(QMessageBox::Save) << false
-                                            << 1;
-        QTest::addRow("%s, change, Save", how) << escape << true << int(QMessageBox::Save) << true
-                                               << 0;
+        QTest::addRow("%s, no change", how)
+            << escape << false << int(QMessageBox::Save) << false << 1;
+        QTest::addRow("%s, change, Save", how)
+            << escape << true << int(QMessageBox::Save) << true << 0;
         QTest::addRow("%s, change, Cancel", how)
             << escape << true << int(QMessageBox::Cancel) << true << 1;
     }
@@ -244,8 +244,7 @@ void PropertiesDialogTest::ratesNotToldReadAsZero() {
     auto item = std::make_unique<VideoItem>(nullptr);
     item->SetTaskFullPath(QStringLiteral("/media/clip.mkv"));
     item->SetMovieCount(1);
-    setMovie(*item, 0, 0,
-             {video(0x0, 320, 240, 25, 1, 0), audio(0x1, "opus", 48000, 2, 0)});
+    setMovie(*item, 0, 0, {video(0x0, 320, 240, 25, 1, 0), audio(0x1, "opus", 48000, 2, 0)});
     PropertiesDialog dialog(nullptr);
     dialog.setTaskItem(item.get());
     QCOMPARE(field(dialog, "levBitRate"), QStringLiteral("0kbps"));

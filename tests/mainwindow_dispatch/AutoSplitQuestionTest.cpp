@@ -179,24 +179,24 @@ void AutoSplitQuestionTest::theQuestionKeepsItsSizeUnlessItsTextIsCut() {
     QCOMPARE(pressConvert(false, 2.0, false,
                           [&](AutoSplitBox* box) {
                               shown = box->size();
-                              auto* text = box->findChild<QTextBrowser*>(
-                                  QStringLiteral("infotextBrowser"));
+                              auto* text =
+                                  box->findChild<QTextBrowser*>(QStringLiteral("infotextBrowser"));
                               textHeight = qCeil(text->document()->size().height());
                               room = text->viewport()->height();
                           }),
              1);
     QVERIFY(switchTo(QStringLiteral("en_US")));
-    QVERIFY2(textHeight <= room, qPrintable(QStringLiteral("text %1, room %2")
-                                                .arg(textHeight)
-                                                .arg(room)));
+    QVERIFY2(textHeight <= room,
+             qPrintable(QStringLiteral("text %1, room %2").arg(textHeight).arg(room)));
     QCOMPARE(shown.width(), part.width());
     // Taller than the fixed size only by what the text needs.
-    QVERIFY2(shown.height() == part.height() || (shown.height() > part.height() && room == textHeight),
-             qPrintable(QStringLiteral("%1 x %2, text %3, room %4")
-                            .arg(shown.width())
-                            .arg(shown.height())
-                            .arg(textHeight)
-                            .arg(room)));
+    QVERIFY2(
+        shown.height() == part.height() || (shown.height() > part.height() && room == textHeight),
+        qPrintable(QStringLiteral("%1 x %2, text %3, room %4")
+                       .arg(shown.width())
+                       .arg(shown.height())
+                       .arg(textHeight)
+                       .arg(room)));
 }
 
 IMPORT_TEST(AutoSplitQuestionTest)

@@ -379,9 +379,8 @@ void EditorWatermarkTest::undrawableFileIsLoggedAndOtherEditsKept() {
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("this is no picture");
     file.close();
-    const QRegularExpression logged(
-        QStringLiteral("^image watermark %1 cannot be drawn: .+")
-            .arg(QRegularExpression::escape(broken)));
+    const QRegularExpression logged(QStringLiteral("^image watermark %1 cannot be drawn: .+")
+                                        .arg(QRegularExpression::escape(broken)));
     QTest::ignoreMessage(QtWarningMsg, logged);
     VERIFY_NOTHING_WRONG(openEditorOn(QStringLiteral("broken"), [&](TaskItem* task) {
         task->SetImageWatermarkEnabled(true);

@@ -308,10 +308,10 @@ private slots:
         QSignalSpy noises(&p.pane, &PreviewFrame::MakeNoise);
         BoxCloser closer;
         QTest::ignoreMessage(
-            QtWarningMsg,
-            QRegularExpression(QStringLiteral("the snapshot was not saved: the snapshot folder '%1' "
-                                              "cannot be made$")
-                                   .arg(QRegularExpression::escape(blocker + "/inside"))));
+            QtWarningMsg, QRegularExpression(
+                              QStringLiteral("the snapshot was not saved: the snapshot folder '%1' "
+                                             "cannot be made$")
+                                  .arg(QRegularExpression::escape(blocker + "/inside"))));
         // A box would run its own loop within the click, where the closer
         // takes it.
         p.button("captureButton")->click();

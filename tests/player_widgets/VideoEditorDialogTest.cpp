@@ -98,8 +98,7 @@ private slots:
     // its entries hold; that length holds each of its own entries.
     void effectListIsSizedByItsMinimumContentsLength() {
         QComboBox* effects = m_editor->form()->effectComboBox;
-        QCOMPARE(effects->sizeAdjustPolicy(),
-                 QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        QCOMPARE(effects->sizeAdjustPolicy(), QComboBox::AdjustToMinimumContentsLengthWithIcon);
         const QSize hint = effects->sizeHint();
         for (int i = 0; i < effects->count(); ++i) {
             QVERIFY2(effects->fontMetrics().horizontalAdvance(effects->itemText(i)) < hint.width(),

@@ -127,8 +127,8 @@ bool PreviewFrame::takeSnapshot(QString* reason) {
     if (!saveFrameImage(pixels, picture->IsTopDown(), width, height, pitch,
                         path.toUtf8().constData(),
                         snapshotFormatName(m_nSnapshotFormat).toLatin1().constData())) {
-        *reason = QStringLiteral("it could not be written to '%1'")
-                      .arg(QDir::toNativeSeparators(path));
+        *reason =
+            QStringLiteral("it could not be written to '%1'").arg(QDir::toNativeSeparators(path));
         return false;
     }
     m_strLastSnapshot = path;
