@@ -172,7 +172,7 @@ void AutoSplitQuestionTest::theQuestionKeepsItsSizeUnlessItsTextIsCut() {
     QVERIFY(switchTo(language));
     QVERIFY(useProfile(10001514));
     const double scale = CSkinManager::instance()->GetMultiple();
-    const QSize part(int(400 * scale), int(210 * scale));
+    const QSize fixed(int(400 * scale), int(210 * scale));
     QSize shown;
     int textHeight = 0;
     int room = 0;
@@ -188,10 +188,10 @@ void AutoSplitQuestionTest::theQuestionKeepsItsSizeUnlessItsTextIsCut() {
     QVERIFY(switchTo(QStringLiteral("en_US")));
     QVERIFY2(textHeight <= room,
              qPrintable(QStringLiteral("text %1, room %2").arg(textHeight).arg(room)));
-    QCOMPARE(shown.width(), part.width());
+    QCOMPARE(shown.width(), fixed.width());
     // Taller than the fixed size only by what the text needs.
     QVERIFY2(
-        shown.height() == part.height() || (shown.height() > part.height() && room == textHeight),
+        shown.height() == fixed.height() || (shown.height() > fixed.height() && room == textHeight),
         qPrintable(QStringLiteral("%1 x %2, text %3, room %4")
                        .arg(shown.width())
                        .arg(shown.height())
