@@ -1,6 +1,12 @@
 // What tells a file or folder from another that took its name later: its
-// device and inode, its type, and its birth time where the file system
-// keeps one (a freed inode number is soon given to a new file).
+// device and inode, its type, and a mark that a new file given the same
+// inode would not share: the birth time where the file system keeps one,
+// else the inode's generation number where the file system keeps that (ext2
+// and ext3 with small inodes). FAT, exFAT and most FUSE mounts keep neither:
+// there an identity taken of a file proves nothing once the file may be gone
+// (its inode number may go to the next file made), and only an identity
+// checked against a descriptor still open on the file is certain
+// (OwnedPath.h acts on that).
 //
 // Free functions; any thread.
 #pragma once
@@ -17,16 +23,25 @@ struct FileIdentity {
     ino_t inode = 0;
     mode_t type = 0;    // the S_IFMT bits
     int64_t birth = 0;  // nanoseconds since 1970; 0: not known
+    // Taken only where no birth time is known.
+    uint32_t generation = 0;
+    bool hasGeneration = false;
 
-    // The same file or folder (a birth time known on one side only does not
-    // count against it).
+    // The same device, inode and type, and no mark known on both sides that
+    // differs.
     bool same(const FileIdentity& other) const;
+    // The same, and shown to be by a mark known on both sides: a file that
+    // took the inode later cannot pass for this one.
+    bool provenSame(const FileIdentity& other) const;
+    // Whether the identity carries a mark at all.
+    bool marked() const { return birth != 0 || hasGeneration; }
 };
 
-// The identity of what path leads to (a link is not followed); false, with
-// errno set, when nothing is there.
+// The identity of what path leads to (a link is not followed: a link's
+// identity is the link's own); false, with errno set, when nothing is there.
 bool identify(const std::string& path, FileIdentity* identity);
-// The identity of the file fd is open on.
+// The identity of the file fd is open on (not an O_PATH descriptor: the
+// generation number is read through it).
 bool identify(int fd, FileIdentity* identity);
 
 }  // namespace TarvoBased

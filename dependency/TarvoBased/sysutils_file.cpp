@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "BaseException.h"
+#include "FileIdentity.h"
+#include "OwnedPath.h"
 #include "sysutils_syserror.h"
 
 namespace TarvoBased {
@@ -40,46 +42,6 @@ int open_file(const std::string& name, int flags) {
         return -1;
     }
     return fd;
-}
-
-// For file systems without an atomic no-replace rename: a hard link fails
-// on an existing destination by itself; where links are impossible the
-// destination is tested first (a narrow race, but never a silent replace of
-// a file that existed before the call).
-bool move_without_replace_fallback(const char* source, const char* destination, int* error) {
-    struct stat info;
-    if (::lstat(source, &info) != 0) {
-        *error = errno;
-        return false;
-    }
-    if (!S_ISDIR(info.st_mode)) {
-        if (::link(source, destination) == 0) {
-            if (::unlink(source) == 0) {
-                return true;
-            }
-            *error = errno;
-            // The link just made, unless something took its place since.
-            struct stat made;
-            if (::lstat(destination, &made) == 0 && made.st_dev == info.st_dev &&
-                made.st_ino == info.st_ino) {
-                ::unlink(destination);
-            }
-            return false;
-        }
-        if (errno != EPERM && errno != EOPNOTSUPP) {
-            *error = errno;
-            return false;
-        }
-    }
-    if (::lstat(destination, &info) == 0) {
-        *error = EEXIST;
-        return false;
-    }
-    if (::rename(source, destination) != 0) {
-        *error = errno;
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -214,16 +176,25 @@ bool file_delete(const std::string& name) {
 }
 
 int rename_without_replace(const std::string& source, const std::string& destination) {
-    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, destination.c_str(), RENAME_NOREPLACE) ==
-        0) {
-        return 0;
+    FileIdentity made;
+    if (!identify(source, &made)) {
+        return errno;
     }
-    int error = errno;
-    if ((error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) &&
-        move_without_replace_fallback(source.c_str(), destination.c_str(), &error)) {
-        return 0;
+    const StillOutcome moved = renameIfStill(source, made, destination);
+    switch (moved.what) {
+        case Still::Done:
+            return 0;
+        case Still::Taken:
+            return EEXIST;
+        case Still::Gone:
+        case Still::Other:  // source changed in the instant between
+            return ENOENT;
+        case Still::Failed:
+            return moved.error;
+        case Still::Unproven:
+            break;
     }
-    return error;
+    return EPERM;
 }
 
 mode_t creation_mask() {

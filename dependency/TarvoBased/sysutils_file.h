@@ -70,9 +70,9 @@ bool move_file(const std::string& source, const std::string& destination);
 
 // Renames source to destination unless something exists there: 0, or the
 // errno of the failure (EEXIST when destination exists). Nothing is
-// recorded in the error object. On a file system that cannot rename so
-// atomically a file is linked and unlinked, and a folder is renamed after a
-// look at destination (a narrow race).
+// recorded in the error object. renameIfStill (OwnedPath.h) over the
+// identity source has now: for a name of one's own making, call that with
+// the identity taken when it was made.
 int rename_without_replace(const std::string& source, const std::string& destination);
 
 // The process's file creation mask, read without changing it (umask()

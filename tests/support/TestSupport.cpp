@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "ChildProcess.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -244,6 +246,46 @@ int runInPrivateHome(char** argv, const char* variable, const char* prefix) {
         std::fprintf(stderr, "%s ended by signal %d\n", argv[0], WTERMSIG(status));
     }
     return waited && WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace TestSupport
+
+namespace TestSupport {
+
+OwnTestsRun runOwnTests(const std::string& filter,
+                        const std::vector<std::pair<std::string, std::string>>& env,
+                        int limitMs) {
+    OwnTestsRun run;
+    TempDir folder;
+    const std::string log = folder.file("output");
+    {
+        ChildProcess child([&] {
+            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) {
+                return 126;
+            }
+            for (const auto& variable : env) {
+                ::setenv(variable.first.c_str(), variable.second.c_str(), 1);
+            }
+            const std::string filterArgument = "--gtest_filter=" + filter;
+            char name[] = "own-tests";
+            char* argv[] = {name, const_cast<char*>(filterArgument.c_str()), nullptr};
+            ::execv("/proc/self/exe", argv);
+            return 127;
+        });
+        run.ended = child.wait(limitMs);
+        for (int code = 0; code < 256 && run.ended; ++code) {
+            if (child.exitedWith(code)) {
+                run.exitCode = code;
+                break;
+            }
+        }
+        if (!run.ended) {
+            run.output = child.describe() + "\n";
+        }
+    }
+    run.output += readFile(log);
+    return run;
 }
 
 }  // namespace TestSupport

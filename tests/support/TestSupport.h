@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace TestSupport {
 
@@ -83,5 +85,18 @@ void giveToUnprivileged(const std::string& path);
 // run or a signal ended it, said on stderr). For executables whose code
 // reads the per-user folders when the process starts.
 int runInPrivateHome(char** argv, const char* variable, const char* prefix);
+
+// A run of some of this test executable's own tests in a new process of it
+// (--gtest_filter=filter), with env added to the environment: for tests
+// that need a library preloaded from the start of the process
+// (FS_SHIM_PRELOAD, the file system shim of preload/FileSystemShim.cpp).
+struct OwnTestsRun {
+    bool ended = false;  // within the limit (else killed)
+    int exitCode = -1;   // -1: ended by a signal
+    std::string output;  // its standard output and error
+};
+OwnTestsRun runOwnTests(const std::string& filter,
+                        const std::vector<std::pair<std::string, std::string>>& env,
+                        int limitMs);
 
 }  // namespace TestSupport

@@ -1,0 +1,84 @@
+// Acting on a name only while it still leads to what the program made there.
+//
+// Every removal and every rename of a file or folder the program made goes
+// through these two helpers, given the identity taken when it was made
+// (FileIdentity.h; the identity of a descriptor open on it from the start,
+// best). A name that looks like ours proves nothing: what the name leads to
+// now is looked up (a link is never followed) and compared with that
+// identity just before the call that acts on it.
+//
+// removeIfStill removes only what is proven to be the file made: a mark
+// known on both sides (birth time, generation number) matches, or the
+// caller still holds a descriptor open on the file made (`held`: while it
+// is open its inode cannot go to another file, also where inode numbers
+// are not stable, as on FAT). Where neither proves it (a killed run's file
+// on FAT, exFAT, ext2 with small inodes, most FUSE mounts), nothing is
+// removed: the answer is Unproven, and the caller says in the log what was
+// left.
+//
+// renameIfStill gives a name to what it moves only while the source still
+// leads to the file made (a rename loses nothing, so a match of device,
+// inode and type is enough there), and it never replaces anything at the
+// destination, on every file system where a plain rename works: where the
+// system cannot rename without replacing (renameat2's flags refused) and
+// cannot link either (FUSE mounts such as sshfs), the destination is first
+// made as a new, empty file (or folder) of our own, which fails when
+// anything is there, and the rename goes onto it only while the name still
+// leads to it. Only a file the caller names as given up (the user's
+// Overwrite rule) is replaced, and only while the destination is proven to
+// be that very file; it is then not removed but moved out of the way
+// (exchanged with the source, or moved to a new hidden name of the folder
+// where names cannot be exchanged), for the caller to remove with
+// removeIfStill once all it commits has its names, or to put back.
+//
+// A narrow window remains between the look and the call that acts on the
+// name (one system call; the system offers no removal or rename by
+// identity). Free functions; any thread; nothing is logged here.
+#pragma once
+
+#include <string>
+
+#include "FileIdentity.h"
+
+namespace TarvoBased {
+
+enum class Still {
+    Done,      // removed, or renamed
+    Gone,      // nothing at the name acted on: nothing done
+    Other,     // the name leads to another file or folder now: left alone
+    Unproven,  // no mark and no descriptor proves it is the one made: left alone
+    Taken,     // renameIfStill: something is at the destination that it may
+               // not replace: nothing done
+    Failed,    // the system refused; error holds its errno
+};
+
+struct StillOutcome {
+    Still what = Still::Failed;
+    int error = 0;  // the errno, for Failed
+    bool done() const { return what == Still::Done; }
+};
+
+// Removes path while it still leads to made, proven (see above); held: a
+// descriptor the caller holds open on the file made, or -1. A folder is
+// removed only when empty: what it holds is the caller's to remove, each
+// entry by its own identity.
+StillOutcome removeIfStill(const std::string& path, const FileIdentity& made, int held = -1);
+
+// Renames from to to while from still leads to made (Gone, Other when it
+// does not), never replacing anything at to (Taken), with one exception:
+// replace, when given, is a file at to that may be given up; while to is
+// proven to lead to it (Unproven when no mark can show that: nothing is
+// done), the two swap places and *givenUpAt (required with replace) tells
+// where the file given up is now: from itself, or a new hidden name in to's
+// folder where the file system cannot exchange two names. When to holds no
+// file at all the move is an ordinary one and *givenUpAt is "". The file
+// given up is the caller's: remove it with removeIfStill(*givenUpAt,
+// *replace) once everything it commits has its names, or put it back with
+// renameIfStill(*givenUpAt, *replace, to) after taking its own file back.
+// A folder is moved like a file (a folder at to is never replaced, even an
+// empty one).
+StillOutcome renameIfStill(const std::string& from, const FileIdentity& made,
+                           const std::string& to, const FileIdentity* replace = nullptr,
+                           std::string* givenUpAt = nullptr);
+
+}  // namespace TarvoBased
