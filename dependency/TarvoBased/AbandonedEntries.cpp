@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "FileIdentity.h"
+#include "OwnedPath.h"
 #include "sysutils_path.h"
 
 namespace TarvoBased {
@@ -35,14 +36,17 @@ struct Entry {
     bool sameAs(const Entry& other) const { return path == other.path && made.same(other.made); }
 };
 
-// "<sign><kind>\t<device>\t<inode>\t<type>\t<birth>\t<path>" and a zero
-// byte (a path holds any byte but zero); sign '+' notes the entry, '-'
-// forgets it.
+// "<sign><kind>\t<device>\t<inode>\t<type>\t<birth>\t[g<generation>\t]<path>"
+// and a zero byte (a path holds any byte but zero, and begins with '/');
+// sign '+' notes the entry, '-' forgets it.
 std::string recordLine(char sign, const Entry& e) {
     std::string text(1, sign);
     text += e.kind + '\t' + std::to_string(e.made.device) + '\t' + std::to_string(e.made.inode) +
-            '\t' + std::to_string(e.made.type) + '\t' + std::to_string(e.made.birth) + '\t' +
-            e.path;
+            '\t' + std::to_string(e.made.type) + '\t' + std::to_string(e.made.birth) + '\t';
+    if (e.made.hasGeneration) {
+        text += 'g' + std::to_string(e.made.generation) + '\t';
+    }
+    text += e.path;
     text += '\0';
     return text;
 }
@@ -64,6 +68,13 @@ bool parseLine(const std::string& line, Entry* entry) {
     entry->made.inode = static_cast<ino_t>(std::strtoull(fields[2].c_str(), nullptr, 10));
     entry->made.type = static_cast<mode_t>(std::strtoul(fields[3].c_str(), nullptr, 10));
     entry->made.birth = std::strtoll(fields[4].c_str(), nullptr, 10);
+    const std::size_t tab = line.find('\t', at);
+    if (line.compare(at, 1, "g") == 0 && tab != std::string::npos) {
+        entry->made.generation =
+            static_cast<uint32_t>(std::strtoul(line.c_str() + at + 1, nullptr, 10));
+        entry->made.hasGeneration = true;
+        at = tab + 1;
+    }
     entry->path = line.substr(at);
     return !entry->path.empty() && entry->path[0] == '/';
 }
@@ -156,14 +167,14 @@ std::string parentOf(const std::string& path) {
 }
 
 // Removes the file or folder of entry, which path was just seen to lead
-// to; true when it is gone.
-bool removeEntry(const Entry& entry) {
+// to (a file only while proven to be it: removeIfStill).
+Still removeEntry(const Entry& entry) {
     if (S_ISDIR(entry.made.type)) {
         std::error_code error;
         fs::remove_all(entry.path, error);
-        return !error;
+        return error ? Still::Failed : Still::Done;
     }
-    return ::unlink(entry.path.c_str()) == 0 || errno == ENOENT;
+    return removeIfStill(entry.path, entry.made).what;
 }
 
 // Removes the record folder whose lock the caller holds.
@@ -306,14 +317,15 @@ bool goneFrom(const std::string& path, dev_t device) {
     }
 }
 
-enum class Outcome { Keep, Forget, Removed };
+enum class Outcome { Keep, Forget, Removed, Left };
 
 using Told = std::function<void(const std::string& path)>;
 
 // What becomes of an entry of a record whose process has ended: removed
 // when take and its path still leads to what was noted (before is told
 // first); forgotten when the path leads elsewhere now, or nowhere on a file
-// system that is there.
+// system that is there; left (and forgotten) where nothing proves the file
+// there is the one noted (no birth time nor generation number kept).
 Outcome settle(const Entry& entry, bool take, const Told& before) {
     FileIdentity there;
     if (!identify(entry.path, &there)) {
@@ -330,14 +342,24 @@ Outcome settle(const Entry& entry, bool take, const Told& before) {
     if (before) {
         before(entry.path);
     }
-    return removeEntry(entry) ? Outcome::Removed : Outcome::Keep;
+    switch (removeEntry(entry)) {
+        case Still::Done:
+            return Outcome::Removed;
+        case Still::Unproven:
+            return Outcome::Left;
+        case Still::Gone:
+        case Still::Other:
+            return Outcome::Forget;
+        default:
+            return Outcome::Keep;
+    }
 }
 
 // Sweeps the record folder record when its process has ended (nobody holds
 // its lock): entries of kind in the folder target are taken. Answers how
 // many were removed.
 int sweepRecord(const std::string& record, const struct stat* target, const std::string& kind,
-                const Told& before, const Told& removed) {
+                const Told& before, const Told& removed, const Told& left) {
     struct stat info {};
     // Only this user's own record folders: another's record could name
     // anything at all.
@@ -374,6 +396,11 @@ int sweepRecord(const std::string& record, const struct stat* target, const std:
                 ++count;
                 if (removed) {
                     removed(entry.path);
+                }
+                break;
+            case Outcome::Left:
+                if (left) {
+                    left(entry.path);
                 }
                 break;
             case Outcome::Forget:
@@ -419,18 +446,21 @@ bool removeMade(const std::string& path) {
         return false;
     }
     FileIdentity now;
-    const bool there = identify(full, &now) && entry.made.same(now);
-    if (there && !removeEntry(entry)) {
+    const Still result = identify(full, &now) && entry.made.same(now) ? removeEntry(entry)
+                                                                      : Still::Other;
+    if (result == Still::Failed) {
         return false;  // still noted: a later sweep may take it
     }
-    // Gone, or something else in its place: no longer this process's.
+    // Gone, something else in its place, or not to be told from it: no
+    // longer this process's.
     ownRecord().forget(full);
-    return there;
+    return result == Still::Done;
 }
 
 int removeAbandoned(const std::string& folder, const std::string& kind,
                     const std::function<void(const std::string& path)>& removed,
-                    const std::function<void(const std::string& path)>& beforeRemoving) {
+                    const std::function<void(const std::string& path)>& beforeRemoving,
+                    const std::function<void(const std::string& path)>& left) {
     struct stat target {};
     const bool there = ::stat(folder.c_str(), &target) == 0 && S_ISDIR(target.st_mode);
     const std::string tmp = temporary_folder();
@@ -448,7 +478,8 @@ int removeAbandoned(const std::string& folder, const std::string& kind,
     int count = 0;
     for (const std::string& record : records) {
         if (record != own) {
-            count += sweepRecord(record, there ? &target : nullptr, kind, beforeRemoving, removed);
+            count +=
+                sweepRecord(record, there ? &target : nullptr, kind, beforeRemoving, removed, left);
         }
     }
     return count;

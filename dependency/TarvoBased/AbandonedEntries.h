@@ -1,7 +1,7 @@
 // The hidden work files and folders a process makes (an unfinished output,
 // a partial copy folder, a benchmark's work folder) and leaves behind when
 // it is killed: each is noted, by its path and its identity (device, inode,
-// type and birth time: FileIdentity.h), in a record of the process's own
+// type, birth time and generation number: FileIdentity.h), in a record of the process's own
 // ("<tmp>/kovrane-run-XXXXXX/made", <tmp> the temporary folder), which the process holds locked
 // (flock) while it has something noted there. A sweep removes only entries that a process which has
 // ended noted and never forgot, and only while the path still leads to the very file or folder it
@@ -38,12 +38,16 @@ bool removeMade(const std::string& path);
 // Removes from folder the entries of kind that processes which have ended
 // noted there and never forgot, each only while its path leads to the very
 // file or folder noted; beforeRemoving is told each path about to be taken
-// (the folder can still be read then), removed each path taken. Entries elsewhere
+// (the folder can still be read then), removed each path taken, left each
+// path not taken because nothing proves it is still the file noted (a file
+// system without birth times or generation numbers: FAT, most FUSE mounts;
+// forgotten then, it is the user's). Entries elsewhere
 // whose file or folder is gone (its file system still there) are forgotten
 // on the way, and a record left with nothing is removed. Answers how many
 // were removed.
 int removeAbandoned(const std::string& folder, const std::string& kind,
                     const std::function<void(const std::string& path)>& removed = nullptr,
-                    const std::function<void(const std::string& path)>& beforeRemoving = nullptr);
+                    const std::function<void(const std::string& path)>& beforeRemoving = nullptr,
+                    const std::function<void(const std::string& path)>& left = nullptr);
 
 }  // namespace TarvoBased

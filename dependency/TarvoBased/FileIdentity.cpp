@@ -40,6 +40,9 @@ void readGeneration(int fd, FileIdentity* identity) {
 
 }  // namespace
 
+// Both marks are compared where both are known: a birth time is as coarse
+// as the system's clock tick, and an inode freed and given to a new file
+// within one tick keeps it.
 bool FileIdentity::same(const FileIdentity& other) const {
     return device == other.device && inode == other.inode && type == other.type &&
            (birth == 0 || other.birth == 0 || birth == other.birth) &&
@@ -55,7 +58,7 @@ bool identify(const std::string& path, FileIdentity* identity) {
     if (!identifyAt(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, identity)) {
         return false;
     }
-    if (identity->birth != 0 || (identity->type != S_IFREG && identity->type != S_IFDIR)) {
+    if (identity->type != S_IFREG && identity->type != S_IFDIR) {
         return true;
     }
     // The generation number is read through a descriptor, and the identity
@@ -79,9 +82,7 @@ bool identify(int fd, FileIdentity* identity) {
     if (!identifyAt(fd, "", AT_EMPTY_PATH, identity)) {
         return false;
     }
-    if (identity->birth == 0) {
-        readGeneration(fd, identity);
-    }
+    readGeneration(fd, identity);
     return true;
 }
 

@@ -1,8 +1,9 @@
 // What tells a file or folder from another that took its name later: its
-// device and inode, its type, and a mark that a new file given the same
-// inode would not share: the birth time where the file system keeps one,
-// else the inode's generation number where the file system keeps that (ext2
-// and ext3 with small inodes). FAT, exFAT and most FUSE mounts keep neither:
+// device and inode, its type, and the marks a new file given the same inode
+// would not share: the birth time where the file system keeps one (to the
+// clock's tick only), and the inode's generation number where the file
+// system tells it (ext2, ext3, ext4, XFS; also where no birth time is kept,
+// as on ext2 with small inodes). FAT, exFAT and most FUSE mounts keep neither:
 // there an identity taken of a file proves nothing once the file may be gone
 // (its inode number may go to the next file made), and only an identity
 // checked against a descriptor still open on the file is certain
@@ -23,7 +24,6 @@ struct FileIdentity {
     ino_t inode = 0;
     mode_t type = 0;    // the S_IFMT bits
     int64_t birth = 0;  // nanoseconds since 1970; 0: not known
-    // Taken only where no birth time is known.
     uint32_t generation = 0;
     bool hasGeneration = false;
 

@@ -14,6 +14,7 @@
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 #include "HiddenNames.h"
+#include "OwnedPath.h"
 #include "sysutils_file.h"
 
 extern "C" {
@@ -50,10 +51,15 @@ void syncFolder(const std::string& folder) {
     }
 }
 
-// Whether path leads to file.
-bool leadsTo(const std::string& path, const TarvoBased::FileIdentity& file) {
-    TarvoBased::FileIdentity there;
-    return TarvoBased::identify(path, &there) && there.same(file);
+// The identity of what path leads to through links.
+bool identifyTarget(const std::string& path, TarvoBased::FileIdentity* identity) {
+    const int fd = ::open(path.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
+    const bool known = TarvoBased::identify(fd, identity);
+    ::close(fd);
+    return known;
 }
 
 const ReplaceableFile* replaceableAt(const ReplaceableFiles& files, const std::string& path) {
@@ -63,43 +69,6 @@ const ReplaceableFile* replaceableAt(const ReplaceableFiles& files, const std::s
         }
     }
     return nullptr;
-}
-
-// Puts from in place of old at to, only while to still leads to old: the
-// names are exchanged, and what came out is removed only when it is old
-// (another file that took the name meanwhile gets it back). 0 when done;
-// EEXIST when another file is at to and ENOENT when nothing is (nothing
-// changed either way); else the errno of the failure.
-int replaceOnly(const std::string& from, const std::string& to, const ReplaceableFile& old) {
-    TarvoBased::FileIdentity there;
-    if (!TarvoBased::identify(to, &there)) {
-        return errno;
-    }
-    if (!there.same(old.file)) {
-        return EEXIST;
-    }
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) == 0) {
-        if (leadsTo(from, old.file)) {
-            ::unlink(from.c_str());
-            return 0;
-        }
-        if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
-            const int e = errno;
-            throw StageError(FailureKind::OutputError,
-                             "A file took the name \"" + to +
-                                 "\" while the finished output was given it, and cannot get it "
-                                 "back: it is now \"" + from + "\", the output \"" + to + "\" (" +
-                                 std::strerror(e) + ")");
-        }
-        return EEXIST;
-    }
-    const int e = errno;
-    if (e == EINVAL || e == ENOSYS || e == EOPNOTSUPP) {
-        // A file system that cannot exchange names: replaced right after
-        // the look.
-        return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-    }
-    return e;
 }
 
 }  // namespace
@@ -162,28 +131,26 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath, bool sweep) : fin
                                  "." + std::string(kRandomLetters, 'X') + kTemporarySuffix);
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    const int fd = ::mkostemps(buffer.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC);
-    if (fd < 0) {
+    fd_.reset(::mkostemps(buffer.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC));
+    if (fd_.get() < 0) {
         throw outputError(AVERROR(errno), "creating", finalPath);
     }
     // mkostemps makes the file private; the output gets the permissions any
     // new file of the user gets.
-    (void)::fchmod(fd, 0666 & ~TarvoBased::creation_mask());
-    if (!TarvoBased::identify(fd, &made_)) {
-        const int e = errno;
-        ::close(fd);
-        ::unlink(buffer.data());
-        throw outputError(AVERROR(e), "creating", finalPath);
+    (void)::fchmod(fd_.get(), 0666 & ~TarvoBased::creation_mask());
+    if (!TarvoBased::identify(fd_.get(), &made_)) {
+        // Without its identity it cannot be removed safely: the empty file
+        // stays (it was never noted, so no sweep takes it either).
+        throw outputError(AVERROR(errno), "creating", finalPath);
     }
     path_ = buffer.data();
     // Before a byte is written: should this process end before the file
     // takes its name or is removed, a later sweep removes it. Not noted (no
     // temporary folder to note it in), it is never swept.
-    if (!TarvoBased::noteMade(path_, kOutputKind, fd)) {
+    if (!TarvoBased::noteMade(path_, kOutputKind, fd_.get())) {
         logLine(kLogWarning, "Cannot note the unfinished output \"" + path_ +
                                  "\": should the program be killed, it stays behind");
     }
-    ::close(fd);
 }
 
 TemporaryOutput::~TemporaryOutput() {
@@ -193,21 +160,39 @@ TemporaryOutput::~TemporaryOutput() {
     }
 }
 
+TemporaryOutput::Descriptor::~Descriptor() {
+    reset(-1);
+}
+
+void TemporaryOutput::Descriptor::reset(int fd) {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = fd;
+}
+
 bool TemporaryOutput::isOurs(const std::string& path) const {
-    return leadsTo(path, made_);
+    TarvoBased::FileIdentity there;
+    return TarvoBased::identify(path, &there) && there.same(made_);
 }
 
 void TemporaryOutput::commit(const ReplaceableFiles& replaceable) {
     const std::string asked = finalPath_;
-    for (int tries = 1; !tryCommit(replaceable); ++tries) {
-        if (tries == kOutputNameTries) {
-            finalPath_ = asked;
-            throw StageError(FailureKind::OutputError,
-                             "The output \"" + asked + "\" and the next " +
-                                 std::to_string(kOutputNameTries - 1) + " names after it are taken");
+    try {
+        for (int tries = 1; !tryCommit(replaceable); ++tries) {
+            if (tries == kOutputNameTries) {
+                finalPath_ = asked;
+                throw StageError(FailureKind::OutputError,
+                                 "The output \"" + asked + "\" and the next " +
+                                     std::to_string(kOutputNameTries - 1) +
+                                     " names after it are taken");
+            }
+            finalPath_ = nextOutputName(finalPath_);
         }
-        finalPath_ = nextOutputName(finalPath_);
+    } catch (const StageError& error) {
+        throw keptForUser(error, {leaveToUser()});
     }
+    dropGivenUp();
     if (finalPath_ != asked) {
         logLine(kLogInfo, "\"" + asked + "\" was taken when the output was finished: it is \"" +
                               finalPath_ + "\"");
@@ -215,70 +200,120 @@ void TemporaryOutput::commit(const ReplaceableFiles& replaceable) {
 }
 
 bool TemporaryOutput::tryCommit(const ReplaceableFiles& replaceable) {
-    int error = ENOENT;
-    if (const ReplaceableFile* old = replaceableAt(replaceable, finalPath_)) {
-        error = replaceOnly(path_, finalPath_, *old);
+    using TarvoBased::Still;
+    const ReplaceableFile* old = replaceableAt(replaceable, finalPath_);
+    std::string givenUpAt;
+    const TarvoBased::StillOutcome moved = TarvoBased::renameIfStill(
+        path_, made_, finalPath_, old != nullptr ? &old->file : nullptr, &givenUpAt);
+    switch (moved.what) {
+        case Still::Done:
+            committed_ = true;
+            if (old != nullptr && !givenUpAt.empty()) {
+                givenUp_ = old->file;
+                givenUpAt_ = givenUpAt;
+            }
+            syncFolder(folderOf(finalPath_));
+            return true;
+        case Still::Taken:
+            return false;
+        case Still::Unproven:
+            logLine(kLogWarning,
+                    "The Overwrite rule leaves \"" + finalPath_ +
+                        "\": its file system keeps no mark that tells the file given up from one "
+                        "made under its name since, so it is not replaced");
+            return false;
+        case Still::Gone:
+        case Still::Other:
+            throw StageError(FailureKind::OutputError,
+                             "The finished output for \"" + finalPath_ +
+                                 "\" is no longer at its temporary name \"" + path_ +
+                                 "\": another program moved or replaced it");
+        case Still::Failed:
+            break;
     }
-    if (error == ENOENT) {
-        error = TarvoBased::rename_without_replace(path_, finalPath_);
+    StageError error = outputError(AVERROR(moved.error), "renaming the finished output to",
+                                   finalPath_);
+    if (!givenUpAt.empty()) {
+        throw StageError(error.kind(), std::string(error.what()) + "; the file it was to replace is \"" +
+                                           givenUpAt + "\" now");
     }
-    if (error == EEXIST || error == ENOTEMPTY || error == EISDIR) {
-        return false;
-    }
-    if (error != 0) {
-        failToRename(error);
-    }
-    committed_ = true;
-    syncFolder(folderOf(finalPath_));
-    return true;
+    throw error;
 }
 
-void TemporaryOutput::failToRename(int e) {
-    StageError error = outputError(AVERROR(e), "renaming the finished output to", finalPath_);
-    if (isOurs(path_) && ::unlink(path_.c_str()) != 0) {
-        // The folder no longer lets its files change (made read-only,
-        // say): the complete output stays where it is, and the user must
-        // learn where. It is the user's now, no sweep's.
-        TarvoBased::forgetMade(path_);
-        leftToUser_ = true;
-        throw StageError(error.kind(), std::string(error.what()) +
-                                           "; the finished output stays as \"" + path_ + "\"");
+void TemporaryOutput::dropGivenUp() {
+    if (givenUpAt_.empty()) {
+        return;
     }
-    TarvoBased::forgetMade(path_);
-    path_.clear();
-    throw error;
+    const TarvoBased::StillOutcome removed = TarvoBased::removeIfStill(givenUpAt_, givenUp_);
+    if (!removed.done() && removed.what != TarvoBased::Still::Gone) {
+        logLine(kLogWarning, "The file the Overwrite rule gave up for \"" + finalPath_ +
+                                 "\" could not be removed: it stays as \"" + givenUpAt_ + "\"");
+    }
+    givenUpAt_.clear();
 }
 
 bool TemporaryOutput::takeBack() {
     if (!committed_) {
         return true;
     }
-    committed_ = false;
-    if (!isOurs(finalPath_)) {
-        TarvoBased::forgetMade(path_);
-        path_.clear();
+    // Exchanged: the file given up is at the temporary name and swaps back.
+    const bool exchanged = !givenUpAt_.empty() && givenUpAt_ == path_;
+    std::string at;
+    if (!TarvoBased::renameIfStill(finalPath_, made_, path_, exchanged ? &givenUp_ : nullptr, &at)
+             .done()) {
         return false;
     }
-    if (TarvoBased::rename_without_replace(finalPath_, path_) == 0) {
-        return true;
+    committed_ = false;
+    if (!givenUpAt_.empty() && !exchanged &&
+        !TarvoBased::renameIfStill(givenUpAt_, givenUp_, finalPath_).done()) {
+        logLine(kLogWarning, "The file the Overwrite rule gave up for \"" + finalPath_ +
+                                 "\" cannot take its name back: it stays as \"" + givenUpAt_ +
+                                 "\"");
     }
-    if (isOurs(finalPath_)) {
-        ::unlink(finalPath_.c_str());
+    givenUpAt_.clear();
+    return true;
+}
+
+std::string TemporaryOutput::leaveToUser() {
+    if (path_.empty() || leftToUser_) {
+        return leftToUser_ ? (committed_ ? finalPath_ : path_) : "";
     }
+    const std::string where = committed_ ? finalPath_ : path_;
     TarvoBased::forgetMade(path_);
-    path_.clear();
-    return false;
+    if (!isOurs(where)) {
+        path_.clear();
+        committed_ = false;
+        return "";
+    }
+    leftToUser_ = true;
+    return where;
 }
 
 void TemporaryOutput::discard() {
     if (!committed_ && !leftToUser_ && !path_.empty()) {
         // Only the file made here: what took its name is not this output's.
-        if (isOurs(path_)) {
-            ::unlink(path_.c_str());
+        // One that cannot be removed now stays noted for a later sweep.
+        const TarvoBased::StillOutcome removed =
+            TarvoBased::removeIfStill(path_, made_, fd_.get());
+        if (removed.what != TarvoBased::Still::Failed) {
+            TarvoBased::forgetMade(path_);
         }
-        TarvoBased::forgetMade(path_);
         path_.clear();
     }
+}
+
+StageError keptForUser(const StageError& error, const std::vector<std::string>& kept) {
+    std::string where;
+    for (const std::string& path : kept) {
+        if (!path.empty()) {
+            where += (where.empty() ? "\"" : ", \"") + path + "\"";
+        }
+    }
+    if (where.empty()) {
+        return error;
+    }
+    return StageError(error.kind(), std::string(error.what()) + "; the finished output stays as " +
+                                        where);
 }
 
 bool isTemporaryName(const std::string& name) {
@@ -302,10 +337,19 @@ bool isTemporaryName(const std::string& name) {
 }
 
 int removeStaleTemporaries(const std::string& folder) {
-    return TarvoBased::removeAbandoned(folder, kOutputKind, [](const std::string& path) {
-        logLine(kLogInfo, "Removed the unfinished output \"" + path +
-                              "\" of a conversion that ended without cleaning up");
-    });
+    return TarvoBased::removeAbandoned(
+        folder, kOutputKind,
+        [](const std::string& path) {
+            logLine(kLogInfo, "Removed the unfinished output \"" + path +
+                                  "\" of a conversion that ended without cleaning up");
+        },
+        nullptr,
+        [](const std::string& path) {
+            logLine(kLogWarning,
+                    "Left the unfinished output \"" + path +
+                        "\" of a conversion that ended without cleaning up: its file system "
+                        "keeps no mark that tells it from a file made under its name since");
+        });
 }
 
 void refuseOverlongName(const std::string& finalPath) {
@@ -340,12 +384,12 @@ std::string partPath(const std::string& finalPath, int n) {
     return prefix + enginecommon::fitName(stem, limit > fixed ? limit - fixed : 1) + part + ext;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat sa, sb;
-    if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) {
-        return false;
-    }
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+bool replacesSource(const std::string& source, const std::string& output) {
+    // Both through links: an output named by a link to its source is
+    // refused as the source itself.
+    TarvoBased::FileIdentity read;
+    TarvoBased::FileIdentity written;
+    return identifyTarget(source, &read) && identifyTarget(output, &written) && read.same(written);
 }
 
 }  // namespace kovrane

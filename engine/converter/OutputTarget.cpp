@@ -13,7 +13,7 @@ void OutputTarget::verifyAndCommit(const VerifyExpectation& expected,
 }
 
 SingleOutput::SingleOutput(const std::string& finalPath, const AVOutputFormat* format)
-    : file_(finalPath), writer_(file_.path(), finalPath, format) {}
+    : file_(finalPath), writer_(file_.descriptor(), file_.path(), finalPath, format) {}
 
 void SingleOutput::open(const std::vector<OutputStreamParams>& streams) {
     writer_.open(streams);

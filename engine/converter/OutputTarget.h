@@ -31,8 +31,9 @@ public:
     virtual std::vector<TemporaryOutput*> files() = 0;
     // Gives every file its final name, replacing none but the files
     // replaceable gives up; where another file is at a name, the output takes
-    // the next free one (nextOutputName). The first failure throws and the
-    // files not yet renamed are removed with this object.
+    // the next free one (nextOutputName); the files given up go once every
+    // file has its name. A failure throws naming where the finished files
+    // stay: none is removed for it, and they are the user's from then on.
     virtual void commit(const ReplaceableFiles& replaceable) = 0;
     // The final names of the files, in order.
     virtual std::vector<std::string> finalPaths() const = 0;

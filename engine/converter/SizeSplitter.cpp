@@ -159,7 +159,8 @@ void SizeSplitter::startPart(double origin) {
     const int n = static_cast<int>(files_.size()) + 1;
     // The folder was swept for the first part.
     files_.push_back(std::make_unique<TemporaryOutput>(partPath(finalPath_, n), n == 1));
-    writer_ = std::make_unique<Writer>(files_.back()->path(), files_.back()->finalPath(), format_);
+    writer_ = std::make_unique<Writer>(files_.back()->descriptor(), files_.back()->path(),
+                                       files_.back()->finalPath(), format_);
     writer_->open(streams_);
     partOrigin_ = origin;
     partPayload_ = 0;
@@ -227,31 +228,44 @@ void SizeSplitter::commit(const ReplaceableFiles& replaceable) {
                     committed.push_back(files_[k].get());
                 }
             }
-        } catch (...) {
-            // Half a set of parts is no result: take back the ones renamed.
-            for (TemporaryOutput* f : committed) {
-                f->takeBack();
+            if (clash && !takeBack(committed)) {
+                throw StageError(FailureKind::OutputError,
+                                 "The parts of \"" + finalPath_ +
+                                     "\" could not take another name when one of theirs was taken");
             }
-            throw;
+            if (clash && tries == kOutputNameTries) {
+                throw StageError(FailureKind::OutputError,
+                                 "The parts of \"" + asked +
+                                     "\" and of the next names after it are taken");
+            }
+        } catch (const StageError& error) {
+            // Half a set of parts is no result: the ones renamed go back,
+            // and every finished part is kept where it is, for the user.
+            takeBack(committed);
+            std::vector<std::string> kept;
+            for (auto& f : files_) {
+                kept.push_back(f->leaveToUser());
+            }
+            throw keptForUser(error, kept);
         }
         if (!clash) {
             break;
         }
-        bool back = true;
-        for (TemporaryOutput* f : committed) {
-            back = f->takeBack() && back;
-        }
-        if (!back) {
-            throw StageError(FailureKind::OutputError,
-                             "The parts of \"" + finalPath_ +
-                                 "\" could not take another name when one of theirs was taken");
-        }
-        if (tries == kOutputNameTries) {
-            throw StageError(FailureKind::OutputError,
-                             "The parts of \"" + asked + "\" and of the next names after it are taken");
-        }
         finalPath_ = nextOutputName(finalPath_);
     }
+    // The files the Overwrite rule gave up go only now that every part has
+    // its name.
+    for (auto& f : files_) {
+        f->dropGivenUp();
+    }
+}
+
+bool SizeSplitter::takeBack(const std::vector<TemporaryOutput*>& committed) {
+    bool back = true;
+    for (TemporaryOutput* f : committed) {
+        back = f->takeBack() && back;
+    }
+    return back;
 }
 
 std::vector<std::string> SizeSplitter::finalPaths() const {

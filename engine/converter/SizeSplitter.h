@@ -51,6 +51,9 @@ private:
     void writeSegment(std::vector<Held>& segment, double start);
     void startPart(double origin);
     void endPart();
+    // Takes the parts committed back (TemporaryOutput::takeBack); false
+    // when one could not go back.
+    static bool takeBack(const std::vector<TemporaryOutput*>& committed);
 
     std::string finalPath_;
     const AVOutputFormat* format_;

@@ -58,7 +58,7 @@ void TaskRun::setup() {
     }
     refuseOverlongName(job_.outputPath);
     refuseFolderName(job_.outputPath, job_.maxBytesPerFile > 0);
-    if (sameFile(job_.inputPath, job_.outputPath)) {
+    if (replacesSource(job_.inputPath, job_.outputPath)) {
         throw StageError(FailureKind::BadJob,
                          "The output \"" + job_.outputPath + "\" would replace its own source");
     }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,10 +93,12 @@ bool Writer::carriesTurn(const AVOutputFormat* format) {
     return isMovFamily(format);
 }
 
-Writer::Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format)
-    : path_(path), finalPath_(finalPath) {
+Writer::Writer(int fd, const std::string& path, const std::string& finalPath,
+               const AVOutputFormat* format)
+    : fd_(fd), path_(path), finalPath_(finalPath) {
     AVFormatContext* raw = nullptr;
-    // The muxer keeps the name: MP4's index move reopens the file by it.
+    // The muxer keeps the name: MP4's index move re-opens the file by it,
+    // which DescriptorOutput sends to the descriptor.
     const int err =
         avformat_alloc_output_context2(&raw, format, nullptr, enginecommon::FileUrl(path).c_str());
     if (err < 0 || !raw) {
@@ -138,9 +141,10 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
         }
     }
     if (!(ctx_->oformat->flags & AVFMT_NOFILE)) {
-        const int err = avio_open(&ctx_->pb, ctx_->url, AVIO_FLAG_WRITE);
-        if (err < 0) {
-            throw outputError(err, "creating", finalPath_);
+        try {
+            io_ = std::make_unique<DescriptorOutput>(ctx_.get(), fd_);
+        } catch (const std::system_error& e) {
+            throw outputError(AVERROR(e.code().value()), "creating", finalPath_);
         }
     }
     enginecommon::Dictionary options;
@@ -224,22 +228,16 @@ void Writer::finish() {
         if (ctx_->pb->error < 0) {
             throw outputError(ctx_->pb->error, "finishing", finalPath_);
         }
-        err = avio_closep(&ctx_->pb);
+        err = io_->close();
         if (err < 0) {
             throw outputError(err, "closing", finalPath_);
         }
         // Delayed allocation may report a full disk only now.
-        const int fd = ::open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0 || ::fsync(fd) != 0) {
-            const int e = errno;
-            if (fd >= 0) {
-                ::close(fd);
-            }
-            throw outputError(AVERROR(e), "saving", finalPath_);
-        }
         struct stat info;
-        finalBytes_ = ::fstat(fd, &info) == 0 ? info.st_size : -1;
-        ::close(fd);
+        if (::fsync(fd_) != 0 || ::fstat(fd_, &info) != 0) {
+            throw outputError(AVERROR(errno), "saving", finalPath_);
+        }
+        finalBytes_ = info.st_size;
     }
 }
 

@@ -1,13 +1,18 @@
 // Muxing into one output file. The file is the temporary file the caller
-// created (see OutputFiles.h); errors name the final path the user knows.
+// created (see OutputFiles.h), written through the descriptor it was made
+// with, never opened again by name; errors name the final path the user
+// knows.
 // Owned and used by the pipeline's writer thread.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "AvHandles.h"
 #include "ConvertFailure.h"
+#include "DescriptorIo.h"
 
 namespace kovrane {
 
@@ -33,8 +38,11 @@ public:
     // only the MP4/QuickTime family writes one (into the track header).
     static bool carriesTurn(const AVOutputFormat* format);
 
-    // path: the file to write (already created); finalPath: for messages.
-    Writer(const std::string& path, const std::string& finalPath, const AVOutputFormat* format);
+    // fd: open for writing on the file to write (already created, and the
+    // caller's: it stays open until this object is gone); path: its name,
+    // which the muxer keeps; finalPath: for messages.
+    Writer(int fd, const std::string& path, const std::string& finalPath,
+           const AVOutputFormat* format);
     ~Writer();
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -68,9 +76,11 @@ private:
     void keepDtsRising(int stream, AVPacket* packet);
     StageError refusedData(int stream, int averror) const;
 
+    int fd_;
     std::string path_;
     std::string finalPath_;
     enginecommon::OutputFormatPtr ctx_;
+    std::unique_ptr<DescriptorOutput> io_;  // freed before ctx_
     std::vector<int64_t> lastDts_;  // per stream, in its time base
     bool headerWritten_ = false;
     int64_t finalBytes_ = -1;
