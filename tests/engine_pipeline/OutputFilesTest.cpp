@@ -15,11 +15,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "AvHandles.h"
 #include "ConvertFailure.h"
 #include "HiddenNames.h"
 #include "MediaProbe.h"
 #include "OutputFiles.h"
+#include "OutputTarget.h"
 #include "Pipeline.h"
+#include "Reader.h"
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "Utf8Cuts.h"
@@ -69,6 +72,41 @@ std::string nameOf(const std::string& path) {
 bool exists(const std::string& path) {
     struct stat st {};
     return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool isLink(const std::string& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Puts a link to path's file in its place (the file moved to movedTo).
+void linkInPlaceOf(const std::string& path, const std::string& movedTo) {
+    ASSERT_EQ(::rename(path.c_str(), movedTo.c_str()), 0);
+    ASSERT_EQ(::symlink(movedTo.c_str(), path.c_str()), 0);
+}
+
+// Muxes the video stream of source into target, as the writer thread does.
+void muxVideo(const std::string& source, OutputTarget& target) {
+    std::unique_ptr<Reader> reader = Reader::open(source, {}, nullptr);
+    int video = -1;
+    for (unsigned i = 0; i < reader->context()->nb_streams; ++i) {
+        if (reader->stream(static_cast<int>(i))->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
+            video = static_cast<int>(i);
+        }
+    }
+    ASSERT_GE(video, 0);
+    OutputStreamParams params;
+    params.codecpar = reader->stream(video)->codecpar;
+    params.timeBase = reader->stream(video)->time_base;
+    target.open({params});
+    for (enginecommon::PacketPtr packet = enginecommon::makePacket(); reader->read(packet.get());
+         packet = enginecommon::makePacket()) {
+        if (packet->stream_index == video) {
+            packet->time_base = params.timeBase;
+            target.write(0, std::move(packet));
+        }
+    }
+    target.finish();
 }
 
 }  // namespace
@@ -129,6 +167,56 @@ TEST(OutputFiles, OnlyWhatKilledWritersMadeGoesWhenTheFolderIsWrittenTo) {
     EXPECT_TRUE(exists(out.file("next.mkv")));
     EXPECT_EQ(removeStaleTemporaries(out.path()), 0);
     EXPECT_TRUE(exists(running.path()));
+}
+
+// A link put in place of the temporary output before the muxer opens it:
+// the output goes into the file made (the MP4 muxer's second pass, which
+// moves its index to the front, included), never through the link, whose
+// file stays as it was; the commit then finds the name no longer leading to
+// the output, and fails without giving the link the final name.
+TEST(OutputFiles, ALinkInPlaceOfTheTemporaryOutputIsNeverWrittenThrough) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    const std::string victim = out.write("victim.txt", "the user's");
+    const std::string finalPath = out.file("movie.mp4");
+    SingleOutput target(finalPath, Writer::findFormat("", finalPath));
+    const TemporaryOutput& file = *target.files().front();
+    const std::string temporary = file.path();
+    ASSERT_EQ(::unlink(temporary.c_str()), 0);
+    ASSERT_EQ(::symlink(victim.c_str(), temporary.c_str()), 0);
+    muxVideo(TestClips::clip(), target);
+    EXPECT_TRUE(TestSupport::readFile(victim) == "the user's") << "the output went through the link";
+    const std::string made =
+        "/proc/" + std::to_string(::getpid()) + "/fd/" + std::to_string(file.descriptor());
+    EXPECT_NEAR(MediaProbe::probe(made).duration, 3.0, 0.2);
+    EXPECT_THROW(target.commit({}), StageError);
+    EXPECT_FALSE(exists(finalPath));
+    EXPECT_TRUE(isLink(temporary));
+    EXPECT_TRUE(TestSupport::readFile(victim) == "the user's") << "the output went through the link";
+}
+
+// A link is not the file it leads to: the sweep leaves a link a user put
+// where a killed run's partial was (to that partial, moved), and a commit
+// does not give the final name to a link put in place of the finished
+// output.
+TEST(OutputFiles, ALinkToANotedFileIsNotTakenForTheFile) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::TempDir out;
+    const std::string partial = temporaryOfAKilledWriter(out.file("movie.mp4"));
+    ASSERT_FALSE(partial.empty());
+    linkInPlaceOf(partial, out.file("kept"));
+    EXPECT_EQ(removeStaleTemporaries(out.path()), 0);
+    EXPECT_TRUE(isLink(partial));
+    EXPECT_TRUE(exists(out.file("kept")));
+
+    TemporaryOutput output(out.file("film.mp4"));
+    ASSERT_EQ(::write(output.descriptor(), "finished", 8), 8);
+    const std::string temporary = output.path();
+    linkInPlaceOf(temporary, out.file("moved"));
+    EXPECT_THROW(output.commit(), StageError);
+    EXPECT_FALSE(exists(out.file("film.mp4")));
+    EXPECT_TRUE(isLink(temporary));
+    EXPECT_EQ(TestSupport::readFile(out.file("moved")), "finished");
 }
 
 // A complete output whose folder turned read-only before the rename: the

@@ -94,6 +94,12 @@ struct OwnTestsRun {
     bool ended = false;  // within the limit (else killed)
     int exitCode = -1;   // -1: ended by a signal
     std::string output;  // its standard output and error
+
+    // Whether the run ended well and test (a full name) ran and passed in
+    // it (not skipped).
+    bool passed(const std::string& test) const {
+        return ended && exitCode == 0 && output.find("[       OK ] " + test + " (") != std::string::npos;
+    }
 };
 OwnTestsRun runOwnTests(const std::string& filter,
                         const std::vector<std::pair<std::string, std::string>>& env,

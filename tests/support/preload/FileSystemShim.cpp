@@ -4,7 +4,9 @@
 //   links: renameat2 with any flag fails with EINVAL, link() with ENOSYS;
 //   a plain rename works;
 // - FS_SHIM_NO_MARKS=<folder>: as FAT or ext2 with small inodes: statx
-//   knows no birth time and FS_IOC_GETVERSION fails (ENOTTY).
+//   knows no birth time and FS_IOC_GETVERSION fails (ENOTTY);
+// - FS_SHIM_RENAME_FAILS=<path>: every rename onto path, or onto a name
+//   under it, fails with EIO, as a failing disk or a server gone would.
 // Paths are judged by their text (made absolute against the working
 // folder), descriptors by the name /proc gives them.
 #include <dlfcn.h>
@@ -64,6 +66,10 @@ extern "C" {
 __attribute__((visibility("default"))) int renameat2(int oldFolder, const char* oldPath,
                                                       int newFolder, const char* newPath,
                                                       unsigned int flags) {
+    if (under("FS_SHIM_RENAME_FAILS", absolute(newFolder, newPath))) {
+        errno = EIO;
+        return -1;
+    }
     if (flags != 0 && (under("FS_SHIM_NO_LINKS", absolute(oldFolder, oldPath)) ||
                        under("FS_SHIM_NO_LINKS", absolute(newFolder, newPath)))) {
         errno = EINVAL;
@@ -71,6 +77,15 @@ __attribute__((visibility("default"))) int renameat2(int oldFolder, const char* 
     }
     using Fn = int (*)(int, const char*, int, const char*, unsigned int);
     return real<Fn>("renameat2")(oldFolder, oldPath, newFolder, newPath, flags);
+}
+
+__attribute__((visibility("default"))) int renameat(int oldFolder, const char* oldPath,
+                                                     int newFolder, const char* newPath) {
+    return renameat2(oldFolder, oldPath, newFolder, newPath, 0);
+}
+
+__attribute__((visibility("default"))) int rename(const char* oldPath, const char* newPath) {
+    return renameat2(AT_FDCWD, oldPath, AT_FDCWD, newPath, 0);
 }
 
 __attribute__((visibility("default"))) int linkat(int oldFolder, const char* oldPath,
