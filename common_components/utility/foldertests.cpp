@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include "OwnedPath.h"
+
 namespace {
 
 // The common first step of the folder tests: a missing path may become a
@@ -75,8 +77,13 @@ bool isDirWritable(const QString& path, bool create) {
         // NewOnly: a file that appeared meanwhile is somebody else's.
         QFile probe(probePath);
         if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            // Removed while still the file made here, held open.
+            TarvoBased::FileIdentity made;
+            if (TarvoBased::identify(probe.handle(), &made)) {
+                TarvoBased::removeIfStill(QFile::encodeName(probePath).toStdString(), made,
+                                          probe.handle());
+            }
             probe.close();
-            probe.remove();
             return true;
         }
         if (!QFileInfo::exists(probePath)) {

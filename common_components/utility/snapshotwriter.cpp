@@ -5,6 +5,8 @@
 #include <QImageWriter>
 #include <QString>
 
+#include "OwnedPath.h"
+
 namespace {
 
 // Writes picture into a new file at path: a file already there (one that
@@ -18,11 +20,16 @@ bool writeNew(const QImage& picture, const QString& path, const char* format) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         return false;
     }
+    TarvoBased::FileIdentity made;
+    const bool identified = TarvoBased::identify(file.handle(), &made);
     QImageWriter writer(&file, format);
     if (writer.write(picture) && file.flush()) {
         return true;
     }
-    file.remove();
+    // Only the file made here, while it is still that file.
+    if (identified) {
+        TarvoBased::removeIfStill(QFile::encodeName(path).toStdString(), made, file.handle());
+    }
     return false;
 }
 
