@@ -13,9 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -25,7 +23,6 @@
 #include "TestSupport.h"
 
 using namespace TarvoBased;
-namespace fs = std::filesystem;
 
 namespace TarvoBased {
 void PrintTo(Still still, std::ostream* out) {
@@ -53,16 +50,6 @@ FileIdentity withoutMark(FileIdentity identity) {
 bool exists(const std::string& path) {
     struct stat info {};
     return ::lstat(path.c_str(), &info) == 0;
-}
-
-// What the folder holds, names sorted.
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // Another file takes the name of path: path is removed first, so the new
@@ -113,7 +100,7 @@ TEST(OwnedPath, RemovesOnlyTheFileMade) {
         const FileIdentity made = identityOf(path);
         c.change(dir, path);
         EXPECT_EQ(removeIfStill(path, made).what, c.expected);
-        EXPECT_EQ(namesIn(dir.path()), c.left);
+        EXPECT_EQ(TestSupport::namesIn(dir.path()), c.left);
     }
 }
 
@@ -188,7 +175,7 @@ TEST(OwnedPath, RenamesOnlyTheFileMadeAndReplacesNothing) {
         c.prepare(dir);
         const StillOutcome moved = renameIfStill(from, made, dir.file("final"));
         EXPECT_EQ(moved.what, c.expected) << std::strerror(moved.error);
-        EXPECT_EQ(namesIn(dir.path()), c.left);
+        EXPECT_EQ(TestSupport::namesIn(dir.path()), c.left);
         if (c.atFinal != nullptr) {
             EXPECT_EQ(TestSupport::readFile(dir.file("final")), c.atFinal);
         }
@@ -205,7 +192,7 @@ TEST(OwnedPath, RenamesAFolderMadeOnlyToAFreeName) {
     EXPECT_EQ(renameIfStill(from, made, dir.file("taken")).what, Still::Taken);
     EXPECT_EQ(renameIfStill(from, made, dir.file("copy")).what, Still::Done);
     EXPECT_EQ(TestSupport::readFile(dir.file("copy/VIDEO_TS.IFO")), "copied");
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"copy", "taken"}));
+    EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{"copy", "taken"}));
 }
 
 // The file given up is replaced only while the name still leads to it, and
@@ -233,11 +220,11 @@ TEST(OwnedPath, ReplacesOnlyTheFileGivenUpAndKeepsItUntilTold) {
     }
     EXPECT_EQ(TestSupport::readFile(old), "old");
     EXPECT_EQ(TestSupport::readFile(from), "new");
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".final.part", "final"}));
+    EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{".final.part", "final"}));
     // And once more, then the file given up is removed.
     ASSERT_EQ(renameIfStill(from, made, old, &givenUp, &givenUpAt).what, Still::Done);
     EXPECT_EQ(removeIfStill(givenUpAt, givenUp).what, Still::Done);
-    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"final"}));
+    EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{"final"}));
     EXPECT_EQ(TestSupport::readFile(old), "new");
 }
 
@@ -261,7 +248,7 @@ TEST(OwnedPath, ReplacesNoFileButTheOneGivenUpProven) {
         EXPECT_EQ(moved.what, unmarked ? Still::Unproven : Still::Taken);
         EXPECT_TRUE(givenUpAt.empty());
         EXPECT_EQ(TestSupport::readFile(old), unmarked ? "old" : "the user's new");
-        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{".final.part", "final"}));
+        EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{".final.part", "final"}));
     }
 }
 

@@ -21,6 +21,7 @@
 #include "MediaProbe.h"
 #include "TestClips.h"
 #include "TestSupport.h"
+#include "UnderShim.h"
 
 using namespace ConverterKit;
 
@@ -28,15 +29,6 @@ namespace {
 
 constexpr int kMp4H264 = 10001001;
 constexpr int kShimRunLimitMs = 600000;
-
-// The shim variable's value when this process runs under the shim; else the
-// test is skipped.
-#define SHIM_PATH_OR_SKIP(variable, into)                                      \
-    const char* into##Value = std::getenv(variable);                           \
-    if (into##Value == nullptr || std::getenv("LD_PRELOAD") == nullptr) {      \
-        GTEST_SKIP() << "runs under the file system shim only";                \
-    }                                                                          \
-    const std::string into = into##Value
 
 // Converts the test clip to output with the rule flags; how the task ended
 // and the name it wrote.
@@ -61,7 +53,7 @@ TaskEnd convert(const std::string& output, int flags, std::string* written = nul
 }  // namespace
 
 TEST(ConverterUnderShim, ConvertsBesideAUsersFileWithoutRenameFlagsOrLinks) {
-    SHIM_PATH_OR_SKIP("FS_SHIM_NO_LINKS", root);
+    SHIM_SETTING_OR_SKIP("FS_SHIM_NO_LINKS", root);
     ASSERT_FALSE(TestClips::clip().empty());
     // The shim is in effect in the folder.
     const std::string probe = root + "/probe";
@@ -108,7 +100,7 @@ TEST(ConverterFileSystems, ConvertsWhereRenameTakesNoFlagsAndNothingLinks) {
 }
 
 TEST(ConverterUnderShim, AFinishedOutputThatNoRenameCanName) {
-    SHIM_PATH_OR_SKIP("FS_SHIM_RENAME_FAILS", folder);
+    SHIM_SETTING_OR_SKIP("FS_SHIM_RENAME_FAILS", folder);
     ASSERT_FALSE(TestClips::clip().empty());
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
     const TaskEnd end = convert(folder + "/movie.mp4", 0);

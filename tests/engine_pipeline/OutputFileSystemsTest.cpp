@@ -29,6 +29,7 @@
 #include "Pipeline.h"
 #include "TestClips.h"
 #include "TestSupport.h"
+#include "UnderShim.h"
 
 using namespace kovrane;
 
@@ -50,39 +51,11 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
-// The shim variable's value when this process runs under the shim; else the
-// test is skipped.
-#define SHIM_FOLDER_OR_SKIP(variable, into)                                    \
-    const char* into##Value = std::getenv(variable);                           \
-    if (into##Value == nullptr || std::getenv("LD_PRELOAD") == nullptr) {      \
-        GTEST_SKIP() << "runs under the file system shim only";                \
-    }                                                                          \
-    const std::string into = into##Value
-
 // The path of a temporary output made for finalPath by a process that is
 // then killed ("" when it could not be made); that process sweeps nothing.
 std::string partialOfAKilledRun(const std::string& finalPath) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-        return "";
-    }
-    TestSupport::ChildProcess child([&] {
-        ::close(fds[0]);
-        const std::string path = (new TemporaryOutput(finalPath, false))->path();
-        (void)!::write(fds[1], path.data(), path.size());
-        ::close(fds[1]);
-        ::raise(SIGKILL);
-        return 0;
-    });
-    ::close(fds[1]);
-    std::string path;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
-        path.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(fds[0]);
-    return child.wait(60000) && child.killedBy(SIGKILL) ? path : "";
+    return TestSupport::saidByAKilledChild(
+        [&] { return (new TemporaryOutput(finalPath, false))->path(); });
 }
 
 // A user removes a killed run's partial and at once writes a file of their
@@ -141,7 +114,7 @@ private:
 
 // Run under the shim with every rename onto the second part's name failing.
 TEST(OutputUnderShim, ASeriesWhoseSecondPartCannotTakeItsName) {
-    SHIM_FOLDER_OR_SKIP("FS_SHIM_RENAME_FAILS", failing);
+    SHIM_SETTING_OR_SKIP("FS_SHIM_RENAME_FAILS", failing);
     ASSERT_FALSE(TestClips::longClip().empty());
     const std::string folder = folderOf(failing);
     ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
@@ -201,7 +174,7 @@ TEST(OutputFileSystems, ASeriesFailingAtItsCommitKeepsTheFilesGivenUpAndItsParts
 
 // Run under the shim with no marks kept in the folder named.
 TEST(OutputUnderShim, KilledRunsPartialsWithoutMarks) {
-    SHIM_FOLDER_OR_SKIP("FS_SHIM_NO_MARKS", folder);
+    SHIM_SETTING_OR_SKIP("FS_SHIM_NO_MARKS", folder);
     ASSERT_FALSE(TestClips::clip().empty());
     const std::string untouched = partialOfAKilledRun(folder + "/first.mp4");
     const std::string replaced = partialOfAKilledRun(folder + "/second.mp4");

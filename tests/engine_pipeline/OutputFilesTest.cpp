@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "AvHandles.h"
+#include "ChildProcess.h"
 #include "ConvertFailure.h"
 #include "HiddenNames.h"
 #include "MediaProbe.h"
@@ -31,38 +32,10 @@ using namespace kovrane;
 
 namespace {
 
-// Runs body in a child process that is then killed, as a conversion ends
-// when its program is killed; what body answered.
-std::string inAKilledChild(const std::function<std::string()>& body) {
-    int pipeFds[2];
-    if (::pipe(pipeFds) != 0) {
-        return "";
-    }
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(pipeFds[0]);
-        const std::string said = body();
-        (void)!::write(pipeFds[1], said.data(), said.size());
-        ::close(pipeFds[1]);
-        ::raise(SIGKILL);
-    }
-    ::close(pipeFds[1]);
-    std::string said;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) {
-        said.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(pipeFds[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return said;
-}
-
 // Makes a temporary output for finalPath in a child process that is then
 // killed; its path.
 std::string temporaryOfAKilledWriter(const std::string& finalPath) {
-    return inAKilledChild([&] { return (new TemporaryOutput(finalPath))->path(); });
+    return TestSupport::saidByAKilledChild([&] { return (new TemporaryOutput(finalPath))->path(); });
 }
 
 std::string nameOf(const std::string& path) {
@@ -229,7 +202,7 @@ TEST(OutputFiles, FinishedOutputThatCannotTakeItsNameIsReportedAndLeftToTheUser)
     TestSupport::giveToUnprivileged(folder);
     const std::string finalPath = folder + "/movie.mp4";
     const TestSupport::Unprivileged outcome = TestSupport::runUnprivileged([&] {
-        const std::string kept = inAKilledChild([&]() -> std::string {
+        const std::string kept = TestSupport::saidByAKilledChild([&]() -> std::string {
             auto* file = new TemporaryOutput(finalPath);
             const int fd = ::open(file->path().c_str(), O_WRONLY | O_CLOEXEC);
             const bool written = fd >= 0 && ::write(fd, "complete", 8) == 8;

@@ -98,3 +98,36 @@ void ChildProcess::killAndReap() {
 }
 
 }  // namespace TestSupport
+
+namespace TestSupport {
+
+std::string saidByAKilledChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        return "";
+    }
+    std::string said;
+    {
+        ChildProcess child([&] {
+            ::close(fds[0]);
+            const std::string answer = body();
+            (void)!::write(fds[1], answer.data(), answer.size());
+            ::close(fds[1]);
+            ::raise(SIGKILL);
+            return 0;
+        });
+        ::close(fds[1]);
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) {
+            said.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(fds[0]);
+        if (!child.wait(60000) || !child.killedBy(SIGKILL)) {
+            said.clear();
+        }
+    }
+    return said;
+}
+
+}  // namespace TestSupport

@@ -46,4 +46,9 @@ private:
     int status_ = 0;
 };
 
+// Runs body in a child process that then kills itself (SIGKILL), as a
+// program ends when it is killed: what body answered ("" when the child
+// could not be made).
+std::string saidByAKilledChild(const std::function<std::string()>& body);
+
 }  // namespace TestSupport

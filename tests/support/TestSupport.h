@@ -55,6 +55,9 @@ std::string sharedMediaFolder();
 // or cable may; false when it cannot be changed.
 bool flipMiddleByte(const std::string& path);
 
+// The names of what folder holds, sorted ("." and ".." left out).
+std::vector<std::string> namesIn(const std::string& folder);
+
 // Reads a whole file; "" when it cannot be read.
 std::string readFile(const std::string& path);
 
