@@ -11,7 +11,6 @@
 
 #include "ImageBytes.h"
 #include "ImageVolume.h"
-#include "StderrToLog.h"
 
 namespace enginecommon {
 namespace {
@@ -72,8 +71,9 @@ void readIso9660(const std::string& path, DiscImageFacts* facts) {
     }
 }
 
+// libudfread has no log hook: what it prints of an image it cannot read
+// goes to the process's standard error as it is, which is never taken over.
 void readUdf(const std::string& path, DiscImageFacts* facts) {
-    const StderrToLog quiet("libudfread");
     udfread* udf = udfread_init();
     if (udf == nullptr) {
         return;

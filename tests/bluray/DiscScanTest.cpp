@@ -20,6 +20,7 @@
 #include "EngineError.h"
 #include "JoinedThread.h"
 #include "LogCapture.h"
+#include "StandardErrorToFile.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
 
@@ -347,36 +348,6 @@ TEST(DamagedDiscTest, WhatIsNoDiscIsRefusedWithTheReason) {
     }
 }
 
-// The test's standard error goes into a file for the life of the object.
-class StandardErrorToFile {
-public:
-    explicit StandardErrorToFile(const std::string& path)
-        : file_(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)) {
-        std::fflush(stderr);
-        saved_ = file_ >= 0 ? ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0) : -1;
-        taken_ = saved_ >= 0 && ::dup2(file_, STDERR_FILENO) >= 0;
-    }
-    ~StandardErrorToFile() {
-        std::fflush(stderr);
-        if (taken_) {
-            ::dup2(saved_, STDERR_FILENO);
-        }
-        for (int fd : {saved_, file_}) {
-            if (fd >= 0) {
-                ::close(fd);
-            }
-        }
-    }
-    StandardErrorToFile(const StandardErrorToFile&) = delete;
-    StandardErrorToFile& operator=(const StandardErrorToFile&) = delete;
-    bool taken() const { return taken_; }
-
-private:
-    int file_;
-    int saved_ = -1;
-    bool taken_ = false;
-};
-
 // libudfread, under libbluray, writes a line to the standard error for every
 // file an image cut short no longer holds. The reason alone tells the user
 // what is wrong, leading with the cut; what libbluray itself says goes
@@ -419,7 +390,7 @@ TEST(DamagedDiscTest, OpeningADiscHoldsNeitherTheStandardErrorNorOtherDiscs) {
     std::filesystem::remove(index);
     ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0);
     const std::string errors = dir.file("stderr.txt");
-    const StandardErrorToFile capture(errors);
+    const TestSupport::StandardErrorToFile capture(errors);
     ASSERT_TRUE(capture.taken());
     // Lets the held opening go on: it reads the index through the pipe,
     // and any later reading of it finds a plain file.

@@ -11,7 +11,9 @@
 #include "DiscReader.h"
 #include "DvdScan.h"
 #include "EngineError.h"
+#include "LogCapture.h"
 #include "LsdvdReport.h"
+#include "StandardErrorToFile.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
 
@@ -173,6 +175,38 @@ TEST(DiscSourceTest, RefusesWhatIsNoReadableDisc) {
             EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
         }
     }
+}
+
+// An image that cannot be opened as a DVD leaves the process's standard
+// error where it is: libdvdread's messages go into the media log through
+// its logger, and what libudfread prints of an image it cannot read (it has
+// no log hook) reaches the standard error the process has, as it would from
+// any other thread meanwhile.
+TEST(DiscSourceTest, AnImageThatCannotBeOpenedLeavesTheStandardErrorAlone) {
+    // A DVD image written with UDF alone, cut before the anchor of its
+    // file system: nothing of it can be read.
+    const std::string image = DiscFixtures::udfOnlyDvdImage();
+    ASSERT_FALSE(image.empty());
+    TestSupport::TempDir dir;
+    const std::string cut = dir.write("cut.iso", TestSupport::readFile(image).substr(0, 100000));
+    const std::string errors = dir.file("stderr.txt");
+    const LogCapture log;
+    std::string reason;
+    {
+        const TestSupport::StandardErrorToFile capture(errors);
+        ASSERT_TRUE(capture.taken());
+        try {
+            scan(cut);
+        } catch (const enginecommon::EngineError& e) {
+            reason = e.what();
+        }
+    }
+    EXPECT_EQ(reason, "The image \"" + cut + "\" holds no file system that can be read");
+    const std::string printed = TestSupport::readFile(errors);
+    EXPECT_NE(printed.find("udfread"), std::string::npos)
+        << "libudfread's lines did not reach the standard error; printed: " << printed;
+    EXPECT_FALSE(log.contains("udfread")) << log.text();
+    EXPECT_TRUE(log.contains("libdvdread")) << log.text();
 }
 
 TEST(DiscSourceTest, DamagedTitleSetLeavesTheOthers) {
