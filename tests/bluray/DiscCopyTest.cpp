@@ -4,6 +4,8 @@
 // the partial folders of killed copies swept.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -375,6 +377,42 @@ std::vector<std::string> partialsIn(const std::string& folder) {
         }
     }
     return found;
+}
+
+// A folder already at the name a copy's partial folder would take (the
+// user's, or another program's) is not the copy's: it stays with all it
+// holds, whether the copy is made or stopped, and the copy goes through the
+// next name.
+TEST_F(DiscCopyTest, APartialFolderNameAlreadyTakenIsLeftToItsOwner) {
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    enginecommon::CopyControl stop;
+    stop.stopped = [] { return true; };
+    const struct {
+        std::string name;
+        enginecommon::CopyControl control;
+        int code;
+    } cases[] = {{"made", {}, 0}, {"stopped", stop, ERR_BAD_STATE}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string taken = "." + c.name + ".partial-" + std::to_string(::getpid());
+        out_.write(taken + "/notes.txt", "the user's");
+        out_.write(taken + "/BDMV/index.bdmv", "not a disc");
+        const std::map<std::string, std::string> held = filesBelow(out_.file(taken));
+        const TestSupport::Thrown end = TestSupport::thrownBy(
+            [&] { enginebluray::copyDisc(disc, out_.file(c.name), c.control); });
+        EXPECT_EQ(end.code, c.code) << end.reason;
+        ASSERT_TRUE(fs::is_directory(out_.file(taken))) << "the folder already at " << taken;
+        EXPECT_EQ(filesBelow(out_.file(taken)), held);
+        EXPECT_EQ(fs::exists(out_.file(c.name)), c.code == 0);
+        if (c.code == 0) {
+            EXPECT_EQ(filesBelow(out_.file(c.name)), filesBelow(disc));
+        }
+    }
+    std::vector<std::string> left = partialsIn(out_.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".made.partial-" + std::to_string(::getpid()),
+                                              ".stopped.partial-" + std::to_string(::getpid())}));
 }
 
 // A second copy of the same process into a destination a copy is being
