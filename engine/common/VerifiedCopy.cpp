@@ -1,302 +1,53 @@
 #include "VerifiedCopy.h"
 
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
-#include <thread>
 
 #include "AbandonedEntries.h"
-#include "FileIdentity.h"
+#include "CopyFailure.h"
 #include "EngineError.h"
+#include "FileCopier.h"
 #include "HiddenNames.h"
 #include "LibraryLog.h"
+#include "PartialFolder.h"
 #include "TarvoErrors.h"
-#include "sysutils_file.h"
 
 namespace enginecommon {
 namespace {
 
 namespace fs = std::filesystem;
-using TarvoBased::forgetMade;
-using TarvoBased::noteMade;
 using TarvoBased::removeAbandoned;
-using TarvoBased::removeMade;
 
-constexpr std::size_t kChunk = 1 << 20;
-constexpr uint64_t kFnvStart = 14695981039346656037ull;
 const std::string kPartialTail = ".partial-";
-// What partial folders are noted as (noteMade).
-const std::string kCopyKind = "copy";
 
-std::string quoted(const std::string& path) {
-    return "\"" + path + "\"";
-}
-
-// Why nothing can be written where the copy goes, for an error met while
-// creating, writing or renaming; "" for other errors and for reading.
-std::string writeBlockedBy(const std::string& doing, int error) {
-    if (doing == "read" || doing == "open") {
-        return "";
-    }
-    switch (error) {
-        case EROFS:
-            return "; the destination's file system is read-only";
-        case EACCES:
-            return "; the destination's folder does not let this user write in it";
-        case EPERM:
-            return "; the destination's folder does not let anything be written in it (it may "
-                   "be immutable)";
-        default:
-            return "";
-    }
-}
-
-[[noreturn]] void systemError(const std::string& doing, const std::string& path, int error) {
-    std::string text = "Cannot " + doing + " " + quoted(path) + ": " + std::strerror(error) +
-                       " (errno " + std::to_string(error) + ")";
-    if (error == ENOSPC || error == EDQUOT) {
-        text += "; the destination's disk is full";
-    }
-    throw EngineError(ERR_SYSTEM_CALL, text + writeBlockedBy(doing, error));
-}
-
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    void reset(int fd) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = fd;
-    }
-
-private:
-    int fd_;
-};
-
-// FNV-1a over a run of bytes, continued from hash.
-uint64_t fnv(uint64_t hash, const uint8_t* data, std::size_t size) {
-    for (std::size_t i = 0; i < size; ++i) {
-        hash = (hash ^ data[i]) * 1099511628211ull;
-    }
-    return hash;
-}
-
-// Reads up to size bytes, retrying interrupted and short reads; the bytes
-// read (0 at the end).
-std::size_t readSome(int fd, uint8_t* buffer, std::size_t size, const std::string& path) {
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer + got, size - got);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            systemError("read", path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
-    return got;
-}
-
-void writeAll(int fd, const uint8_t* data, std::size_t size, const std::string& path) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            systemError("write", path, errno);
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
-
-// Makes the partial folder partial, noted as this process's own work so
-// that a sweep removes it should the process end before it does; when a
-// folder not of this copy has the name, partial + "-<n>" instead. Its path;
-// *identity is told the folder's.
-fs::path makePartialFolder(const fs::path& partial, TarvoBased::FileIdentity* identity) {
-    std::error_code error;
-    fs::create_directories(partial.parent_path(), error);
-    fs::path made = partial;
-    for (int n = 1; ::mkdir(made.c_str(), 0777) != 0; ++n) {
-        if (errno != EEXIST || n == 100) {
-            systemError("create", made.string(), errno);
-        }
-        made = partial.string() + "-" + std::to_string(n);
-    }
-    TarvoBased::identify(made.string(), identity);
-    if (!noteMade(made.string(), kCopyKind)) {
-        writeLog("engine", 1,
-                 "Cannot note the unfinished copy " + quoted(made.string()) +
-                     ": should the program be killed, it stays behind");
-    }
-    return made;
-}
-
-// Removes the partial folder of a copy that failed or was stopped: the
-// folder noted, or, when it could not be noted, the folder made while its
-// name still leads to it.
-void discardPartialFolder(const fs::path& partial, const TarvoBased::FileIdentity& made) {
-    TarvoBased::FileIdentity now;
-    if (!removeMade(partial.string()) && TarvoBased::identify(partial.string(), &now) &&
-        now.same(made)) {
-        std::error_code error;
-        fs::remove_all(partial, error);
-    }
-}
-
-// Gives the partial folder its final name, never onto something that
-// appeared meanwhile (a plain rename would replace an empty folder of that
-// name): 0, or the errno of the failure.
-int commitPartialFolder(const fs::path& partial, const std::string& destination) {
-    const int error = TarvoBased::rename_without_replace(partial.string(), destination);
-    if (error == 0) {
-        forgetMade(partial.string());
-    }
-    return error;
-}
-
-// What was read of a source file while it was copied: its bytes, and
-// their hash.
-struct CopiedFile {
-    int64_t bytes = 0;
-    uint64_t hash = kFnvStart;
-};
-
-class Copier {
-public:
-    Copier(const CopyControl& control, int64_t total) : control_(control), total_(total) {}
-
-    void waitWhilePaused() {
-        while (control_.paused && control_.paused()) {
-            if (stopped()) {
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-
-    bool stopped() const { return control_.stopped && control_.stopped(); }
-
-    CopiedFile copy(const std::string& from, const std::string& to) {
-        Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
-        if (in.get() < 0) {
-            systemError("open", from, errno);
-        }
-        Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
-        if (out.get() < 0) {
-            systemError("create", to, errno);
-        }
-        std::vector<uint8_t> buffer(kChunk);
-        CopiedFile read;
-        for (;;) {
-            checkStop();
-            const std::size_t got = readSome(in.get(), buffer.data(), buffer.size(), from);
-            if (got == 0) {
-                break;
-            }
-            writeAll(out.get(), buffer.data(), got, to);
-            read.hash = fnv(read.hash, buffer.data(), got);
-            read.bytes += static_cast<int64_t>(got);
-            done_ += static_cast<int64_t>(got);
-            if (control_.progress) {
-                control_.progress(done_, total_);
-            }
-        }
-        if (::fsync(out.get()) != 0) {
-            systemError("write", to, errno);
-        }
-        if (control_.written) {
-            control_.written(to);
-        }
-        Fd back(::open(to.c_str(), O_RDONLY | O_CLOEXEC));
-        if (back.get() < 0) {
-            systemError("open", to, errno);
-        }
-        if (reread(back.get(), to).hash != read.hash) {
-            throw EngineError(ERR_BAD_FORMAT,
-                              "The copy " + quoted(to) + " differs from its source");
-        }
-        return read;
-    }
-
-    // The bytes and hash of what fd holds, read to its end; waits while
-    // paused and throws ERR_BAD_STATE when stopped.
-    CopiedFile reread(int fd, const std::string& path) {
-        std::vector<uint8_t> buffer(kChunk);
-        CopiedFile held;
-        for (;;) {
-            checkStop();
-            const std::size_t got = readSome(fd, buffer.data(), buffer.size(), path);
-            if (got == 0) {
-                return held;
-            }
-            held.hash = fnv(held.hash, buffer.data(), got);
-            held.bytes += static_cast<int64_t>(got);
-        }
-    }
-
-private:
-    void checkStop() {
-        waitWhilePaused();
-        if (stopped()) {
-            throw EngineError(ERR_BAD_STATE, "The copy was stopped");
-        }
-    }
-
-    const CopyControl& control_;
-    int64_t total_;
-    int64_t done_ = 0;
-};
-
-[[noreturn]] void tampered(const std::string& what) {
-    throw EngineError(ERR_BAD_FORMAT, what + "; the copy is not kept");
-}
-
-// Judges the finished copy in partial against what was read of each
-// source (copied[i] for files[i]) before it takes its name: another program
-// may have removed, changed, replaced or added something in the partial
-// folder while the files were copied. The copy must hold exactly the
-// folders and files copied, no more, each file a plain file (no link)
-// holding the bytes read from its source. Named as destination, the copy
-// the user knows. Throws EngineError ERR_BAD_FORMAT naming what differs,
-// and as Copier::reread.
-void judgeAgainstSources(const fs::path& partial, const std::string& destination,
+// Judges the finished copy in partial against what was read back of each
+// file (written[i] for files[i]) before it takes its name: another program
+// may have removed, changed, replaced, linked or added something in the
+// partial folder while the files were copied. The copy must hold exactly
+// the folders and files copied, no more: the folders the copy made and the
+// files it wrote, each as its read-back found it (FileCopier::judge).
+// Named as destination, the copy the user knows. Throws EngineError
+// ERR_BAD_FORMAT naming what differs, and as FileCopier::judge.
+void judgeAgainstSources(const PartialFolder& partial, const std::string& destination,
                          const std::vector<FileToCopy>& files,
-                         const std::vector<CopiedFile>& copied, Copier& copier) {
-    std::map<std::string, const CopiedFile*> wantedFiles;
+                         const std::vector<WrittenFile>& written, FileCopier& copier) {
+    const fs::path root(partial.path());
+    std::map<std::string, const WrittenFile*> wantedFiles;
     std::set<std::string> wantedFolders;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const fs::path relative = fs::path(files[i].relative).lexically_normal();
         if (files[i].folder) {
             wantedFolders.insert(relative.string());
         } else {
-            wantedFiles[relative.string()] = &copied[i];
+            wantedFiles[relative.string()] = &written[i];
         }
         for (fs::path up = relative.parent_path(); !up.empty(); up = up.parent_path()) {
             wantedFolders.insert(up.string());
@@ -305,12 +56,12 @@ void judgeAgainstSources(const fs::path& partial, const std::string& destination
     const auto shown = [&](const std::string& relative) {
         return (fs::path(destination) / relative).string();
     };
-    const auto named = [&](const std::string& relative) { return quoted(shown(relative)); };
+    const auto named = [&](const std::string& relative) { return quotedPath(shown(relative)); };
     std::set<std::string> foldersThere;
     std::error_code error;
-    for (fs::recursive_directory_iterator it(partial, error), end; !error && it != end;
+    for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
          it.increment(error)) {
-        const std::string relative = it->path().lexically_relative(partial).string();
+        const std::string relative = it->path().lexically_relative(root).string();
         const fs::file_status status = it->symlink_status(error);
         const bool folder = fs::is_directory(status);
         const bool file = fs::is_regular_file(status);
@@ -328,7 +79,7 @@ void judgeAgainstSources(const fs::path& partial, const std::string& destination
                      "copy was made: it is no " +
                      was + " now");
         }
-        tampered("The copy " + quoted(destination) + " holds " + named(relative) +
+        tampered("The copy " + quotedPath(destination) + " holds " + named(relative) +
                  ", which its source does not: another program put it there while the copy "
                  "was made");
     }
@@ -341,35 +92,14 @@ void judgeAgainstSources(const fs::path& partial, const std::string& destination
                      " of the copy was removed by another program while the "
                      "copy was made");
         }
+        if (!partial.holdsOwnFolder(folder)) {
+            tampered(named(folder) +
+                     " of the copy was replaced by another program while the copy was made: "
+                     "it is another folder now, not the one made");
+        }
     }
-    for (const auto& [relative, read] : wantedFiles) {
-        const std::string path = (partial / relative).string();
-        Fd in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-        struct stat info {};
-        if (in.get() < 0 && (errno == ENOENT || errno == ELOOP)) {
-            tampered(named(relative) + " of the copy was " +
-                     (errno == ENOENT ? "removed" : "replaced") +
-                     " by another program while the copy was made");
-        }
-        if (in.get() < 0 || ::fstat(in.get(), &info) != 0) {
-            systemError("open", shown(relative), errno);
-        }
-        if (!S_ISREG(info.st_mode)) {
-            tampered(named(relative) +
-                     " of the copy was replaced by another program while the "
-                     "copy was made: it is no plain file now");
-        }
-        if (info.st_size != read->bytes) {
-            tampered(named(relative) + " of the copy holds " + std::to_string(info.st_size) +
-                     " bytes, its source " + std::to_string(read->bytes) +
-                     ": another program changed it while the copy was made");
-        }
-        const CopiedFile held = copier.reread(in.get(), shown(relative));
-        if (held.bytes != read->bytes || held.hash != read->hash) {
-            tampered(named(relative) +
-                     " of the copy differs from its source: another program "
-                     "changed it while the copy was made");
-        }
+    for (const auto& [relative, file] : wantedFiles) {
+        copier.judge((root / relative).string(), shown(relative), *file);
     }
 }
 
@@ -385,7 +115,7 @@ public:
         key_ = ((error ? partial.parent_path() : folder) / partial.filename()).string();
         std::lock_guard<std::mutex> lock(mutex());
         if (!claimed().insert(key_).second) {
-            throw EngineError(ERR_DUPLICATED, "Another copy into " + quoted(destination) +
+            throw EngineError(ERR_DUPLICATED, "Another copy into " + quotedPath(destination) +
                                                   " is under way; this one is not made");
         }
     }
@@ -463,15 +193,15 @@ std::string renamedIn(std::string text, const std::string& from, const std::stri
 // folder, or the hidden folder the copy was being written into (partial,
 // empty when it was never made), which the user knows as the copy itself.
 // "" when both are there.
-std::string vanishedFolder(const std::string& parent, const fs::path& partial,
+std::string vanishedFolder(const std::string& parent, const std::string& partial,
                            const std::string& destination) {
     std::error_code error;
     if (!fs::is_directory(parent, error)) {
-        return "The folder " + quoted(parent) + " was removed while the copy " +
-               quoted(destination) + " was made in it; nothing of the copy is kept";
+        return "The folder " + quotedPath(parent) + " was removed while the copy " +
+               quotedPath(destination) + " was made in it; nothing of the copy is kept";
     }
     if (!partial.empty() && !fs::is_directory(partial, error)) {
-        return "The copy " + quoted(destination) +
+        return "The copy " + quotedPath(destination) +
                " was removed by another program while it was made; nothing of it is kept";
     }
     return "";
@@ -500,8 +230,8 @@ void refuseDestinationInside(const std::vector<std::string>& folders,
             const std::string where =
                 !inside.empty() ? "lies inside the disc's folder " : "is the disc's folder ";
             throw EngineError(ERR_BAD_PARAM,
-                              "The destination " + quoted(destination) + " " + where +
-                                  quoted((inside.empty() ? holder : inside).string()) +
+                              "The destination " + quotedPath(destination) + " " + where +
+                                  quotedPath((inside.empty() ? holder : inside).string()) +
                                   ": choose a folder outside the disc");
         }
     }
@@ -525,9 +255,9 @@ bool isPartialFolderName(const std::string& name) {
 }
 
 int removeStalePartialFolders(const std::string& folder) {
-    return removeAbandoned(folder, kCopyKind, [](const std::string& path) {
+    return removeAbandoned(folder, kPartialFolderKind, [](const std::string& path) {
         writeLog("engine", 2,
-                 "Removed the unfinished copy " + quoted(path) +
+                 "Removed the unfinished copy " + quotedPath(path) +
                      " of a disc copy that ended without cleaning up");
     });
 }
@@ -539,7 +269,7 @@ std::vector<std::string> copyVerified(
     std::error_code error;
     if (fs::exists(destination, error)) {
         throw EngineError(ERR_DUPLICATED,
-                          "The destination " + quoted(destination) + " exists already");
+                          "The destination " + quotedPath(destination) + " exists already");
     }
     const std::string overlong = overlongNameReason(destination);
     if (!overlong.empty()) {
@@ -560,59 +290,59 @@ std::vector<std::string> copyVerified(
     const std::string parent =
         target.parent_path().empty() ? std::string(".") : target.parent_path().string();
     removeStalePartialFolders(parent);
-    fs::path partial =
-        fs::path(parent) /
-        hiddenName(parent, target.filename().string(), kPartialTail + std::to_string(::getpid()));
-    const PartialClaim claim(partial, destination);
-    bool made = false;
-    TarvoBased::FileIdentity identity;
+    const std::string wanted =
+        (fs::path(parent) /
+         hiddenName(parent, target.filename().string(), kPartialTail + std::to_string(::getpid())))
+            .string();
+    const PartialClaim claim(wanted, destination);
+    std::optional<PartialFolder> partial;
     try {
-        partial = makePartialFolder(partial, &identity);
-        made = true;
-        Copier copier(control, total);
-        std::vector<CopiedFile> copied(files.size());
+        partial.emplace(wanted);
+        FileCopier copier(control, total);
+        std::vector<WrittenFile> written(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
             const FileToCopy& file = files[i];
-            const fs::path to = partial / file.relative;
-            const fs::path folder = file.folder ? to : to.parent_path();
-            fs::create_directories(folder, error);
-            if (error) {
-                systemError("create", folder.string(), error.value());
-            }
+            const fs::path relative(file.relative);
+            partial->makeFolder((file.folder ? relative : relative.parent_path()).string());
             if (!file.folder) {
-                copied[i] = copier.copy(file.source, to.string());
+                const std::string to = (fs::path(partial->path()) / relative).string();
+                written[i] = copier.copy(file.source, to, [&](const TarvoBased::FileIdentity& made) {
+                    partial->madeFile(to, made);
+                });
             }
         }
-        judgeAgainstSources(partial, destination, files, copied, copier);
+        judgeAgainstSources(*partial, destination, files, written, copier);
         if (judge) {
-            judge(partial.string());
+            judge(partial->path());
         }
-        if (const int failed = commitPartialFolder(partial, destination)) {
+        if (const int failed = partial->commit(destination)) {
             if (failed == EEXIST || failed == ENOTEMPTY) {
                 throw EngineError(ERR_DUPLICATED,
-                                  "The destination " + quoted(destination) +
+                                  "The destination " + quotedPath(destination) +
                                       " appeared while the copy was made (another copy or "
                                       "program wrote it); it is left as it is, and this copy "
                                       "is removed");
             }
-            systemError("rename", partial.string(), failed);
+            systemError("rename", partial->path(), failed);
         }
     } catch (const EngineError& e) {
         // Only a partial folder that was made can have been removed; one
         // that could not be made failed for the reason the error gives.
-        const std::string vanished =
-            vanishedFolder(parent, made ? partial : fs::path(), destination);
-        if (made) {
-            discardPartialFolder(partial, identity);
-        }
+        const std::string made = partial ? partial->path() : std::string();
+        const std::string vanished = vanishedFolder(parent, made, destination);
+        const std::string left = partial ? partial->discard() : std::string();
         if (!vanished.empty()) {
             throw EngineError(ERR_SYSTEM_CALL, vanished);
         }
         // The copy is named as the user knows it, not by its hidden folder.
-        throw EngineError(e.code(), renamedIn(e.what(), partial.string(), destination));
+        std::string reason = renamedIn(e.what(), made.empty() ? wanted : made, destination);
+        if (!left.empty()) {
+            reason += "; what another program put in the unfinished copy stays in " + quotedPath(left);
+        }
+        throw EngineError(e.code(), reason);
     } catch (...) {
-        if (made) {
-            discardPartialFolder(partial, identity);
+        if (partial) {
+            partial->discard();
         }
         throw;
     }
