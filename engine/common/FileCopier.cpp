@@ -174,7 +174,7 @@ WrittenFile FileCopier::readAll(int fd, const std::string& path) {
 }
 
 WrittenFile FileCopier::copy(const std::string& from, const std::string& to,
-                             const std::function<void(const TarvoBased::FileIdentity&)>& made) {
+                             const std::function<void(const TarvoBased::FileIdentity&, int fd)>& made) {
     const Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
         systemError("open", from, errno);
@@ -187,7 +187,7 @@ WrittenFile FileCopier::copy(const std::string& from, const std::string& to,
     if (!TarvoBased::identify(out.get(), &identity)) {
         systemError("create", to, errno);
     }
-    made(identity);
+    made(identity, out.get());
     std::vector<uint8_t> buffer(kChunk);
     WrittenFile source;
     source.hash = kFnvStart;

@@ -41,14 +41,14 @@ public:
 
     // Copies the plain file from into the new file to (never onto anything
     // there already, nor through a link), tells made the new file's
-    // identity as soon as it exists, flushes it, tells control.written, and
+    // identity and a descriptor open on it as soon as it exists, flushes it, tells control.written, and
     // reads it back. Throws EngineError: ERR_SYSTEM_CALL when a file cannot
     // be read or written (CopyFailure.h); ERR_BAD_FORMAT when what is read
     // back differs from what was read of the source, when to no longer
     // leads to the file written, and when the file changed while it was
     // read back; ERR_BAD_STATE when stopped.
     WrittenFile copy(const std::string& from, const std::string& to,
-                     const std::function<void(const TarvoBased::FileIdentity&)>& made);
+                     const std::function<void(const TarvoBased::FileIdentity&, int fd)>& made);
 
     // Judges the file at path against what its read-back found, shown as
     // shownPath in the reasons: it must still be that very file (no other

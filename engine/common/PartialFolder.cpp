@@ -1,7 +1,6 @@
 #include "PartialFolder.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,29 +16,27 @@ namespace enginecommon {
 namespace {
 
 namespace fs = std::filesystem;
+using TarvoBased::Still;
 
 // Names tried after the wanted one.
 constexpr int kMaxTries = 100;
+// Descriptors held on files without a mark, at most: a disc of many files
+// must not take the descriptors other work of the process needs.
+constexpr int kMaxHeldFiles = 256;
 
-// Removes path (a file, or an empty folder) while it is still identity;
-// false when it is something else now, or cannot be removed.
-bool removeIfStill(const std::string& path, const TarvoBased::FileIdentity& identity) {
-    TarvoBased::FileIdentity now;
-    if (!TarvoBased::identify(path, &now) || !now.same(identity)) {
-        return false;
+// Makes the folder path and opens it; the descriptor, or -1 with errno set
+// (EEXIST when something is at path).
+int makeAndOpenFolder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) != 0) {
+        return -1;
     }
-    return (S_ISDIR(identity.type) ? ::rmdir(path.c_str()) : ::unlink(path.c_str())) == 0;
-}
-
-// Renames from onto to while to is still the empty folder identity: 0 or
-// the errno of the failure.
-int renameOntoIfStill(const std::string& from, const std::string& to,
-                      const TarvoBased::FileIdentity& identity) {
-    TarvoBased::FileIdentity now;
-    if (!TarvoBased::identify(to, &now) || !now.same(identity)) {
-        return EEXIST;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        ::rmdir(path.c_str());  // only ever an empty folder
+        errno = error;
     }
-    return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    return fd;
 }
 
 }  // namespace
@@ -48,18 +45,52 @@ PartialFolder::PartialFolder(const std::string& wanted) {
     std::error_code error;
     fs::create_directories(fs::path(wanted).parent_path(), error);
     std::string made = wanted;
-    for (int n = 1; ::mkdir(made.c_str(), 0777) != 0; ++n) {
+    int fd = -1;
+    for (int n = 1; (fd = makeAndOpenFolder(made)) < 0; ++n) {
         if (errno != EEXIST || n == kMaxTries) {
             systemError("create", made, errno);
         }
         made = wanted + "-" + std::to_string(n);
     }
-    path_ = made;
-    TarvoBased::identify(path_, &identity_);
-    if (!TarvoBased::noteMade(path_, kPartialFolderKind)) {
+    root_.path = made;
+    if (!TarvoBased::identify(fd, &root_.identity)) {
+        const int why = errno;
+        ::close(fd);
+        ::rmdir(made.c_str());
+        systemError("create", made, why);
+    }
+    holdUnmarked(&root_, fd);
+    if (!TarvoBased::noteMade(root_.path, kPartialFolderKind, fd)) {
         writeLog("engine", 1,
-                 "Cannot note the unfinished copy " + quotedPath(path_) +
+                 "Cannot note the unfinished copy " + quotedPath(root_.path) +
                      ": should the program be killed, it stays behind");
+    }
+    ::close(fd);
+}
+
+PartialFolder::~PartialFolder() {
+    releaseAll();
+}
+
+void PartialFolder::holdUnmarked(Made* made, int fd) {
+    if (!made->identity.marked()) {
+        made->held = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    }
+}
+
+void PartialFolder::releaseAll() {
+    const auto release = [](Made& made) {
+        if (made.held >= 0) {
+            ::close(made.held);
+            made.held = -1;
+        }
+    };
+    release(root_);
+    for (auto& [relative, folder] : folders_) {
+        release(folder);
+    }
+    for (Made& file : files_) {
+        release(file);
     }
 }
 
@@ -74,64 +105,53 @@ void PartialFolder::makeFolder(const std::string& relative) {
         if (folders_.count(key) != 0) {
             continue;
         }
-        const std::string full = path_ + "/" + key;
-        if (::mkdir(full.c_str(), 0777) != 0) {
-            if (errno == EEXIST) {
-                tampered(quotedPath(full) +
-                         " of the copy was put there by another program while the copy was made");
-            }
-            systemError("create", full, errno);
+        Made folder;
+        folder.path = root_.path + "/" + key;
+        const int fd = makeAndOpenFolder(folder.path);
+        if (fd < 0 && errno == EEXIST) {
+            tampered(quotedPath(folder.path) +
+                     " of the copy was put there by another program while the copy was made");
         }
-        TarvoBased::FileIdentity identity;
-        if (!TarvoBased::identify(full, &identity)) {
-            systemError("create", full, errno);
+        if (fd < 0 || !TarvoBased::identify(fd, &folder.identity)) {
+            systemError("create", folder.path, errno);
         }
-        folders_[key] = identity;
+        holdUnmarked(&folder, fd);
+        ::close(fd);
+        folders_[key] = folder;
         folderOrder_.push_back(key);
     }
 }
 
-void PartialFolder::madeFile(const std::string& path, const TarvoBased::FileIdentity& identity) {
-    files_.emplace_back(path, identity);
+void PartialFolder::madeFile(const std::string& path, const TarvoBased::FileIdentity& identity,
+                             int fd) {
+    Made file{path, identity};
+    if (heldFiles_ < kMaxHeldFiles) {
+        holdUnmarked(&file, fd);
+        heldFiles_ += file.held >= 0 ? 1 : 0;
+    }
+    files_.push_back(file);
 }
 
 bool PartialFolder::holdsOwnFolder(const std::string& relative) const {
     const std::string key = fs::path(relative).lexically_normal().string();
-    TarvoBased::FileIdentity now;
-    if (key.empty() || key == ".") {
-        return TarvoBased::identify(path_, &now) && now.same(identity_);
-    }
     const auto found = folders_.find(key);
-    return found != folders_.end() && TarvoBased::identify(path_ + "/" + key, &now) &&
-           now.same(found->second);
+    const Made* folder = key.empty() || key == "." ? &root_
+                         : found != folders_.end() ? &found->second
+                                                   : nullptr;
+    TarvoBased::FileIdentity now;
+    return folder != nullptr && TarvoBased::identify(folder->path, &now) &&
+           now.same(folder->identity);
 }
 
-int PartialFolder::commit(const std::string& destination) {
-    int error = ::renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, destination.c_str(),
-                            RENAME_NOREPLACE) == 0
-                    ? 0
-                    : errno;
-    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        // No rename that refuses to replace here: the name is taken as an
-        // empty folder of this copy's own first, and the copy renamed onto
-        // it while it is still that folder.
-        if (::mkdir(destination.c_str(), 0700) != 0) {
-            return errno;
-        }
-        TarvoBased::FileIdentity placeholder;
-        if (!TarvoBased::identify(destination, &placeholder)) {
-            return errno;
-        }
-        error = renameOntoIfStill(path_, destination, placeholder);
-        if (error != 0) {
-            removeIfStill(destination, placeholder);
-        }
-    }
-    if (error == 0) {
-        TarvoBased::forgetMade(path_);
+TarvoBased::StillOutcome PartialFolder::commit(const std::string& destination) {
+    const TarvoBased::StillOutcome outcome =
+        TarvoBased::renameIfStill(root_.path, root_.identity, destination);
+    if (outcome.done()) {
+        TarvoBased::forgetMade(root_.path);
         ended_ = true;
+        releaseAll();
     }
-    return error;
+    return outcome;
 }
 
 std::string PartialFolder::discard() {
@@ -139,29 +159,46 @@ std::string PartialFolder::discard() {
         return "";
     }
     ended_ = true;
+    bool unproven = false;
+    const auto remove = [&](const Made& made) {
+        const TarvoBased::StillOutcome outcome =
+            TarvoBased::removeIfStill(made.path, made.identity, made.held);
+        if (outcome.what == Still::Unproven) {
+            unproven = true;
+            writeLog("engine", 1,
+                     "Left " + quotedPath(made.path) +
+                         " of an unfinished copy: its file system cannot show it is still the "
+                         "one the copy made");
+        }
+        return outcome;
+    };
     for (auto file = files_.rbegin(); file != files_.rend(); ++file) {
-        removeIfStill(file->first, file->second);
+        remove(*file);
     }
     for (auto folder = folderOrder_.rbegin(); folder != folderOrder_.rend(); ++folder) {
-        removeIfStill(path_ + "/" + *folder, folders_[*folder]);
+        remove(folders_[*folder]);
     }
-    const bool removed = removeIfStill(path_, identity_);
-    const int why = errno;
-    TarvoBased::forgetMade(path_);
-    if (removed || !holdsOwnFolder("")) {
-        return "";
+    const TarvoBased::StillOutcome last = remove(root_);
+    TarvoBased::forgetMade(root_.path);
+    releaseAll();
+    if (last.what != Still::Failed && last.what != Still::Unproven) {
+        return "";  // removed, or no longer the copy's
     }
-    std::error_code error;
-    if (fs::is_empty(path_, error) || error) {
+    if (unproven) {
+        return "the unfinished copy stays in " + quotedPath(root_.path) +
+               ": its file system cannot show that what it holds is still the copy's own";
+    }
+    if (last.error != ENOTEMPTY && last.error != EEXIST) {
         writeLog("engine", 1,
-                 "Cannot remove the unfinished copy " + quotedPath(path_) + ": " +
-                     std::strerror(why));
+                 "Cannot remove the unfinished copy " + quotedPath(root_.path) + ": " +
+                     std::strerror(last.error));
         return "";
     }
     writeLog("engine", 2,
-             "Left the unfinished copy " + quotedPath(path_) +
+             "Left the unfinished copy " + quotedPath(root_.path) +
                  " with what another program put in it");
-    return path_;
+    return "what another program put in the unfinished copy stays in " +
+           quotedPath(root_.path);
 }
 
 }  // namespace enginecommon

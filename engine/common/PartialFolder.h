@@ -1,11 +1,13 @@
 // The hidden folder a verified copy (VerifiedCopy.h) is written in before
 // it takes its final name. It knows every folder and file the copy made in
 // it, by identity, so that a copy that fails removes exactly those, each
-// only while its name still leads to what the copy made, and leaves
-// whatever another program put there meanwhile (with the folders holding
-// it). From its making to its end it is noted as this process's own work
-// (AbandonedEntries.h), so that a sweep removes it should the process end
-// first.
+// only while its name still leads to what the copy made (OwnedPath.h), and
+// leaves whatever another program put there meanwhile (with the folders
+// holding it). On a file system whose identities carry no mark (FAT, exFAT,
+// most FUSE mounts) it holds a descriptor open on each folder and, up to a
+// limit, on each file it made, which proves them its own. From its making
+// to its end it is noted as this process's own work (AbandonedEntries.h),
+// so that a sweep removes it should the process end first.
 //
 // Used on the copy's thread alone.
 #pragma once
@@ -15,6 +17,7 @@
 #include <vector>
 
 #include "FileIdentity.h"
+#include "OwnedPath.h"
 
 namespace enginecommon {
 
@@ -28,42 +31,59 @@ public:
     // the folders above it. Throws EngineError ERR_SYSTEM_CALL when it
     // cannot be made.
     explicit PartialFolder(const std::string& wanted);
+    ~PartialFolder();
     PartialFolder(const PartialFolder&) = delete;
     PartialFolder& operator=(const PartialFolder&) = delete;
 
-    const std::string& path() const { return path_; }
+    const std::string& path() const { return root_.path; }
 
     // Makes the folder relative (below this one) and each above it the copy
     // has not made yet. Throws EngineError: ERR_BAD_FORMAT (the copy not
     // kept) when one is there already, which another program put there;
     // ERR_SYSTEM_CALL when one cannot be made.
     void makeFolder(const std::string& relative);
-    // The copy made the file path (below this folder), identity.
-    void madeFile(const std::string& path, const TarvoBased::FileIdentity& identity);
+    // The copy made the file path (below this folder), identity; fd is open
+    // on it.
+    void madeFile(const std::string& path, const TarvoBased::FileIdentity& identity, int fd);
     // Whether relative (below this folder; "" for this one) is a folder the
     // copy made and its name still leads to it.
     bool holdsOwnFolder(const std::string& relative) const;
 
-    // Gives the folder the name destination, never onto anything there
-    // (nor onto what appears there meanwhile): 0, or the errno of the
-    // failure (EEXIST or ENOTEMPTY when destination is taken). Once named,
-    // the folder is the copy's, no longer this process's work to remove.
-    int commit(const std::string& destination);
+    // Gives the folder the name destination while its own name still leads
+    // to it, never onto anything at destination, also where the system
+    // cannot rename without replacing (renameIfStill): Done, Taken when
+    // something is there, Gone or Other when another program moved the
+    // folder away, Failed with the errno. Once named, the folder is the
+    // copy's, no longer this process's work to remove.
+    TarvoBased::StillOutcome commit(const std::string& destination);
 
     // Removes what the copy made: each file while its name still leads to
     // it, then each folder while its name still leads to it and it is
-    // empty. Never throws. "" when everything went, else the path of this
-    // folder, left with what another program put in it (no sweep takes it).
+    // empty. Never throws. "" when everything went, else what stays and
+    // why, for the copy's failure ("what another program put in the
+    // unfinished copy stays in "<this folder>""); what stays is left to the
+    // user, and no sweep takes it.
     std::string discard();
 
 private:
-    std::string path_;
-    TarvoBased::FileIdentity identity_;
-    // Folders below path_ in the order made, and their identities.
+    // A folder or file the copy made.
+    struct Made {
+        std::string path;
+        TarvoBased::FileIdentity identity;
+        int held = -1;  // a descriptor open on it since it was made, or -1
+    };
+
+    // Holds a descriptor on made when its identity has no mark to prove it
+    // by; fd is open on it.
+    void holdUnmarked(Made* made, int fd);
+    void releaseAll();
+
+    Made root_;
+    // Folders below root_ by their paths below it, and their order made.
+    std::map<std::string, Made> folders_;
     std::vector<std::string> folderOrder_;
-    std::map<std::string, TarvoBased::FileIdentity> folders_;
-    // Files made, in the order made.
-    std::vector<std::pair<std::string, TarvoBased::FileIdentity>> files_;
+    std::vector<Made> files_;  // in the order made
+    int heldFiles_ = 0;
     bool ended_ = false;
 };
 

@@ -306,24 +306,30 @@ std::vector<std::string> copyVerified(
             partial->makeFolder((file.folder ? relative : relative.parent_path()).string());
             if (!file.folder) {
                 const std::string to = (fs::path(partial->path()) / relative).string();
-                written[i] = copier.copy(file.source, to, [&](const TarvoBased::FileIdentity& made) {
-                    partial->madeFile(to, made);
-                });
+                written[i] = copier.copy(
+                    file.source, to, [&](const TarvoBased::FileIdentity& made, int fd) {
+                        partial->madeFile(to, made, fd);
+                    });
             }
         }
         judgeAgainstSources(*partial, destination, files, written, copier);
         if (judge) {
             judge(partial->path());
         }
-        if (const int failed = partial->commit(destination)) {
-            if (failed == EEXIST || failed == ENOTEMPTY) {
-                throw EngineError(ERR_DUPLICATED,
-                                  "The destination " + quotedPath(destination) +
-                                      " appeared while the copy was made (another copy or "
-                                      "program wrote it); it is left as it is, and this copy "
-                                      "is removed");
-            }
-            systemError("rename", partial->path(), failed);
+        const TarvoBased::StillOutcome named = partial->commit(destination);
+        if (named.what == TarvoBased::Still::Taken) {
+            throw EngineError(ERR_DUPLICATED,
+                              "The destination " + quotedPath(destination) +
+                                  " appeared while the copy was made (another copy or "
+                                  "program wrote it); it is left as it is, and this copy "
+                                  "is removed");
+        }
+        if (named.what == TarvoBased::Still::Failed) {
+            systemError("rename", partial->path(), named.error);
+        }
+        if (!named.done()) {
+            tampered("The copy " + quotedPath(destination) +
+                     " was moved away or replaced by another program while it was made");
         }
     } catch (const EngineError& e) {
         // Only a partial folder that was made can have been removed; one
@@ -337,7 +343,7 @@ std::vector<std::string> copyVerified(
         // The copy is named as the user knows it, not by its hidden folder.
         std::string reason = renamedIn(e.what(), made.empty() ? wanted : made, destination);
         if (!left.empty()) {
-            reason += "; what another program put in the unfinished copy stays in " + quotedPath(left);
+            reason += "; " + left;
         }
         throw EngineError(e.code(), reason);
     } catch (...) {

@@ -4,12 +4,15 @@
 // the partial folders of killed copies swept.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -484,6 +487,56 @@ TEST_F(DiscCopyTest, ADestinationThatAppearsWhileCopyingIsLeftToItsMaker) {
     ASSERT_EQ(other, "copied") << "the other process's copy, waited for up to 120 s";
     EXPECT_EQ(filesBelow(destination), filesBelow(disc));
     EXPECT_TRUE(partialsIn(out_.path()).empty());
+}
+
+// Run again under the shims only (DiscCopyWithoutRenameFlags below): the
+// destination's folder answers as a FUSE mount whose renames take no flags
+// and which makes no links, and another program makes an empty folder at
+// the destination an instant before the copy's rename onto it (another copy
+// into the same new folder, about to fill it). That folder is the other
+// program's: the copy never replaces it, and fails saying the destination
+// appeared; where the copy held the name first, the other program is the
+// one refused and the copy is whole.
+TEST(DiscCopyUnderShims, AFolderMadeAtTheDestinationMeanwhileIsNeverReplaced) {
+    const char* destination = std::getenv("RENAME_RACE_AT");
+    const char* note = std::getenv("RENAME_RACE_NOTE");
+    if (destination == nullptr || note == nullptr) {
+        GTEST_SKIP() << "run under the shims only";
+    }
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    const TestSupport::Thrown end = TestSupport::thrownBy(
+        [&] { enginebluray::copyDisc(disc, destination, enginecommon::CopyControl()); });
+    const std::string raced = TestSupport::readFile(note);
+    ASSERT_FALSE(raced.empty()) << "the copy never renamed onto its destination: " << end.reason;
+    if (raced.rfind("made ", 0) == 0) {
+        struct stat info {};
+        ASSERT_EQ(::lstat(destination, &info), 0);
+        EXPECT_EQ("made " + std::to_string(info.st_ino), raced)
+            << "the other program's folder was replaced";
+        EXPECT_TRUE(fs::is_empty(destination));
+        EXPECT_EQ(end.code, ERR_DUPLICATED) << end.reason;
+    } else {
+        EXPECT_EQ(raced, "refused " + std::to_string(EEXIST));
+        EXPECT_EQ(end.code, 0) << end.reason;
+        EXPECT_EQ(filesBelow(destination), filesBelow(disc));
+    }
+    EXPECT_TRUE(partialsIn(fs::path(destination).parent_path().string()).empty());
+    std::printf("shims in effect\n");
+}
+
+TEST(DiscCopyWithoutRenameFlags, AFolderMadeAtTheDestinationMeanwhileIsNeverReplaced) {
+    TestSupport::TempDir root;
+    const TestSupport::OwnTestsRun run = TestSupport::runOwnTests(
+        "DiscCopyUnderShims.*",
+        {{"LD_PRELOAD", std::string(FS_SHIM_PRELOAD) + ":" + RENAME_RACE_PRELOAD},
+         {"FS_SHIM_NO_LINKS", root.path()},
+         {"RENAME_RACE_AT", root.file("copy")},
+         {"RENAME_RACE_NOTE", root.file("race note")}},
+        300000);
+    ASSERT_TRUE(run.ended) << run.output;
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("shims in effect"), std::string::npos) << run.output;
 }
 
 }  // namespace
