@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "BlurayFixtures.h"
@@ -525,18 +526,59 @@ TEST(DiscCopyUnderShims, AFolderMadeAtTheDestinationMeanwhileIsNeverReplaced) {
     std::printf("shims in effect\n");
 }
 
-TEST(DiscCopyWithoutRenameFlags, AFolderMadeAtTheDestinationMeanwhileIsNeverReplaced) {
+// Run again under the shims only: nothing the copy makes carries a mark to
+// prove it the copy's by (no birth time, no generation number), as on FAT
+// or exFAT. A copy that fails (here stopped) still removes every file and
+// folder it made, proven by the descriptors it holds on them, and leaves
+// the file another program put in its folder.
+TEST(DiscCopyUnderShims, AFailedCopyRemovesWhatItMadeWhereNothingCarriesAMark) {
+    const char* root = std::getenv("FS_SHIM_NO_MARKS");
+    if (root == nullptr) {
+        GTEST_SKIP() << "run under the shims only";
+    }
+    const std::string disc = fx::discFolder();
+    ASSERT_FALSE(disc.empty());
+    int written = 0;
+    bool stop = false;
+    enginecommon::CopyControl control;
+    control.written = [&](const std::string&) {
+        const std::vector<std::string> partials = partialsIn(root);
+        if (++written == 3 && partials.size() == 1) {
+            std::ofstream(std::string(root) + "/" + partials[0] + "/notes.txt") << "x";
+            stop = true;
+        }
+    };
+    control.stopped = [&] { return stop; };
+    const TestSupport::Thrown end = TestSupport::thrownBy(
+        [&] { enginebluray::copyDisc(disc, std::string(root) + "/stopped", control); });
+    EXPECT_EQ(end.code, ERR_BAD_STATE) << end.reason;
+    const std::vector<std::string> left = partialsIn(root);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(filesBelow(std::string(root) + "/" + left[0]),
+              (std::map<std::string, std::string>{{"notes.txt", "x"}}));
+    EXPECT_NE(end.reason.find("what another program put in the unfinished copy stays in"),
+              std::string::npos)
+        << end.reason;
+    std::printf("shims in effect\n");
+}
+
+TEST(DiscCopyWithoutRenameFlagsOrMarks, CopiesUnderTheShimsNeverTakeAnotherProgramsWork) {
     TestSupport::TempDir root;
     const TestSupport::OwnTestsRun run = TestSupport::runOwnTests(
         "DiscCopyUnderShims.*",
         {{"LD_PRELOAD", std::string(FS_SHIM_PRELOAD) + ":" + RENAME_RACE_PRELOAD},
          {"FS_SHIM_NO_LINKS", root.path()},
+         {"FS_SHIM_NO_MARKS", root.path()},
          {"RENAME_RACE_AT", root.file("copy")},
          {"RENAME_RACE_NOTE", root.file("race note")}},
         300000);
     ASSERT_TRUE(run.ended) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
-    EXPECT_NE(run.output.find("shims in effect"), std::string::npos) << run.output;
+    const std::string shown = "shims in effect";
+    const std::size_t first = run.output.find(shown);
+    EXPECT_NE(first, std::string::npos) << run.output;
+    EXPECT_NE(run.output.find(shown, first + 1), std::string::npos)
+        << "both cases ran under the shims: " << run.output;
 }
 
 }  // namespace
