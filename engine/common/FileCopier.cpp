@@ -135,6 +135,22 @@ bool isFile(int fd, const TarvoBased::FileIdentity& identity) {
     return TarvoBased::identify(fd, &now) && now.same(identity);
 }
 
+// Opens the file written at path, shown as shownPath, to read it: never
+// through a link, nor waiting on a pipe put in its place. Throws as
+// FileCopier::judge when nothing or a link is there.
+int openWritten(const std::string& path, const std::string& shownPath) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP)) {
+        tampered(quotedPath(shownPath) + " of the copy was " +
+                 (errno == ENOENT ? "removed" : "replaced") +
+                 " by another program while the copy was made");
+    }
+    if (fd < 0) {
+        systemError("open", shownPath, errno);
+    }
+    return fd;
+}
+
 bool sameFacts(const struct stat& a, const struct stat& b) {
     return a.st_size == b.st_size && sameTime(a.st_mtim, b.st_mtim) &&
            sameTime(a.st_ctim, b.st_ctim);
@@ -214,14 +230,7 @@ WrittenFile FileCopier::copy(const std::string& from, const std::string& to,
     // Read back, once the writer is closed (a network file system may set
     // the times then), through a descriptor on this very file: a name that
     // leads elsewhere now is another program's doing.
-    const Fd back(::open(to.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (back.get() < 0 && (errno == ENOENT || errno == ELOOP)) {
-        tampered(quotedPath(to) + " of the copy was " + (errno == ENOENT ? "removed" : "replaced") +
-                 " by another program while the copy was made");
-    }
-    if (back.get() < 0) {
-        systemError("open", to, errno);
-    }
+    const Fd back(openWritten(to, to));
     if (!isFile(back.get(), identity)) {
         tampered(quotedPath(to) + kReplaced);
     }
@@ -253,13 +262,9 @@ WrittenFile FileCopier::copy(const std::string& from, const std::string& to,
 void FileCopier::judge(const std::string& path, const std::string& shownPath,
                        const WrittenFile& written) {
     const std::string named = quotedPath(shownPath);
-    const Fd in(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (in.get() < 0 && (errno == ENOENT || errno == ELOOP)) {
-        tampered(named + " of the copy was " + (errno == ENOENT ? "removed" : "replaced") +
-                 " by another program while the copy was made");
-    }
+    const Fd in(openWritten(path, shownPath));
     struct stat info {};
-    if (in.get() < 0 || ::fstat(in.get(), &info) != 0) {
+    if (::fstat(in.get(), &info) != 0) {
         systemError("open", shownPath, errno);
     }
     if (!S_ISREG(info.st_mode)) {

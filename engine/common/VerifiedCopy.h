@@ -1,11 +1,13 @@
 // Copying a set of files into a new folder so that nothing half-done is
 // ever left under the folder's name: the files are written into a partial
 // folder beside it (".<name>.partial-<process id>", <name> shortened when
-// the whole would not fit the file system's limit on a name's length), each
-// read back and compared with its source, and the partial folder is renamed
-// into place once every file is checked. A stop, a failure or a full disk
-// removes the partial folder again; one left by a copy that was killed is
-// removed later by removeStalePartialFolders.
+// the whole would not fit the file system's limit on a name's length; with
+// "-<n>" after it when that name is taken by anything else), each read back
+// once and compared with what was read of its source, and the partial
+// folder is renamed into place once the finished copy is judged. A stop, a
+// failure or a full disk removes what the copy made in the partial folder
+// again (PartialFolder.h), and nothing else; one left by a copy that was
+// killed is removed later by removeStalePartialFolders.
 //
 // The partial folder is noted as the process's own work from its creation to
 // its end (noteMade): a sweep removes only partial folders so noted by a
@@ -40,11 +42,14 @@ struct FileToCopy {
 // Copies files into destination, a folder that must not exist yet, and
 // makes the folders listed among them (also empty ones). Returns the paths of
 // the files written (below destination). Once every file is written, the
-// partial folder is judged against the sources before anything else: it
-// must hold exactly the folders and files copied, each file a plain file
-// (no link) with the size and content read from its source; what another
-// program removed, changed, replaced or added there meanwhile fails the
-// copy. Throws EngineError: ERR_DUPLICATED
+// partial folder is judged before anything else: it must hold exactly the
+// folders the copy made and the files it wrote, each still the very file
+// written (a plain file with one name, never another file put in its place)
+// with the size and times its read-back found (FileCopier.h); what another
+// program removed, changed, replaced, linked or added there meanwhile fails
+// the copy. A copy that fails leaves what another program put in its
+// partial folder there, with the folders holding it, and its reason ends
+// by naming that folder. Throws EngineError: ERR_DUPLICATED
 // when destination exists, when another copy of this process into it is
 // under way, and when it appeared while the files were copied (what appeared
 // is left as it is; the copy is removed); ERR_BAD_PARAM, before anything is
@@ -56,7 +61,8 @@ struct FileToCopy {
 // copied; ERR_BAD_STATE when stopped; ERR_SYSTEM_CALL
 // naming the folder when destination's folder (or the partial folder) was
 // removed while the files were copied. Paths in the reasons name the copy
-// as destination, never its partial folder. judge, when given, is called with
+// as destination; the partial folder is named only as where what another
+// program put there stays. judge, when given, is called with
 // the partial folder once every file is written and checked, before it is
 // renamed into place: what it throws fails the copy (the copy is removed),
 // as when the files copied, each faithful to what was read, no longer make
