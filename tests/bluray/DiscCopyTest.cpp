@@ -566,7 +566,7 @@ TEST(DiscCopyWithoutRenameFlagsOrMarks, CopiesUnderTheShimsNeverTakeAnotherProgr
     TestSupport::TempDir root;
     const TestSupport::OwnTestsRun run = TestSupport::runOwnTests(
         "DiscCopyUnderShims.*",
-        {{"LD_PRELOAD", std::string(FS_SHIM_PRELOAD) + ":" + RENAME_RACE_PRELOAD},
+        {{"LD_PRELOAD", std::string(RENAME_RACE_PRELOAD) + ":" + FS_SHIM_PRELOAD},
          {"FS_SHIM_NO_LINKS", root.path()},
          {"FS_SHIM_NO_MARKS", root.path()},
          {"RENAME_RACE_AT", root.file("copy")},

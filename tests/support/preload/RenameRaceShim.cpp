@@ -1,10 +1,12 @@
-// Preloaded into a test process to act as another program taking a name at
-// the worst moment: with RENAME_RACE_AT=<path>, a plain rename() onto path
-// is preceded, once, by an empty folder made at path (as another program
-// that took the name an instant before the rename would), and what became
-// of that folder is written to the file RENAME_RACE_NOTE: "made <inode>",
-// or "refused <errno>" when the name was taken already. rename() then goes
-// on as asked. Paths are compared as given (absolute paths).
+// Preloaded into a test process (ahead of any other preloaded library that
+// takes renames) to act as another program taking a name at the worst
+// moment: with RENAME_RACE_AT=<path>, the first plain rename onto path
+// (rename, renameat, or renameat2 without flags) is preceded by an empty
+// folder made at path (as another program that took the name an instant
+// before the rename would), and what became of that folder is written to
+// the file RENAME_RACE_NOTE: "made <inode>", or "refused <errno>" when the
+// name was taken already. The rename then goes on as asked. Paths are
+// compared as given (absolute paths).
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,23 +33,48 @@ void note(const std::string& text) {
     }
 }
 
+// Another program's folder made at path, once, when path is RENAME_RACE_AT.
+void raceAt(const char* path) {
+    const char* at = std::getenv("RENAME_RACE_AT");
+    if (raced || at == nullptr || path == nullptr || std::strcmp(at, path) != 0) {
+        return;
+    }
+    raced = true;
+    const int saved = errno;
+    struct stat info {};
+    if (::mkdir(path, 0700) == 0 && ::lstat(path, &info) == 0) {
+        note("made " + std::to_string(info.st_ino));
+    } else {
+        note("refused " + std::to_string(errno));
+    }
+    errno = saved;
+}
+
 }  // namespace
 
 extern "C" {
 
-__attribute__((visibility("default"))) int rename(const char* oldPath, const char* newPath) {
-    const char* at = std::getenv("RENAME_RACE_AT");
-    if (!raced && at != nullptr && newPath != nullptr && std::strcmp(at, newPath) == 0) {
-        raced = true;
-        const int saved = errno;
-        struct stat info {};
-        if (::mkdir(newPath, 0700) == 0 && ::lstat(newPath, &info) == 0) {
-            note("made " + std::to_string(info.st_ino));
-        } else {
-            note("refused " + std::to_string(errno));
-        }
-        errno = saved;
+__attribute__((visibility("default"))) int renameat2(int oldFolder, const char* oldPath,
+                                                      int newFolder, const char* newPath,
+                                                      unsigned int flags) {
+    if (flags == 0) {
+        raceAt(newPath);
     }
+    using Fn = int (*)(int, const char*, int, const char*, unsigned int);
+    return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "renameat2"))(oldFolder, oldPath, newFolder,
+                                                                  newPath, flags);
+}
+
+__attribute__((visibility("default"))) int renameat(int oldFolder, const char* oldPath,
+                                                     int newFolder, const char* newPath) {
+    raceAt(newPath);
+    using Fn = int (*)(int, const char*, int, const char*);
+    return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "renameat"))(oldFolder, oldPath, newFolder,
+                                                                 newPath);
+}
+
+__attribute__((visibility("default"))) int rename(const char* oldPath, const char* newPath) {
+    raceAt(newPath);
     using Fn = int (*)(const char*, const char*);
     return reinterpret_cast<Fn>(::dlsym(RTLD_NEXT, "rename"))(oldPath, newPath);
 }
