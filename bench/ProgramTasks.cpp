@@ -58,19 +58,21 @@ TaskMaker::~TaskMaker() {
 
 int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                            const std::string& output, AVBased::IProfile& profile,
-                           const std::string& timelinePath, std::string* error) {
-    return addOpenedTask(converter, input, false, output, profile, timelinePath, error);
+                           const std::string& timelinePath, std::string* error,
+                           const Trim& trim) {
+    return addOpenedTask(converter, input, false, output, profile, timelinePath, error, trim);
 }
 
 int TaskMaker::addTitleTask(AVBased::IAVConverter& converter, const std::string& title,
                             const std::string& output, AVBased::IProfile& profile,
                             const std::string& timelinePath, std::string* error) {
-    return addOpenedTask(converter, title, true, output, profile, timelinePath, error);
+    return addOpenedTask(converter, title, true, output, profile, timelinePath, error, Trim());
 }
 
 int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string& input,
                              bool title, const std::string& output, AVBased::IProfile& profile,
-                             const std::string& timelinePath, std::string* error) {
+                             const std::string& timelinePath, std::string* error,
+                             const Trim& trim) {
     GetTarvoException()->Clear();
     ImporterPtr importer(manager_ != nullptr ? manager_->CreateImporterByFile(input.c_str())
                                              : nullptr);
@@ -112,6 +114,15 @@ int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string
         GetTarvoException()->Clear();
         id = converter.AddTask(locator.c_str(), output.c_str(), fitted, 0,
                                title ? AVBased::IMPORTER_SIMPLE_EDIT : nullptr);
+        // A copy's trim is its task's time range, as the conversion window
+        // adds a copy.
+        const bool trimmed = trim.startMs > 0 || trim.endMs >= 0;
+        if (id >= 0 && trimmed &&
+            !converter.SetTaskTimeRange(id, trim.startMs,
+                                        trim.endMs < 0 ? -1 : trim.endMs - trim.startMs)) {
+            *error = "the converter refused the time range: " + lastError("no reason given");
+            return -1;
+        }
     } else {
         ImporterPtr edit(manager_->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         auto* timeline = edit ? static_cast<AVBased::ISimpleEditTimeLine*>(
@@ -119,6 +130,8 @@ int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string
                               : nullptr;
         AVBased::SEItemInfo record;
         record.url = locator.c_str();
+        record.trimStart = trim.startMs;
+        record.trimEnd = trim.endMs;
         const AVBased::SEItemFormat media = AVBased::DescribeItemSource(audio, video);
         const int index =
             AVBased::StartTaskTimeline(timeline, fitted, record, video != nullptr, false);

@@ -26,6 +26,13 @@ namespace ProgramTasks {
 // The profile of the program's "Copy the entire disc".
 constexpr int kFullDiscCopyProfile = 10001701;
 
+// The stretch of a media file a task converts, as a trim in the program's
+// task list gives it: milliseconds of the source, end -1 for its end.
+struct Trim {
+    int startMs = 0;
+    int endMs = -1;
+};
+
 class TaskMaker {
 public:
     TaskMaker();
@@ -33,13 +40,14 @@ public:
     TaskMaker(const TaskMaker&) = delete;
     TaskMaker& operator=(const TaskMaker&) = delete;
 
-    // Adds the task converting the media file input into output with
-    // profile; a timeline task writes its timeline at timelinePath. The
-    // task's id; -1 with *error set when the source cannot be opened or
-    // the converter refuses the task.
+    // Adds the task converting the media file input (trim of it) into
+    // output with profile; a timeline task writes its timeline at
+    // timelinePath. The task's id; -1 with *error set when the source
+    // cannot be opened or the converter refuses the task.
     int addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                     const std::string& output, AVBased::IProfile& profile,
-                    const std::string& timelinePath, std::string* error);
+                    const std::string& timelinePath, std::string* error,
+                    const Trim& trim = Trim());
 
     // The same for the title of a Blu-ray disc whose timeline file title
     // holds the title's clips and chosen streams, as the program converts a
@@ -56,7 +64,7 @@ private:
     // input: a media file, or with title a Blu-ray title's timeline file.
     int addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
                       const std::string& output, AVBased::IProfile& profile,
-                      const std::string& timelinePath, std::string* error);
+                      const std::string& timelinePath, std::string* error, const Trim& trim);
 
     AVBased::IAVManager* manager_ = nullptr;
     AVBased::IDeviceProfile* device_ = nullptr;

@@ -18,9 +18,10 @@
 // The last line is "ratio=<our fps / ffmpeg fps>". Figures only; nothing
 // here fails on a time.
 //
-//   convert_bench --profile <ID> --out <folder> [--at-once N] [--] <input>...
+//   convert_bench --profile <ID> --out <folder> [--at-once N] [--range A-B] [--] <input>...
 //
-// converts each media file as the program's conversion job does
+// converts each media file (from A to B seconds of it with --range, as a
+// trim in the program's task list gives it) as the program's conversion job does
 // (ProgramTasks.h: the program's task profile fitted to the source, the
 // task's timeline started as the conversion window starts it), N tasks at
 // once (1 unless told), and prints each one's final state, its output
@@ -59,6 +60,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -231,11 +233,13 @@ std::string failureReason(const std::string& logPath, int id) {
     return reason;
 }
 
-// Which part of each disc input is converted; title 0: the inputs are files.
+// Which part of each input is converted: a title of a disc (0: the inputs
+// are files), a stretch of a file.
 struct DiscChoice {
     int title = 0;
     int firstChapter = 0;  // 0: the whole title
     int lastChapter = 0;
+    ProgramTasks::Trim trim;
 };
 
 // The title timeline of the chosen part of a disc, written into work;
@@ -398,7 +402,8 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     }
     job.output = outputFor(input, out, "", extension == ".*" ? "" : extension, earlier);
     job.id = maker.addFileTask(converter, input, job.output, profile,
-                               work + "/task" + std::to_string(n) + ".seix", &job.error);
+                               work + "/task" + std::to_string(n) + ".seix", &job.error,
+                               disc.trim);
     return job;
 }
 
@@ -510,12 +515,13 @@ void printUsage(FILE* to) {
         "usage: convert_bench --benchmark [--seconds N] [--rounds N] [--tasks N]\n"
         "                     [--task-threads N] [--nice N]\n"
         "       convert_bench --profile <ID> --out <folder> [--at-once N]\n"
-        "                     [--title N [--chapters A-B]] [--] <input>...\n"
+        "                     [--title N [--chapters A-B] | --range A-B] [--] <input>...\n"
         "       convert_bench --list <disc>...\n"
         "       convert_bench --help\n"
         "--benchmark: the converter against the ffmpeg command line (speed, tasks at\n"
         "  once, peak memory) on a generated 1080p source; several minutes\n"
         "--profile: converts each input with the installed profile ID into folder\n"
+        "--range: converts A to B seconds of each media file\n"
         "--list: the titles and streams of each DVD or Blu-ray disc\n");
 }
 
@@ -553,6 +559,14 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "--chapters takes A-B, 1 <= A <= B\n");
                 return 2;
             }
+        } else if (key == "--range" && hasValue) {
+            double from = 0, to = 0;
+            if (std::sscanf(argv[++i], "%lf-%lf", &from, &to) != 2 || from < 0 || to <= from) {
+                std::fprintf(stderr, "--range takes A-B seconds, 0 <= A < B\n");
+                return 2;
+            }
+            disc.trim.startMs = static_cast<int>(std::lround(from * 1000));
+            disc.trim.endMs = static_cast<int>(std::lround(to * 1000));
         } else if (key == "--profile" && hasValue) {
             profileId = std::atoi(argv[++i]);
         } else if (key == "--at-once" && hasValue) {
@@ -594,11 +608,12 @@ int main(int argc, char** argv) {
         return failures == 0 ? 0 : 1;
     }
     if (profileId != 0 || !out.empty() || disc.title != 0) {
+        const bool trimmed = disc.trim.endMs >= 0;
         if (profileId == 0 || out.empty() || inputs.empty() ||
-            (disc.firstChapter > 0 && disc.title <= 0)) {
+            (disc.firstChapter > 0 && disc.title <= 0) || (trimmed && disc.title != 0)) {
             std::fprintf(stderr,
                          "usage: convert_bench --profile <ID> --out <folder> "
-                         "[--at-once N] [--title N [--chapters A-B]] <input>...\n");
+                         "[--at-once N] [--title N [--chapters A-B] | --range A-B] <input>...\n");
             return 2;
         }
         if (profileId == ProgramTasks::kFullDiscCopyProfile && disc.title != 0) {

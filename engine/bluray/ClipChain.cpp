@@ -11,6 +11,7 @@
 #include "DiscFileInput.h"
 #include "EngineError.h"
 #include "FileUrl.h"
+#include "SeekStart.h"
 #include "TarvoErrors.h"
 
 extern "C" {
@@ -29,11 +30,23 @@ constexpr double kTolerance = 0.001;
 // frame's own length, rounding of the play list's times) and the clip still
 // count as complete.
 constexpr double kShortClipTolerance = 0.5;
+// How far a clip's pictures may start from the start of its data.
+constexpr double kClipStartStray = 1.0;
 
 double startOf(const AVFormatContext* input) {
     return input->start_time == AV_NOPTS_VALUE
                ? 0.0
                : input->start_time / static_cast<double>(AV_TIME_BASE);
+}
+
+// Where a clip's time line begins: where its information says its pictures
+// start (play items' in and out times count from there), else where its
+// data starts (the earliest stream, sound that begins before the pictures
+// among them). A start far from the data's is no start of this file.
+double clipStart(const std::string& path, const AVFormatContext* input) {
+    const double declared = clipStartSeconds(path);
+    const double data = startOf(input);
+    return declared >= 0 && std::fabs(declared - data) <= kClipStartStray ? declared : data;
 }
 
 double lengthOf(const AVFormatContext* input) {
@@ -115,7 +128,7 @@ ClipChain::ClipChain(ClipList parts, const AVIOInterruptCB* interrupt) {
     }
     first_ = openDiscFile(parts.front().path, interrupt);
     tagClipLanguages(parts.front().path, first_.get());
-    firstStart_ = startOf(first_.get());
+    firstStart_ = clipStart(parts.front().path, first_.get());
     currentStart_ = firstStart_;
     double base = parts.front().in;
     for (std::size_t i = 0; i < parts.size(); ++i) {
@@ -149,6 +162,8 @@ ClipChain::ClipChain(ClipList parts, const AVIOInterruptCB* interrupt) {
         st->duration = std::llround((end - start) / av_q2d(st->time_base));
     }
     first_->duration = std::llround(end * AV_TIME_BASE);
+    // The chain's time line begins where its first clip's pictures do.
+    first_->start_time = std::llround(firstStart_ * AV_TIME_BASE);
     states_.assign(first_->nb_streams, StreamState{AV_NOPTS_VALUE, false, false});
     mapStreams();
 }
@@ -223,7 +238,7 @@ int ClipChain::enterPart(std::size_t index, double clipSeconds) {
         other_ = openDiscFile(parts_[index].spec.path, &interrupt_);
     }
     current_ = index;
-    currentStart_ = startOf(input());
+    currentStart_ = index == 0 ? firstStart_ : clipStart(parts_[index].spec.path, input());
     clipReach_ = -1;
     mapStreams();
     applyDiscard();
@@ -232,9 +247,10 @@ int ClipChain::enterPart(std::size_t index, double clipSeconds) {
         state.started = false;
     }
     if (clipSeconds <= kTolerance) {
-        return index == 0 ? avformat_seek_file(first_.get(), -1, INT64_MIN, first_->start_time,
-                                               first_->start_time, 0)
-                          : 0;
+        // The clip from its first byte: a seek by time to its start would
+        // land after its first key picture, whose decoding time lies before
+        // its start when pictures are reordered.
+        return enginecommon::SeekToBeginning(input());
     }
     const int64_t target = std::llround((currentStart_ + clipSeconds) * AV_TIME_BASE);
     return avformat_seek_file(input(), -1, INT64_MIN, target, target, 0);
@@ -348,7 +364,16 @@ int ClipChain::read(AVPacket* packet) {
             av_packet_unref(packet);
             continue;
         }
-        if (stamp != AV_NOPTS_VALUE && clipTime >= part.spec.out - kTolerance) {
+        // The chain's last clip ends, as a file does, with the pictures
+        // decoded before its out, so that the reader's user has the
+        // pictures that show before the out and the later ones they are
+        // decoded from; where a clip meets the next one, nothing shown
+        // after its out may overlap the next clip.
+        const bool last = current_ + 1 == parts_.size();
+        const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t ending = video && last ? order : stamp;
+        if (ending != AV_NOPTS_VALUE &&
+            ending * av_q2d(from->time_base) - currentStart_ >= part.spec.out - kTolerance) {
             state.past = true;
             av_packet_unref(packet);
             if (clipDone() && !advance()) {

@@ -14,6 +14,7 @@ namespace enginebluray {
 namespace {
 
 constexpr const char* kClipSuffix = ".m2ts";
+constexpr double kClipTicksPerSecond = 45000.0;
 
 // "00001" of ".../BDMV/STREAM/00001.m2ts"; "" for other names.
 std::string clipIdOf(const std::string& path) {
@@ -26,26 +27,41 @@ std::string clipIdOf(const std::string& path) {
     return name.substr(0, name.size() - suffix);
 }
 
-}  // namespace
-
-void tagClipLanguages(const std::string& path, AVFormatContext* input) {
+// What read(clip information bytes) gives for the clip file at path, from
+// the clip's information or else its backup copy; false when neither can be
+// read or the path names no clip of a disc.
+template <class Value, class Read>
+bool readClipInfo(const std::string& path, Read read, Value* value) {
     const std::string root = discRootOf(path);
     const std::string id = clipIdOf(path);
-    if (input == nullptr || root.empty() || id.empty()) {
-        return;
+    if (root.empty() || id.empty()) {
+        return false;
     }
-    std::map<int, std::string> languages;
     try {
         Disc disc(root);
         for (const std::string& member : clipInfoMembers(id)) {
             try {
-                languages = clipStreamLanguages(disc.readFile(member));
-                break;
+                *value = read(disc.readFile(member));
+                return true;
             } catch (const enginecommon::EngineError&) {
                 // the backup copy is tried next
             }
         }
     } catch (const enginecommon::EngineError&) {
+    }
+    return false;
+}
+
+}  // namespace
+
+double clipStartSeconds(const std::string& path) {
+    uint32_t ticks = 0;
+    return readClipInfo(path, clipPresentationStart, &ticks) ? ticks / kClipTicksPerSecond : -1.0;
+}
+
+void tagClipLanguages(const std::string& path, AVFormatContext* input) {
+    std::map<int, std::string> languages;
+    if (input == nullptr || !readClipInfo(path, clipStreamLanguages, &languages)) {
         return;
     }
     for (unsigned i = 0; i < input->nb_streams; ++i) {

@@ -164,6 +164,86 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
                                secondsText(expected.pictureRate) + " per second");
 }
 
+// Where the first two key frames of the picture stream `stream` (in the
+// order expected) of the file lie, seconds from the first picture; the
+// second is infinity when the stream holds one group of pictures.
+struct FirstGroup {
+    bool found = false;
+    double nextKey = std::numeric_limits<double>::infinity();
+};
+
+FirstGroup firstGroup(const std::string& path, const std::vector<std::string>& streams,
+                      int stream) {
+    FirstGroup group;
+    AVFormatContext* raw = nullptr;
+    int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
+    if (err < 0) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" cannot be read back: " + avErrorText(err));
+    }
+    enginecommon::InputFormatPtr ctx(raw);
+    if ((ctx->ctx_flags & AVFMTCTX_NOHEADER) &&
+        (err = avformat_find_stream_info(ctx.get(), nullptr)) < 0) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
+    }
+    if (stream >= static_cast<int>(streams.size()) || stream >= static_cast<int>(ctx->nb_streams)) {
+        return group;
+    }
+    const int index = fileOrder(ctx.get(), streams)[stream];
+    const AVRational tb = ctx->streams[index]->time_base;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        ctx->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+    }
+    // Pictures come in decoding order: the first group's pictures are shown
+    // from the earliest time among them.
+    int64_t first = AV_NOPTS_VALUE;
+    bool keySeen = false;
+    enginecommon::PacketPtr packet = enginecommon::makePacket();
+    while (av_read_frame(ctx.get(), packet.get()) >= 0) {
+        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+        const bool mine = packet->stream_index == index && time != AV_NOPTS_VALUE;
+        av_packet_unref(packet.get());
+        if (!mine) {
+            continue;
+        }
+        if (key && keySeen) {
+            group.nextKey = (time - first) * av_q2d(tb);
+            break;
+        }
+        first = first == AV_NOPTS_VALUE ? time : std::min(first, time);
+        keySeen = keySeen || key;
+        group.found = true;
+    }
+    return group;
+}
+
+// Throws when a copy of a range does not begin with the key frame at or
+// before the range's start.
+void checkCopiedStart(const std::string& path, const VerifyExpectation& expected) {
+    if (std::isnan(expected.rangeLead) || expected.pictureStream < 0) {
+        return;
+    }
+    // Times of ranges come in whole milliseconds.
+    constexpr double kSlack = 0.002;
+    const double lead = expected.rangeLead;
+    if (lead < -kSlack) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" begins " + secondsText(-lead) +
+                             " s after the start of the range it copies");
+    }
+    const FirstGroup group = firstGroup(path, expected.streams, expected.pictureStream);
+    if (group.found && group.nextKey <= lead + kSlack) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" begins " + secondsText(lead) +
+                             " s before the range it copies: its first group of pictures ends " +
+                             secondsText(group.nextKey) +
+                             " s in, before the range begins (a copy begins with the key frame "
+                             "at or before its range)");
+    }
+}
+
 }  // namespace
 
 long leastPictures(long expected) {
@@ -274,6 +354,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                  expected.streamDurations[picture] - expected.streamLeads[picture]);
     }
     checkPictures(paths, expected, pictureLength);
+    checkCopiedStart(paths.front(), expected);
     return total;
 }
 

@@ -3,6 +3,7 @@
 // as the converted range. Runs on the pipeline's controller thread.
 #pragma once
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -32,9 +33,18 @@ struct VerifyExpectation {
     int pictureStream = -1;
     long pictures = 0;
     double pictureRate = 0;
+    // A stream copy of a range: seconds from the output's start (its first
+    // key frame) to the range's start, which its first group of pictures
+    // must hold (a copy begins with the key frame at or before its range,
+    // never later, never a group or more before it). NaN: not checked.
+    double rangeLead = std::numeric_limits<double>::quiet_NaN();
 };
 
-// Total duration of the files, in seconds. Throws StageError(VerifyFailed)
+// Total duration of the files, in seconds. A copy of a range (rangeLead)
+// must begin with the key frame at or before the range: its first file's
+// picture stream may begin before the range by less than its first group
+// of pictures (its next key frame lies after the range's start), and not
+// after it. Throws StageError(VerifyFailed)
 // naming the file and what is wrong. A stream's own length is checked only
 // where every file records it (a Matroska file in its tracks' tags, from
 // the file's start); pictures are counted from the container's own count

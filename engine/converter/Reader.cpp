@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <thread>
 
 #include "ClipLanguages.h"
@@ -28,13 +29,25 @@ namespace {
 constexpr int kMaxConsecutiveReadErrors = 16;
 constexpr int kMaxEagainRetries = 1000;
 // How far before the point sought the reader steps back, in seconds, when
-// the first picture after a seek is no key frame at or before it.
+// the first picture after a seek is no key frame at or before it (then to
+// the beginning).
 constexpr double kSeekSteps[] = {0.0, 1.0, 3.0, 7.0, 15.0};
 constexpr std::size_t kSeekStepCount = sizeof kSeekSteps / sizeof kSeekSteps[0];
-// Packets read after a seek looking for the first picture.
+// Packets held after a seek while looking for the last key picture at or
+// before the point (those before a key picture found are dropped), and
+// packets read at most: a demuxer that lands far before the point is read
+// forward to it.
 constexpr std::size_t kSeekLookahead = 4096;
-// Timestamps rounded to milliseconds in time ranges.
-constexpr double kSeekTolerance = 0.001;
+constexpr std::size_t kSeekReadLimit = 200000;
+// Times of ranges come in whole milliseconds, cut rather than rounded: a
+// picture that begins this little after a point begins at it.
+constexpr double kSeekTolerance = 0.002;
+// How far where a DVD chapter's first picture lies in the program stream may
+// be from its start by the information files (their time codes count NTSC
+// time apart from the stream's clock, by a thousandth) and still be taken:
+// a second, or this share of the time from the title's start.
+constexpr double kChapterDrift = 1.0;
+constexpr double kChapterDriftShare = 0.01;
 // Pictures (and at most this many packets) read to measure a stream's rate.
 constexpr std::size_t kRatePictures = 48;
 constexpr std::size_t kRatePackets = 2000;
@@ -103,7 +116,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         try {
             enginedvd::TitleSelection selection;
             selection.title = discTitle;
-            ctx_ = enginedvd::openTitleInput(path, selection, &interrupt);
+            ctx_ = enginedvd::openTitleInput(path, selection, &interrupt, &chapterStarts_);
         } catch (const enginecommon::EngineError& e) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
@@ -332,6 +345,28 @@ double Reader::headerEnd(int index, double start) const {
     return headerLength_;
 }
 
+double Reader::placeOf(double seconds) const {
+    if (seconds <= kSeekTolerance) {
+        return seconds;
+    }
+    if (titleLength_ > 0 && std::fabs(seconds - titleLength_) <= kSeekTolerance) {
+        return std::numeric_limits<double>::infinity();
+    }
+    const double offset = startOffset();
+    for (const enginedvd::ChapterStart& chapter : chapterStarts_) {
+        if (std::fabs(seconds - chapter.title) > kSeekTolerance) {
+            continue;
+        }
+        // A navigation pack's time that strays far from the information
+        // files' (a stream clock that jumps between cells, a pack written
+        // without its times) places nothing.
+        const double placed = chapter.stream - offset;
+        const double drift = std::max(kChapterDrift, chapter.title * kChapterDriftShare);
+        return placed >= 0 && std::fabs(placed - chapter.title) <= drift ? placed : seconds;
+    }
+    return seconds;
+}
+
 double Reader::declaredStart(int index) const {
     const AVStream* st = context()->streams[index];
     if (st->start_time == AV_NOPTS_VALUE) {
@@ -463,61 +498,78 @@ void Reader::seek(double seconds) {
         seekTo(seconds);
         return;
     }
-    const AVRational tb = context()->streams[video]->time_base;
-    const double limit = seconds + startOffset() + kSeekTolerance;
-    for (const double back : kSeekSteps) {
-        const double from = seconds - back;
+    // Steps back from the point, at last from the beginning of the source.
+    for (std::size_t step = 0;; ++step) {
+        const double from = step < kSeekStepCount ? std::max(0.0, seconds - kSeekSteps[step]) : 0;
         seekTo(from);
         std::deque<enginecommon::PacketPtr> read;
-        bool found = false;
-        bool keyBefore = false;
-        while (!found && read.size() < kSeekLookahead) {
-            enginecommon::PacketPtr packet = enginecommon::makePacket();
-            if (!readNext(packet.get())) {
-                break;
-            }
-            if (packet->stream_index == video) {
-                const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-                found = true;
-                keyBefore = (packet->flags & AV_PKT_FLAG_KEY) && stamp != AV_NOPTS_VALUE &&
-                            stamp * av_q2d(tb) <= limit;
-            }
-            read.push_back(std::move(packet));
-        }
-        if (keyBefore && back > 0) {
-            // Stepped back: the reading starts at the last key picture at or
-            // before the point, not at the first one after the step.
-            std::size_t start = 0;
-            for (std::size_t i = 0; i < read.size(); ++i) {
-                if (read[i]->stream_index == video) {
-                    start = i;
-                }
-            }
-            while (read.size() < kSeekLookahead) {
-                enginecommon::PacketPtr packet = enginecommon::makePacket();
-                if (!readNext(packet.get())) {
-                    break;
-                }
-                const bool picture = packet->stream_index == video;
-                const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-                const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-                const bool past = picture && order != AV_NOPTS_VALUE && order * av_q2d(tb) > limit;
-                if (picture && !past && (packet->flags & AV_PKT_FLAG_KEY) &&
-                    stamp != AV_NOPTS_VALUE && stamp * av_q2d(tb) <= limit) {
-                    start = read.size();
-                }
-                read.push_back(std::move(packet));
-                if (past) {
-                    break;
-                }
-            }
-            read.erase(read.begin(), read.begin() + static_cast<std::ptrdiff_t>(start));
-        }
-        if (keyBefore || !found || from <= 0 || back == kSeekSteps[kSeekStepCount - 1]) {
-            pending_ = std::move(read);
+        const SeekLanding landing = readToKeyBefore(video, seconds, read);
+        pending_ = std::move(read);
+        if (landing != SeekLanding::After || from <= 0) {
+            // Read from the beginning, the first picture came after the
+            // point: the source has no key frame before it.
+            keyAtSeek_ = landing != SeekLanding::After;
             return;
         }
     }
+}
+
+Reader::SeekLanding Reader::readToKeyBefore(int video, double seconds,
+                                            std::deque<enginecommon::PacketPtr>& read) {
+    const AVRational tb = context()->streams[video]->time_base;
+    const double limit = seconds + startOffset() + kSeekTolerance;
+    // The last key picture at or before the point met so far: the packets
+    // before it are of no use; those read after it are kept.
+    bool keyMet = false;
+    bool pictureMet = false;
+    double keyTime = 0;
+    std::size_t packets = 0;
+    while (packets < kSeekReadLimit && read.size() < kSeekLookahead) {
+        enginecommon::PacketPtr packet = enginecommon::makePacket();
+        if (!readNext(packet.get())) {
+            break;
+        }
+        ++packets;
+        if (packet->stream_index != video) {
+            read.push_back(std::move(packet));
+            continue;
+        }
+        const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        // A picture decoded after the point begins nothing before it.
+        const bool past = order != AV_NOPTS_VALUE && order * av_q2d(tb) > limit;
+        const bool keyBefore = !past && (packet->flags & AV_PKT_FLAG_KEY) &&
+                               stamp != AV_NOPTS_VALUE && stamp * av_q2d(tb) <= limit;
+        if (!pictureMet && !keyBefore) {
+            // The first picture after the seek is no key picture at or
+            // before the point: the demuxer landed past it (or inside a
+            // group of pictures, whose key picture lies further back).
+            read.push_back(std::move(packet));
+            return SeekLanding::After;
+        }
+        pictureMet = true;
+        if (keyBefore) {
+            // Everything before this key picture goes, but sound or
+            // subtitles read before it that belong after it in time.
+            keyTime = stamp * av_q2d(tb);
+            std::deque<enginecommon::PacketPtr> kept;
+            for (enginecommon::PacketPtr& earlier : read) {
+                const AVRational base = context()->streams[earlier->stream_index]->time_base;
+                const int64_t at = earlier->pts != AV_NOPTS_VALUE ? earlier->pts : earlier->dts;
+                if (earlier->stream_index != video && at != AV_NOPTS_VALUE &&
+                    at * av_q2d(base) >= keyTime) {
+                    kept.push_back(std::move(earlier));
+                }
+            }
+            read = std::move(kept);
+            keyMet = true;
+        }
+        read.push_back(std::move(packet));
+        if (past) {
+            break;
+        }
+    }
+    return keyMet ? SeekLanding::AtKey : pictureMet ? SeekLanding::After : SeekLanding::NoPicture;
 }
 
 bool Reader::read(AVPacket* packet) {

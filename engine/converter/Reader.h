@@ -13,6 +13,7 @@
 #include "ClipChain.h"
 #include "ConvertJob.h"
 #include "RunControl.h"
+#include "TitleInput.h"
 
 namespace kovrane {
 
@@ -79,6 +80,14 @@ public:
     // header's length, a Matroska track's "DURATION" tag, a WAV data chunk's
     // size, an ASF file's play duration), where the demuxer measures less.
     double declaredEnd(int index) const;
+    // Where a point of the job's range lies on the time line of the source's
+    // pictures (job time). A DVD title's ranges come in the times of its
+    // information files, which may stray from its program stream's clock:
+    // a point where a chapter begins is placed where that chapter's first
+    // picture lies in the stream, the title's end by the information files
+    // at the end of its data (infinity). Any other point, and every point
+    // of another source, is taken as it is.
+    double placeOf(double seconds) const;
     // Where the stream's first timestamp lies, in job time (a stream that
     // begins after another stream of the file); 0 when the source does not
     // say.
@@ -97,12 +106,19 @@ public:
     AVRational deriveFrameRate(int index);
 
     // Positions reading at the last key frame at or before `seconds` (job
-    // time). A demuxer that seeks by bytes and timestamps (MPEG transport
-    // streams) may land past that key frame; the reader then steps back
-    // until the first picture of the kept video is a key frame at or before
-    // `seconds` (the packets read while looking are handed out by read).
+    // time) of the kept video: never after it, never a group of pictures
+    // (or a clip of a disc's title) before it. A demuxer that seeks by bytes
+    // and timestamps (MPEG transport and program streams) may land past
+    // that key frame, or well before it: the reader steps back until the
+    // first picture is a key frame at or before `seconds`, then reads on to
+    // the last one (the packets read from there on are handed out by read).
     // Throws StageError(SourceUnreadable) when the source cannot seek.
     void seek(double seconds);
+
+    // Whether the last seek found a key frame of the kept video at or
+    // before its point (true without a seek or a video to look at): false
+    // when the source's first key frame lies after it.
+    bool keyAtSeek() const { return keyAtSeek_; }
 
     // Reads the next packet into packet. False at the end of the data; a read
     // error ends the data too, after a few attempts to read past it, and is
@@ -120,6 +136,14 @@ private:
     // time; start: where the stream begins), 0 when it states nothing.
     double headerEnd(int index, double start) const;
     void seekTo(double seconds);
+    enum class SeekLanding { AtKey, After, NoPicture };
+    // After a seek: reads the packets of the kept video (index video) and
+    // the rest up to the last key picture at or before seconds, leaving in
+    // read that picture and everything after it read so far. After: the
+    // first picture read is no such key picture (read holds it); NoPicture:
+    // the data ended without a picture.
+    SeekLanding readToKeyBefore(int video, double seconds,
+                                std::deque<enginecommon::PacketPtr>& read);
     int keptVideo() const;
 
     std::string path_;
@@ -129,7 +153,9 @@ private:
     std::deque<enginecommon::PacketPtr> pending_;  // read while seeking
     int readErrors_ = 0;
     int corruptPackets_ = 0;
+    bool keyAtSeek_ = true;
     double titleLength_ = 0;  // a DVD title's length by its information files; 0 none
+    std::vector<enginedvd::ChapterStart> chapterStarts_;  // a DVD title's chapters
     double headerLength_ = 0;  // the file's length its header states (HeaderLength.h); 0 none
 };
 

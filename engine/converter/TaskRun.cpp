@@ -231,10 +231,11 @@ void TaskRun::fixTiming() {
 
     TaskTiming& timing = task_.timing;
     timing.inputOffset = reader_->startOffset();
-    timing.rangeStart = std::max(0.0, job_.startTime);
+    timing.rangeStart = std::max(0.0, reader_->placeOf(job_.startTime));
     if (job_.length > 0) {
-        timing.rangeEnd = timing.rangeStart + job_.length;
+        timing.rangeEnd = reader_->placeOf(std::max(0.0, job_.startTime) + job_.length);
     }
+    askedStart_ = timing.rangeStart;
     // A length guessed from the bit rate (raw elementary streams) serves the
     // progress only: nothing is measured against it.
     const bool declared = declared_ > 0 && !reader_->durationEstimated();
@@ -248,6 +249,7 @@ void TaskRun::fixTiming() {
     expectedEnd_ = declared ? std::min(timing.rangeEnd, declared_) : 0;
     reader_->seek(burnInput_ >= 0 ? std::max(0.0, timing.rangeStart - kSubtitleLeadSeconds)
                                   : timing.rangeStart);
+    keyBeforeStart_ = reader_->keyAtSeek();
     const Chosen* video = firstVideo();
     if (timing.rangeStart > 0 && video && video->mode == StreamMode::Copy) {
         primeAnchor();
@@ -283,7 +285,8 @@ void TaskRun::primeAnchor() {
 }
 
 void TaskRun::buildStages() {
-    routes_.assign(reader_->context()->nb_streams, Route{});
+    routes_.clear();
+    routes_.resize(reader_->context()->nb_streams);
     std::vector<AVMediaType> types;
     int anchorOutput = -1;
     const auto addCopy = [&](int input, bool every) {
@@ -582,6 +585,7 @@ void TaskRun::conclude() {
     expected.tolerance = durationTolerance(expectedDuration);
     expectLeads(expected, firstStart);
     expectPictures(expected);
+    expectCopiedStart(expected);
     target_->verifyAndCommit(expected, job_.replaceable);
     for (const std::string& path : target_->finalPaths()) {
         logLine(kLogInfo, "Converted \"" + job_.inputPath + "\" to \"" + path + "\"");
@@ -632,6 +636,25 @@ void TaskRun::expectLeads(VerifyExpectation& expected, double firstStart) const 
     if (readCleanly && std::isfinite(firstStart)) {
         expected.lead = std::max(expected.lead, firstStart - timing.rangeStart);
     }
+}
+
+// A copy of a range that begins inside the source begins with the key frame
+// at or before the range's start: the output's time zero lies before the
+// range by less than its first group of pictures, and never after it where
+// the source has such a key frame.
+void TaskRun::expectCopiedStart(VerifyExpectation& expected) const {
+    const Chosen* video = firstVideo();
+    if (askedStart_ <= 0 || video == nullptr || isStillPicture(video->input)) {
+        return;
+    }
+    const Route& route = routes_[video->input];
+    if (route.kind != Route::Copy || !route.anchor || !route.started) {
+        return;
+    }
+    const double lead = askedStart_ - route.firstTime;
+    // A range that begins before the source's first key frame can only be
+    // copied from that key frame on.
+    expected.rangeLead = keyBeforeStart_ ? lead : std::max(0.0, lead);
 }
 
 // Pictures damage left out are missing from the output, whatever repeats of

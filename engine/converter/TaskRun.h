@@ -59,6 +59,12 @@ private:
         bool burn = false;     // subtitles drawn into the video's pictures
         long packets = 0;      // read from the source
         long forwarded = 0;    // copied into the output
+        // Copied packets decoded before the end of the range but shown
+        // after it: they go into the output only when a later packet shown
+        // within the range (decoded from them) comes.
+        std::vector<enginecommon::PacketPtr> pastEnd;
+        // The latest presentation time copied, in the stream's time base.
+        int64_t lastPts = AV_NOPTS_VALUE;
     };
 
     // One chosen source stream and what becomes of it, in output order.
@@ -84,6 +90,11 @@ private:
     bool dispatch(enginecommon::PacketPtr packet);
     void forward(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
                  double orderTime);
+    // A copied packet of a range that ends (TaskRunStages.cpp).
+    void copyToEnd(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
+                   double orderTime);
+    void forwardCopy(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
+                     double orderTime);
     bool pastEverything() const;
     // Whether the input stream turned out to be a single picture.
     bool isStillPicture(int input) const;
@@ -91,6 +102,9 @@ private:
     void stageEnded();
     // The pictures the output must hold (expected's picture fields).
     void expectPictures(VerifyExpectation& expected) const;
+    // Where the range begins in a copy that begins at a key frame before
+    // it (expected's rangeLead).
+    void expectCopiedStart(VerifyExpectation& expected) const;
     // How late the output's streams may begin (expected's lead fields);
     // firstStart: the earliest first timestamp of the chosen streams.
     void expectLeads(VerifyExpectation& expected, double firstStart) const;
@@ -116,6 +130,11 @@ private:
     std::deque<enginecommon::PacketPtr> primed_;
     int burnInput_ = -1;        // the subtitle stream drawn into the video, -1 none
     double declared_ = 0;       // the source's declared duration
+    // Where the range begins in job time, as asked (the copied video's first
+    // key frame moves the output's time zero before it), and whether the
+    // source has a key frame at or before it to begin a copy with.
+    double askedStart_ = 0;
+    bool keyBeforeStart_ = true;
     double expectedEnd_ = 0;    // end of the range in source time; 0 unknown
     double reach_ = 0;          // how far the source's data went
     // Damage the reader met in copied streams: packets it flagged as

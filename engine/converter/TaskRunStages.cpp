@@ -71,6 +71,8 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
         } else if (!route.chain->input().push(packet)) {
             throw StopRequested();
         }
+    } else if (route.kind == Route::Copy && std::isfinite(timing.rangeEnd)) {
+        copyToEnd(route, std::move(packet), tb, orderTime);
     } else if (orderTime >= timing.rangeEnd) {
         route.done = true;
         task_.outputs.setEnded(route.outputIndex);
@@ -78,6 +80,44 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
         forward(route, std::move(packet), tb, orderTime);
     }
     return !pastEverything();
+}
+
+// A copy ends with the packets shown before the end of the range and those
+// they are decoded from: a picture shown after the end that is decoded
+// before one shown within the range waits until such a one comes, and the
+// pictures shown between it and the range's last picture come with it, so
+// that the copy's pictures run on without a hole. The rest is left out.
+void TaskRun::copyToEnd(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
+                        double orderTime) {
+    const TaskTiming& timing = task_.timing;
+    const bool stamped = packet->pts != AV_NOPTS_VALUE;
+    const double shown = stamped ? seconds(packet->pts, timeBase) - timing.inputOffset : orderTime;
+    if (shown < timing.rangeEnd) {
+        for (enginecommon::PacketPtr& held : route.pastEnd) {
+            const int64_t order = held->dts != AV_NOPTS_VALUE ? held->dts : held->pts;
+            forwardCopy(route, std::move(held), timeBase,
+                        seconds(order, timeBase) - timing.inputOffset);
+        }
+        route.pastEnd.clear();
+        forwardCopy(route, std::move(packet), timeBase, orderTime);
+    } else if (stamped && route.lastPts != AV_NOPTS_VALUE && packet->pts < route.lastPts) {
+        forwardCopy(route, std::move(packet), timeBase, orderTime);
+    } else if (orderTime >= timing.rangeEnd) {
+        route.done = true;
+        route.pastEnd.clear();
+        task_.outputs.setEnded(route.outputIndex);
+    } else {
+        route.pastEnd.push_back(std::move(packet));
+    }
+}
+
+void TaskRun::forwardCopy(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
+                          double orderTime) {
+    if (packet->pts != AV_NOPTS_VALUE &&
+        (route.lastPts == AV_NOPTS_VALUE || packet->pts > route.lastPts)) {
+        route.lastPts = packet->pts;
+    }
+    forward(route, std::move(packet), timeBase, orderTime);
 }
 
 // A copied or converted-on-the-way packet, moved to the output's time zero.

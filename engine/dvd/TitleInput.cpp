@@ -181,7 +181,8 @@ std::string subpictureSetup(const uint32_t palette[16], int width, int height) {
 }
 
 enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const TitleSelection& sel,
-                                            const AVIOInterruptCB* interrupt) {
+                                            const AVIOInterruptCB* interrupt,
+                                            std::vector<ChapterStart>* starts) {
     auto owner = std::make_unique<TitleInputOwner>(locateDisc(discPath));
     const DiscFacts facts = scanDisc(owner->reader);
     const TitleFacts* title = facts.title(sel.title);
@@ -192,6 +193,14 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
         titleCells(*title, sel.firstChapter, sel.lastChapter, sel.angle);
     owner->stream =
         std::make_unique<TitleStream>(owner->reader.openTitleVobs(title->titleSet), cells);
+    const int lastChapter = sel.lastChapter > 0 ? sel.lastChapter : int(title->chapters.size());
+    for (int c = sel.firstChapter; starts != nullptr && c <= lastChapter; ++c) {
+        const std::vector<CellFacts> first = titleCells(*title, c, c, sel.angle);
+        uint32_t ticks = 0;
+        if (!first.empty() && owner->stream->cellStartTime(first.front(), &ticks)) {
+            starts->push_back(ChapterStart{c, title->chapters[c - 1].start, ticks / 90000.0});
+        }
+    }
     const std::string name = discPath + " (title " + std::to_string(sel.title) + ")";
     // The input owns the owner from here on: its title stream lives as long.
     const TitleStream& stream = *owner->stream;
@@ -225,9 +234,8 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
     }
     setupSubpictures(input.get(), *title, facts.titleSet(title->titleSet)->video);
     tagLanguages(input.get(), *title);
-    const int last = sel.lastChapter > 0 ? sel.lastChapter : int(title->chapters.size());
     double length = 0;
-    for (int c = sel.firstChapter; c <= last; ++c) {
+    for (int c = sel.firstChapter; c <= lastChapter; ++c) {
         length += title->chapters[c - 1].length;
     }
     input->duration = static_cast<int64_t>(length * AV_TIME_BASE);

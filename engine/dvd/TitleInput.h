@@ -11,6 +11,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "AvHandles.h"
 #include "DvdFacts.h"
@@ -24,6 +25,18 @@ struct TitleSelection {
     int angle = 1;
 };
 
+// Where a chapter of an opened selection begins: by the title's information
+// files (seconds from the title's start, ChapterFacts::start) and in the
+// program stream (when its first cell's navigation pack says the cell begins
+// to be shown, in seconds of the stream's clock). The two differ where the
+// information files count time otherwise than the stream's clock does (a
+// disc's NTSC time codes) or where the stream's clock jumps between cells.
+struct ChapterStart {
+    int chapter = 0;  // from 1
+    double title = 0;
+    double stream = 0;
+};
+
 // Opens sel of the disc at discPath (a folder, image or IFO file, as
 // locateDisc takes it). interrupt (may be null) is installed as the input's
 // interrupt callback before anything is read. Throws
@@ -31,9 +44,11 @@ struct TitleSelection {
 // ERR_NOT_FOUND for a title the disc does not have (or does not offer);
 // ERR_BAD_PARAM for chapters or an angle it lacks; ERR_BAD_STATE when the
 // title is scrambled; ERR_BAD_FORMAT when its data cannot be demuxed. Any
-// thread; the input belongs to the caller.
+// thread; the input belongs to the caller. starts (may be null) gets the
+// selection's chapters whose first cell has a navigation pack, in order.
 enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const TitleSelection& sel,
-                                            const AVIOInterruptCB* interrupt = nullptr);
+                                            const AVIOInterruptCB* interrupt = nullptr,
+                                            std::vector<ChapterStart>* starts = nullptr);
 
 // The text a subpicture decoder reads its palette and picture size from:
 // "size: WxH" and "palette: " with the 16 colours (0x00YYCrCb) as RGB.

@@ -15,6 +15,15 @@ constexpr uint32_t kSectorsPerBlock = 64;
 // an interleaved unit (ILVU), and is its last VOBU.
 constexpr uint16_t kInInterleavedUnit = 0x4000;
 constexpr uint16_t kLastOfInterleavedUnit = 0x1000;
+// Where the presentation control information begins in a navigation pack.
+constexpr std::size_t kPciStartByte = 0x2d;
+
+// Whether a sector is a navigation pack: a pack whose first packet, after
+// the system header, is the private stream 2 packet of its control
+// information.
+bool isNavigationPack(const std::vector<uint8_t>& sector) {
+    return sector[0x26] == 0 && sector[0x27] == 0 && sector[0x28] == 1 && sector[0x29] == 0xBF;
+}
 
 }  // namespace
 
@@ -50,7 +59,7 @@ void TitleStream::addInterleavedCell(const CellFacts& cell) {
     uint32_t vobu = cell.firstSector;
     while (vobu <= cell.lastSector) {
         if (DVDReadBlocks(vobs_.get(), static_cast<int>(vobu), 1, nav.data()) != 1 ||
-            nav[0x26] != 0 || nav[0x27] != 0 || nav[0x28] != 1 || nav[0x29] != 0xBF) {
+            !isNavigationPack(nav)) {
             // No navigation pack where one must be: keep the rest whole.
             addExtent(vobu, cell.lastSector - vobu + 1);
             return;
@@ -72,6 +81,18 @@ void TitleStream::addInterleavedCell(const CellFacts& cell) {
         }
         vobu += step;
     }
+}
+
+bool TitleStream::cellStartTime(const CellFacts& cell, uint32_t* ticks) const {
+    std::vector<uint8_t> nav(kSectorSize);
+    if (DVDReadBlocks(vobs_.get(), static_cast<int>(cell.firstSector), 1, nav.data()) != 1 ||
+        !isNavigationPack(nav)) {
+        return false;
+    }
+    pci_t pci;
+    navRead_PCI(&pci, nav.data() + kPciStartByte);
+    *ticks = pci.pci_gi.vobu_s_ptm;
+    return true;
 }
 
 bool TitleStream::seek(int64_t position) {

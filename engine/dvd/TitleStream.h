@@ -35,6 +35,11 @@ public:
     // Moves to position (0 to size()); false outside.
     bool seek(int64_t position);
 
+    // When the cell's first unit begins to be shown: the start time its
+    // navigation pack gives, in ticks of the program stream's 90 kHz clock.
+    // False when the cell's first sector holds no navigation pack.
+    bool cellStartTime(const CellFacts& cell, uint32_t* ticks) const;
+
     int badSectors() const { return badSectors_; }
     // Why the stream stopped early; "" while it reads on.
     const std::string& error() const { return error_; }

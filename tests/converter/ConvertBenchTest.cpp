@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "BenchCommand.h"
 #include "BlurayFixtures.h"
 #include "ChildProcess.h"
 #include "DiscFixtures.h"
@@ -32,83 +33,12 @@
 #include "TestPicture.h"
 #include "TestSupport.h"
 
+using BenchCommand::Bench;
+using BenchCommand::BenchRun;
+using BenchCommand::runBench;
+using BenchCommand::valueOf;
+
 namespace {
-
-// convert_bench run as a command line in a process group of its own, its
-// temporary folders inside tmp and its output (stdout and stderr) in log.
-// The interrupting signals start with their default handling, or SIGHUP
-// ignored with hangupsIgnored (as nohup starts a program). Whatever of its
-// group still runs is killed when the object goes.
-class Bench {
-public:
-    Bench(const std::vector<std::string>& args, const std::string& tmp, const std::string& log,
-          bool hangupsIgnored = false) {
-        // Everything the child needs is made here: it only execs.
-        std::vector<char*> argv{const_cast<char*>(CONVERT_BENCH)};
-        for (const std::string& arg : args) {
-            argv.push_back(const_cast<char*>(arg.c_str()));
-        }
-        argv.push_back(nullptr);
-        const std::string tmpSetting = "TMPDIR=" + tmp;
-        std::vector<char*> env{const_cast<char*>(tmpSetting.c_str())};
-        for (char** e = environ; *e != nullptr; ++e) {
-            if (std::strncmp(*e, "TMPDIR=", 7) != 0) {
-                env.push_back(*e);
-            }
-        }
-        env.push_back(nullptr);
-        process_ = std::make_unique<TestSupport::ChildProcess>([&] {
-            const int fd = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (fd >= 0) {
-                dup2(fd, STDOUT_FILENO);
-                dup2(fd, STDERR_FILENO);
-            }
-            for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-                std::signal(signal, signal == SIGHUP && hangupsIgnored ? SIG_IGN : SIG_DFL);
-            }
-            // Signals for the group reach it only from here on.
-            setpgid(0, 0);
-            execve(CONVERT_BENCH, argv.data(), env.data());
-            return 127;
-        });
-    }
-    ~Bench() {
-        if (process_->started()) {
-            kill(-process_->pid(), SIGKILL);
-        }
-    }
-    Bench(const Bench&) = delete;
-    Bench& operator=(const Bench&) = delete;
-
-    TestSupport::ChildProcess& process() { return *process_; }
-    pid_t pid() const { return process_->pid(); }
-    // Whether the bench itself is still running (it is not reaped here).
-    bool running() const {
-        siginfo_t info{};
-        return waitid(P_PID, static_cast<id_t>(pid()), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
-               info.si_pid == 0;
-    }
-    // After the bench was reaped: whether a process it started is left.
-    bool childLeft() const { return kill(-pid(), 0) == 0; }
-
-private:
-    std::unique_ptr<TestSupport::ChildProcess> process_;
-};
-
-struct BenchRun {
-    std::string ending;  // "exited with 0", "killed by signal 15", ...
-    std::string output;  // stdout and stderr
-};
-
-// Runs convert_bench to its end (limitMs at most, ten minutes unless told)
-// in dir, its temporary folders in dir's "tmp".
-BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir,
-                  int limitMs = 600000) {
-    const std::string log = dir.file("bench.log");
-    Bench bench(args, dir.mkdir("tmp"), log);
-    bench.process().wait(limitMs);
-    return {bench.process().describe(), TestSupport::readFile(log)};
-}
 
 // The work folders of convert_bench runs in tmp (beside them are the
 // records in which runs note what they make).
@@ -168,16 +98,6 @@ int linesBeginning(const std::string& output, const std::string& text) {
         count += output.compare(at + 1, text.size(), text) == 0 ? 1 : 0;
     }
     return count;
-}
-
-// The value of "key=" on the run's first line that has it; "" without.
-std::string valueOf(const std::string& output, const std::string& key) {
-    const std::size_t at = output.find("  " + key + "=");
-    if (at == std::string::npos) {
-        return "";
-    }
-    const std::size_t from = at + key.size() + 3;
-    return output.substr(from, output.find('\n', from) - from);
 }
 
 }  // namespace

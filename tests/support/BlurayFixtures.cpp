@@ -12,6 +12,7 @@
 #include <sstream>
 #include <vector>
 
+#include "CountedPictures.h"
 #include "TestSupport.h"
 
 namespace BlurayFixtures {
@@ -153,6 +154,18 @@ std::string germanClip(const std::string& out) {
            "-c:v mpeg2video -b:v 600k -g 25 -bf 2 -c:a pcm_bluray -ac 2 " + kM2ts + quoted(out);
 }
 
+// seconds of counted pictures (numbered from first on) with an English
+// tone.
+std::string countedClip(int first, double seconds, const std::string& out) {
+    return "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=" + std::to_string(kWidth) + "x" +
+           std::to_string(kHeight) + ":r=" + std::to_string(kCountedRate) +
+           ":d=" + std::to_string(seconds) + "," + CountedPictures::counterFilter(first) + "\" " +
+           tone(kToneEnglish, seconds) + "-c:v libx264 -preset veryfast -bf 3 -g " +
+           std::to_string(kCountedKeyInterval) + " -keyint_min " +
+           std::to_string(kCountedKeyInterval) +
+           " -sc_threshold 0 -pix_fmt yuv420p -c:a ac3 -b:a 128k -ac 2 " + kM2ts + quoted(out);
+}
+
 // --- clip information ---------------------------------------------------
 
 struct StreamAttr {
@@ -186,6 +199,10 @@ const std::vector<StreamAttr> kTwoLanguageStreams = {
     {kEnglishPid, 0x81, 3, "eng"},
     {kFrenchPid, 0x81, 1, "fra"},
     {kSubtitlePid, 0x90, 0, "eng"},
+};
+const std::vector<StreamAttr> kCountedStreams = {
+    {kVideoPid, 0x1b, 3, ""},
+    {kEnglishPid, 0x81, 3, "eng"},
 };
 const std::vector<StreamAttr> kGermanStreams = {
     {kVideoPid, 0x02, 3, ""},
@@ -422,6 +439,57 @@ bool author(const fs::path& root) {
     return ok;
 }
 
+// The counted disc's clips: the three of title 1, then title 2's one.
+std::vector<std::string> countedClips() {
+    const int perClip = static_cast<int>(kCountedClipLength * kCountedRate);
+    return {countedClip(0, kCountedClipLength, "00001.m2ts"),
+            countedClip(perClip, kCountedClipLength, "00002.m2ts"),
+            countedClip(2 * perClip, kCountedClipLength, "00003.m2ts"),
+            countedClip(0, kCountedTitleLength, "00004.m2ts")};
+}
+
+// Writes the clip information of the clips named and a play list playing
+// them one after another with the counted disc's chapters.
+bool countedTitle(const fs::path& bdmv, const std::vector<std::string>& clips,
+                  const std::string& listName) {
+    std::vector<PlayItem> items;
+    for (const std::string& clip : clips) {
+        const fs::path m2ts = bdmv / "STREAM" / (clip + ".m2ts");
+        ClipTimes times;
+        if (!clipTimes(m2ts, &times) ||
+            !writeFile(bdmv / "CLIPINF" / (clip + ".clpi"),
+                       clipInfo(m2ts, times, kCountedStreams))) {
+            return false;
+        }
+        items.push_back({clip, times.in, times.out, &kCountedStreams});
+    }
+    std::vector<Mark> marks;
+    for (const double start : kCountedChapterStarts) {
+        const double clipLength = kCountedTitleLength / clips.size();
+        const unsigned item = static_cast<unsigned>(start / clipLength + 1e-6);
+        marks.push_back({item, start - item * clipLength});
+    }
+    return writeFile(bdmv / "PLAYLIST" / listName, playList(items, marks));
+}
+
+bool authorCounted(const fs::path& root) {
+    const fs::path bdmv = root / "BDMV";
+    for (const char* sub : {"PLAYLIST", "CLIPINF", "STREAM", "BACKUP", "AUXDATA", "META"}) {
+        fs::create_directories(bdmv / sub);
+    }
+    fs::create_directories(root / "CERTIFICATE");
+    const std::string in = "cd " + quoted((bdmv / "STREAM").string()) + " && ";
+    for (const std::string& clip : countedClips()) {
+        if (!run(in + clip)) {
+            return false;
+        }
+    }
+    return countedTitle(bdmv, {"00001", "00002", "00003"}, "00000.mpls") &&
+           countedTitle(bdmv, {"00004"}, "00001.mpls") &&
+           writeFile(bdmv / "index.bdmv", indexFile(2)) &&
+           writeFile(bdmv / "MovieObject.bdmv", movieObjectFile(2));
+}
+
 fs::path mediaFolder() {
     return TestSupport::sharedMediaFolder();
 }
@@ -489,6 +557,17 @@ bool toolsAvailable() {
 std::string discFolder() {
     const std::string made =
         madeOnce("bluray", [](const fs::path& partial) { return author(partial / "disc"); });
+    return made.empty() ? "" : made + "/disc";
+}
+
+std::string countedDisc() {
+    std::string recipe = "navigation 1";
+    for (const std::string& clip : countedClips()) {
+        recipe += clip;
+    }
+    const std::string made = madeOnce(
+        "bluray-counted-" + std::to_string(std::hash<std::string>()(recipe) % 1000000007),
+        [](const fs::path& partial) { return authorCounted(partial / "disc"); });
     return made.empty() ? "" : made + "/disc";
 }
 

@@ -85,6 +85,25 @@ std::string cutImage(long bytes);
 constexpr long kImageCutInFileSystem = 600000;
 constexpr long kImageCutInClipInfo = 1260000;
 
+// A disc whose pictures tell their number (CountedPictures.h): 320x240
+// H.264 at kCountedRate pictures per second with a key picture every
+// kCountedKeyInterval pictures and reordered pictures between them, AC-3
+// stereo "eng" at kToneEnglish. Both titles last kCountedTitleLength
+// seconds, with chapters starting at kCountedChapterStarts (the third
+// between two key pictures), their pictures numbered from 0 through the
+// title:
+// - title 1 (00000.mpls): clips 00001, 00002 and 00003 of
+//   kCountedClipLength seconds each;
+// - title 2 (00001.mpls): clip 00004 alone.
+// The disc root; "" when it cannot be made.
+constexpr int kCountedRate = 25;
+constexpr int kCountedKeyInterval = 25;
+constexpr double kCountedClipLength = 4.0;
+constexpr double kCountedTitleLength = 3 * kCountedClipLength;
+constexpr int kCountedChapters = 4;
+constexpr double kCountedChapterStarts[kCountedChapters] = {0.0, 4.0, 6.5, 8.0};
+std::string countedDisc();
+
 // Copies the disc root from to the new folder to (every file, byte for
 // byte); true on success.
 bool copyDisc(const std::string& from, const std::string& to);

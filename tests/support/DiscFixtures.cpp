@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "CountedPictures.h"
 #include "TestSupport.h"
 
 namespace DiscFixtures {
@@ -201,6 +202,33 @@ std::string risingClip() {
            "-c:a ac3 -b:a 192k -ac 2 -f dvd rising.mpg";
 }
 
+// The times of the counted disc's chapter pictures plus shift pictures, in
+// seconds, separated by commas.
+std::string countedChapterTimes(double shift) {
+    std::string times;
+    for (const int picture : kCountedChapterPictures) {
+        char at[32];
+        std::snprintf(at, sizeof at, "%s%.4f", times.empty() ? "" : ",",
+                      (picture + shift) * 1.001 / 30);
+        times += at;
+    }
+    return times;
+}
+
+// The counted disc's clip, its key pictures forced where its chapters begin.
+std::string countedClip() {
+    return "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=" + std::to_string(kVideoWidth) +
+           "x" + std::to_string(kVideoHeight) + ":r=30000/1001," +
+           CountedPictures::counterFilter(0) + "\" -f lavfi -i sine=frequency=" +
+           std::to_string(kToneEnglish) + ":sample_rate=48000 -frames:v " +
+           std::to_string(kCountedPictures) + " -t " +
+           std::to_string(kCountedPictures * 1.001 / 30) +
+           " -c:v mpeg2video -b:v 800k -maxrate 2000k -bufsize 1835k -g 18 -bf 2 -flags +cgop "
+           "-sc_threshold 1000000000 -force_key_frames " +
+           countedChapterTimes(0) +
+           " -aspect 4:3 -pix_fmt yuv420p -c:a ac3 -b:a 192k -ac 2 -f dvd counted.mpg";
+}
+
 // Leaves only UDF's descriptors in the volume recognition area of an image
 // (BEA01, NSR02 or NSR03, TEA01 from sector 16 on), as an image written with
 // UDF alone has them: the ISO 9660 descriptors ("CD001") are gone. False
@@ -269,6 +297,17 @@ std::string shuffledSubpicturesDvdFolder() {
         twoToneClip(kShuffledTitleLength, "plain.mpg") + kShuffledDvdauthorXml +
             spumuxXml("es.png", kShuffledSubtitleEnd) + spumuxXml("de.png", kShuffledSubtitleEnd));
     return work.empty() ? "" : work + "/disc";
+}
+
+std::string countedDvdFolder() {
+    // dvdauthor begins a chapter with the last unit that begins at or
+    // before its time: half a picture after the key picture names it.
+    const std::string description =
+        std::string("<dvdauthor dest=\"disc\">\n <vmgm/>\n <titleset><titles>\n") +
+        "  <video format=\"ntsc\" aspect=\"4:3\"/>\n  <audio lang=\"en\"/>\n" +
+        "  <pgc><vob file=\"counted.mpg\" chapters=\"" + countedChapterTimes(0.5) +
+        "\"/></pgc>\n </titles></titleset>\n</dvdauthor>\n";
+    return oneClipDisc("counted", countedClip(), description);
 }
 
 std::string wideDvdFolder() {

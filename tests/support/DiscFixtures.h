@@ -75,6 +75,16 @@ constexpr int kRisingGreenAtStart = 20;
 constexpr int kRisingGreenPerSecond = 20;
 std::string risingDvdFolder();
 
+// A disc whose pictures tell their number (CountedPictures.h): one title of
+// kCountedPictures pictures, 352x240 MPEG-2 at 29.97 fps in closed groups
+// of pictures with reordered pictures, AC-3 stereo "en" at kToneEnglish;
+// its chapters begin at the pictures kCountedChapterPictures, each a key
+// picture. The folder holding VIDEO_TS; "" when it cannot be made.
+constexpr int kCountedPictures = 270;
+constexpr int kCountedChapters = 3;
+constexpr int kCountedChapterPictures[kCountedChapters] = {0, 126, 234};
+std::string countedDvdFolder();
+
 // A fourth disc whose subpictures are listed in another order than their
 // streams are numbered, in languages none of its sound tracks has: one title
 // of kShuffledTitleLength seconds, 352x240 MPEG-2 at 29.97 fps, AC-3 stereo

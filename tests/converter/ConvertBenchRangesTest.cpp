@@ -1,0 +1,76 @@
+// Ranges copied through convert_bench as the program copies them: chapters
+// of a Blu-ray title (one clip, or several) and of a DVD title, a trimmed
+// file and a split part of it, each into Matroska or MP4 (CopiedRanges.h).
+// Every output begins with the key picture at or before its range's start
+// and ends with the range's last picture; the task finishes.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "BenchCommand.h"
+#include "BlurayFixtures.h"
+#include "CopiedRanges.h"
+#include "DiscFixtures.h"
+#include "TestSupport.h"
+
+using BenchCommand::BenchRun;
+using BenchCommand::runBench;
+using BenchCommand::valueOf;
+using CopiedRanges::Source;
+
+namespace {
+
+// The number convert_bench gives the title of disc playing the play list
+// named; 0 when it lists none.
+int titleNumber(const std::string& disc, const std::string& playList,
+                const TestSupport::TempDir& dir) {
+    const BenchRun run = runBench({"--list", disc}, dir);
+    std::istringstream lines(run.output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        int number = 0;
+        char list[64] = {};
+        if (std::sscanf(line.c_str(), "title %d playlist=%63s", &number, list) == 2 &&
+            list == playList) {
+            return number;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWithIt) {
+    if (!BlurayFixtures::toolsAvailable() || !DiscFixtures::toolsAvailable()) {
+        GTEST_SKIP() << "the disc tools are missing";
+    }
+    TestSupport::TempDir dir;
+    const std::string bluray = BlurayFixtures::countedDisc();
+    const std::string dvd = DiscFixtures::countedDvdFolder();
+    const std::string file = CopiedRanges::countedFile();
+    ASSERT_FALSE(bluray.empty() || dvd.empty() || file.empty());
+    int n = 0;
+    for (const CopiedRanges::Case& c : CopiedRanges::cases()) {
+        SCOPED_TRACE(c.name);
+        const std::string out = dir.mkdir("out" + std::to_string(++n));
+        std::vector<std::string> args = {"--profile", std::to_string(c.profile), "--out", out};
+        if (c.source == Source::File) {
+            std::ostringstream range;
+            range << CopiedRanges::fileTime(c.from) << "-" << CopiedRanges::fileTime(c.to);
+            args.insert(args.end(), {"--range", range.str(), file});
+        } else {
+            const bool disc = c.source == Source::Dvd;
+            const int title = disc ? 1 : titleNumber(bluray, CopiedRanges::playList(c.source), dir);
+            ASSERT_GT(title, 0) << "no title plays " << CopiedRanges::playList(c.source);
+            args.insert(args.end(), {"--title", std::to_string(title), "--chapters",
+                                     std::to_string(c.firstChapter) + "-" +
+                                         std::to_string(c.lastChapter),
+                                     disc ? dvd : bluray});
+        }
+        const BenchRun run = runBench(args, dir);
+        ASSERT_EQ(valueOf(run.output, "state"), "5 (finished)") << run.output;
+        const std::string output = valueOf(run.output, "output");
+        EXPECT_EQ(CopiedRanges::problem(output, c), "") << output;
+    }
+}

@@ -1,0 +1,124 @@
+#include "CopiedRanges.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "CountedPictures.h"
+#include "TestPicture.h"
+#include "TestSupport.h"
+
+namespace CopiedRanges {
+namespace {
+
+// Pictures shown after a range's end that its last pictures are decoded
+// from (the sources reorder up to three pictures).
+constexpr int kTrailing = 3;
+// How far a copy's length may differ from its pictures': its sound's last
+// frame and the containers' rounding.
+constexpr double kLengthSlack = 0.1;
+
+std::string text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+}  // namespace
+
+const std::vector<Case>& cases() {
+    static const std::vector<Case> all = {
+        {"Blu-ray, one clip, chapter 2 (a key picture at its start)", Source::BlurayOneClip, 2, 2,
+         -1, -1, kMkvCopy, 100, 162},
+        {"Blu-ray, one clip, chapter 3 (between key pictures)", Source::BlurayOneClip, 3, 3, -1, -1,
+         kMp4Copy, 150, 199},
+        {"Blu-ray, one clip, chapter 4 (to the title's end)", Source::BlurayOneClip, 4, 4, -1, -1,
+         kMkvCopy, 200, 299},
+        {"Blu-ray, three clips, chapter 2 (a whole clip)", Source::BlurayThreeClips, 2, 2, -1, -1,
+         kMp4Copy, 100, 162},
+        {"Blu-ray, three clips, chapters 3 to 4 (across clips)", Source::BlurayThreeClips, 3, 4,
+         -1, -1, kMkvCopy, 150, 299},
+        {"DVD, chapter 2", Source::Dvd, 2, 2, -1, -1, kMkvCopy, 126, 233},
+        {"DVD, chapter 3 (to the title's end)", Source::Dvd, 3, 3, -1, -1, kMp4Copy, 234, 269},
+        {"file trimmed at key pictures", Source::File, 0, 0, 100, 200, kMkvCopy, 100, 199},
+        {"file trimmed between key pictures", Source::File, 0, 0, 112.5, 180, kMp4Copy, 100, 179},
+        {"file split in two, the second part", Source::File, 0, 0, 137.5, 300, kMkvCopy, 125,
+         299},
+    };
+    return all;
+}
+
+double pictureRate(Source source) {
+    return source == Source::Dvd ? 30000.0 / 1001 : 25.0;
+}
+
+const char* playList(Source source) {
+    return source == Source::BlurayOneClip ? "00001.mpls" : "00000.mpls";
+}
+
+std::string countedFile() {
+    static TestSupport::TempDir folder;
+    static const std::string made = [] {
+        const std::string path = folder.file("counted.mkv");
+        const std::string seconds = text(kFileSeconds);
+        const std::string line =
+            "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=320x240:r=25:d=" + seconds + "," +
+            CountedPictures::counterFilter(0) +
+            "\" -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + seconds +
+            " -c:v libx264 -preset veryfast -bf 3 -g 25 -keyint_min 25 -sc_threshold 0 "
+            "-pix_fmt yuv420p -c:a ac3 -b:a 128k " +
+            TestPicture::shellQuoted(path) + " 2>/dev/null";
+        return std::system(line.c_str()) == 0 ? path : std::string();
+    }();
+    return made;
+}
+
+double fileTime(double picture) {
+    // The pictures may begin a little after the sound (an encoder's delay).
+    static const double offset = [] {
+        const std::string file = TestPicture::shellQuoted(countedFile());
+        const double pictures = std::atof(
+            TestPicture::commandOutput("ffprobe -v error -select_streams v:0 -show_entries "
+                                       "stream=start_time -of csv=p=0 " +
+                                       file)
+                .c_str());
+        const double start = std::atof(
+            TestPicture::commandOutput(
+                "ffprobe -v error -show_entries format=start_time -of csv=p=0 " + file)
+                .c_str());
+        return pictures - start;
+    }();
+    return offset + picture / pictureRate(Source::File);
+}
+
+std::string problem(const std::string& output, const Case& c) {
+    const std::vector<int> shown = CountedPictures::shownNumbers(output);
+    if (shown.empty()) {
+        return "no picture can be read from " + output;
+    }
+    std::string seen = "shows pictures " + std::to_string(shown.front()) + " to " +
+                       std::to_string(shown.back()) + " (" + std::to_string(shown.size()) + ")";
+    if (shown.front() != c.firstPicture) {
+        return seen + ", not from " + std::to_string(c.firstPicture);
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i] != shown[i - 1] + 1) {
+            return seen + ", but " + std::to_string(shown[i]) + " after " +
+                   std::to_string(shown[i - 1]);
+        }
+    }
+    if (shown.back() < c.lastPicture || shown.back() > c.lastPicture + kTrailing) {
+        return seen + ", not to " + std::to_string(c.lastPicture);
+    }
+    const double length = std::atof(
+        TestPicture::commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                   TestPicture::shellQuoted(output))
+            .c_str());
+    const double pictures = shown.size() / pictureRate(c.source);
+    if (std::fabs(length - pictures) > kLengthSlack) {
+        return seen + " in " + text(pictures) + " s, but lasts " + text(length) + " s";
+    }
+    return "";
+}
+
+}  // namespace CopiedRanges

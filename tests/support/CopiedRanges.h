@@ -1,0 +1,68 @@
+// The copied ranges every route of the program must get right, with what
+// their outputs must show: a copy of a range begins with the key picture at
+// or before the range's start (never later, never a group of pictures or a
+// clip earlier) and ends with the range's last picture, for chapters of
+// DVDs and Blu-ray discs, trims and split parts of files alike. The
+// sources' pictures tell their numbers (CountedPictures.h), so an output
+// says which source pictures it holds.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace CopiedRanges {
+
+enum class Source {
+    BlurayOneClip,     // BlurayFixtures::countedDisc(), play list 00001.mpls
+    BlurayThreeClips,  // the same disc's play list 00000.mpls
+    Dvd,               // DiscFixtures::countedDvdFolder()
+    File,              // countedFile()
+};
+
+constexpr int kMkvCopy = 10001703;  // "MKV Lossless Copy"
+constexpr int kMp4Copy = 10001704;  // "MP4 Lossless Copy"
+
+struct Case {
+    const char* name;
+    Source source;
+    int firstChapter;  // of a disc (0 for a file)
+    int lastChapter;
+    // A file's trim or split part, from where the picture `from` begins to
+    // where the picture `to` begins (fileTime; -1 for a disc); a half
+    // lies between two pictures.
+    double from;
+    double to;
+    int profile;
+    // The source's pictures the output must begin with and show up to.
+    int firstPicture;
+    int lastPicture;
+};
+
+// Every copied range, each with the profile it is copied with.
+const std::vector<Case>& cases();
+
+// The pictures per second of a case's source.
+double pictureRate(Source source);
+
+// The play list of a Blu-ray source.
+const char* playList(Source source);
+
+// A Matroska file of kFileSeconds of counted pictures (320x240 H.264 at 25
+// per second, a key picture every second, reordered pictures between) with
+// AC-3 sound, made once per process in a temporary folder; "" when it
+// cannot be made.
+constexpr double kFileSeconds = 12.0;
+std::string countedFile();
+
+// Where picture (a count of pictures, from 0) of countedFile() begins on the
+// file's time line, the one its trims count in: from its earliest stream's
+// start.
+double fileTime(double picture);
+
+// "" when output, a copy of c, shows the source's pictures c.firstPicture
+// on, one after another, to c.lastPicture and at most a few more (later
+// pictures that the last ones are decoded from), and lasts as long as its
+// pictures do; else what differs.
+std::string problem(const std::string& output, const Case& c);
+
+}  // namespace CopiedRanges
