@@ -833,7 +833,6 @@ private:
         QString sourcePath;       // what the output must never replace
         double sourceDuration = 0;
         const char* remuxImporter = nullptr;
-        bool wholeSecondRemux = false;  // remux ranges in whole seconds
     };
     // Where the item's output goes: the output folder (a disc's or the
     // source's for the same-as-source entry), the extension a ".*" profile

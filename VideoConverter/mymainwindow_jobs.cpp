@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include <cmath>
 #include <set>
 #include <string>
 
@@ -183,12 +182,12 @@ bool MyMainWindow::handOverJobs(TaskItem* item, const AVBased::SEItemInfo& recor
         taskFormat != nullptr ? taskFormat->GetProfileType() : AVBased::PROFILE_TYPE_NORMAL;
     const QByteArray pathUtf8 = path.toUtf8();
     if (type == AVBased::PROFILE_TYPE_REMUX || type == AVBased::PROFILE_TYPE_NO_EDIT) {
-        double start = record.trimStart / 1000.0;
-        double length = record.trimEnd == -1 ? -1.0 : (record.trimEnd - record.trimStart) / 1000.0;
-        if (how.wholeSecondRemux) {
-            start = std::floor(start);
-            length = length < 0 ? length : std::floor(length);
-        }
+        // A copy covers its range to the millisecond, a disc's chapter as
+        // much as a file's trim: the copy begins at the key frame at or
+        // before its start and ends at its end.
+        const double start = record.trimStart / 1000.0;
+        const double length =
+            record.trimEnd == -1 ? -1.0 : (record.trimEnd - record.trimStart) / 1000.0;
         return m_pConversionDialog->AddRemuxTask(locator.constData(), pathUtf8.constData(), start,
                                                  length, profile, how.remuxImporter);
     }

@@ -68,7 +68,6 @@ bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
 
     JobHandOver how = outputPlaceOf(item);
     how.remuxImporter = streamFile ? nullptr : AVBased::IMPORTER_SIMPLE_EDIT;
-    how.wholeSecondRemux = true;
     QCoreApplication::processEvents();
     // The list stays usable meanwhile: a task deleted or cleared then is
     // passed over, never touched.

@@ -111,6 +111,5 @@ bool MyMainWindow::AddConverterDVDTask(DVDItem* item, bool merge) {
 
     JobHandOver how = outputPlaceOf(item);
     how.remuxImporter = AVBased::IMPORTER_DVD;
-    how.wholeSecondRemux = true;
     return handOverJobs(item, record, locator, &media, source, how, merge);
 }

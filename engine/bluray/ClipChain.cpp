@@ -30,6 +30,8 @@ constexpr double kTolerance = 0.001;
 // frame's own length, rounding of the play list's times) and the clip still
 // count as complete.
 constexpr double kShortClipTolerance = 0.5;
+// How long before a later clip's in its sound may be taken.
+constexpr double kSoundBeforeIn = 0.5;
 // How far a clip's pictures may start from the start of its data.
 constexpr double kClipStartStray = 1.0;
 
@@ -382,7 +384,11 @@ int ClipChain::read(AVPacket* packet) {
             continue;
         }
         if (current_ > 0) {
-            const bool early = stamp != AV_NOPTS_VALUE && clipTime < part.spec.in - kTolerance;
+            // Sound that a clip's data holds a little before its pictures
+            // fills the sound up to the meeting point, where the clip
+            // before ran out of its own; what overlaps it goes below.
+            const double lead = video ? kTolerance : kSoundBeforeIn;
+            const bool early = stamp != AV_NOPTS_VALUE && clipTime < part.spec.in - lead;
             const bool waiting = video && !state.started && !(packet->flags & AV_PKT_FLAG_KEY);
             if (early || waiting) {
                 av_packet_unref(packet);

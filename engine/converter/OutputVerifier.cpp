@@ -164,12 +164,15 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
                                secondsText(expected.pictureRate) + " per second");
 }
 
-// Where the first two key frames of the picture stream `stream` (in the
-// order expected) of the file lie, seconds from the first picture; the
-// second is infinity when the stream holds one group of pictures.
+// How far apart the first two key frames of the picture stream `stream`
+// (in the order expected) of the file lie: the length of its first group
+// of pictures (infinity when it holds one group; found false without a key
+// frame). Measured by decoding times where both have one (a container may
+// leave the presentation time of a picture out), else by presentation
+// times.
 struct FirstGroup {
     bool found = false;
-    double nextKey = std::numeric_limits<double>::infinity();
+    double length = std::numeric_limits<double>::infinity();
 };
 
 FirstGroup firstGroup(const std::string& path, const std::vector<std::string>& streams,
@@ -195,26 +198,29 @@ FirstGroup firstGroup(const std::string& path, const std::vector<std::string>& s
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         ctx->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
-    // Pictures come in decoding order: the first group's pictures are shown
-    // from the earliest time among them.
-    int64_t first = AV_NOPTS_VALUE;
-    bool keySeen = false;
+    int64_t firstDts = AV_NOPTS_VALUE;
+    int64_t firstPts = AV_NOPTS_VALUE;
     enginecommon::PacketPtr packet = enginecommon::makePacket();
     while (av_read_frame(ctx.get(), packet.get()) >= 0) {
-        const int64_t time = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        const bool key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-        const bool mine = packet->stream_index == index && time != AV_NOPTS_VALUE;
+        const bool key = packet->stream_index == index && (packet->flags & AV_PKT_FLAG_KEY);
+        const int64_t dts = packet->dts;
+        const int64_t pts = packet->pts;
         av_packet_unref(packet.get());
-        if (!mine) {
+        if (!key) {
             continue;
         }
-        if (key && keySeen) {
-            group.nextKey = (time - first) * av_q2d(tb);
-            break;
+        if (!group.found) {
+            group.found = true;
+            firstDts = dts;
+            firstPts = pts;
+            continue;
         }
-        first = first == AV_NOPTS_VALUE ? time : std::min(first, time);
-        keySeen = keySeen || key;
-        group.found = true;
+        if (firstDts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE) {
+            group.length = (dts - firstDts) * av_q2d(tb);
+        } else if (firstPts != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE) {
+            group.length = (pts - firstPts) * av_q2d(tb);
+        }
+        break;
     }
     return group;
 }
@@ -234,11 +240,11 @@ void checkCopiedStart(const std::string& path, const VerifyExpectation& expected
                              " s after the start of the range it copies");
     }
     const FirstGroup group = firstGroup(path, expected.streams, expected.pictureStream);
-    if (group.found && group.nextKey <= lead + kSlack) {
+    if (group.found && group.length <= lead + kSlack) {
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" begins " + secondsText(lead) +
                              " s before the range it copies: its first group of pictures ends " +
-                             secondsText(group.nextKey) +
+                             secondsText(group.length) +
                              " s in, before the range begins (a copy begins with the key frame "
                              "at or before its range)");
     }

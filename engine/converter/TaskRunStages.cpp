@@ -133,6 +133,11 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
     if (!route.anchor && time < timing.rangeStart - 1e-6) {
         return;
     }
+    // Pictures decoded after the first key frame but shown before it (an
+    // open group of pictures) are decoded from pictures the copy lacks.
+    if (route.anchor && route.started && time < route.firstTime - 1e-6) {
+        return;
+    }
     if (!route.started) {
         route.firstTime = time;
     }

@@ -36,6 +36,9 @@ struct Case {
     // The source's pictures the output must begin with and show up to.
     int firstPicture;
     int lastPicture;
+    // Whether the main window makes this copy: it copies each checked
+    // chapter on its own, and splits no copy into parts.
+    bool byWindow;
 };
 
 // Every copied range, each with the profile it is copied with.
