@@ -41,7 +41,7 @@ const std::vector<Case>& cases() {
         {"Blu-ray, three clips, chapters 3 to 4 (across clips)", Source::BlurayThreeClips, 3, 4,
          -1, -1, kMkvCopy, 150, 299, false},
         {"DVD, chapter 2", Source::Dvd, 2, 2, -1, -1, kMkvCopy, 126, 233, true},
-        {"DVD, chapter 3 (to the title's end)", Source::Dvd, 3, 3, -1, -1, kMp4Copy, 234, 269,
+        {"DVD, chapter 3 (to the title's end)", Source::Dvd, 3, 3, -1, -1, kMp4Copy, 234, 359,
          true},
         {"file trimmed at key pictures", Source::File, 0, 0, 100, 200, kMkvCopy, 100, 199, true},
         {"file trimmed between key pictures", Source::File, 0, 0, 112.5, 180, kMp4Copy, 100, 179,

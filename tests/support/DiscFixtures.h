@@ -80,7 +80,7 @@ std::string risingDvdFolder();
 // of pictures with reordered pictures, AC-3 stereo "en" at kToneEnglish;
 // its chapters begin at the pictures kCountedChapterPictures, each a key
 // picture. The folder holding VIDEO_TS; "" when it cannot be made.
-constexpr int kCountedPictures = 270;
+constexpr int kCountedPictures = 360;
 constexpr int kCountedChapters = 3;
 constexpr int kCountedChapterPictures[kCountedChapters] = {0, 126, 234};
 std::string countedDvdFolder();
