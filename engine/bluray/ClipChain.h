@@ -10,11 +10,16 @@
 // (context()) is the first clip's own, with the durations the chain's. A
 // later clip's stream continues the first clip's stream of the same id, or
 // the stream its part names for the chosen video, sound and subtitles
-// (ChainPart); other streams of later clips are left out. Packets past a
-// clip's out are dropped, and so are those before the in of a later clip
-// (its pictures from its first key frame there). A packet whose decoding
-// time would not follow its stream's previous one (sound overlapping the
-// meeting point) is dropped, so that stream copies stay valid.
+// (ChainPart); other streams of later clips are left out. A clip's time
+// line, which its part's in and out count in, begins where its clip
+// information says its pictures start. Packets shown past a clip's out are
+// dropped, but for the last clip's pictures decoded before it (as a file's
+// data holds them: the reader's user leaves out what shows after its
+// range); so are those before the in of a later clip (its pictures from
+// its first key frame there, its sound from a little before, to meet the
+// clip before). A packet whose decoding time would not follow its stream's
+// previous one (sound overlapping the meeting point) is dropped, so that
+// stream copies stay valid.
 //
 // A clip whose data ends well before the out its part names (a stream file
 // cut short) ends the chain there: shortClip() then says which clip, how far
@@ -43,8 +48,9 @@ public:
     ClipChain& operator=(const ClipChain&) = delete;
 
     // The description of the chain's streams, valid while the chain lives.
-    // Its time line is the first clip's: the chain starts at the first
-    // part's in and lasts length().
+    // Its time line is the first clip's, its start time where that clip's
+    // pictures start: the chain starts at the first part's in and lasts
+    // length().
     AVFormatContext* context() const { return first_.get(); }
     double length() const { return length_; }
     // Whether every part names its out, so that length() is what the disc's
