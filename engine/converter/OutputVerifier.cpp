@@ -101,9 +101,11 @@ std::vector<int> fileOrder(const AVFormatContext* ctx, const std::vector<std::st
     return order;
 }
 
-// Pictures of the expected stream `stream` in the file: the container's
-// count when it keeps one, else its packets.
-long countPictures(const std::string& path, const std::vector<std::string>& streams, int stream) {
+// The file opened again to read the packets of the expected stream
+// `stream`: its index in the file (-1 when the file lacks it) in *index.
+enginecommon::InputFormatPtr readBack(const std::string& path,
+                                      const std::vector<std::string>& streams, int stream,
+                                      int* index) {
     AVFormatContext* raw = nullptr;
     int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
     if (err < 0) {
@@ -118,10 +120,20 @@ long countPictures(const std::string& path, const std::vector<std::string>& stre
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
     }
-    if (stream >= static_cast<int>(streams.size()) || stream >= static_cast<int>(ctx->nb_streams)) {
+    const bool held =
+        stream < static_cast<int>(streams.size()) && stream < static_cast<int>(ctx->nb_streams);
+    *index = held ? fileOrder(ctx.get(), streams)[stream] : -1;
+    return ctx;
+}
+
+// Pictures of the expected stream `stream` in the file: the container's
+// count when it keeps one, else its packets.
+long countPictures(const std::string& path, const std::vector<std::string>& streams, int stream) {
+    int index = -1;
+    const enginecommon::InputFormatPtr ctx = readBack(path, streams, stream, &index);
+    if (index < 0) {
         return 0;
     }
-    const int index = fileOrder(ctx.get(), streams)[stream];
     if (ctx->streams[index]->nb_frames > 0) {
         return static_cast<long>(ctx->streams[index]->nb_frames);
     }
@@ -178,22 +190,11 @@ struct FirstGroup {
 FirstGroup firstGroup(const std::string& path, const std::vector<std::string>& streams,
                       int stream) {
     FirstGroup group;
-    AVFormatContext* raw = nullptr;
-    int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
-    if (err < 0) {
-        throw StageError(FailureKind::VerifyFailed,
-                         "The output \"" + path + "\" cannot be read back: " + avErrorText(err));
-    }
-    enginecommon::InputFormatPtr ctx(raw);
-    if ((ctx->ctx_flags & AVFMTCTX_NOHEADER) &&
-        (err = avformat_find_stream_info(ctx.get(), nullptr)) < 0) {
-        throw StageError(FailureKind::VerifyFailed,
-                         "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
-    }
-    if (stream >= static_cast<int>(streams.size()) || stream >= static_cast<int>(ctx->nb_streams)) {
+    int index = -1;
+    const enginecommon::InputFormatPtr ctx = readBack(path, streams, stream, &index);
+    if (index < 0) {
         return group;
     }
-    const int index = fileOrder(ctx.get(), streams)[stream];
     const AVRational tb = ctx->streams[index]->time_base;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         ctx->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
