@@ -58,8 +58,7 @@ TaskMaker::~TaskMaker() {
 
 int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                            const std::string& output, AVBased::IProfile& profile,
-                           const std::string& timelinePath, std::string* error,
-                           const Trim& trim) {
+                           const std::string& timelinePath, std::string* error, const Trim& trim) {
     return addOpenedTask(converter, input, false, output, profile, timelinePath, error, trim);
 }
 
@@ -69,8 +68,8 @@ int TaskMaker::addTitleTask(AVBased::IAVConverter& converter, const std::string&
     return addOpenedTask(converter, title, true, output, profile, timelinePath, error, Trim());
 }
 
-int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string& input,
-                             bool title, const std::string& output, AVBased::IProfile& profile,
+int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
+                             const std::string& output, AVBased::IProfile& profile,
                              const std::string& timelinePath, std::string* error,
                              const Trim& trim) {
     GetTarvoException()->Clear();

@@ -46,8 +46,7 @@ public:
     // cannot be opened or the converter refuses the task.
     int addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                     const std::string& output, AVBased::IProfile& profile,
-                    const std::string& timelinePath, std::string* error,
-                    const Trim& trim = Trim());
+                    const std::string& timelinePath, std::string* error, const Trim& trim = Trim());
 
     // The same for the title of a Blu-ray disc whose timeline file title
     // holds the title's clips and chosen streams, as the program converts a

@@ -402,8 +402,7 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     }
     job.output = outputFor(input, out, "", extension == ".*" ? "" : extension, earlier);
     job.id = maker.addFileTask(converter, input, job.output, profile,
-                               work + "/task" + std::to_string(n) + ".seix", &job.error,
-                               disc.trim);
+                               work + "/task" + std::to_string(n) + ".seix", &job.error, disc.trim);
     return job;
 }
 
@@ -510,19 +509,18 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
 
 // Every way to run the program, for --help and for a call it cannot take.
 void printUsage(FILE* to) {
-    std::fprintf(
-        to,
-        "usage: convert_bench --benchmark [--seconds N] [--rounds N] [--tasks N]\n"
-        "                     [--task-threads N] [--nice N]\n"
-        "       convert_bench --profile <ID> --out <folder> [--at-once N]\n"
-        "                     [--title N [--chapters A-B] | --range A-B] [--] <input>...\n"
-        "       convert_bench --list <disc>...\n"
-        "       convert_bench --help\n"
-        "--benchmark: the converter against the ffmpeg command line (speed, tasks at\n"
-        "  once, peak memory) on a generated 1080p source; several minutes\n"
-        "--profile: converts each input with the installed profile ID into folder\n"
-        "--range: converts A to B seconds of each media file\n"
-        "--list: the titles and streams of each DVD or Blu-ray disc\n");
+    std::fprintf(to,
+                 "usage: convert_bench --benchmark [--seconds N] [--rounds N] [--tasks N]\n"
+                 "                     [--task-threads N] [--nice N]\n"
+                 "       convert_bench --profile <ID> --out <folder> [--at-once N]\n"
+                 "                     [--title N [--chapters A-B] | --range A-B] [--] <input>...\n"
+                 "       convert_bench --list <disc>...\n"
+                 "       convert_bench --help\n"
+                 "--benchmark: the converter against the ffmpeg command line (speed, tasks at\n"
+                 "  once, peak memory) on a generated 1080p source; several minutes\n"
+                 "--profile: converts each input with the installed profile ID into folder\n"
+                 "--range: converts A to B seconds of each media file\n"
+                 "--list: the titles and streams of each DVD or Blu-ray disc\n");
 }
 
 }  // namespace

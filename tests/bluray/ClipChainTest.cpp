@@ -169,8 +169,8 @@ TEST_F(ClipChainTest, ARangeAcrossTheMeetingPointLastsItsLength) {
     // Every picture shown before the out, and after it only the few
     // decoded before it (the reader's user leaves them out, or decodes
     // the last pictures from them).
-    const auto within = std::count_if(video.begin(), video.end(),
-                                      [](double t) { return t < 6.0 - kFrame / 2; });
+    const auto within =
+        std::count_if(video.begin(), video.end(), [](double t) { return t < 6.0 - kFrame / 2; });
     EXPECT_EQ(within, static_cast<long>(6.0 / kFrame + 0.5));
     EXPECT_NEAR(video[within - 1] + kFrame, 6.0, kFrame / 2);
     EXPECT_LE(video.size() - static_cast<size_t>(within), 3u);

@@ -63,10 +63,10 @@ TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWi
             const bool disc = c.source == Source::Dvd;
             const int title = disc ? 1 : titleNumber(bluray, CopiedRanges::playList(c.source), dir);
             ASSERT_GT(title, 0) << "no title plays " << CopiedRanges::playList(c.source);
-            args.insert(args.end(), {"--title", std::to_string(title), "--chapters",
-                                     std::to_string(c.firstChapter) + "-" +
-                                         std::to_string(c.lastChapter),
-                                     disc ? dvd : bluray});
+            args.insert(args.end(),
+                        {"--title", std::to_string(title), "--chapters",
+                         std::to_string(c.firstChapter) + "-" + std::to_string(c.lastChapter),
+                         disc ? dvd : bluray});
         }
         const BenchRun run = runBench(args, dir);
         ASSERT_EQ(valueOf(run.output, "state"), "5 (finished)") << run.output;

@@ -177,9 +177,10 @@ void CopiedRangesTest::copiesBeginWithTheKeyPictureAtOrBeforeTheirRangeAndEndWit
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1: %2").arg(c.name, wrong)));
         const QString written = task->GetWrittenOutputPath();
         const std::string problem = CopiedRanges::problem(written.toStdString(), c);
-        QVERIFY2(problem.empty(),
-                 qPrintable(QStringLiteral("%1: %2 %3")
-                                .arg(c.name, written, QString::fromStdString(problem))));
+        QVERIFY2(
+            problem.empty(),
+            qPrintable(
+                QStringLiteral("%1: %2 %3").arg(c.name, written, QString::fromStdString(problem))));
         dialog()->on_startButton_clicked();
         QTRY_VERIFY(!dialog()->isVisible());
     }

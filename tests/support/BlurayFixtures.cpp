@@ -456,9 +456,8 @@ bool countedTitle(const fs::path& bdmv, const std::vector<std::string>& clips,
     for (const std::string& clip : clips) {
         const fs::path m2ts = bdmv / "STREAM" / (clip + ".m2ts");
         ClipTimes times;
-        if (!clipTimes(m2ts, &times) ||
-            !writeFile(bdmv / "CLIPINF" / (clip + ".clpi"),
-                       clipInfo(m2ts, times, kCountedStreams))) {
+        if (!clipTimes(m2ts, &times) || !writeFile(bdmv / "CLIPINF" / (clip + ".clpi"),
+                                                   clipInfo(m2ts, times, kCountedStreams))) {
             return false;
         }
         items.push_back({clip, times.in, times.out, &kCountedStreams});
@@ -565,9 +564,9 @@ std::string countedDisc() {
     for (const std::string& clip : countedClips()) {
         recipe += clip;
     }
-    const std::string made = madeOnce(
-        "bluray-counted-" + std::to_string(std::hash<std::string>()(recipe) % 1000000007),
-        [](const fs::path& partial) { return authorCounted(partial / "disc"); });
+    const std::string made =
+        madeOnce("bluray-counted-" + std::to_string(std::hash<std::string>()(recipe) % 1000000007),
+                 [](const fs::path& partial) { return authorCounted(partial / "disc"); });
     return made.empty() ? "" : made + "/disc";
 }
 

@@ -38,16 +38,16 @@ const std::vector<Case>& cases() {
          kMp4Copy, 100, 162, true},
         {"Blu-ray, three clips, chapter 3 (inside a clip, between key pictures)",
          Source::BlurayThreeClips, 3, 3, -1, -1, kMkvCopy, 150, 199, true},
-        {"Blu-ray, three clips, chapters 3 to 4 (across clips)", Source::BlurayThreeClips, 3, 4,
-         -1, -1, kMkvCopy, 150, 299, false},
+        {"Blu-ray, three clips, chapters 3 to 4 (across clips)", Source::BlurayThreeClips, 3, 4, -1,
+         -1, kMkvCopy, 150, 299, false},
         {"DVD, chapter 2", Source::Dvd, 2, 2, -1, -1, kMkvCopy, 126, 233, true},
         {"DVD, chapter 3 (to the title's end)", Source::Dvd, 3, 3, -1, -1, kMp4Copy, 234, 359,
          true},
         {"file trimmed at key pictures", Source::File, 0, 0, 100, 200, kMkvCopy, 100, 199, true},
         {"file trimmed between key pictures", Source::File, 0, 0, 112.5, 180, kMp4Copy, 100, 179,
          true},
-        {"file split in two, the second part", Source::File, 0, 0, 137.5, 300, kMkvCopy, 125,
-         299, false},
+        {"file split in two, the second part", Source::File, 0, 0, 137.5, 300, kMkvCopy, 125, 299,
+         false},
     };
     return all;
 }
@@ -86,10 +86,10 @@ double fileTime(double picture) {
                                        "stream=start_time -of csv=p=0 " +
                                        file)
                 .c_str());
-        const double start = std::atof(
-            TestPicture::commandOutput(
-                "ffprobe -v error -show_entries format=start_time -of csv=p=0 " + file)
-                .c_str());
+        const double start =
+            std::atof(TestPicture::commandOutput(
+                          "ffprobe -v error -show_entries format=start_time -of csv=p=0 " + file)
+                          .c_str());
         return pictures - start;
     }();
     return offset + picture / pictureRate(Source::File);

@@ -219,9 +219,9 @@ std::string countedChapterTimes(double shift) {
 std::string countedClip() {
     return "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=" + std::to_string(kVideoWidth) +
            "x" + std::to_string(kVideoHeight) + ":r=30000/1001," +
-           CountedPictures::counterFilter(0) + "\" -f lavfi -i sine=frequency=" +
-           std::to_string(kToneEnglish) + ":sample_rate=48000 -frames:v " +
-           std::to_string(kCountedPictures) + " -t " +
+           CountedPictures::counterFilter(0) +
+           "\" -f lavfi -i sine=frequency=" + std::to_string(kToneEnglish) +
+           ":sample_rate=48000 -frames:v " + std::to_string(kCountedPictures) + " -t " +
            std::to_string(kCountedPictures * 1.001 / 30) +
            " -c:v mpeg2video -b:v 800k -maxrate 2000k -bufsize 1835k -g 18 -bf 2 -flags +cgop "
            "-sc_threshold 1000000000 -force_key_frames " +
