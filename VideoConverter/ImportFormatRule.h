@@ -1,23 +1,25 @@
 // ImportFormatRule: which files the import takes by their suffix, from the
-// configuration's permitted and forbidden format lists ("*.mp4 *.mkv ...",
-// patterns separated by blanks or semicolons).
+// configuration's permitted and forbidden format texts ("*.mp4 *.mkv ...").
 //
-// Patterns are compared whole and without regard to case: "*.mp4" permits
-// the suffix "mp4" only, never "mp" or "mp4x". A permitted list holding "*.*"
-// or "*" permits every file, including files without a suffix; the forbidden
-// list refuses a suffix it names even then. A file without a suffix is
-// otherwise permitted only by a pattern "*." of its own.
+// Every test looks for a text inside another, without regard to case. A
+// suffix s is tested as "*." + s: the file is permitted when the forbidden
+// text does not contain it and the permitted text contains "*.*" or it. So
+// "mp" passes where "*.mp4" is listed, and a file without a suffix tests
+// "*.", which any listed pattern contains and any forbidden pattern refuses.
+//
+// The folder scans collect a file when the permitted text contains its
+// suffix alone (files without a suffix always); with "*.*" in the permitted
+// text they collect every file the import permits.
 //
 // A plain value; any thread.
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class ImportFormatRule {
 public:
     ImportFormatRule(const QString& permitted, const QString& forbidden);
-    // The lists of the application configuration as they are now.
+    // The texts of the application configuration as they are now.
     static ImportFormatRule fromAppSettings();
 
     // Whether a file with this suffix (the text after the last dot of its
@@ -25,17 +27,16 @@ public:
     bool permits(const QString& suffix) const;
     // The same for a file name or path.
     bool permitsFile(const QString& fileName) const;
+    // Whether a folder scan takes a file with this suffix.
+    bool scanCollects(const QString& suffix) const;
 
-    // Suffix tests of the import's special cases, whole and ignoring case.
+    // The import's special cases: the suffix contains "exe", "iso" or "mxf",
+    // ignoring case.
     static bool isProgramSuffix(const QString& suffix);
     static bool isDiscImageSuffix(const QString& suffix);
     static bool isMxfSuffix(const QString& suffix);
 
 private:
-    // "*." + suffix in lower case.
-    static QString patternOf(const QString& suffix);
-
-    QStringList m_permitted;
-    QStringList m_forbidden;
-    bool m_permitsAll = false;
+    QString m_permitted;
+    QString m_forbidden;
 };

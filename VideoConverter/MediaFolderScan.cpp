@@ -18,7 +18,7 @@ void walk(const QString& folder, const ImportFormatRule& rule, CDescentGuard* gu
     for (const QFileInfo& entry : entries) {
         if (entry.isDir()) {
             walk(entry.absoluteFilePath(), rule, guard, out);
-        } else if (rule.permits(entry.suffix())) {
+        } else if (rule.scanCollects(entry.suffix())) {
             out->append(entry.absoluteFilePath());
         }
     }
@@ -41,7 +41,7 @@ bool scanMediaFolder(const QString& folder, bool recursive, const ImportFormatRu
     const QFileInfoList files =
         QDir(info.absoluteFilePath()).entryInfoList(QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& file : files) {
-        if (rule.permits(file.suffix())) {
+        if (rule.scanCollects(file.suffix())) {
             out->append(file.absoluteFilePath());
         }
     }

@@ -1,6 +1,8 @@
 // The folder scans of the add-folder command and of dropped folders: the
-// files of a folder that the import's format rule permits, as absolute paths
-// with forward slashes. Hidden entries are not listed.
+// files of a folder that the format rule's scan test takes
+// (ImportFormatRule::scanCollects), as absolute paths with forward slashes.
+// The import judges each file again by the stricter rule. Hidden entries are
+// not listed.
 //
 // Flat: the folder's own files, by name ignoring case. Recursive: the
 // folder's entries by name with case, folders first, each folder walked

@@ -18,6 +18,8 @@ class ImportRulesTest : public QObject {
 private slots:
     void formatRule_data();
     void formatRule();
+    void specialSuffixes_data();
+    void specialSuffixes();
     void chapterNames_data();
     void chapterNames();
     void failureText();
@@ -32,6 +34,7 @@ void ImportRulesTest::formatRule_data() {
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<bool>("permits");
 
+    // Every test looks for one text inside another, ignoring case.
     const QString list = QStringLiteral("*.mp4 *.mkv;*.AVI");
     QTest::newRow("listed") << list << ""
                             << "mp4" << true;
@@ -40,17 +43,21 @@ void ImportRulesTest::formatRule_data() {
     QTest::newRow("listed in capitals") << list << ""
                                         << "avi" << true;
     QTest::newRow("beginning of a listed one") << list << ""
-                                               << "mp" << false;
+                                               << "mp" << true;
     QTest::newRow("listed one is its beginning") << list << ""
                                                  << "mp4x" << false;
-    QTest::newRow("no suffix") << list << ""
-                               << "" << false;
+    QTest::newRow("no suffix tests \"*.\"") << list << ""
+                                          << "" << true;
     QTest::newRow("not listed") << list << ""
                                 << "txt" << false;
     QTest::newRow("forbidden wins") << list << "*.mkv"
                                     << "mkv" << false;
-    QTest::newRow("forbidden is whole too") << list << "*.mkvx"
-                                            << "mkv" << true;
+    QTest::newRow("forbidden holds it") << list << "*.mkvx"
+                                        << "mkv" << false;
+    QTest::newRow("forbidden does not hold it") << list << "*.mk"
+                                                << "mkv" << true;
+    QTest::newRow("no suffix, a forbidden pattern") << list << "*.wmv"
+                                                    << "" << false;
     QTest::newRow("all files") << "*.*"
                                << ""
                                << "exe" << true;
@@ -63,6 +70,9 @@ void ImportRulesTest::formatRule_data() {
     QTest::newRow("all files, forbidden without suffix") << "*.*"
                                                          << "*."
                                                          << "" << false;
+    QTest::newRow("a lone star is no pattern of all") << "*"
+                                                      << ""
+                                                      << "mp4" << false;
     QTest::newRow("empty list") << ""
                                 << ""
                                 << "mp4" << false;
@@ -76,6 +86,31 @@ void ImportRulesTest::formatRule() {
     const ImportFormatRule rule(permitted, forbidden);
     QCOMPARE(rule.permits(suffix), permits);
     QCOMPARE(rule.permitsFile(QStringLiteral("/some/folder/name.") + suffix), permits);
+}
+
+void ImportRulesTest::specialSuffixes_data() {
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("program");
+    QTest::addColumn<bool>("discImage");
+    QTest::addColumn<bool>("mxf");
+    QTest::newRow("exe") << "EXE" << true << false << false;
+    QTest::newRow("holds exe") << "exe1" << true << false << false;
+    QTest::newRow("iso") << "iso" << false << true << false;
+    QTest::newRow("holds iso") << "ISO2" << false << true << false;
+    QTest::newRow("mxf") << "Mxf" << false << false << true;
+    QTest::newRow("holds mxf") << "mxf_" << false << false << true;
+    QTest::newRow("ifo") << "IFO" << false << false << false;
+    QTest::newRow("none") << "" << false << false << false;
+}
+
+void ImportRulesTest::specialSuffixes() {
+    QFETCH(QString, suffix);
+    QFETCH(bool, program);
+    QFETCH(bool, discImage);
+    QFETCH(bool, mxf);
+    QCOMPARE(ImportFormatRule::isProgramSuffix(suffix), program);
+    QCOMPARE(ImportFormatRule::isDiscImageSuffix(suffix), discImage);
+    QCOMPARE(ImportFormatRule::isMxfSuffix(suffix), mxf);
 }
 
 void ImportRulesTest::chapterNames_data() {
@@ -156,9 +191,11 @@ void ImportRulesTest::recursiveScanOrder() {
     QStringList found;
     QVERIFY(scanMediaFolder(root, true, rule, &found));
     // Folders first, by name with case ("Sub2" before "sub"); each folder
-    // walked where it is met; hidden entries and unlisted suffixes left out.
+    // walked where it is met; hidden entries and suffixes the list does not
+    // hold left out ("mp" is held by "*.mp4").
     const QStringList expected = {root + "/Sub2/w.MKV", root + "/sub/deeper/z.mkv",
-                                  root + "/sub/y.avi", root + "/Y.mp4", root + "/x.avi"};
+                                  root + "/sub/y.avi", root + "/Y.mp4",
+                                  root + "/movie.mp",  root + "/x.avi"};
     QCOMPARE(found, expected);
     QDir(root).removeRecursively();
 }
@@ -171,13 +208,20 @@ void ImportRulesTest::flatScanOrderAndChoice() {
     }
     QStringList found{QStringLiteral("kept")};
     QVERIFY(scanMediaFolder(root, false, ImportFormatRule("*.avi *.mkv *.mp4", ""), &found));
-    QCOMPARE(found, (QStringList{"kept", root + "/A.mkv", root + "/b.avi", root + "/c.MP4"}));
+    // A file without a suffix is taken: its empty suffix is in every list.
+    QCOMPARE(found, (QStringList{"kept", root + "/A.mkv", root + "/b.avi", root + "/c.MP4",
+                                 root + "/f"}));
 
-    // "All files" takes every file, with a suffix or without.
+    // "All files" takes every file, with a suffix or without, but those
+    // the import refuses.
     found.clear();
     QVERIFY(scanMediaFolder(root, false, ImportFormatRule("*.*", ""), &found));
     QCOMPARE(found, (QStringList{root + "/A.mkv", root + "/b.avi", root + "/c.MP4", root + "/e.txt",
                                  root + "/f"}));
+    found.clear();
+    QVERIFY(scanMediaFolder(root, false, ImportFormatRule("*.*", "*.TXT"), &found));
+    QCOMPARE(found,
+             (QStringList{root + "/A.mkv", root + "/b.avi", root + "/c.MP4", root + "/f"}));
     QDir(root).removeRecursively();
 }
 

@@ -94,6 +94,7 @@ private slots:
     void picturesDroppedAreNamed();
     void sameFileNamedTwiceGivesTwoTasks();
     void folderScanAnsweredYesAndNo();
+    void folderScanTakesSuffixesTheListHolds();
     void folderWithoutMediaSaysSo();
     void cameraAudioFolderLeftOut();
     void dropsOfFilesAndFolders();
@@ -236,6 +237,7 @@ void MainWindowImportTest::failuresAreNamedExactly() {
     QVERIFY(copyMedia(Media::Drm, path("mixed/drm.mp4")));
     QVERIFY(copyMedia(Media::Avi, path("mixed/other.avi")));
     QVERIFY(copyMedia(Media::Mp4, path("mixed/clip.mp")));
+    QVERIFY(copyMedia(Media::Mp4, path("mixed/noext")));
     QVERIFY(writeText(path("mixed/empty.avi"), QByteArray()));
     QVERIFY(writeText(path("mixed/VIDEO_TS.IFO"), "DVDVIDEO-VMG"));
     // An MP4 cut before its index.
@@ -247,10 +249,15 @@ void MainWindowImportTest::failuresAreNamedExactly() {
                               path("mixed/notes.txt"), path("mixed/drm.mp4"),
                               path("mixed/other.avi"), path("mixed/truncated.mp4"),
                               path("mixed/clip.mp"), path("mixed/empty.avi"),
-                              path("mixed/missing.mkv"), path("mixed/VIDEO_TS.IFO")});
+                              path("mixed/missing.mkv"), path("mixed/VIDEO_TS.IFO"),
+                              path("mixed/noext")});
 
-    QCOMPARE(taskNames(), (QStringList{"good.mp4", "other.avi"}));
-    QCOMPARE(m_window->itemSourcePaths().size(), 2);
+    // The format list holds "mp" (in "*.mp4") and "*." (in every pattern):
+    // the MP4 files named clip.mp and noext are imported as MP4 files.
+    QCOMPARE(taskNames(), (QStringList{"good.mp4", "other.avi", "clip.mp", "noext"}));
+    QCOMPARE(view()->GetTask(2)->GetDurationText(), QStringLiteral("00:00:02"));
+    QCOMPARE(view()->GetTask(3)->GetTaskDstName(), QStringLiteral("noext"));
+    QCOMPARE(m_window->itemSourcePaths().size(), 4);
     QCOMPARE(m_boxes->seen().size(), 1);
     const BoxAnswerer::Seen& box = m_boxes->seen().first();
     m_boxes->observe(nullptr);
@@ -262,18 +269,17 @@ void MainWindowImportTest::failuresAreNamedExactly() {
                                       "files under the following folder in your email:<br> <a "
                                       "href=\"%1\">%2</a>. <br>")
                            .arg(dataFolderLink().target, dataFolderLink().shown));
-    // One block per reason, the names in the order they failed; "clip.mp"
-    // is not an MP4 file to the format list, even though "mp" begins
-    // "mp4". The ultimate product points to the disc import.
+    // One block per reason, the names in the order they failed. The
+    // ultimate product points to the disc import.
     QCOMPARE(box.detailedText,
              QStringLiteral("The following 4 video(s) can not be read temporarily : \n"
                             "\"broken.mp4\"  ,  \"truncated.mp4\"  ,  \"empty.avi\"  ,  "
                             "\"missing.mkv\"\n \n"
                             "\nDRM protected files can not be loaded to the software. The "
                             "following 1 DRM file(s) can not be imported : \n\"drm.mp4\"\n \n"
-                            "\nThe following 3 files can't be imported. Please choose ISO/IFO "
+                            "\nThe following 2 files can't be imported. Please choose ISO/IFO "
                             "option to add files.The mentioned video files:\n\n"
-                            "notes.txt,  clip.mp,  VIDEO_TS.IFO."));
+                            "notes.txt,  VIDEO_TS.IFO."));
 }
 
 // A picture is no video: dropped alone or among media files, the box names
@@ -355,6 +361,18 @@ void MainWindowImportTest::folderScanAnsweredYesAndNo() {
     m_window->ImportDirSpecifiedFile(path("tree/sub/deeper"));
     QVERIFY(m_boxes->seen().isEmpty());
     QCOMPARE(taskNames(), QStringList{"z.mp3"});
+}
+
+// The scan takes a file whose suffix the format list holds anywhere, and a
+// file without a suffix; the import then takes those the rule permits.
+void MainWindowImportTest::folderScanTakesSuffixesTheListHolds() {
+    QVERIFY(copyMedia(Media::Avi, path("held/a.avi")));
+    QVERIFY(copyMedia(Media::Mp4, path("held/clip.mp")));
+    QVERIFY(copyMedia(Media::Mp4, path("held/noext")));
+    QVERIFY(writeText(path("held/notes.txt"), "notes"));
+    m_window->ImportDirSpecifiedFile(path("held"));
+    QVERIFY(m_boxes->seen().isEmpty());
+    QCOMPARE(taskNames(), (QStringList{"a.avi", "clip.mp", "noext"}));
 }
 
 void MainWindowImportTest::folderWithoutMediaSaysSo() {
