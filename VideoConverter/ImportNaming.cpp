@@ -1,14 +1,15 @@
 #include "ImportNaming.h"
 
+#include <string>
+
+#include "sysutils_path.h"
+#include "sysutils_string.h"
+
 QString chapterDestName(const QString& fileBaseName, const QString& chapterName) {
-    QString stem = chapterName;
-    const int dot = stem.lastIndexOf(QLatin1Char('.'));
-    if (dot >= 0) {
-        stem.truncate(dot);
-    }
-    const int bracket = stem.indexOf(QLatin1Char('['));
+    std::string stem = TarvoBased::change_file_ext(chapterName.toUtf8().toStdString(), "");
+    const int bracket = TarvoBased::find_string(stem, 0, "[");
     if (bracket >= 0) {
-        stem.truncate(bracket);
+        stem = TarvoBased::left_string(stem, static_cast<unsigned>(bracket));
     }
-    return fileBaseName + QLatin1Char('_') + stem.trimmed();
+    return fileBaseName + QLatin1Char('_') + QString::fromStdString(stem);
 }

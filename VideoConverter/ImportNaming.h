@@ -5,6 +5,5 @@
 
 // The destination name of a chapter task of a media file: the file's base
 // name, "_", and the chapter's name without its extension and without what
-// follows its first "[" (a language or track tag), trimmed so that no output
-// name ends in a blank.
+// follows its first "[" (a language or track tag); blanks stay as they are.
 QString chapterDestName(const QString& fileBaseName, const QString& chapterName);

@@ -116,12 +116,19 @@ void ImportRulesTest::specialSuffixes() {
 void ImportRulesTest::chapterNames_data() {
     QTest::addColumn<QString>("chapter");
     QTest::addColumn<QString>("destination");
+    // Blanks stay where the cuts leave them.
     QTest::newRow("tag and extension") << "Intro [EN].mkv"
-                                       << "film_Intro";
+                                       << "film_Intro ";
     QTest::newRow("plain") << "Part two"
                            << "film_Part two";
+    QTest::newRow("blanks around") << " Part two "
+                                   << "film_ Part two ";
     QTest::newRow("extension only") << "Credits.mkv"
                                     << "film_Credits";
+    QTest::newRow("a dot in the name") << "Act 1.5 [FR]"
+                                       << "film_Act 1";
+    QTest::newRow("tag first") << "[EN] Intro"
+                               << "film_";
     QTest::newRow("empty") << ""
                            << "film_";
 }

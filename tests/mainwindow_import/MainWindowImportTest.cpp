@@ -533,7 +533,8 @@ void MainWindowImportTest::mkvChaptersBecomeUncheckedTasksBelowTheirFile() {
         int trimStart;
         int trimEnd;
     } chapters[] = {
-        {"Intro [EN]", "film_Intro", "00:00:20", 0, 20000},
+        // Cut before its tag, the name keeps the blank before it.
+        {"Intro [EN]", "film_Intro ", "00:00:20", 0, 20000},
         {"Middle", "film_Middle", "00:00:25", 20000, 45000},
         {"End", "film_End", "00:00:19", 45500, 65000},
     };
