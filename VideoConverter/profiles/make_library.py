@@ -7,11 +7,6 @@ Outputs, beside this script:
   icons/<key>.svg        one drawing per category (the user's Custom and Recent
                          ones too), per profile and the star mark; the build
                          renders them to ICON/<key>.png
-  common_components/ProfileManager/profileLibraryTexts.h
-                         the library's texts (category names, profile names and
-                         descriptions) with their Chinese renderings from
-                         CHINESE below, which the translation catalogs take and
-                         the chooser shows them by
 
 Edit the tables and run the script again; the outputs are committed. Codec
 names are the engine's codec names (engine/common/CodecNames.h); every one
@@ -393,160 +388,6 @@ category(112, "Editing Software", "clapper", "EDIT", [
 FULL_DISC_COPY = remux(10001701, "Full Disc Copy", "The whole disc, copied as it is", "",
                        stream_kind=3, lossless=3, label="DISC")
 
-# ---- Chinese renderings ---------------------------------------------------------
-
-# Every text the library shows: category names (the user's Custom and Recent
-# ones too), profile names and descriptions. Names of products and services
-# read the same in Chinese.
-CHINESE = {
-    "Custom": "自定义",
-    "Recent": "最近使用",
-    "Common Video": "常用视频",
-    "Common Audio": "常用音频",
-    "Apple Devices": "苹果设备",
-    "Android Phones": "安卓手机",
-    "Tablets": "平板电脑",
-    "TV": "电视",
-    "Game Consoles": "游戏机",
-    "Web Sharing": "网络分享",
-    "3D Video": "3D 视频",
-    "Lossless Copy": "无损复制",
-    "Multi-track": "多轨道",
-    "Editing Software": "编辑软件",
-    "MP4 H.264 Video": "MP4 H.264 视频",
-    "MPEG-4 video with H.264 and AAC, plays almost everywhere":
-        "采用 H.264 和 AAC 的 MPEG-4 视频，几乎处处都能播放",
-    "MP4 HEVC Video": "MP4 HEVC 视频",
-    "MPEG-4 video with H.265/HEVC: the same picture in half the size":
-        "采用 H.265/HEVC 的 MPEG-4 视频：同样的画面，一半的大小",
-    "MKV Video": "MKV 视频",
-    "Matroska video with H.264, many audio formats": "采用 H.264 的 Matroska 视频，支持多种音频格式",
-    "AVI Video": "AVI 视频",
-    "AVI with MPEG-4 Part 2 video and MP3 audio": "MPEG-4 Part 2 视频和 MP3 音频的 AVI 文件",
-    "MOV QuickTime Video": "MOV QuickTime 视频",
-    "QuickTime movie with H.264 and AAC": "采用 H.264 和 AAC 的 QuickTime 影片",
-    "WMV Video": "WMV 视频",
-    "Windows Media video (WMV 8) with WMA audio": "Windows Media 视频 (WMV 8)，WMA 音频",
-    "MPEG-2 Video": "MPEG-2 视频",
-    "MPEG-2 program stream, as used by DVD players": "MPEG-2 节目流，DVD 播放机所用的格式",
-    "WebM VP9 Video": "WebM VP9 视频",
-    "WebM with VP9 video and Opus audio, for the web": "VP9 视频和 Opus 音频的 WebM 文件，适用于网页",
-    "FLV Video": "FLV 视频",
-    "Flash video with H.264 or Sorenson Spark": "采用 H.264 或 Sorenson Spark 的 Flash 视频",
-    "3GP Video": "3GP 视频",
-    "3GPP video for older mobile phones": "适用于旧款手机的 3GPP 视频",
-    "WebM VP8 Video": "WebM VP8 视频",
-    "WebM with VP8 video and Vorbis audio": "VP8 视频和 Vorbis 音频的 WebM 文件",
-    "MP3 Audio": "MP3 音频",
-    "MPEG Layer-3 audio, for every player": "MPEG Layer-3 音频，所有播放器都能播放",
-    "AAC Audio (M4A)": "AAC 音频 (M4A)",
-    "AAC in an MPEG-4 audio file": "MPEG-4 音频文件中的 AAC",
-    "FLAC Lossless Audio": "FLAC 无损音频",
-    "Free Lossless Audio Codec": "自由无损音频编码",
-    "WAV Audio": "WAV 音频",
-    "Uncompressed 16-bit PCM in a WAV file": "WAV 文件中未压缩的 16 位 PCM",
-    "OGG Vorbis Audio": "OGG Vorbis 音频",
-    "Ogg Vorbis audio": "Ogg Vorbis 音频",
-    "AC3 Dolby Digital Audio": "AC3 杜比数字音频",
-    "AC-3 audio, stereo or 5.1": "AC-3 音频，立体声或 5.1 声道",
-    "WMA Audio": "WMA 音频",
-    "Windows Media Audio 2": "Windows Media 音频 2",
-    "iPod": "iPod",
-    "iPod classic and nano video, 640x480": "iPod classic 和 nano 视频，640x480",
-    "iPhone": "iPhone",
-    "iPhone, H.264 up to 1080p": "iPhone，H.264，最高 1080p",
-    "iPad": "iPad",
-    "iPad, H.264 up to 1080p": "iPad，H.264，最高 1080p",
-    "Apple TV": "Apple TV",
-    "Apple TV, H.264 up to 1080p with AAC or AC-3 5.1":
-        "Apple TV，H.264 最高 1080p，AAC 或 AC-3 5.1 声道",
-    "Apple TV 4K (HEVC)": "Apple TV 4K (HEVC)",
-    "Apple TV 4K, HEVC up to 2160p": "Apple TV 4K，HEVC，最高 2160p",
-    "Samsung Galaxy Phone": "三星 Galaxy 手机",
-    "Samsung Galaxy S and A series, up to 1080p": "三星 Galaxy S 和 A 系列，最高 1080p",
-    "Google Pixel": "Google Pixel",
-    "Google Pixel phones, up to 1080p": "Google Pixel 手机，最高 1080p",
-    "Android Phone (HD)": "安卓手机 (高清)",
-    "Any Android phone, 720p": "任意安卓手机，720p",
-    "Android Phone (Small)": "安卓手机 (小屏)",
-    "Older or small Android phones, 480p": "旧款或小屏安卓手机，480p",
-    "Samsung Galaxy Tab": "三星 Galaxy Tab 平板",
-    "Samsung Galaxy Tab, up to 1080p": "三星 Galaxy Tab 平板，最高 1080p",
-    "Amazon Fire Tablet": "亚马逊 Fire 平板",
-    "Amazon Fire HD tablets, up to 1080p": "亚马逊 Fire HD 平板，最高 1080p",
-    "Android Tablet": "安卓平板",
-    "Any Android tablet, 720p": "任意安卓平板，720p",
-    "Smart TV (1080p)": "智能电视 (1080p)",
-    "Full HD smart TVs, H.264 with AAC or AC-3": "全高清智能电视，H.264 搭配 AAC 或 AC-3",
-    "4K Ultra HD TV": "4K 超高清电视",
-    "4K TVs, HEVC up to 2160p": "4K 电视，HEVC，最高 2160p",
-    "Samsung TV": "三星电视",
-    "Samsung smart TVs, MKV with H.264": "三星智能电视，采用 H.264 的 MKV",
-    "LG TV": "LG 电视",
-    "LG smart TVs, MP4 with H.264": "LG 智能电视，采用 H.264 的 MP4",
-    "Sony Bravia TV": "索尼 Bravia 电视",
-    "Sony Bravia TVs, MP4 with H.264": "索尼 Bravia 电视，采用 H.264 的 MP4",
-    "PS3": "PS3",
-    "PlayStation 3, H.264 up to 1080p (4 GB per file)":
-        "PlayStation 3，H.264 最高 1080p（每个文件最大 4 GB）",
-    "PSP": "PSP",
-    "PlayStation Portable, 480x272 (4 GB per file)":
-        "PlayStation Portable，480x272（每个文件最大 4 GB）",
-    "PS4": "PS4",
-    "PlayStation 4, H.264 up to 1080p": "PlayStation 4，H.264，最高 1080p",
-    "Xbox 360": "Xbox 360",
-    "Xbox 360, H.264 up to 1080p (4 GB per file)": "Xbox 360，H.264 最高 1080p（每个文件最大 4 GB）",
-    "PS Vita": "PS Vita",
-    "PlayStation Vita, 960x544 (4 GB per file)": "PlayStation Vita，960x544（每个文件最大 4 GB）",
-    "Xbox One": "Xbox One",
-    "Xbox One and Series, H.264 up to 1080p": "Xbox One 和 Series，H.264，最高 1080p",
-    "Nintendo Switch": "任天堂 Switch",
-    "Nintendo Switch, H.264 720p": "任天堂 Switch，H.264 720p",
-    "YouTube 1080p": "YouTube 1080p",
-    "Upload to YouTube, Full HD": "上传到 YouTube，全高清",
-    "YouTube 720p": "YouTube 720p",
-    "Upload to YouTube, HD": "上传到 YouTube，高清",
-    "Vimeo": "Vimeo",
-    "Upload to Vimeo, up to 1080p": "上传到 Vimeo，最高 1080p",
-    "Facebook": "Facebook",
-    "Upload to Facebook, 720p": "上传到 Facebook，720p",
-    "Twitter": "Twitter",
-    "Post on Twitter, 720p, at most 140 s": "发布到 Twitter，720p，最长 140 秒",
-    "3D MP4 Red/Blue Anaglyph": "3D MP4 红蓝立体",
-    "Watch with red/blue glasses": "佩戴红蓝眼镜观看",
-    "3D MP4 Red/Green Anaglyph": "3D MP4 红绿立体",
-    "Watch with red/green glasses": "佩戴红绿眼镜观看",
-    "3D MP4 Side-by-Side": "3D MP4 左右并排",
-    "For 3D TVs and VR viewers": "适用于 3D 电视和 VR 眼镜",
-    "3D MKV Top-and-Bottom": "3D MKV 上下排列",
-    "For 3D TVs and projectors": "适用于 3D 电视和投影仪",
-    "3D AVI Red/Blue Anaglyph": "3D AVI 红蓝立体",
-    "Anaglyph 3D in an AVI file": "AVI 文件中的立体 3D",
-    "Copy Streams (Same Format)": "复制流 (相同格式)",
-    "All video and audio streams in the source's format, no re-encoding": "所有视频和音频流，保持源文件的格式，不重新编码",
-    "MKV Lossless Copy": "MKV 无损复制",
-    "All video, audio and subtitle streams into Matroska": "所有视频、音频和字幕流存入 Matroska",
-    "MP4 Lossless Copy": "MP4 无损复制",
-    "All video and audio streams into MPEG-4, no re-encoding": "所有视频和音频流存入 MPEG-4，不重新编码",
-    "MOV Lossless Copy": "MOV 无损复制",
-    "All video and audio streams into QuickTime": "所有视频和音频流存入 QuickTime",
-    "MKV Multi-track (H.264)": "MKV 多轨道 (H.264)",
-    "Several audio and subtitle tracks in Matroska": "Matroska 中的多条音轨和字幕轨",
-    "MP4 Multi-track (H.264)": "MP4 多轨道 (H.264)",
-    "Several audio tracks in MPEG-4": "MPEG-4 中的多条音轨",
-    "MKV Multi-track (HEVC)": "MKV 多轨道 (HEVC)",
-    "Several audio and subtitle tracks, HEVC video": "多条音轨和字幕轨，HEVC 视频",
-    "Final Cut Pro": "Final Cut Pro",
-    "Apple ProRes 422 in QuickTime, for editing": "QuickTime 中的 Apple ProRes 422，用于编辑",
-    "iMovie": "iMovie",
-    "H.264 QuickTime movie for iMovie": "适用于 iMovie 的 H.264 QuickTime 影片",
-    "Adobe Premiere": "Adobe Premiere",
-    "H.264 MP4 for Premiere Pro and Premiere Elements":
-        "适用于 Premiere Pro 和 Premiere Elements 的 H.264 MP4",
-    "Windows Movie Maker": "Windows Movie Maker",
-    "WMV for Windows Movie Maker": "适用于 Windows Movie Maker 的 WMV",
-}
-
 # ---- Writers ------------------------------------------------------------------
 
 
@@ -603,51 +444,6 @@ def library_xml():
             lines.append("        <ProfileLnk %s />" % attrs(pairs))
         lines.append("    </Category>")
     lines.append("</ProfileLib>")
-    return "\n".join(lines) + "\n"
-
-
-def library_texts():
-    """The library's texts in the order it shows them, each once."""
-    texts = ["Custom", "Recent"]
-    for _cid, name, _icon, _label, profiles in CATEGORIES:
-        texts.append(name)
-        for p in profiles:
-            texts += [p.name, p.comment]
-    unique = []
-    for text in texts:
-        if text not in unique:
-            unique.append(text)
-    return unique
-
-
-def c_string(text):
-    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
-
-
-def texts_header():
-    lines = [
-        "// Written by VideoConverter/profiles/make_library.py from its tables: the",
-        "// texts of the installed profile library (category names, profile names and",
-        "// descriptions) with their Chinese renderings. The translation catalogs take",
-        "// them (context \"ProfileLib\"); profileDisplayText shows a library text by",
-        "// them. Edit the script, not this file.",
-        "#pragma once",
-        "",
-        "#include <QtGlobal>",
-        "",
-        "struct ProfileLibraryText {",
-        "    const char* source;",
-        "    const char* chinese;",
-        "};",
-        "",
-        "inline constexpr ProfileLibraryText kProfileLibraryTexts[] = {",
-    ]
-    for text in library_texts():
-        if text not in CHINESE:
-            raise SystemExit("no Chinese rendering of %r" % text)
-        lines.append("    QT_TRANSLATE_NOOP3(\"ProfileLib\", %s, %s)," % (c_string(text),
-                                                                     c_string(CHINESE[text])))
-    lines.append("};")
     return "\n".join(lines) + "\n"
 
 
@@ -774,8 +570,6 @@ def main():
     for cid, shape in USER_CATEGORIES:
         write(os.path.join(HERE, "icons", "%d.svg" % cid), category_icon_svg(shape))
     write(os.path.join(HERE, "icons", "star.svg"), STAR)
-    write(os.path.join(HERE, "..", "..", "common_components", "ProfileManager",
-                       "profileLibraryTexts.h"), texts_header())
 
 
 if __name__ == "__main__":

@@ -346,7 +346,7 @@ void frmProfileManager::showLinkInfo(QTextEdit* edit, LnkData* link) {
     }
     QVariant icon;
     m_pNodeManager->getProfileConfig()->ondataFromLnkNode(icon, link->ID, link);
-    showInfo(edit, icon, profileDisplayText(link->Comment));
+    showInfo(edit, icon, link->Comment);
 }
 
 void frmProfileManager::showCategoryInfo(QTextEdit* edit, CatData* category) {
@@ -355,7 +355,7 @@ void frmProfileManager::showCategoryInfo(QTextEdit* edit, CatData* category) {
     }
     QVariant icon;
     m_pNodeManager->getProfileConfig()->ondataFromCatNode(icon, category->ID, category);
-    showInfo(edit, icon, profileDisplayText(category->Name));
+    showInfo(edit, icon, category->Name);
 }
 
 // ---- Search tab ----------------------------------------------------------------------------
@@ -408,25 +408,6 @@ void frmProfileManager::MgrDataChange(TUpdateFlag flags) {
 
 // ---- Texts ---------------------------------------------------------------------------------
 
-void frmProfileManager::relabel(QStandardItemModel* model) {
-    // Every row names its record: the rows keep their checks and expansion.
-    QList<QStandardItem*> pending;
-    for (int row = 0; row < model->rowCount(); ++row) {
-        pending.append(model->item(row));
-    }
-    while (!pending.isEmpty()) {
-        QStandardItem* item = pending.takeFirst();
-        if (const auto category = item->data(CategoryDataRole).value<quintptr>()) {
-            item->setText(profileDisplayText(reinterpret_cast<CatData*>(category)->Name));
-        } else if (const auto link = item->data(LinkDataRole).value<quintptr>()) {
-            item->setText(profileDisplayText(reinterpret_cast<LnkData*>(link)->Name));
-        }
-        for (int row = 0; row < item->rowCount(); ++row) {
-            pending.append(item->child(row));
-        }
-    }
-}
-
 void frmProfileManager::retranslate() {
     MyWidget::setWindowTitle(tr("Profile Manager", "配置文件管理器"));
     m_pOkButton->setText(tr("OK", "确定"));
@@ -444,8 +425,6 @@ void frmProfileManager::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange) {
         ui->retranslateUi(contentWidget());
         retranslate();
-        relabel(&m_treeModel);
-        relabel(&m_searchModel);
     }
     MyWidget::changeEvent(event);
 }

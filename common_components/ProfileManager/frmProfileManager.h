@@ -98,8 +98,6 @@ private:
     // must hold a row), under one update of the node manager.
     void checkAll(bool tree, bool checked);
     void retranslate();
-    // Names the rows of a check model in the interface language.
-    static void relabel(QStandardItemModel* model);
     void showSearchResults(bool hasHits);
     void showLinkInfo(QTextEdit* edit, LnkData* link);
     void showCategoryInfo(QTextEdit* edit, CatData* category);

@@ -19,7 +19,7 @@ ProfilePopFrame::~ProfilePopFrame() = default;
 void ProfilePopFrame::setCurrentProfile(QIcon icon, QString name) {
     m_profileName = name;
     ui->btnPopup->setIcon(icon);
-    ui->btnPopup->setText(profileDisplayText(name));
+    ui->btnPopup->setText(name);
 }
 
 QString ProfilePopFrame::text() const {
@@ -49,7 +49,7 @@ void ProfilePopFrame::changeEvent(QEvent* event) {
         ui->retranslateUi(this);
         ui->btnPopup->setToolTip(
             tr("Select a profile for your tasks", "为您的任务选择一个配置文件"));
-        ui->btnPopup->setText(profileDisplayText(m_profileName));
+        ui->btnPopup->setText(m_profileName);
     }
     QFrame::changeEvent(event);
 }

@@ -1,10 +1,6 @@
 #include "profile_data.h"
 
-#include <QCoreApplication>
-#include <QHash>
-
 #include "AVBased/profile.h"
-#include "profileLibraryTexts.h"
 #include "profile_errors.h"
 
 namespace {
@@ -44,19 +40,4 @@ int profileID(AVBased::IProfile* profile) {
         const int id = info->GetID();
         return isRecentID(id) ? info->GetBaseID() : id;
     });
-}
-
-QString profileDisplayText(const QString& text) {
-    // Asked for every row a list paints: the table is indexed once.
-    static const QHash<QString, const ProfileLibraryText*> byText = [] {
-        QHash<QString, const ProfileLibraryText*> index;
-        for (const ProfileLibraryText& entry : kProfileLibraryTexts) {
-            index.insert(QString::fromUtf8(entry.source), &entry);
-        }
-        return index;
-    }();
-    const ProfileLibraryText* entry = byText.value(text, nullptr);
-    return entry != nullptr
-               ? QCoreApplication::translate("ProfileLib", entry->source, entry->chinese)
-               : text;
 }

@@ -83,9 +83,3 @@ bool isRecentProfile(AVBased::IProfile* profile);
 // The ID a profile is listed under: a recent profile's BaseID, otherwise its
 // own ID. Throws like isCustomProfile.
 int profileID(AVBased::IProfile* profile);
-
-// How the chooser shows a text of the library (a category's name, a link's
-// name or description): in the interface language when the installed
-// library has it (profileLibraryTexts.h), otherwise as it stands (the
-// user's own names).
-QString profileDisplayText(const QString& text);

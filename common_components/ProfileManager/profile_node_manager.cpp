@@ -59,12 +59,8 @@ void ProfileNodeManager::recomputeSearch() {
             continue;
         }
         bool hit = true;
-        // The words are looked for in the name as the library has it and as
-        // the chooser shows it.
-        const QString shown = profileDisplayText(link.Name);
         for (const QString& word : m_searchWords) {
-            if (!link.Name.contains(word, Qt::CaseInsensitive) &&
-                !shown.contains(word, Qt::CaseInsensitive)) {
+            if (!link.Name.contains(word, Qt::CaseInsensitive)) {
                 hit = false;
                 break;
             }
@@ -235,7 +231,7 @@ void ProfileNodeManager::fillTreeModel(QStandardItemModel* model) {
             if (category.flags & pfRecent) {
                 continue;
             }
-            auto* item = new QStandardItem(profileDisplayText(category.Name));
+            auto* item = new QStandardItem(category.Name);
             item->setCheckable(true);
             item->setData(QVariant::fromValue(reinterpret_cast<quintptr>(&category)),
                           CategoryDataRole);
@@ -246,7 +242,7 @@ void ProfileNodeManager::fillTreeModel(QStandardItemModel* model) {
                 if (link.category != &category) {
                     continue;
                 }
-                auto* child = new QStandardItem(profileDisplayText(link.Name));
+                auto* child = new QStandardItem(link.Name);
                 child->setCheckable(true);
                 child->setData(QVariant::fromValue(reinterpret_cast<quintptr>(&link)),
                                LinkDataRole);
@@ -269,7 +265,7 @@ void ProfileNodeManager::fillSearchModel(QStandardItemModel* model) {
         }
         model->clear();
         for (LnkData* link : m_hits) {
-            auto* item = new QStandardItem(profileDisplayText(link->Name));
+            auto* item = new QStandardItem(link->Name);
             item->setCheckable(true);
             item->setData(QVariant::fromValue(reinterpret_cast<quintptr>(link)), LinkDataRole);
             item->setCheckState((link->flags & pfSkip) ? Qt::Unchecked : Qt::Checked);

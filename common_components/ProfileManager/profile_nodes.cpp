@@ -18,7 +18,7 @@ void ProfileCatNode::data(const QModelIndex& index, QVariant& out, int role) {
     }
     switch (role) {
         case ProfileNameRole:
-            out = profileDisplayText(category->Name);
+            out = category->Name;
             break;
         case ProfileIconRole:
             emit dataFromNode(out, QVariant(category->ID), category);
@@ -50,10 +50,10 @@ void ProfileLnkNode::data(const QModelIndex& index, QVariant& out, int role) {
     }
     switch (role) {
         case ProfileNameRole:
-            out = profileDisplayText(link->Name);
+            out = link->Name;
             break;
         case ProfileCommentRole:
-            out = profileDisplayText(link->Comment);
+            out = link->Comment;
             break;
         case ProfileIconRole:
             emit dataFromNode(out, QVariant(link->ID), link);

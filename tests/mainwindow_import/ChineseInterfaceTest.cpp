@@ -4,7 +4,9 @@
 // the options on every page, the split and properties windows and the
 // About window are opened as a user opens them, and every text they show
 // is read. A text in English words (no Chinese character) is untranslated,
-// unless it is a name that is the same in Chinese ("MP4", "iPhone").
+// unless it is a name that is the same in Chinese ("MP4", "iPhone") or a
+// text of the profile library, which every language shows as the library's
+// files write it.
 #include <algorithm>
 
 #include <QAbstractButton>
@@ -20,8 +22,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -31,6 +35,7 @@
 #include <QTextEdit>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeView>
 #include <QtTest>
 #include <functional>
 #include <memory>
@@ -51,6 +56,7 @@
 #include "messageutils.h"
 #include "mymainwindow.h"
 #include "profileListFrame.h"
+#include "profileListView.h"
 #include "profilePopFrame.h"
 #include "profile_data.h"
 #include "profile_node_manager.h"
@@ -133,6 +139,12 @@ const char* const kSameInEveryLanguage[] = {"original",
 // Words that are names the same in every language.
 const char* const kNameWords[] = {"iPhone", "iPad", "iPod", "iMovie", "WebM", "QuickTime"};
 
+// The profile library's category names, profile names and descriptions.
+QSet<QString>& libraryTexts() {
+    static QSet<QString> texts;
+    return texts;
+}
+
 bool hasChinese(const QString& text) {
     static const QRegularExpression han(QStringLiteral("\\p{Han}"));
     return han.match(text).hasMatch();
@@ -156,6 +168,10 @@ bool untranslated(QString text) {
         if (text == QLatin1String(same)) {
             return false;
         }
+    }
+    // (An information pane shows the record's icon before its text.)
+    if (libraryTexts().contains(QString(text).remove(QChar::ObjectReplacementCharacter).trimmed())) {
+        return false;
     }
     // The product's name and legal notice are the configuration's.
     if (text == productTitle() ||
@@ -373,6 +389,15 @@ void ChineseInterfaceTest::initTestCase() {
     m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ProfileNodeManager* library = m_window->findChild<ProfileListFrame*>()->nodeManager();
+    QVERIFY(library != nullptr);
+    for (const CatData& category : library->categories()) {
+        libraryTexts().insert(category.Name.trimmed());
+    }
+    for (const LnkData& link : library->links()) {
+        libraryTexts() << link.Name.trimmed() << link.Comment.trimmed();
+    }
+    libraryTexts().remove(QString());
 }
 
 void ChineseInterfaceTest::cleanupTestCase() {
@@ -468,17 +493,40 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
     QTest::mouseClick(pop->button(), Qt::LeftButton);
     auto* chooser = qobject_cast<ProfileListFrame*>(pop->popupWidget());
     QTRY_VERIFY(chooser != nullptr && chooser->isVisible());
+    // The current profile's category hovered lists its profiles.
+    ProfileNodeManager* library = chooser->nodeManager();
+    const LnkData* current = library->findLnkData(m_window->currentProfile());
+    QVERIFY(current != nullptr);
+    auto* categories = chooser->findChild<ProfileListView*>(QStringLiteral("catlistview"));
+    const int row = library->categoryNode()->rows().indexOf(current->category);
+    QVERIFY(row >= 0);
+    const QPoint hovered = categories->visualRect(categories->model()->index(row, 0)).center();
+    QMouseEvent move(QEvent::MouseMove, hovered, categories->viewport()->mapToGlobal(hovered),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(categories->viewport(), &move);
+    auto* profiles = chooser->findChild<ProfileListView*>(QStringLiteral("lnklistview"));
+    QTRY_VERIFY(profiles->model()->rowCount() > 0);
     check(chooser->window(), QStringLiteral("profile chooser"));
-    // Every category, name and description the chooser can list, also
-    // those of the categories not opened here.
-    QStringList library;
-    for (const CatData& category : chooser->nodeManager()->categories()) {
-        library.append(profileDisplayText(category.Name));
+    // The library's names and descriptions as its files write them.
+    for (int row = 0; row < categories->model()->rowCount(); ++row) {
+        const QModelIndex index = categories->model()->index(row, 0);
+        QCOMPARE(index.data(ProfileNameRole).toString(),
+                 library->categoryNode()->itemAt(index)->Name);
     }
-    for (const LnkData& link : chooser->nodeManager()->links()) {
-        library << profileDisplayText(link.Name) << profileDisplayText(link.Comment);
+    for (int row = 0; row < profiles->model()->rowCount(); ++row) {
+        const QModelIndex index = profiles->model()->index(row, 0);
+        const LnkData* link = library->linkNode()->itemAt(index);
+        QCOMPARE(index.data(ProfileNameRole).toString(), link->Name);
+        QCOMPARE(index.data(ProfileCommentRole).toString(), link->Comment);
     }
-    checkTexts(library, QStringLiteral("profile library"));
+    QCOMPARE(pop->text(), current->Name);
+    // The search looks for the words in those names.
+    auto* search = chooser->findChild<QLineEdit*>(QStringLiteral("edtSearch"));
+    QTest::keyClicks(search, current->Name.section(QLatin1Char(' '), 0, 0));
+    QVERIFY(library->searchHitCount() > 0);
+    search->setText(QStringLiteral("视频"));
+    QCOMPARE(library->searchHitCount(), 0);
+    search->clear();
     chooser->popupReset();
 
     // Profile Settings and the Profile Manager, the editor on every page,
@@ -492,6 +540,19 @@ void ChineseInterfaceTest::everyShownTextIsChinese() {
     checkOpened(
         manager, [this] { menu(2)->actions().at(2)->trigger(); }, QStringLiteral("profile manager"),
         [manager] { manager->close(); });
+    // Its tree names each category and profile as the library's files do.
+    QAbstractItemModel* tree = manager->findChild<QTreeView*>(QStringLiteral("tvTree"))->model();
+    QVERIFY(tree->rowCount() > 0);
+    for (int row = 0; row < tree->rowCount(); ++row) {
+        const QModelIndex category = tree->index(row, 0);
+        QCOMPARE(category.data().toString(),
+                 reinterpret_cast<CatData*>(category.data(CategoryDataRole).value<quintptr>())->Name);
+        for (int child = 0; child < tree->rowCount(category); ++child) {
+            const QModelIndex link = tree->index(child, 0, category);
+            QCOMPARE(link.data().toString(),
+                     reinterpret_cast<LnkData*>(link.data(LinkDataRole).value<quintptr>())->Name);
+        }
+    }
     auto* editor = m_window->findChild<VideoEditorDialog*>();
     checkOpened(
         editor, [this] { QTest::mouseClick(button("editButton"), Qt::LeftButton); },
