@@ -1,7 +1,5 @@
 #include "profileListFrame.h"
 
-#include <algorithm>
-
 #include <QDebug>
 #include <QEvent>
 #include <QGridLayout>
@@ -160,12 +158,6 @@ void ProfileListFrame::MgrDataChange(TUpdateFlag flags) {
     }
     m_manager->fillLnkNode(m_oneLevel);
     resetViews();
-    // A search that ended left no category chosen, which would list
-    // nothing: the list shows a category again.
-    if ((flags & ufSearchChanged) && !(flags & ufSearch) &&
-        m_manager->currentCategory() == nullptr) {
-        showCurrentCategory();
-    }
 }
 
 void ProfileListFrame::_catSelectActiveIndex(QModelIndex index) {
@@ -248,41 +240,8 @@ void ProfileListFrame::popupAt(QWidget* anchor) {
     if (!m_popup->isAnchorPressed()) {
         setBeInPop(true);
         qWarning() << "popupAt:setBeInPop(true)";
-        showCurrentCategory();
     }
     m_popup->popUp(anchor, true);
-}
-
-void ProfileListFrame::showCurrentCategory() {
-    // The two-level list opens on the category of the current profile (the
-    // highlighted one) with its profiles listed, not on whatever category
-    // the view last held, which may list nothing; the hits of a search
-    // stay as they are.
-    if (m_manager == nullptr || m_oneLevel || !m_manager->searchText().isEmpty()) {
-        return;
-    }
-    const QList<CatData*>& rows = m_catNode->rows();
-    if (rows.isEmpty()) {
-        return;
-    }
-    // Without a current profile among the rows, the first category that
-    // lists any profile (the user's own ones come first and may be empty).
-    int chosen = -1;
-    for (int row = 0; row < rows.size() && chosen < 0; ++row) {
-        if (rows[row]->state & psCurrent) {
-            chosen = row;
-        }
-    }
-    for (int row = 0; row < rows.size() && chosen < 0; ++row) {
-        m_manager->setCurrentCategory(rows[row]);
-        m_manager->fillLnkNode(m_oneLevel);
-        if (m_lnkNode->count() > 0) {
-            chosen = row;
-        }
-    }
-    chosen = std::max(chosen, 0);
-    ui->catlistview->setCurrentIndex(ui->catlistview->model()->index(chosen, 0));
-    _catSelectActiveIndex(ui->catlistview->currentIndex());
 }
 
 void ProfileListFrame::popupReset() {

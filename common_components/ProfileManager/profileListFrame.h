@@ -111,8 +111,6 @@ private slots:
 
 private:
     void showPopupTools(bool on);
-    // Chooses the current profile's category when nothing else is listed.
-    void showCurrentCategory();
     void resetViews();
 
     std::unique_ptr<Ui::ProfileListFrame> ui;

@@ -62,7 +62,6 @@ public:
 
     // ---- Rows ----
     void setCurrentCategory(CatData* category) { m_currentCategory = category; }
-    CatData* currentCategory() const { return m_currentCategory; }
     void fillLnkNode(bool allCategories);
 
     // ---- Current profile (boundaries: failures are recorded) ----

@@ -229,15 +229,15 @@ private slots:
         search->setText("%1");
         QCOMPARE(chooser.info()->text(), QString("No matched result.Try Require."));
 
-        // Clearing the search shows a category again with its profiles,
-        // highlighted in the category list, never an empty list.
+        // Clearing the search lists the categories again and no profile
+        // until a category is chosen.
         search->clear();
         QVERIFY(chooser.info()->text().isEmpty());
         QVERIFY(chooser.categoryNames().contains("Common Video"));
-        const QModelIndex shown = chooser.categories->currentIndex();
-        QVERIFY(shown.isValid());
-        QVERIFY(chooser.categories->selectionModel()->isSelected(shown));
-        QVERIFY(chooser.profiles->model()->rowCount() > 0);
+        QVERIFY(!chooser.categories->currentIndex().isValid());
+        QCOMPARE(chooser.profiles->model()->rowCount(), 0);
+        chooser.categories->setCurrentIndex(chooser.categoryIndex("Common Video"));
+        QCOMPARE(chooser.profileNames(), chooser.namesIn(101));
     }
 
     void clickChoosesOnlyInPopupMode() {
@@ -287,7 +287,7 @@ private slots:
         QVERIFY(chooser.frame->findChild<LineEditEx*>("edtSearch")->isHidden());
     }
 
-    void popupListsTheCurrentProfilesCategory() {
+    void popupListsNoProfilesUntilACategoryIsChosen() {
         Chooser chooser;
         QVERIFY(chooser.bind());
         chooser.window.show();
@@ -304,26 +304,34 @@ private slots:
         auto* anchor = new QPushButton("Profile", &chooser.window);
         anchor->show();
 
-        // The list opens on the current profile's category rather than on
-        // the first one, which lists nothing.
+        // The first pop-up lists the categories, the current one marked,
+        // and no profile (the user's own category, first, is empty): the
+        // list does not move to the current profile's category.
         chooser.frame->popupAt(anchor);
-        QCOMPARE(chooser.categories->currentIndex(), chooser.categoryIndex("Common Audio"));
+        QVERIFY(QTest::qWaitForWindowExposed(chooser.frame->popupControl()));
+        QVERIFY(chooser.categories->currentIndex() != chooser.categoryIndex("Common Audio"));
+        QCOMPARE(chooser.profiles->model()->rowCount(), 0);
+        QCOMPARE(chooser.categoryIndex("Common Audio").data(ProfileCurrentRole), QVariant(true));
+        hoverAt(chooser.categories->viewport(),
+                chooser.centreOf(chooser.categories, chooser.categoryIndex("Common Audio").row()));
         QCOMPARE(chooser.profileNames(), chooser.namesIn(102));
         chooser.frame->popupReset();
 
-        // Every opening starts there, wherever the user went before.
+        // The next pop-up lists the category the user went to last.
         chooser.categories->setCurrentIndex(chooser.categoryIndex("Apple Devices"));
         QCOMPARE(chooser.profileNames(), chooser.namesIn(103));
-        chooser.frame->popupReset();
         chooser.frame->popupAt(anchor);
-        QCOMPARE(chooser.profileNames(), chooser.namesIn(102));
+        QCOMPARE(chooser.profileNames(), chooser.namesIn(103));
         chooser.frame->popupReset();
 
-        // So do the hits of a search.
+        // So do the hits of a search; a search cleared lists none.
         chooser.frame->setSearchText("mp4");
         const QStringList hits = chooser.profileNames();
+        QVERIFY(!hits.isEmpty());
         chooser.frame->popupAt(anchor);
         QCOMPARE(chooser.profileNames(), hits);
+        chooser.frame->setSearchText(QString());
+        QCOMPARE(chooser.profiles->model()->rowCount(), 0);
         chooser.frame->popupReset();
     }
 
