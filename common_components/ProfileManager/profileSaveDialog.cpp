@@ -39,16 +39,12 @@ QString frmProfileSaveDialog::comment() const {
 }
 
 void frmProfileSaveDialog::on_btnBox_accepted() {
-    const QString typed = ui->lineEdit->text();
-    QString refusal;
-    if (typed == m_offeredName) {
-        refusal = tr("Please rename the profile.", "请重命名配置文件。");
-    } else if (typed.trimmed().isEmpty()) {
-        // A nameless profile could not be told apart in the chooser.
-        refusal = tr("Please name the profile.", "请为配置文件命名。");
-    }
-    if (!refusal.isEmpty()) {
-        QMessageBox::warning(this, tr("Sorry", "抱歉"), refusal, QMessageBox::Ok);
+    // Only the offered name is refused, so that a copy never carries the
+    // name of the profile it copies.
+    if (ui->lineEdit->text() == m_offeredName) {
+        QMessageBox::warning(this, tr("Sorry", "抱歉"),
+                             tr("Please rename the profile.", "请重命名配置文件。"),
+                             QMessageBox::Ok);
         return;
     }
     accept();

@@ -375,6 +375,30 @@ private slots:
         QVERIFY(manager.linkNode()->rows().contains(again));
     }
 
+    // Any name but the offered one is taken: the offered one in other
+    // letter case, then (offered that one) an empty name.
+    void saveAsTakesEveryNameButTheOffered() {
+        SettingsBench bench;
+        QVERIFY(bench.open(kMp4));
+        const int before = customLinkCount(bench);
+        for (const QString& name : {QStringLiteral("mp4 h.264 video"), QString()}) {
+            bench.answers.push(saveAs(name));
+            bench.child<QPushButton>("btnSaveAs")->click();
+            QTRY_COMPARE(bench.answers.pending(), 0);
+        }
+        QVERIFY(bench.answers.texts.isEmpty());
+        QVERIFY(bench.answers.unexpected.isEmpty());
+        QCOMPARE(customLinkCount(bench), before + 2);
+        QStringList names;
+        for (const LnkData& link : bench.library.manager().links()) {
+            if (isCustomID(link.ID)) {
+                names << link.Name;
+            }
+        }
+        QCOMPARE(names.mid(names.size() - 2), QStringList({"mp4 h.264 video", QString()}));
+        QCOMPARE(bench.child<ProfilePopFrame>("framePop")->text(), QString());
+    }
+
     void resetBringsBackTheInstalledValues() {
         SettingsBench bench;
         QVERIFY(bench.open(kMp4));
