@@ -22,9 +22,9 @@
 void MyMainWindow::on_invokedUpdateUIControl() {
     ui->converterButton->setEnabled(!collectTaskItems(false).isEmpty());
 
-    // An action follows its button's own state, not whether the button is
-    // on screen at this moment: the first pass runs before the window is
-    // shown, and a hidden action would lose its shortcut until much later.
+    // An action is where its button is: enabled with it, and visible only
+    // while the button is on screen (not before the window is shown, nor
+    // while the task buttons are hidden).
     const std::pair<QAction*, QWidget*> followers[] = {
         {deleteAction, ui->deleteButton},         {moveUpAction, ui->moveUPButton},
         {moveDownAction, ui->moveDownButton},     {editAction, ui->editButton},
@@ -33,7 +33,7 @@ void MyMainWindow::on_invokedUpdateUIControl() {
     for (const auto& follower : followers) {
         if (follower.first != nullptr) {
             follower.first->setEnabled(follower.second->isEnabled());
-            follower.first->setVisible(follower.second->isVisibleTo(this));
+            follower.first->setVisible(follower.second->isVisible());
         }
     }
     if (playAction != nullptr) {

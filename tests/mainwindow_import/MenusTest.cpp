@@ -36,6 +36,17 @@ QStringList entries(const QMenu* menu) {
     return texts;
 }
 
+// The entries of menu a user sees: its visible actions.
+QStringList shownEntries(const QMenu* menu) {
+    QStringList texts;
+    for (QAction* action : menu->actions()) {
+        if (action->isVisible()) {
+            texts.append(action->isSeparator() ? QStringLiteral("-") : action->text());
+        }
+    }
+    return texts;
+}
+
 }  // namespace
 
 class MenusTest : public QObject {
@@ -45,6 +56,7 @@ private slots:
     void cleanupTestCase();
     void menuBarOfTheProduct();
     void toolsMenuListsLanguagesAndSkins();
+    void taskActionsShowWithTheirButtons();
     void contextMenuAndTaskActions();
     void languageSwitchRetranslatesTheMenus();
     void aboutKeepsItsAddressRows();
@@ -159,6 +171,30 @@ void MenusTest::toolsMenuListsLanguagesAndSkins() {
     QMenu* skins = menu(2)->actions().at(1)->menu();
     QCOMPARE(entries(skins), QStringList{"1 skin_default"});
     QVERIFY(skins->actions().first()->isChecked());
+}
+
+// An action bound to a task button is in the menus exactly while its button
+// is on screen: none before the window has been shown with a task; after a
+// Clear only Edit, whose button stays on the tool bar.
+void MenusTest::taskActionsShowWithTheirButtons() {
+    QCOMPARE(view()->GetTaskCount(), 0);
+    QCOMPARE(shownEntries(menu(1)),
+             (QStringList{"Rename", "-", "Clear", "Check All", "Uncheck All"}));
+    QVERIFY(!shownEntries(menu(0)).contains("Properties"));
+
+    const QString clip = QString::fromStdString(m_folder->file("shown.mp4"));
+    QVERIFY(ImportFixtures::copyMedia(ImportFixtures::Media::Mp4, clip));
+    m_window->importTaskList({clip});
+    QCOMPARE(view()->GetTaskCount(), 1);
+    QCOMPARE(shownEntries(menu(1)),
+             (QStringList{"Edit", "Split", "Rename", "-", "Delete", "Clear", "Move Up",
+                          "Move Down", "Check All", "Uncheck All"}));
+    QVERIFY(shownEntries(menu(0)).contains("Properties"));
+
+    m_window->on_clearButton_clicked();
+    QCOMPARE(shownEntries(menu(1)),
+             (QStringList{"Edit", "Rename", "-", "Clear", "Check All", "Uncheck All"}));
+    QVERIFY(!shownEntries(menu(0)).contains("Properties"));
 }
 
 void MenusTest::contextMenuAndTaskActions() {
