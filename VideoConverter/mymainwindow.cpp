@@ -314,15 +314,9 @@ void MyMainWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::LanguageChange && ui != nullptr) {
         ui->retranslateUi(contentWidget());
         retranslateMenus();
-        // Every fill of the subtitle box starts with the "None" entry; the
-        // stream entries themselves are names and numbers.
-        if (ui->subtitleComboBox->count() > 0) {
-            ui->subtitleComboBox->setItemText(0, tr("None", "无"));
-        }
         if (m_pProfile != nullptr) {
             updateStatusBar();
         }
-        retranslateTaskNames();
     }
     MyWidget::changeEvent(event);
 }

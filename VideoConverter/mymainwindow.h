@@ -672,9 +672,6 @@ private:
     // ---- Actions and menus ----
     // The texts of the actions and menus, and of the full-disc-copy pair.
     void retranslateMenus();
-    // The names the disc items made themselves (titles, chapters) in the
-    // language installed now; the list shows them.
-    void retranslateTaskNames();
     void retranslateActions();
     void createFullDiscCopyMenu();
     // The drive submenus with their groups and the disc pop-up; then the

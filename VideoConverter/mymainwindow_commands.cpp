@@ -183,21 +183,6 @@ void MyMainWindow::retranslateMenus() {
     retranslateUi_Win();
 }
 
-void MyMainWindow::retranslateTaskNames() {
-    // Blu-ray file-mode roots live here only while the list shows the
-    // title-mode ones, and the other way round.
-    for (TaskItem* root : m_taskItems) {
-        if (root == nullptr) {
-            continue;
-        }
-        root->RetranslateTaskName();
-        for (TaskItem* item : root->GetDescendants()) {
-            item->RetranslateTaskName();
-        }
-    }
-    ui->TaskTreeView->viewport()->update();
-}
-
 void MyMainWindow::switchLanguage(QAction* action) {
     if (action == nullptr) {
         return;

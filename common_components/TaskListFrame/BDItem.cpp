@@ -21,13 +21,14 @@
 #include "SharedImporters.h"
 #include "TarvoRuntime.h"
 #include "TmpFile.h"
+#include "TranslatedName.h"
 #include "avbase_url.h"
 #include "sizetexts.h"
 #include "sysutils_sync.h"
 
 namespace {
 
-// The names of titles and chapters, which follow the interface language.
+// The names of titles and chapters, in the interface language of their load.
 constexpr TranslatableText kMainTitleName =
     QT_TRANSLATE_NOOP3("BDItem", "Title%1(Main Title)", "标题%1 (主标题)");
 constexpr TranslatableText kTitleName = QT_TRANSLATE_NOOP3("BDItem", "Title%1", "标题%1");
@@ -378,8 +379,9 @@ bool BDItem::produceTitleChpaterInfo() {
             if (filled != ClipFill::Done) {
                 break;
             }
-            chapter->SetTranslatedTaskName(TranslatedName(
-                "BDItem", kChapterName, {QString::number(i + 1), QString::number(c + 1)}));
+            chapter->SetTaskName(TranslatedName("BDItem", kChapterName,
+                                                {QString::number(i + 1), QString::number(c + 1)})
+                                     .text());
             chapter->outputAndSize(
                 QCoreApplication::translate("BDItem", "%1_Chapter%2_%3", "%1_章节%2_%3")
                     .arg(base)
@@ -401,8 +403,8 @@ bool BDItem::produceTitleChpaterInfo() {
         }
         m_pLoader->QueryPlaylist(playlist.constData());
         total += title->GetDuration();
-        title->SetTranslatedTaskName(
-            TranslatedName("BDItem", i == 0 ? kMainTitleName : kTitleName, {number}));
+        title->SetTaskName(
+            TranslatedName("BDItem", i == 0 ? kMainTitleName : kTitleName, {number}).text());
         title->outputAndSize(QStringLiteral("%1_%2").arg(base, number));
         // The main title, or the first that can be played when it cannot.
         title->SetChecked(!checked);

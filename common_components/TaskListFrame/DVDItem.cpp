@@ -12,6 +12,7 @@
 #include "SharedImporters.h"
 #include "TarvoRuntime.h"
 #include "sizetexts.h"
+#include "TranslatedName.h"
 #include "sysutils_sync.h"
 
 namespace {
@@ -198,11 +199,10 @@ void DVDItem::makeChapters(DVDItem* title, const AVBased::DVDTitleSet* set, int 
         }
         auto* chapter = new DVDItem(title);
         chapter->SetKind(KIND_DVD_CHAPTER);
-        // The name follows the interface language; the output keeps the
-        // name it was given.
-        chapter->SetTranslatedTaskName(
-            TranslatedName("DVDItem", kChapterName,
-                           {QString::number(titleNumber), QString::number(chapterNumber)}));
+        chapter->SetTaskName(TranslatedName("DVDItem", kChapterName,
+                                            {QString::number(titleNumber),
+                                             QString::number(chapterNumber)})
+                                 .text());
         chapter->SetTaskDstName(chapter->GetTaskName());
         chapter->SetTaskFullPath(title->GetTaskFullPath() +
                                  QString::fromUtf8(title->m_pMovie->name));

@@ -274,16 +274,6 @@ QString TaskItem::GetTaskName() const {
 }
 void TaskItem::SetTaskName(const QString& name) {
     m_strTaskName = name;
-    m_translatedName = TranslatedName();
-}
-void TaskItem::SetTranslatedTaskName(const TranslatedName& name) {
-    m_strTaskName = name.text();
-    m_translatedName = name;
-}
-void TaskItem::RetranslateTaskName() {
-    if (m_translatedName.isValid()) {
-        m_strTaskName = m_translatedName.text();
-    }
 }
 QString TaskItem::LengthText(double seconds) {
     const int hours = static_cast<int>(seconds / 3600);

@@ -26,8 +26,6 @@
 
 #include <cstdint>
 
-#include "TranslatedName.h"
-
 class QCMultiStreamInfo;
 
 // A crop rectangle as its four edges, in source pixels.
@@ -158,13 +156,6 @@ public:
     virtual void SetDuration(double seconds);
     virtual QString GetTaskName() const;
     virtual void SetTaskName(const QString& name);
-    // Names the task with name's text in the language installed now; the
-    // name then follows the language (RetranslateTaskName) until
-    // SetTaskName names the task otherwise.
-    void SetTranslatedTaskName(const TranslatedName& name);
-    // After a change of the interface language: a name made by
-    // SetTranslatedTaskName is made again in the new language.
-    void RetranslateTaskName();
     // "%02d:%02d:%02d" texts.
     virtual QString GetDurationText() const;
     virtual void SetDurationText(const QString& text);
@@ -396,7 +387,6 @@ private:
     QString m_strOutputName;
     QString m_strTaskName;
     // How m_strTaskName was made, while it is the name made so.
-    TranslatedName m_translatedName;
     QString m_strDurationText;
     QString m_strTrimmedLengthText;
     QString m_strTaskDstName;

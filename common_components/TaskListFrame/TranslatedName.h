@@ -2,9 +2,8 @@
 // a translatable text (the literals of a QT_TRANSLATE_NOOP3, which the
 // catalogs collect, the comment being the Chinese text the Chinese catalog
 // takes) and a task name the program makes from one and its arguments
-// ("Title%1" with "002"), kept so that it can be made again in the language
-// installed later. The literals must outlive the objects. Plain values; GUI
-// thread (the translators).
+// ("Title%1" with "002"). The literals must outlive the objects. Plain
+// values; GUI thread (the translators).
 #pragma once
 
 #include <QString>

@@ -1,6 +1,6 @@
 // Discs in the Chinese interface, loaded as a user loads them: a Blu-ray's
-// titles and chapters are named in the interface's language, also when the
-// language changes after the disc was loaded; the box of a DVD (folder or
+// titles and chapters are named in the interface's language of their load
+// and keep those names when the language changes; the box of a DVD (folder or
 // image) whose loading was stopped at the bad-sector question says so in
 // Chinese and says nothing else, while the question itself stays in the
 // words it has in every language.
@@ -89,8 +89,9 @@ void ChineseDiscTextsTest::blurayMainTitleIsNamedInChinese() {
     }
     const QString disc = QString::fromStdString(BlurayFixtures::discFolder());
     QVERIFY2(!disc.isEmpty(), "the test disc could not be written");
-    // Loaded in English, then the language changes: the names follow it,
-    // and a disc loaded afterwards is named in the new language at once.
+    // Loaded in English, then the language changes: the names stay as they
+    // were given, and a disc loaded afterwards is named in the new
+    // language.
     useLanguage("en_US");
     answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
     QCOMPARE(view()->GetTaskCount(), 1);
@@ -110,13 +111,15 @@ void ChineseDiscTextsTest::blurayMainTitleIsNamedInChinese() {
     chinese.replaceInStrings(QStringLiteral("Title"), QString::fromUtf8("标题"));
     chinese.replaceInStrings(QStringLiteral("Chapter"), QString::fromUtf8("章节"));
     // The change reaches the window as a posted event.
-    QTRY_COMPARE(names(0), chinese);
-    QCOMPARE(view()->GetTask(0)->Child(0)->GetTaskName(), QString::fromUtf8("标题001 (主标题)"));
+    QTRY_VERIFY(m_window->findChild<QLabel*>(QStringLiteral("subtitleLabel"))->text() !=
+                QStringLiteral("Subtitles:"));
+    QCOMPARE(names(0), english);
     answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
     QCOMPARE(view()->GetTaskCount(), 2);
     QCOMPARE(names(1), chinese);
-    ImportFixtures::clickTask(view(), view()->GetTask(0)->Child(0));
-    QTRY_COMPARE(m_window->selectedItem(), view()->GetTask(0)->Child(0));
+    QCOMPARE(view()->GetTask(1)->Child(0)->GetTaskName(), QString::fromUtf8("标题001 (主标题)"));
+    ImportFixtures::clickTask(view(), view()->GetTask(1)->Child(0));
+    QTRY_COMPARE(m_window->selectedItem(), view()->GetTask(1)->Child(0));
     ImportFixtures::keepScreen(QStringLiteral("chinese_bluray_titles"));
     // The output names stay as they were given.
     QCOMPARE(view()->GetTask(0)->Child(0)->GetTaskDstName(),
