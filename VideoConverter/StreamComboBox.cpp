@@ -13,23 +13,33 @@ constexpr int kIconTextGap = 4;
 
 StreamComboBox::StreamComboBox(QWidget* parent) : QComboBox(parent) {}
 
-void StreamComboBox::paintEvent(QPaintEvent*) {
-    QStylePainter painter(this);
-    painter.setPen(palette().color(QPalette::Text));
-    QStyleOptionComboBox option;
-    initStyleOption(&option);
-    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+int StreamComboBox::labelRoom(const QStyleOptionComboBox& option) const {
     const QRect field =
         style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
     int room = field.width() - 2;  // the label is drawn one pixel in on each side
     if (!option.currentIcon.isNull()) {
         room -= option.iconSize.width() + kIconTextGap;
     }
+    return qMax(0, room);
+}
+
+QString StreamComboBox::shownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const int room = labelRoom(option);
     const QFontMetrics metrics = fontMetrics();
-    if (metrics.horizontalAdvance(option.currentText) > room) {
-        // The blanks that line the entries up in the list are the first to go.
-        option.currentText =
-            metrics.elidedText(option.currentText.simplified(), Qt::ElideRight, qMax(0, room));
+    if (metrics.horizontalAdvance(option.currentText) <= room) {
+        return option.currentText;
     }
+    return metrics.elidedText(option.currentText, Qt::ElideRight, room);
+}
+
+void StreamComboBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.currentText = shownText();
     painter.drawControl(QStyle::CE_ComboBoxLabel, option);
 }

@@ -1,9 +1,8 @@
 // StreamComboBox: a stream box of the main window's input bar (audio, video,
-// subtitles). When the bar gives it less room than its current entry needs,
-// the closed box shows the entry with its runs of blanks made one and, if it
-// still does not fit, cut short with an ellipsis rather than clipped
-// mid-letter; the open list is sized by the window and shows whole entries.
-// GUI thread.
+// subtitles). The closed box shows its current entry as it stands, blanks
+// included; when the bar gives it less room than the entry needs, the entry
+// is cut short with an ellipsis rather than clipped mid-letter. The open
+// list is sized by the window and shows whole entries. GUI thread.
 #pragma once
 
 #include <QComboBox>
@@ -13,6 +12,13 @@ class StreamComboBox : public QComboBox {
 public:
     explicit StreamComboBox(QWidget* parent = nullptr);
 
+    // The text the closed box shows now.
+    QString shownText() const;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The room the closed box has for its label, in pixels.
+    int labelRoom(const QStyleOptionComboBox& option) const;
 };

@@ -14,6 +14,7 @@
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "StreamComboBox.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "mymainwindow.h"
@@ -36,6 +37,7 @@ private slots:
 
     void rowFitsAtEverySize_data();
     void rowFitsAtEverySize();
+    void closedBoxShowsTheEntryWithItsBlanks();
 
 private:
     TaskItemTreeView* view() const {
@@ -187,6 +189,39 @@ void StreamRowLayoutTest::rowFitsAtEverySize() {
                                                   .arg(width)
                                                   .arg(longest)));
     }
+}
+
+// A Blu-ray sound track's entry lines its fields up with blanks; the closed
+// box shows it so, and one too narrow for it shows its beginning, blanks
+// and all, then an ellipsis.
+void StreamRowLayoutTest::closedBoxShowsTheEntryWithItsBlanks() {
+    if (!BlurayFixtures::toolsAvailable()) {
+        QSKIP("ffmpeg or genisoimage is missing");
+    }
+    const QString disc = QString::fromStdString(BlurayFixtures::discFolder());
+    QVERIFY2(!disc.isEmpty(), "the test disc could not be made");
+    ImportFixtures::answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
+    QCOMPARE(view()->GetTaskCount(), 1);
+    TaskItem* title = view()->GetTask(0)->Child(0);
+    ImportFixtures::clickTask(view(), title);
+    QTRY_COMPARE(m_window->selectedItem(), title);
+    auto* audio = qobject_cast<StreamComboBox*>(box("audioComboBox"));
+    QVERIFY(audio != nullptr);
+    const QString entry = audio->currentText();
+    QVERIFY2(entry.contains(QStringLiteral("  ")), qPrintable(entry));
+
+    const int whole = audio->fontMetrics().horizontalAdvance(entry);
+    audio->setFixedWidth(whole + 80);
+    QTRY_COMPARE(audio->width(), whole + 80);
+    QCOMPARE(audio->shownText(), entry);
+    // A few pixels short of the whole entry.
+    audio->setFixedWidth(audio->width() - 80 + 20);
+    QTRY_COMPARE(audio->width(), whole + 20);
+    const QString shown = audio->shownText();
+    QVERIFY2(shown != entry && shown.endsWith(QChar(0x2026)) && entry.startsWith(shown.chopped(1)),
+             qPrintable(shown));
+    audio->setMinimumWidth(0);
+    audio->setMaximumWidth(QWIDGETSIZE_MAX);
 }
 
 IMPORT_TEST(StreamRowLayoutTest)
