@@ -873,19 +873,17 @@ private:
     // The load progress dialog and its timer of one import.
     void startDiscLoad();
     void endDiscLoad();
-    // The box of a source that could not be loaded: the source and why (the
+    // The box of a source that could not be loaded; the source and why (the
     // reasons the importers gave, one per attempt, in state's
-    // "FailureReasons").
+    // "FailureReasons") go to the run log.
     void showDiscNotLoaded(const QString& path, const QObject& state);
-    // Adds why an importer could not open the source to the load state.
+    // Adds why an importer could not open the source to the load state, in
+    // the run log's words.
     static void noteDiscLoadFailure(QObject* state, const QString& reason);
     // Why the open that just failed did: the loader's reason (the calling
     // thread's error object), or ours when our progress callback stopped it
     // (the bad-sector question answered Cancel).
     QString discLoadFailureReason();
-    // The box that names the titles of an imported disc that cannot be
-    // played (TaskItem::GetUnplayableTitles of its roots).
-    void showUnplayableTitles(const QString& path, const QStringList& titles);
     // The failure of a loaded disc whose roots could not be built.
     void showDiscFailure(QObject* state);
     // Frees the preview sources of the disc items in items (those that have

@@ -103,7 +103,7 @@ bool MyMainWindow::tryCanHandleBDPath(QObject* state) {
     AVBased::IBDLoader* loader = getBDLoader();
     if (loader == nullptr) {
         qWarning("%s: the Blu-ray loader library is missing", Q_FUNC_INFO);
-        noteDiscLoadFailure(state, tr("The Blu-ray library %1 is missing.", "蓝光库 %1 缺失。")
+        noteDiscLoadFailure(state, QStringLiteral("the Blu-ray library %1 is missing")
                                        .arg(QLatin1String(AVBased::BDLOADER_LIBRARY)));
         return false;
     }

@@ -34,15 +34,6 @@ constexpr int kProductDvdOnly = 2;
 constexpr Qt::WindowFlags kLoadDialogFlags =
     Qt::Sheet | Qt::FramelessWindowHint | Qt::CustomizeWindowHint;
 
-// Gives a box's informative text (a path and a reason) room for a line of
-// some length, so that it does not wrap after every few words.
-void widenInformativeText(QMessageBox& box) {
-    constexpr int kInformativeWidth = 460;
-    if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
-        label->setMinimumWidth(kInformativeWidth);
-    }
-}
-
 bool flag(const QObject& state, const char* name) {
     return state.property(name).toBool();
 }
@@ -160,15 +151,6 @@ void MyMainWindow::importBDDVDTask(const QString& path) {
         showDiscNotLoaded(path, state);
         return;
     }
-    QStringList unplayable;
-    for (int i = tasksBefore; i < m_taskItems.size(); ++i) {
-        if (m_taskItems.at(i) != nullptr) {
-            unplayable += m_taskItems.at(i)->GetUnplayableTitles();
-        }
-    }
-    if (!unplayable.isEmpty()) {
-        showUnplayableTitles(state.property("Path").toString(), unplayable);
-    }
     if (m_taskItems.size() > tasksBefore) {
         // Only an import that gave tasks sounds like one.
         VoiceControlSystem(QStringLiteral("Import"));
@@ -184,12 +166,22 @@ void MyMainWindow::noteDiscLoadFailure(QObject* state, const QString& reason) {
 
 QString MyMainWindow::discLoadFailureReason() {
     if (m_pLoadProgress != nullptr && m_pLoadProgress->property("LoadStopped").toBool()) {
-        return tr("The loading of the disc was cancelled", "光盘加载已取消");
+        return QStringLiteral("the loading of the disc was cancelled");
     }
     return QString::fromUtf8(GetTarvoException()->GetMessage());
 }
 
 void MyMainWindow::showDiscNotLoaded(const QString& path, const QObject& state) {
+    // The source and the importers' reasons are for the run log; the box
+    // says that the disc could not be loaded and whom to ask.
+    QStringList reasons = state.property("FailureReasons").toStringList();
+    if (reasons.isEmpty()) {
+        reasons << QStringLiteral("it is no DVD or Blu-ray folder, IFO file or disc image");
+    }
+    const QString source = state.property("Path").toString();
+    qWarning("%s: %s: %s", Q_FUNC_INFO,
+             qUtf8Printable(QDir::toNativeSeparators(source.isEmpty() ? path : source)),
+             qUtf8Printable(reasons.join(QStringLiteral("; "))));
     MyMessageBox box(nullptr);
     box.setWindowTitle(productTitle());
     box.setIcon(QMessageBox::Warning);
@@ -200,28 +192,6 @@ void MyMainWindow::showDiscNotLoaded(const QString& path, const QObject& state) 
         text += QStringLiteral("<br>") + contact;
     }
     box.setText(text);
-    QStringList reasons = state.property("FailureReasons").toStringList();
-    if (reasons.isEmpty()) {
-        reasons << tr("It is no DVD or Blu-ray folder, IFO file or disc image.",
-                      "它不是DVD或蓝光文件夹、IFO文件或光盘映像。");
-    }
-    const QString source = state.property("Path").toString();
-    box.setInformativeText(
-        tr("Disc: %1", "光盘: %1").arg(QDir::toNativeSeparators(source.isEmpty() ? path : source)) +
-        QLatin1Char('\n') + reasons.join(QLatin1Char('\n')));
-    widenInformativeText(box);
-    box.exec();
-}
-
-void MyMainWindow::showUnplayableTitles(const QString& path, const QStringList& titles) {
-    MyMessageBox box(nullptr);
-    box.setWindowTitle(productTitle());
-    box.setIcon(QMessageBox::Warning);
-    box.setText(tr("Some titles of the disc \"%1\" cannot be played and are not listed.",
-                   "光盘 \"%1\" 的部分标题无法播放，未列出。")
-                    .arg(QDir::toNativeSeparators(path)));
-    box.setInformativeText(titles.join(QLatin1Char('\n')));
-    widenInformativeText(box);
     box.exec();
 }
 

@@ -344,12 +344,11 @@ bool BDItem::produceTitleChpaterInfo() {
         advanceProgress(1);
         const QByteArray playlist(titles->Item(i)->GetStr());
         const QString number = QStringLiteral("%1").arg(i + 1, 3, 10, QLatin1Char('0'));
-        // A title that cannot be played is told, not listed; the titles
-        // after it keep their numbers.
+        // A title that cannot be played is not listed (the run log says
+        // why); the titles after it keep their numbers.
         const auto passOver = [&](const QString& why) {
-            AddUnplayableTitle(
-                QCoreApplication::translate("BDItem", "Title%1", "标题%1").arg(number) +
-                QStringLiteral(": ") + why);
+            qWarning("%s: title %s of %s is not listed: %s", Q_FUNC_INFO, qUtf8Printable(number),
+                     qUtf8Printable(m_strDiscPath), qUtf8Printable(why));
         };
         const AVBased::BDChapter* whole = m_pLoader->GetTitleItem(playlist.constData());
         if (whole == nullptr) {

@@ -115,11 +115,12 @@ bool DVDItem::produceTitleChpaterInfo() {
             continue;
         }
         if (set->state == AVBased::DVDTitleSet::STATE_NOT_OFFERED) {
-            // A set that cannot be read is told with each of its titles.
+            // The titles of a set that cannot be read are not listed; the
+            // run log says why.
             for (int j = 0; j < set->titleCount && set->problem != nullptr; ++j) {
                 if (const AVBased::MovieInfo* movie = m_pImporter->GetMovieInfo(movieNumber + j)) {
-                    AddUnplayableTitle(QString::fromUtf8(movie->name) + QStringLiteral(": ") +
-                                       QString::fromUtf8(set->problem));
+                    qWarning("%s: title %s of %s is not listed: %s", Q_FUNC_INFO, movie->name,
+                             qUtf8Printable(m_strDiscPath), set->problem);
                 }
             }
             movieNumber += set->titleCount;

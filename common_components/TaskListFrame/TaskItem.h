@@ -339,10 +339,6 @@ public:
     bool IsForceSubtitles() const { return m_bForceSubtitles; }
     bool IsFullDiscCopy() const { return m_bFullDiscCopy; }
     void SetFullDiscCopy(bool fullDiscCopy) { m_bFullDiscCopy = fullDiscCopy; }
-    // A disc root's titles that cannot be played and so are not among its
-    // children, one line each: the title and why.
-    const QStringList& GetUnplayableTitles() const { return m_unplayableTitles; }
-    void AddUnplayableTitle(const QString& line) { m_unplayableTitles.append(line); }
     void SetSourceVideoWidth(double width) { m_dSourceVideoWidth = width; }
     void SetSourceVideoHeight(double height) { m_dSourceVideoHeight = height; }
     // The shape of the video's pixels, width to height (1 for square; a
@@ -460,5 +456,4 @@ private:
     bool m_bMergeTracksAvailable = false;
     QList<QCMultiStreamInfo*> m_streamInfos;
 
-    QStringList m_unplayableTitles;
 };

@@ -20,6 +20,7 @@
 #include "ConversionWait.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "RunLogLines.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -191,10 +192,15 @@ void FailureHeadlineTest::incompleteDiscRefusedForACopySaysSo() {
     }
     const QString disc = QString::fromStdString(BlurayFixtures::missingClipInfoDisc(true));
     QVERIFY2(!disc.isEmpty(), "the test disc could not be written");
-    ImportFixtures::answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
-    QCOMPARE(view()->GetTaskCount(), 1);
-    QVERIFY2(m_boxes->texts().contains(QLatin1String("cannot be played")),
-             qPrintable(m_boxes->texts()));
+    {
+        RunLogLines log;
+        ImportFixtures::answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
+        QCOMPARE(view()->GetTaskCount(), 1);
+        QVERIFY2(log.contains(QLatin1String("title 001 of")) &&
+                     log.contains(QLatin1String("is not listed")),
+                 qPrintable(log.text()));
+    }
+    QCOMPARE(m_boxes->texts(), QString());
     setOutputFolder(path("copies"));
     ImportFixtures::clickTask(view(), view()->GetTask(0)->Child(0));
     QTRY_VERIFY(button("btnCopyAndBurn")->isEnabled());

@@ -2,14 +2,13 @@
 // titles and chapters are named in the interface's language of their load
 // and keep those names when the language changes; the box of a DVD (folder or
 // image) whose loading was stopped at the bad-sector question says so in
-// Chinese and says nothing else, while the question itself stays in the
-// words it has in every language.
+// Chinese and says nothing else (the run log says why), while the question
+// itself stays in the words it has in every language.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressDialog>
-#include <QRegularExpression>
 #include <QtTest>
 #include <memory>
 
@@ -18,6 +17,7 @@
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "RunLogLines.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -167,6 +167,7 @@ void ChineseDiscTextsTest::stoppedDiscLoadIsToldInChinese() {
                                        .arg(image ? "image" : "folder")
                                        .arg(++shown));
     });
+    RunLogLines log;
     if (image) {
         answerFileDialog(disc, [this] { m_window->LoadDiscFiles(); });
     } else {
@@ -180,16 +181,13 @@ void ChineseDiscTextsTest::stoppedDiscLoadIsToldInChinese() {
     QVERIFY(!stages.isEmpty());
     QCOMPARE(stages.first(), QString::fromUtf8("坏扇区! 光盘可能已损坏..."));
     QCOMPARE(seen[1].text, QString::fromUtf8("无法加载源光盘。"));
-    // The disc's line, then the one reason: the loading was cancelled.
-    const QStringList lines = seen[1].informativeText.split(QLatin1Char('\n'));
-    QVERIFY2(lines.size() == 2 && lines[0].contains(disc) &&
-                 lines[1] == QString::fromUtf8("光盘加载已取消"),
-             qPrintable(seen[1].informativeText));
-    // Nothing but the disc's path is left in English words.
-    QString words = seen[1].informativeText;
-    words.remove(QRegularExpression(QRegularExpression::escape(disc) + QStringLiteral("\\S*")));
-    QVERIFY2(!words.contains(QRegularExpression(QStringLiteral("[A-Za-z]{2,}"))),
-             qPrintable(seen[1].informativeText));
+    // The box says nothing else; the run log names the disc and the one
+    // reason: the loading was cancelled.
+    QCOMPARE(seen[1].informativeText, QString());
+    QCOMPARE(seen[1].detailedText, QString());
+    QVERIFY2(log.contains(disc) && log.contains(QStringLiteral(": the loading of the disc was "
+                                                              "cancelled")),
+             qPrintable(log.text()));
 }
 
 IMPORT_TEST(ChineseDiscTextsTest)

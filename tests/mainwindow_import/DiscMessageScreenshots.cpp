@@ -1,8 +1,7 @@
 // Pictures of what the main window tells about discs, for a person to look
-// at: the box of a DVD whose VIDEO_TS.IFO cannot be read, the notice of a
-// Blu-ray title that misses a clip, the box of a Blu-ray image cut short,
-// and the sound tracks of a Blu-ray and a
-// DVD title in the audio box. Runs only when TARVO_SCREENSHOTS names a
+// at: the box of a DVD whose VIDEO_TS.IFO cannot be read, the box of a
+// Blu-ray image cut short, and the sound tracks of a Blu-ray and a DVD title
+// in the audio box. Runs only when TARVO_SCREENSHOTS names a
 // folder to write into (under an X server, e.g. xvfb-run); otherwise it is
 // skipped.
 #include <QAbstractItemView>
@@ -85,8 +84,6 @@ void DiscMessageScreenshots::takePictures() {
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     importAndSave(*window, boxes, damaged, QStringLiteral("disc_not_loaded"));
-    importAndSave(*window, boxes, QString::fromStdString(BlurayFixtures::missingClipDisc()),
-                  QStringLiteral("disc_titles_not_played"));
     importAndSave(*window, boxes,
                   QString::fromStdString(
                       BlurayFixtures::cutImage(BlurayFixtures::kImageCutInFileSystem)),

@@ -29,6 +29,7 @@
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "RunLogLines.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "mymainwindow.h"
@@ -343,6 +344,7 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
         QString path;
         const char* says;
     };
+    // The box says that the disc could not be loaded; the run log says why.
     const Case cases[] = {
         {"empty BDMV", QString::fromStdString(BlurayFixtures::emptyDisc()),
          "its BDMV folder holds no index.bdmv"},
@@ -354,42 +356,50 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
     for (const Case& c : cases) {
         QVERIFY2(!c.path.isEmpty(), c.name);
         m_boxes->clear();
+        RunLogLines log;
         m_window->importBDDVDTask(c.path);
-        QVERIFY2(boxTexts().contains(QLatin1String(c.says)), qPrintable(c.name + boxTexts()));
+        if (QString::fromLatin1(c.says).startsWith(QLatin1String("Failed to load!"))) {
+            QVERIFY2(boxTexts().contains(QLatin1String(c.says)), qPrintable(c.name + boxTexts()));
+        } else {
+            QCOMPARE(boxTexts(), QStringLiteral("Source disc can not be loaded."));
+            QVERIFY2(log.contains(QLatin1String(c.says)) && log.contains(c.path),
+                     qPrintable(c.name + log.text()));
+        }
         QCOMPARE(view()->GetTaskCount(), 0);
         QVERIFY(m_window->loadProgress() == nullptr);
         QVERIFY(m_window->bdRootPairs().isEmpty());
     }
     // A damaged play list costs its title; a title missing a clip, or
-    // with a clip that cannot be read, is named with the reason, and the
-    // titles after it keep their numbers; the rest loads.
+    // with a clip that cannot be read, is left out without a box (the run
+    // log names it with the reason), and the titles after it keep their
+    // numbers; the rest loads.
     const QString unreadable = QString::fromStdString(BlurayFixtures::unreadableClipDisc());
     const struct {
         QString path;
         double length;
         const char* name;  // of the title listed
-        QString says;      // the notice, "" none
+        QString logged;    // the reason logged, "" none
     } partial[] = {
         {QString::fromStdString(BlurayFixtures::damagedPlaylistDisc()),
          BlurayFixtures::kTitle1Length, "Title001(Main Title)", ""},
         {QString::fromStdString(BlurayFixtures::missingClipDisc()), BlurayFixtures::kTitle2Length,
-         "Title002", "Title001: The title of the play list 00000.mpls"},
+         "Title002", "The title of the play list 00000.mpls"},
         {QString::fromStdString(BlurayFixtures::missingClipInfoDisc(true)),
          BlurayFixtures::kTitle2Length, "Title002", "00001.clpi"},
         {unreadable, BlurayFixtures::kTitle2Length, "Title002",
-         QStringLiteral("Title001: The clip file \"%1/BDMV/STREAM/00002.m2ts\" cannot be read: "
+         QStringLiteral("The clip file \"%1/BDMV/STREAM/00002.m2ts\" cannot be read: "
                         "Invalid data")
              .arg(unreadable)}};
     for (const auto& p : partial) {
         m_boxes->clear();
+        RunLogLines log;
         m_window->importBDDVDTask(p.path);
-        if (p.says.isEmpty()) {
-            QCOMPARE(boxTexts(), QString());
-        } else {
-            QVERIFY2(boxTexts().contains(QLatin1String("cannot be played")) &&
-                         boxTexts().contains(p.says) &&
-                         boxTexts().contains(QDir::toNativeSeparators(p.path)),
-                     qPrintable(boxTexts()));
+        QCOMPARE(boxTexts(), QString());
+        if (!p.logged.isEmpty()) {
+            // The disc is named by its BDMV folder.
+            const QString line =
+                QStringLiteral("title 001 of %1/BDMV is not listed: ").arg(p.path);
+            QVERIFY2(log.contains(line) && log.contains(p.logged), qPrintable(log.text()));
         }
         QCOMPARE(view()->GetTaskCount(), 1);
         QCOMPARE(root(0)->ChildCount(), 1);

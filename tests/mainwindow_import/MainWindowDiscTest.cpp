@@ -26,8 +26,10 @@
 #include "PreviewFrame.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "RunLogLines.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
+#include "messageutils.h"
 #include "mymainwindow.h"
 
 using ImportFixtures::answerFileDialog;
@@ -198,8 +200,8 @@ void MainWindowDiscTest::streamBoxesFollowTheSelectedTitle() {
     QCOMPARE(box("subtitleComboBox")->currentText(), QStringLiteral("[2]French"));
 }
 
-// A disc that cannot be loaded is refused with a box that names it and says
-// why, as the importers found.
+// A disc that cannot be loaded is refused with the box that says so; the
+// run log names it and says why, as the importers found.
 void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
     m_folder->mkdir("empty/VIDEO_TS");
     m_folder->mkdir("plain");
@@ -214,41 +216,51 @@ void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
     const QString cutBluray = QString::fromStdString(
         BlurayFixtures::cutImage(BlurayFixtures::kImageCutInFileSystem));
     QVERIFY(!noVideo.isEmpty() && !cutBluray.isEmpty());
-    const QString notLoaded = QStringLiteral("Source disc can not be loaded");
+    // The box of a source that could not be opened, as the shipped
+    // configuration (no support address) words it.
+    const QString notLoaded = QStringLiteral("Source disc can not be loaded.");
     struct Case {
         const char* name;
         QString path;
-        QString disc;  // the disc the box names; "" for a box that names none
-        QStringList says;
+        QString disc;  // the disc the log names; "" for a disc that opened
+        QStringList logged;
     };
     const Case cases[] = {
-        {"empty VIDEO_TS", path("empty"), path("empty/VIDEO_TS"), {notLoaded, "is empty"}},
+        {"empty VIDEO_TS", path("empty"), path("empty/VIDEO_TS"), {"is empty"}},
         {"damaged VIDEO_TS.IFO", path("damaged"), path("damaged/VIDEO_TS"),
-         {notLoaded, "VIDEO_TS.IFO of", "cannot be read: the file and its backup are damaged"}},
+         {"VIDEO_TS.IFO of", "cannot be read: the file and its backup are damaged"}},
         {"folder without a disc", path("plain"), path("plain"),
-         {notLoaded, "It is no DVD or Blu-ray folder, IFO file or disc image."}},
+         {"it is no DVD or Blu-ray folder, IFO file or disc image"}},
         {"image without VIDEO_TS", noVideo, noVideo,
-         {notLoaded, "holds no VIDEO_TS folder", "is not a Blu-ray disc"}},
+         {"holds no VIDEO_TS folder", "is not a Blu-ray disc"}},
         {"Blu-ray image cut short", cutBluray, cutBluray,
-         {notLoaded, "is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image",
+         {"is a Blu-ray disc image (it holds a BDMV folder), not a DVD-Video image",
           "is a Blu-ray disc image that cannot be read", "the image is cut short"}},
-        {"scrambled disc", path("scrambled"), QString(),
-         {"Failed to load! The Disc or file is protected!"}},
+        {"scrambled disc", path("scrambled"), QString(), {}},
     };
     for (const Case& c : cases) {
         m_boxes->clear();
+        RunLogLines log;
         // Through the file or folder dialog, as a user loads a disc.
         if (QFileInfo(c.path).isFile()) {
             loadFile(c.path);
         } else {
             loadFolder(c.path);
         }
-        for (const QString& piece : c.says) {
-            QVERIFY2(boxTexts().contains(piece), qPrintable(c.name + QLatin1Char(' ') + boxTexts()));
-        }
+        QCOMPARE(m_boxes->seen().size(), 1);
         if (!c.disc.isEmpty()) {
-            QVERIFY2(boxTexts().contains(QStringLiteral("Disc: ") + QDir::toNativeSeparators(c.disc)),
+            QCOMPARE(boxTexts(), notLoaded);
+            QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Warning);
+            QCOMPARE(m_boxes->seen().first().title, productTitle());
+            QVERIFY2(log.contains(QDir::toNativeSeparators(c.disc)),
+                     qPrintable(c.name + QLatin1Char(' ') + log.text()));
+        } else {
+            QVERIFY2(boxTexts().contains(QStringLiteral("Failed to load! The Disc or file is "
+                                                        "protected!")),
                      qPrintable(c.name + QLatin1Char(' ') + boxTexts()));
+        }
+        for (const QString& piece : c.logged) {
+            QVERIFY2(log.contains(piece), qPrintable(c.name + QLatin1Char(' ') + log.text()));
         }
         // A disc that could not be read at all is told in the support error
         // box: its second line names the folder whose files to attach.
@@ -278,15 +290,19 @@ void MainWindowDiscTest::damagedTitleSetAsksAndLoadsTheRest() {
     // lasts 1.5 s and is too short to be listed.
     m_boxes->clear();
     m_boxes->queue(QMessageBox::Yes);
+    RunLogLines log;
     m_window->importBDDVDTask(path("damaged"));
     QCOMPARE(view()->GetTaskCount(), 1);
     QCOMPARE(root(0)->ChildCount(), 0);
-    // The titles of the damaged set are named, with the reason.
-    QVERIFY2(boxTexts().contains(QStringLiteral("cannot be played and are not listed")) &&
-                 boxTexts().contains(QStringLiteral(
-                     "Title01: the information of title set 1 cannot be read (VTS_01_0.IFO")) &&
-                 boxTexts().contains(QStringLiteral("Title02: the information of title set 1")),
-             qPrintable(boxTexts()));
+    // The titles of the damaged set are left out without a box of their
+    // own; the run log names them, with the reason.
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QVERIFY(boxTexts().contains(QStringLiteral("Bad sectors!")));
+    QVERIFY2(log.contains(QStringLiteral("title Title01 of ")) &&
+                 log.contains(QStringLiteral(
+                     "is not listed: the information of title set 1 cannot be read (VTS_01_0.IFO")) &&
+                 log.contains(QStringLiteral("title Title02 of ")),
+             qPrintable(log.text()));
 }
 
 void MainWindowDiscTest::titleConvertsWithTheChosenSound() {
