@@ -85,12 +85,14 @@ void MyMainWindow::on_profileListFrame_selectLnkData(LnkData& link) {
     }
     AVBased::IProfile* picked = loadLinkedProfile(m_pNodeManager, link);
     if (picked == nullptr) {
+        // Why (a damaged file, or values no profile may hold) is the run
+        // log's.
+        qWarning("%s: the profile %d cannot be loaded: %s", Q_FUNC_INFO, link.ID,
+                 GetTarvoException()->GetMessage());
         MyMessageBox box(this);
         box.setWindowTitle(m_pNodeManager->getProfileConfig()->getProductName());
         box.setIcon(QMessageBox::Critical);
         box.setText(tr("profile file load error.", "配置文件加载错误。"));
-        // Why: a damaged file, or values no profile may hold.
-        box.setInformativeText(QString::fromUtf8(GetTarvoException()->GetMessage()));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         return;

@@ -29,6 +29,7 @@
 #include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
+#include "QCMultiStream.h"
 #include "RunLogLines.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -85,6 +86,7 @@ private slots:
 
     void folderAndImageBecomeTitlesAndChapters();
     void fileModeShowsTheOtherRoot();
+    void multiTrackSettingsByRowKind();
     void streamBoxesFollowTheSelectedTitle();
     void soundTracksOfEachDiscKind();
     void discsThatCannotBeLoadedAreRefused();
@@ -249,6 +251,55 @@ void MainWindowBlurayTest::fileModeShowsTheOtherRoot() {
     QCOMPARE(view()->GetTaskCount(), 0);
     QVERIFY(m_window->bdRootPairs().isEmpty());
     QVERIFY(m_window->taskItems().isEmpty());
+}
+
+// With a multi-track profile, Settings opens the per-stream window for the
+// selected row unless it is a DVD root or a Blu-ray root in title mode,
+// for which the user is asked to select a task; a Blu-ray root in file mode
+// opens the window.
+void MainWindowBlurayTest::multiTrackSettingsByRowKind() {
+    QVERIFY(chooseProfile(nullptr, 10001901));
+    QCOMPARE(m_window->currentProfile()->GetFormat()->GetProfileType(),
+             int(AVBased::PROFILE_TYPE_MULTI_TRACK));
+    loadFolder(m_disc);
+    auto* settings = m_window->findChild<QToolButton*>(QStringLiteral("profileSettingsButton"));
+    auto* streams = m_window->findChild<QCMultiStream*>();
+    QVERIFY(settings != nullptr && streams != nullptr);
+    const QString selectFirst = QStringLiteral("Please select a task on list before setting.");
+    auto* mode = m_window->findChild<QToolButton*>(QStringLiteral("fileModeButton"));
+    const struct {
+        const char* name;
+        bool fileMode;
+        bool root;
+        bool opens;
+    } rows[] = {
+        {"title-mode root", false, true, false},
+        {"title", false, false, true},
+        {"file-mode root", true, true, true},
+    };
+    for (const auto& row : rows) {
+        if (mode->isChecked() != row.fileMode) {
+            mode->click();
+        }
+        TaskItem* chosen = row.root ? view()->GetTask(0) : view()->GetTask(0)->Child(0);
+        QVERIFY2(chosen != nullptr, row.name);
+        ImportFixtures::clickTask(view(), chosen);
+        QTRY_COMPARE(m_window->selectedItem(), chosen);
+        m_boxes->clear();
+        QTest::mouseClick(settings, Qt::LeftButton);
+        if (row.opens) {
+            QTRY_VERIFY2(streams->isVisible(), row.name);
+            QCOMPARE(boxTexts(), QString());
+            streams->reject();
+            QTRY_VERIFY(!streams->isVisible());
+        } else {
+            QTRY_COMPARE(boxTexts(), selectFirst);
+            QVERIFY2(!streams->isVisible(), row.name);
+        }
+    }
+    if (mode->isChecked()) {
+        mode->click();
+    }
 }
 
 // The boxes list the title's streams; a choice is stored in the title and

@@ -18,6 +18,7 @@
 #include "MCustomFileInfoWatcher.h"
 #include "MCustomFileInfoWatcherEngine.h"
 #include "NothingWrong.h"
+#include "RunLogLines.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
 #include "ProfileTask.h"
@@ -25,6 +26,7 @@
 #include "VideoItem.h"
 #include "diskspace.h"
 #include "mymainwindow.h"
+#include "profileConfig.h"
 #include "profileListFrame.h"
 #include "profilePopFrame.h"
 #include "profile_node_manager.h"
@@ -508,6 +510,25 @@ void MainWindowStreamsTest::aProfileThatCannotLoadChangesNothing() {
     QCOMPARE(m_boxes->texts(), QStringList(QStringLiteral("profile file load error.")));
     QCOMPARE(m_window->currentProfile(), before);
     QCOMPARE(popButton->text(), shown);
+
+    // A damaged file: the box says only that; why is the run log's.
+    const QString damaged =
+        panel->nodeManager()->getProfileConfig()->getCustomDir() + QStringLiteral("10009998.xml");
+    QFile file(damaged);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("<Profile ID=\"10009998\"><Video");
+    file.close();
+    LnkData broken;
+    broken.ID = 10009998;
+    broken.BaseID = 10009998;
+    m_boxes->clear();
+    RunLogLines log;
+    emit panel->selectLnkData(broken);
+    QFile::remove(damaged);
+    QCOMPARE(m_boxes->texts(), QStringList(QStringLiteral("profile file load error.")));
+    QVERIFY2(log.contains(QStringLiteral("the profile 10009998 cannot be loaded: ")),
+             qPrintable(log.text()));
+    QCOMPARE(m_window->currentProfile(), before);
 }
 
 void MainWindowStreamsTest::theProfileTypeDecidesTheControls() {

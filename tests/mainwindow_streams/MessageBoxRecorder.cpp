@@ -20,7 +20,9 @@ void MessageBoxRecorder::closeOpenBox() {
     if (box == nullptr || !box->isVisible()) {
         return;
     }
-    m_texts.append(box->text());
+    m_texts.append(box->informativeText().isEmpty()
+                       ? box->text()
+                       : box->text() + QLatin1Char('\n') + box->informativeText());
     if (QAbstractButton* ok = box->button(QMessageBox::Ok)) {
         ok->click();
     } else {

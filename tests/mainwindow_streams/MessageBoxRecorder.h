@@ -1,5 +1,6 @@
 // Closes every modal message box the window opens, as a user pressing OK
-// would, and remembers the texts in the order they appeared.
+// would, and remembers the texts in the order they appeared (each followed
+// by its informative text on a line of its own, when it has one).
 #pragma once
 
 #include <QObject>
