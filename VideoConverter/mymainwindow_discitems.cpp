@@ -16,10 +16,12 @@
 #include "TarvoRuntime.h"
 #include "CAppSettings.h"
 #include "BDItem.h"
+#include "BaseException.h"
 #include "ConversionDialog.h"
 #include "DVDItem.h"
 #include "MyMessageBox.h"
 #include "TaskItemTreeView.h"
+#include "TmpFile.h"
 #include "foldertests.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
@@ -221,7 +223,6 @@ void MyMainWindow::doFullDiscCopyOnly() {
     }
     MainUiPlayerClose();
     GetTarvoException()->Clear();
-    const QList<TaskItem*> discs = getFullDiscCopySelectedTaskItemList();
     const auto tell = [this](const QString& text) {
         MyMessageBox box(this);
         box.setWindowTitle(productTitle());
@@ -229,6 +230,24 @@ void MyMainWindow::doFullDiscCopyOnly() {
         box.setText(text);
         box.exec();
     };
+    // The chosen folder must take a file as it is: it is not made. A name
+    // is reserved in it and given back at once.
+    const QString chosen = ui->outputComboBox->currentText();
+    bool usable = true;
+    if (chosen != sameAsSourceText()) {
+        usable = !chosen.isEmpty() && TARVO_BOUNDARY_VOID([&] {
+            TarvoBased::CTmpFile probe(chosen.toUtf8().toStdString(), "tmp");
+            probe.SetAutoDelete(true);
+        });
+    }
+    if (!usable) {
+        qWarning("%s: \"%s\" takes no file: %s", Q_FUNC_INFO, qUtf8Printable(chosen),
+                 GetTarvoException()->GetMessage());
+        tell(tr("Output directory is unavailable, please select another folder.",
+                "输出目录不可用，请选择其他文件夹。"));
+        return;
+    }
+    const QList<TaskItem*> discs = getFullDiscCopySelectedTaskItemList();
     if (discs.isEmpty()) {
         // The button stays offered on a disc whose checks were all taken
         // off: a press says why it copies nothing.
@@ -267,8 +286,11 @@ void MyMainWindow::doFullDiscCopyOnly() {
         if (copyProfile == nullptr) {
             continue;
         }
+        // Beside the source: a folder of the disc's, or the user's videos
+        // folder, which a fresh account may not have yet.
         const QString folder = discOutputFolder(source);
-        if (!ensureDirectory(folder, true) || !isDirWritable(folder, false)) {
+        if (chosen == sameAsSourceText() &&
+            (!ensureDirectory(folder, true) || !isDirWritable(folder, false))) {
             tell(tr("Output directory is unavailable, please select another folder.",
                     "输出目录不可用，请选择其他文件夹。"));
             return;
@@ -289,10 +311,9 @@ void MyMainWindow::doFullDiscCopyOnly() {
                      GetTarvoException()->GetMessage());
         }
     }
-    // An image the configuration keeps from whole copies is passed over
-    // quietly beside the discs that are copied; a copy that takes nothing
-    // else says why.
-    if (added == 0 && !refused.isEmpty()) {
+    // An image the configuration keeps from whole copies is named, also
+    // beside discs that are copied.
+    if (!refused.isEmpty()) {
         tell(tr("A disc loaded from an image file cannot be copied whole:<br>%1",
                 "从映像文件加载的光盘不能整盘复制:<br>%1")
                  .arg(refused.join(QStringLiteral("<br>"))));

@@ -54,6 +54,7 @@ private slots:
     void fullCopyBesideTheDiscs();
     void fullCopyTakesADiscLoadedTwoWaysOnce();
     void fullCopyWithNothingCheckedSaysWhy();
+    void fullCopyIntoAMissingFolderIsRefused();
     void playAfterPauseFollowsTheSelectedTitle();
 
 private:
@@ -132,7 +133,8 @@ void DiscSelectionTest::cleanupTestCase() {
 // folder), one DVD folder with nothing checked and a DVD image (which the
 // configuration keeps from whole copies) with its first title checked.
 // Whichever disc's row is clicked, the copy holds the two checked discs
-// and only those, the DVD once, and nothing is said about the others.
+// and only those, the DVD once; the image is named as not copied whole, and
+// nothing is said about the disc with nothing checked.
 void DiscSelectionTest::fullCopyTakesEveryCheckedDiscWhicheverRowIsSelected() {
     const QString image = QString::fromStdString(DiscFixtures::dvdImage());
     QVERIFY(!image.isEmpty());
@@ -183,7 +185,12 @@ void DiscSelectionTest::fullCopyTakesEveryCheckedDiscWhicheverRowIsSelected() {
             ImportFixtures::keepScreen(QStringLiteral("full_copy_every_checked_disc"));
         }
         QTest::mouseClick(copy, Qt::LeftButton);
-        QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(c.name + QLatin1Char(' ') + m_boxes->texts()));
+        QVERIFY2(m_boxes->seen().size() == 1 &&
+                     m_boxes->texts() ==
+                         QStringLiteral("A disc loaded from an image file cannot be copied "
+                                        "whole:<br>") +
+                             QDir::toNativeSeparators(image),
+                 qPrintable(c.name + QLatin1Char(' ') + m_boxes->texts()));
         QVERIFY2(conversion()->taskCount() == 2,
                  qPrintable(QStringLiteral("%1: %2 copies").arg(c.name).arg(conversion()->taskCount())));
         VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion(), 120000));
@@ -272,6 +279,38 @@ void DiscSelectionTest::fullCopyWithNothingCheckedSaysWhy() {
                             "the list is checked. Check a title or chapter of each disc to copy."));
     QVERIFY(!conversion()->isVisible());
     QCOMPARE(folderEntries(into), QString());
+}
+
+// An output folder that is not there is not made: the copy is refused
+// before anything is set up.
+void DiscSelectionTest::fullCopyIntoAMissingFolderIsRefused() {
+    loadFolder(path("alpha"));
+    const QString missing = path("no such folder/copies");
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), missing);
+    click(view()->GetTask(0)->Child(0));
+    // (The conversion window still lists an earlier batch.)
+    const int listed = conversion()->taskCount();
+    QTest::mouseClick(button("btnCopyAndBurn"), Qt::LeftButton);
+    QTRY_VERIFY(!m_boxes->seen().isEmpty());
+    QCOMPARE(m_boxes->texts(),
+             QStringLiteral("Output directory is unavailable, please select another folder."));
+    QCOMPARE(m_boxes->seen().first().icon, QMessageBox::Warning);
+    QVERIFY(!QFileInfo::exists(path("no such folder")));
+    QVERIFY(!conversion()->isVisible());
+    QCOMPARE(conversion()->taskCount(), listed);
+
+    // Once it is there, the disc is copied into it, and the probe leaves
+    // nothing of its own behind.
+    QVERIFY(QDir().mkpath(missing));
+    m_boxes->clear();
+    QTest::mouseClick(button("btnCopyAndBurn"), Qt::LeftButton);
+    QVERIFY2(m_boxes->texts().isEmpty(), qPrintable(m_boxes->texts()));
+    QCOMPARE(conversion()->taskCount(), 1);
+    VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion(), 120000));
+    QCOMPARE(folderEntries(missing), QStringLiteral("alpha"));
+    QCOMPARE(QDir(missing).entryList(QDir::Files | QDir::Hidden), QStringList());
+    conversion()->close();
 }
 
 // With the output "same as the source", each disc is copied beside its own
