@@ -372,12 +372,15 @@ void MainWindowDiscTest::fullDiscCopyTakesTheCheckedFoldersNotTheImage() {
     QVERIFY(copy->isEnabled());
     ImportFixtures::keepScreen(QStringLiteral("full_copy_selected_folder"));
     QTest::mouseClick(copy, Qt::LeftButton);
-    QCOMPARE(boxTexts(), QString());
+    // The image is named as not copied whole.
+    QCOMPARE(boxTexts(), QStringLiteral("A disc loaded from an image file cannot be copied "
+                                        "whole:<br>") +
+                             QDir::toNativeSeparators(m_image));
     QCOMPARE(conversion->taskCount(), 2);
     VERIFY_NOTHING_WRONG(ConversionWait::untilCompleted(conversion, 120000));
     QVERIFY(QFileInfo::exists(path("selected/disc/VIDEO_TS/VTS_01_1.VOB")));
     QVERIFY(QFileInfo::exists(path("selected/second/VIDEO_TS/VTS_01_1.VOB")));
-    // Both folders, each under its own name; the image is passed over.
+    // Both folders, each under its own name; the image is left out.
     QCOMPARE(QDir(path("selected")).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
              (QStringList{"disc", "second"}));
     conversion->close();
