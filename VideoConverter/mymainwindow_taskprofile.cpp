@@ -137,6 +137,8 @@ void MyMainWindow::on_profileSettingsButton_clicked() {
     if (m_pProfile == nullptr) {
         return;
     }
+    // Tasks not yet decided take the profile's per-stream settings.
+    applyMultiStreamSettings(m_pProfile, false);
     if (profileType(m_pProfile) != AVBased::PROFILE_TYPE_MULTI_TRACK) {
         // A clone handed out before whose dialog never finished is not the
         // current profile and belongs to nobody else.
@@ -161,7 +163,6 @@ void MyMainWindow::on_profileSettingsButton_clicked() {
     TaskItem* task = m_pSelectedItem;
     if (task != nullptr && task->GetKind() != TaskItem::KIND_DVD_DISC &&
         task->GetKind() != TaskItem::KIND_BD_TITLE_MODE_DISC) {
-        applyMultiStreamSettings(m_pProfile, false);
         m_pMultiStreamDialog->SetTaskItem(task, m_pMultiStreamManager);
         m_pMultiStreamDialog->setModal(true);
         m_pMultiStreamDialog->showNormal();
