@@ -100,10 +100,12 @@ StageError sourceDamaged(const std::string& path, double seconds, const std::str
                                                       clockText(seconds) + ": " + detail);
 }
 
-StageError sourceTruncated(const std::string& path, double reach, double declared) {
+StageError sourceTruncated(const std::string& path, double reach, double declared,
+                           const std::string& grounds) {
     return StageError(FailureKind::SourceTruncated,
                       "The source \"" + path + "\" ends at " + secondsText(reach) +
-                          " s, before its declared duration of " + secondsText(declared) + " s");
+                          " s, before its declared duration of " + secondsText(declared) + " s" +
+                          (grounds.empty() ? "" : " (declared by " + grounds + ")"));
 }
 
 }  // namespace kovrane

@@ -70,7 +70,9 @@ bool damageCanCause(FailureKind kind, bool inDecoding);
 StageError sourceDamaged(const std::string& path, double seconds, const std::string& consequence);
 
 // The SourceTruncated failure of the source at path whose data ends at reach
-// seconds, before the declared seconds it says it lasts.
-StageError sourceTruncated(const std::string& path, double reach, double declared);
+// seconds, before the declared seconds it says it lasts; grounds: what
+// declares them, in words ("" untold).
+StageError sourceTruncated(const std::string& path, double reach, double declared,
+                           const std::string& grounds = "");
 
 }  // namespace kovrane

@@ -10,10 +10,15 @@ namespace {
 
 // Chunks looked at before a WAV file's data chunk.
 constexpr int kMaxWavChunks = 64;
-// Sizes a writer leaves in a data chunk whose length it did not know
-// (streamed output): the largest values, from 0x7ffff000 up.
-constexpr uint32_t kUnknownWavSize = 0x7ffff000u;
+// The sizes a writer that streams its output leaves in a chunk whose
+// length it does not know when it writes the header: nothing, or all bits
+// of a signed or unsigned 32-bit size. Any other size is one the writer
+// counted, however large: a long recording's.
+constexpr uint32_t kUnknownWavSizes[] = {0u, 0x7fffffffu, 0xffffffffu};
 constexpr int kMaxAsfObjects = 64;
+// RIFF chunks (an AVI file's "AVI " and its OpenDML "AVIX" parts) looked
+// at, one after the other.
+constexpr int kMaxRiffChunks = 4096;
 
 uint32_t le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -30,13 +35,25 @@ bool readAt(std::ifstream& in, uint64_t offset, unsigned char* into, std::size_t
     return static_cast<std::size_t>(in.gcount()) == size;
 }
 
-// The data chunk's size over the format chunk's bytes per second.
+bool unknownWavSize(uint32_t size) {
+    for (uint32_t unknown : kUnknownWavSizes) {
+        if (size == unknown) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The data chunk's size over the format chunk's bytes per second. A data
+// size that fills a RIFF size left unknown to its end (the writer wrote one
+// placeholder less the header's bytes) is no count either.
 double wavLength(std::ifstream& in) {
     unsigned char riff[12];
     if (!readAt(in, 0, riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
         std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return 0;
     }
+    const uint32_t riffSize = le32(riff + 4);
     uint64_t offset = sizeof riff;
     uint32_t bytesPerSecond = 0;
     for (int n = 0; n < kMaxWavChunks; ++n) {
@@ -51,7 +68,9 @@ double wavLength(std::ifstream& in) {
             }
             bytesPerSecond = le32(chunk + 8);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
-            if (bytesPerSecond == 0 || size == 0 || size >= kUnknownWavSize) {
+            const uint64_t dataEnd = offset + 8 + size;
+            if (bytesPerSecond == 0 || unknownWavSize(size) ||
+                (unknownWavSize(riffSize) && dataEnd == uint64_t{riffSize} + 8)) {
                 return 0;
             }
             return static_cast<double>(size) / bytesPerSecond;
@@ -99,7 +118,37 @@ double asfLength(std::ifstream& in) {
     return 0;
 }
 
+// Whether a RIFF chunk of the file (the "AVI " one, then each "AVIX" of an
+// OpenDML file) states more bytes than the file has left.
+bool riffRunsPast(std::ifstream& in) {
+    in.clear();
+    in.seekg(0, std::ios::end);
+    const auto fileSize = static_cast<uint64_t>(in.tellg());
+    uint64_t offset = 0;
+    for (int n = 0; n < kMaxRiffChunks && offset + 12 <= fileSize; ++n) {
+        unsigned char chunk[12];
+        if (!readAt(in, offset, chunk, sizeof chunk) || std::memcmp(chunk, "RIFF", 4) != 0) {
+            return false;
+        }
+        const uint32_t size = le32(chunk + 4);
+        if (size == 0 || size == 0xffffffffu) {
+            return false;  // a writer that never went back to count
+        }
+        const uint64_t end = offset + 8 + size;
+        if (end > fileSize) {
+            return true;
+        }
+        offset = end + (size & 1);
+    }
+    return false;
+}
+
 }  // namespace
+
+bool riffCutShort(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in && riffRunsPast(in);
+}
 
 double headerLength(const std::string& path, const std::string& formatName) {
     const bool wav = formatName == "wav";

@@ -5,6 +5,7 @@
 
 #include "ConvertFailure.h"
 #include "OutputVerifier.h"
+#include "StreamLengths.h"
 #include "StreamTime.h"
 
 namespace kovrane {
@@ -74,27 +75,51 @@ void judgeLostPictures(const std::string& source, long given, const StreamGaps& 
                             "would show the picture before them frozen in their place");
 }
 
-void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, double owedEnd,
-                      bool declared, const StreamGaps* sound, double tolerance) {
+namespace {
+
+// The failure of pictures that stop at their end while owedEnd is due,
+// counted at the rate they came.
+StageError picturesStopped(const std::string& source, const PictureSpan& pictures,
+                           double owedEnd, const std::string& grounds) {
     const double end = pictures.end;
-    if (pictures.given < 2 || end <= pictures.first || owedEnd - end <= tolerance) {
+    const double rate = pictures.given / (end - pictures.first);
+    const long missing = std::max(1L, std::lround((owedEnd - end) * rate));
+    const long due = pictures.given + missing;
+    return sourceDamaged(source, end,
+                         "its pictures stop at " + clockTenthsText(end) +
+                             " while the converted range goes on to " +
+                             clockTenthsText(owedEnd, true) + ": the " + std::to_string(missing) +
+                             " pictures of that stretch are missing, of the " +
+                             std::to_string(due) + " the range holds" +
+                             (grounds.empty() ? "" : " (declared by " + grounds + ")"));
+}
+
+}  // namespace
+
+void judgeDeclaredPicturesEnd(const std::string& source, const PictureSpan& pictures,
+                              double owedEnd, const std::string& grounds) {
+    const double end = pictures.end;
+    if (pictures.given < 2 || end <= pictures.first) {
         return;
     }
-    if (!declared && (sound == nullptr || !soundLacksFrom(*sound, end, owedEnd))) {
+    const double displayTime = (end - pictures.first) / pictures.given;
+    if (owedEnd - end > endTolerance(displayTime)) {
+        throw picturesStopped(source, pictures, owedEnd, grounds);
+    }
+}
+
+void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, double owedEnd,
+                      const StreamGaps& sound, double tolerance) {
+    const double end = pictures.end;
+    if (pictures.given < 2 || end <= pictures.first || owedEnd - end <= tolerance ||
+        !soundLacksFrom(sound, end, owedEnd)) {
         return;
     }
     const double rate = pictures.given / (end - pictures.first);
-    const long missing = std::lround((owedEnd - end) * rate);
-    const long due = pictures.given + missing;
-    if (pictures.given >= leastPictures(due)) {
-        return;
+    const long due = pictures.given + std::lround((owedEnd - end) * rate);
+    if (pictures.given < leastPictures(due)) {
+        throw picturesStopped(source, pictures, owedEnd, "");
     }
-    throw sourceDamaged(source, end,
-                        "its pictures stop at " + clockTenthsText(end) +
-                            " while the converted range goes on to " +
-                            clockTenthsText(owedEnd, true) + ": the " + std::to_string(missing) +
-                            " pictures of that stretch are missing, of the " + std::to_string(due) +
-                            " the range holds");
 }
 
 }  // namespace kovrane

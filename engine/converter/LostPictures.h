@@ -78,17 +78,23 @@ struct PictureSpan {
 };
 
 // Throws StageError(SourceDamaged), as damage where the pictures stop, when
-// pictures stop short of the end they owe by more than tolerance seconds
-// and more than a few per cent of the pictures: a demuxer that loses its
-// way in damaged data may give no further pictures while the sound goes on,
-// and the output would lack them (or show the last one frozen in their
-// place). owedEnd: where the stream's declared length ends within the
-// range (declared), else the range's end. A picture stream that declares
-// no length of its own may be shorter than the sound, so then the pictures
-// owe the range only where sound, the gaps of the source's sound over the
-// range, lacks most of that stretch too (data lost, not a shorter stream);
-// null: no sound tells.
+// pictures whose stream declares its own length stop short of the end it
+// owes within the range (owedEnd) by more than endTolerance of a picture's
+// display time as they came: a demuxer that loses its way in damaged data
+// may give no further pictures while the sound goes on, and a file may hold
+// fewer pictures than its track states; the output would lack them (or
+// show the last one frozen in their place). Judged in seconds, never as a
+// share of the length. grounds: what declares the length, in words.
+void judgeDeclaredPicturesEnd(const std::string& source, const PictureSpan& pictures,
+                              double owedEnd, const std::string& grounds);
+
+// Throws as judgeDeclaredPicturesEnd for pictures whose stream declares no
+// length of its own, which may be shorter than the sound: they owe owedEnd
+// (the range's end, as far as the sound goes) only where the sound, the
+// gaps of the source's sound over the range, lacks most of the stretch
+// after them too (data lost, not a shorter stream), and only by more than
+// tolerance seconds and a few per cent of their pictures.
 void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, double owedEnd,
-                      bool declared, const StreamGaps* sound, double tolerance);
+                      const StreamGaps& sound, double tolerance);
 
 }  // namespace kovrane

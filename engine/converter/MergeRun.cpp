@@ -87,7 +87,9 @@ void MergeRun::openStretches() {
                 described.push_back(static_cast<int>(k));
             }
         }
-        const double declared = s.reader->declaredDuration(described);
+        const StreamLengths& lengths = s.reader->lengths();
+        const double declared =
+            lengths.longest(described) > 0 ? lengths.longest(described) : lengths.estimate();
         const double start = std::max(0.0, seg.startTime);
         if (declared > 0 && start >= declared) {
             throw StageError(FailureKind::BadJob, "The " + itemName(i, seg.inputPath) +
@@ -352,17 +354,20 @@ std::string MergeRun::outputPath() const {
 
 // A source whose data stopped well before the end it declares, inside the
 // stretch, was cut short: its stretch would come out short.
+// The stream owes the length it declares of its own, or the file's when it
+// is the file's only stream; to within one of its frames.
 void MergeRun::checkComplete(const Reader& reader, int stream, double reach, double until) const {
-    double end = reader.declaredEnd(stream);
-    if (end <= 0) {
-        end = reader.declaredDuration({stream});
+    const StreamLengths& lengths = reader.lengths();
+    DeclaredLength owed = lengths.stream(stream);
+    if (!owed.declared() && reader.context()->nb_streams == 1) {
+        owed = lengths.file();
     }
-    if (end <= 0) {
+    if (!owed.declared()) {
         return;
     }
-    const double expected = std::min(end, until);
-    if (reach < expected - durationTolerance(expected)) {
-        throw sourceTruncated(reader.path(), reach, end);
+    const double expected = std::min(owed.end, until);
+    if (reach < expected - endTolerance(frameSeconds(reader.stream(stream)))) {
+        throw sourceTruncated(reader.path(), reach, owed.end, groundsText(owed.grounds));
     }
 }
 

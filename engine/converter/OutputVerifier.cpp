@@ -7,27 +7,11 @@
 #include "ConvertFailure.h"
 #include "FileUrl.h"
 #include "StreamTime.h"
-#include "TrackTags.h"
+#include "StreamLengths.h"
 
 namespace kovrane {
 
 namespace {
-
-// The longest stream of the file; the container's figure when streams carry
-// none.
-double fileDuration(AVFormatContext* ctx) {
-    double longest = 0;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream* st = ctx->streams[i];
-        if (st->duration > 0) {
-            longest = std::max(longest, st->duration * av_q2d(st->time_base));
-        }
-    }
-    if (longest <= 0 && ctx->duration > 0) {
-        longest = ctx->duration / static_cast<double>(AV_TIME_BASE);
-    }
-    return longest;
-}
 
 // The lengths of a file that declares none (raw elementary streams such as
 // .ac3, .aac, .mp2, .dts, .h264 carry no duration): measured from its
@@ -277,6 +261,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                 "The output \"" + path + "\" cannot be read back: " + avErrorText(err));
         }
         enginecommon::InputFormatPtr ctx(raw);
+        const HeaderDurations header = HeaderDurations::of(ctx.get());
         // Containers with a header list every stream and its length there;
         // only headerless ones need packets read to find their streams.
         err = (ctx->ctx_flags & AVFMTCTX_NOHEADER) ? avformat_find_stream_info(ctx.get(), nullptr)
@@ -301,27 +286,29 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                      actual + " instead of " + expected.streams[i]);
             }
         }
-        const double declared = fileDuration(ctx.get());
-        if (declared > 0) {
-            total += declared;
+        // The output's streams owe what they declare on the grounds the
+        // source's are judged by (StreamLengths.h), from the file's start;
+        // a file, or a stream judged, that declares nothing is measured.
+        const StreamLengths lengths = StreamLengths::ofFile(ctx.get(), path, header);
+        bool measure = !lengths.file().declared();
+        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+            measure = measure || (i < expected.streamDurations.size() &&
+                                  expected.streamDurations[i] > 0 &&
+                                  !lengths.stream(order[i]).declared());
+        }
+        if (!measure) {
+            total += lengths.file().end;
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-                const AVStream* st = ctx->streams[order[i]];
-                const double tagged = taggedTrackEnd(ctx.get(), st);
-                if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
-                    streamTotals[i] += st->duration * av_q2d(st->time_base);
-                } else if (tagged > 0) {
-                    // Counted from the file's start, as Matroska counts
-                    // its own length.
-                    streamTotals[i] += tagged;
-                } else {
-                    streamKnown[i] = false;
-                }
+                const DeclaredLength& own = lengths.stream(order[i]);
+                streamTotals[i] += own.end;
+                streamKnown[i] = streamKnown[i] && own.declared();
             }
         } else {
             const Measured measured = measurePackets(ctx.get(), path);
-            total += measured.longest;
+            total += lengths.file().declared() ? lengths.file().end : measured.longest;
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-                streamTotals[i] += measured.streams[order[i]];
+                const DeclaredLength& own = lengths.stream(order[i]);
+                streamTotals[i] += own.declared() ? own.end : measured.streams[order[i]];
             }
         }
     }

@@ -12,13 +12,11 @@
 #include "EngineError.h"
 #include "EngineLog.h"
 #include "FileUrl.h"
-#include "HeaderLength.h"
 #include "SeekStart.h"
 #include "SoundTracks.h"
 #include "StreamIds.h"
 #include "StreamTime.h"
 #include "TitleInput.h"
-#include "TrackTags.h"
 
 namespace kovrane {
 
@@ -84,11 +82,13 @@ bool isFormat(const AVFormatContext* ctx, const char* name) {
 }
 
 // An MPEG program stream (a DVD title, a VOB or MPG file) stamps only some
-// pictures; a copied picture without a presentation time is refused by most
-// containers, so the demuxer works the missing ones out from the decoding
-// times that follow.
+// pictures, and an AVI only its pictures' decoding times (the ffmpeg command
+// line's stream copy of reordered pictures leaves them so); a copied
+// picture without a presentation time is refused by most containers, so
+// the demuxer works the missing ones out from the decoding times that
+// follow.
 void fillMissingTimes(AVFormatContext* ctx) {
-    if (ctx->iformat != nullptr && std::string(ctx->iformat->name) == "mpeg") {
+    if (isFormat(ctx, "mpeg") || isFormat(ctx, "avi")) {
         ctx->flags |= AVFMT_FLAG_GENPTS;
     }
 }
@@ -121,7 +121,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
         // The title's length as the disc's information files give it.
-        titleLength_ = toSeconds(ctx_->duration, AVRational{1, AV_TIME_BASE});
+        lengths_ = StreamLengths::ofTitle(ctx_.get(),
+                                          toSeconds(ctx_->duration, AVRational{1, AV_TIME_BASE}));
         fillMissingTimes(ctx_.get());
         return;
     }
@@ -146,6 +147,9 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         }
         ctx_.reset(raw);
     }
+    // What the header states, before the stream information fills in what
+    // it lacks.
+    const HeaderDurations header = HeaderDurations::of(ctx_.get());
     const int err = avformat_find_stream_info(ctx_.get(), nullptr);
     if (err < 0) {
         throw StageError(FailureKind::SourceUnreadable,
@@ -154,11 +158,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
     // A Blu-ray stream file's languages are in its clip information.
     enginebluray::tagClipLanguages(path, ctx_.get());
     fillMissingTimes(ctx_.get());
-    // The length a header states that the demuxer set aside, having found
-    // less data than it states.
-    if (estimatedByBitRate() || ctx_->duration <= 0) {
-        headerLength_ = headerLength(path, ctx_->iformat->name);
-    }
+    lengths_ = StreamLengths::ofFile(ctx_.get(), path, header);
 }
 
 Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
@@ -175,6 +175,7 @@ Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
     } catch (const enginecommon::EngineError& e) {
         throw StageError(FailureKind::SourceUnreadable, e.what());
     }
+    lengths_ = StreamLengths::ofPlayList(chain_->context(), chain_->lengthDeclared());
 }
 
 std::unique_ptr<Reader> Reader::open(const std::string& path, const enginebluray::ClipList& clips,
@@ -291,65 +292,14 @@ double Reader::startOffset() const {
                : context()->start_time / static_cast<double>(AV_TIME_BASE);
 }
 
-bool Reader::estimatedByBitRate() const {
-    return context()->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
-}
-
-bool Reader::durationEstimated() const {
-    // A disc's own navigation (a DVD title's information files, a Blu-ray
-    // play list's in and out times) states the length, whatever the
-    // demuxer could measure of the data.
-    return titleLength_ <= 0 && headerLength_ <= 0 && !(chain_ && chain_->lengthDeclared()) &&
-           estimatedByBitRate();
-}
-
-double Reader::declaredEnd(int index) const {
-    const AVStream* st = context()->streams[index];
-    double end = 0;
-    // A stream starting after the file's first timestamp ends later.
-    const double offset = startOffset();
-    const double start =
-        st->start_time == AV_NOPTS_VALUE ? offset : toSeconds(st->start_time, st->time_base);
-    if (st->duration > 0 && st->duration != AV_NOPTS_VALUE &&
-        (!estimatedByBitRate() || (chain_ && chain_->lengthDeclared()))) {
-        end = start - offset + toSeconds(st->duration, st->time_base);
-    }
-    end = std::max(end, headerEnd(index, start - offset));
-    // A DVD title's pictures last as long as its information files say, also
-    // when the end of its data is missing (the demuxer then measures nothing
-    // or only what is there).
-    if (titleLength_ > 0 && st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-        end = std::max(end, titleLength_);
-    }
-    return end;
-}
-
-double Reader::headerEnd(int index, double start) const {
-    if (chain_) {
-        return 0;
-    }
-    const AVStream* st = context()->streams[index];
-    // An AVI stream header counts the stream's frames (or samples, blocks)
-    // in its time base; the demuxer measures the stream by the index it
-    // found, which of a file cut short lists only what is left.
-    if (isFormat(context(), "avi") && st->nb_frames > 0) {
-        return start + toSeconds(st->nb_frames, st->time_base);
-    }
-    // Matroska gives a track's length only in a tag.
-    if (st->duration <= 0) {
-        const double tagged = taggedTrackEnd(context(), st);
-        if (tagged > 0) {
-            return tagged;
-        }
-    }
-    return headerLength_;
-}
-
 double Reader::placeOf(double seconds) const {
     if (seconds <= kSeekTolerance) {
         return seconds;
     }
-    if (titleLength_ > 0 && std::fabs(seconds - titleLength_) <= kSeekTolerance) {
+    const double titleLength = lengths_.file().grounds == LengthGrounds::TitleInformation
+                                    ? lengths_.file().end
+                                    : 0.0;
+    if (titleLength > 0 && std::fabs(seconds - titleLength) <= kSeekTolerance) {
         return std::numeric_limits<double>::infinity();
     }
     const double offset = startOffset();
@@ -365,33 +315,6 @@ double Reader::placeOf(double seconds) const {
         return placed >= 0 && std::fabs(placed - chapter.title) <= drift ? placed : seconds;
     }
     return seconds;
-}
-
-double Reader::declaredStart(int index) const {
-    const AVStream* st = context()->streams[index];
-    if (st->start_time == AV_NOPTS_VALUE) {
-        return 0;
-    }
-    return std::max(0.0, toSeconds(st->start_time, st->time_base) - startOffset());
-}
-
-double Reader::declaredDuration(const std::vector<int>& indexes) const {
-    double longest = 0;
-    for (int index : indexes) {
-        longest = std::max(longest, declaredEnd(index));
-    }
-    if (longest <= 0 && durationEstimated()) {
-        for (int index : indexes) {
-            const AVStream* st = context()->streams[index];
-            if (st->duration > 0) {
-                longest = std::max(longest, toSeconds(st->duration, st->time_base));
-            }
-        }
-    }
-    if (longest <= 0 && context()->duration > 0) {
-        longest = context()->duration / static_cast<double>(AV_TIME_BASE);
-    }
-    return longest;
 }
 
 int Reader::keptVideo() const {

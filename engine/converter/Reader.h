@@ -13,6 +13,7 @@
 #include "ClipChain.h"
 #include "ConvertJob.h"
 #include "RunControl.h"
+#include "StreamLengths.h"
 #include "TitleInput.h"
 
 namespace kovrane {
@@ -67,19 +68,13 @@ public:
     // to it.
     double startOffset() const;
 
-    // The duration the source declares for the listed streams (the longest of
-    // them), else the container's; 0 when unknown. For a source that
-    // declares none (raw elementary streams) FFmpeg's estimate from the bit
-    // rate, see durationEstimated().
-    double declaredDuration(const std::vector<int>& indexes) const;
-    // Where the stream's declared duration ends, in job time; 0 when the
-    // source does not say (or only an estimate exists). A DVD title's
-    // pictures end where its information files say, a chain of Blu-ray clips
-    // where its play list's times say, however much of the data is there;
-    // likewise a file's stream where its header says (an AVI stream
-    // header's length, a Matroska track's "DURATION" tag, a WAV data chunk's
-    // size, an ASF file's play duration), where the demuxer measures less.
-    double declaredEnd(int index) const;
+    // What the source owes of each stream and of its whole, and on what
+    // grounds (StreamLengths.h): a DVD title's pictures as its information
+    // files say, a chain of Blu-ray clips as its play list says, however
+    // much of the data is there; a file's streams as its headers and tags
+    // state them.
+    const StreamLengths& lengths() const { return lengths_; }
+
     // Where a point of the job's range lies on the time line of the source's
     // pictures (job time). A DVD title's ranges come in the times of its
     // information files, which may stray from its program stream's clock:
@@ -88,13 +83,6 @@ public:
     // at the end of its data (infinity). Any other point, and every point
     // of another source, is taken as it is.
     double placeOf(double seconds) const;
-    // Where the stream's first timestamp lies, in job time (a stream that
-    // begins after another stream of the file); 0 when the source does not
-    // say.
-    double declaredStart(int index) const;
-    // Whether the lengths above are only guessed from the file size and bit
-    // rate: good for progress, no measure of whether data is missing.
-    bool durationEstimated() const;
 
     // Reads the first pictures of the video stream index (the packets read
     // are handed out by read() afterwards) and, when the frame rate the
@@ -131,10 +119,6 @@ public:
 
 private:
     bool readNext(AVPacket* packet);
-    bool estimatedByBitRate() const;
-    // Where the stream ends by what the file's header states of it (in job
-    // time; start: where the stream begins), 0 when it states nothing.
-    double headerEnd(int index, double start) const;
     void seekTo(double seconds);
     enum class SeekLanding { AtKey, After, NoPicture };
     // After a seek: reads the packets of the kept video (index video) and
@@ -154,9 +138,8 @@ private:
     int readErrors_ = 0;
     int corruptPackets_ = 0;
     bool keyAtSeek_ = true;
-    double titleLength_ = 0;  // a DVD title's length by its information files; 0 none
     std::vector<enginedvd::ChapterStart> chapterStarts_;  // a DVD title's chapters
-    double headerLength_ = 0;  // the file's length its header states (HeaderLength.h); 0 none
+    StreamLengths lengths_;
 };
 
 }  // namespace kovrane

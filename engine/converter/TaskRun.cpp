@@ -217,12 +217,37 @@ const TaskRun::Chosen* TaskRun::firstVideo() const {
     return nullptr;
 }
 
+// Where the data of the streams read must reach: the latest end any of
+// them declares of its own (a subtitle's too: it is read and counted as
+// far as it goes), and the file's length where every stream of the file
+// is read (a stream left unread may be the one that lasts that long).
+DeclaredLength TaskRun::owedEnd(const std::vector<int>& read) const {
+    const StreamLengths& lengths = reader_->lengths();
+    DeclaredLength owed;
+    for (int index : read) {
+        if (lengths.stream(index).end > owed.end) {
+            owed = lengths.stream(index);
+        }
+    }
+    const AVFormatContext* ctx = reader_->context();
+    bool every = true;
+    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
+        const AVStream* st = ctx->streams[i];
+        const bool carriesData = st->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT &&
+                                 !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
+        every = every && (!carriesData || std::find(read.begin(), read.end(),
+                                                    static_cast<int>(i)) != read.end());
+    }
+    return every && lengths.file().end > owed.end ? lengths.file() : owed;
+}
+
 void TaskRun::fixTiming() {
-    declared_ = reader_->declaredDuration(chosenInputs(false));
+    const StreamLengths& lengths = reader_->lengths();
     std::vector<int> kept = chosenInputs(true);
     if (burnInput_ >= 0) {
         kept.push_back(burnInput_);
     }
+    owed_ = owedEnd(kept);
     reader_->keepOnly(kept);
     const Chosen* picture = firstVideo();
     if (picture && picture->mode == StreamMode::Encode) {
@@ -238,15 +263,15 @@ void TaskRun::fixTiming() {
     askedStart_ = timing.rangeStart;
     // A length guessed from the bit rate (raw elementary streams) serves the
     // progress only: nothing is measured against it.
-    const bool declared = declared_ > 0 && !reader_->durationEstimated();
-    if (declared && timing.rangeStart >= declared_) {
+    const double sourceEnd = lengths.longest(chosenInputs(false));
+    if (sourceEnd > 0 && timing.rangeStart >= sourceEnd) {
         throw StageError(FailureKind::BadJob,
                          "The range starts at " + secondsText(timing.rangeStart) +
-                             " s, after the end of the source (" + secondsText(declared_) + " s)");
+                             " s, after the end of the source (" + secondsText(sourceEnd) + " s)");
     }
-    // Without a declared duration a short source cannot be told from a cut
+    // Without a declared length a short source cannot be told from a cut
     // one: its length goes unchecked and progress runs against the range.
-    expectedEnd_ = declared ? std::min(timing.rangeEnd, declared_) : 0;
+    expectedEnd_ = owed_.declared() ? std::min(timing.rangeEnd, owed_.end) : 0;
     reader_->seek(burnInput_ >= 0 ? std::max(0.0, timing.rangeStart - kSubtitleLeadSeconds)
                                   : timing.rangeStart);
     keyBeforeStart_ = reader_->keyAtSeek();
@@ -255,7 +280,8 @@ void TaskRun::fixTiming() {
         primeAnchor();
     }
     timing.expectedDuration = expectedEnd_ > 0 ? expectedEnd_ - timing.rangeStart : 0;
-    const double guessedEnd = std::min(timing.rangeEnd, declared_);
+    const double guessedEnd =
+        std::min(timing.rangeEnd, sourceEnd > 0 ? sourceEnd : lengths.estimate());
     progress_.duration =
         timing.expectedDuration > 0 ? timing.expectedDuration
         : guessedEnd > timing.rangeStart
@@ -422,13 +448,12 @@ void TaskRun::buildStages() {
             streamDurations_.resize(route.outputIndex + 1, 0.0);
             streamLeads_.resize(route.outputIndex + 1, 0.0);
         }
-        const double end = reader_->declaredEnd(static_cast<int>(input));
-        const double length = std::min(end, timing.rangeEnd) - timing.rangeStart;
-        if (end > 0 && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE &&
+        const DeclaredLength& own = reader_->lengths().stream(static_cast<int>(input));
+        const double length = std::min(own.end, timing.rangeEnd) - timing.rangeStart;
+        if (own.declared() && types[route.outputIndex] != AVMEDIA_TYPE_SUBTITLE &&
             length > streamDurations_[route.outputIndex]) {
             streamDurations_[route.outputIndex] = length;
-            streamLeads_[route.outputIndex] =
-                std::max(0.0, reader_->declaredStart(static_cast<int>(input)) - timing.rangeStart);
+            streamLeads_[route.outputIndex] = std::max(0.0, own.start - timing.rangeStart);
         }
     }
     for (const Chosen& c : chosen_) {
@@ -532,8 +557,9 @@ void TaskRun::conclude() {
             still = true;
         } else if (route.kind != Route::Subtitle) {
             stillOnly = false;
-            othersEnd = std::max(othersEnd, reader_->declaredEnd(static_cast<int>(input)));
-            firstStart = std::min(firstStart, reader_->declaredStart(static_cast<int>(input)));
+            const DeclaredLength& own = reader_->lengths().stream(static_cast<int>(input));
+            othersEnd = std::max(othersEnd, own.end);
+            firstStart = std::min(firstStart, own.start);
         }
     }
     if (stillOnly) {
@@ -542,9 +568,10 @@ void TaskRun::conclude() {
         expectedEnd = std::min(expectedEnd, othersEnd);
     }
     double expectedDuration = expectedEnd > 0 ? expectedEnd - timing.rangeStart : 0;
-    const double tolerance = durationTolerance(expectedDuration);
+    // A declared end is owed to within a frame, however long the source.
+    const double tolerance = endTolerance(longestFrame());
     if (sourceEnded_ && expectedEnd > 0 && reach_ < expectedEnd - tolerance) {
-        throw sourceTruncated(job_.inputPath, reach_, expectedEnd);
+        throw sourceTruncated(job_.inputPath, reach_, expectedEnd, groundsText(owed_.grounds));
     }
     // A copy carries what it copies as it is: damaged data would be in the
     // output, which re-encoding leaves out (failing when too much is lost).
@@ -570,10 +597,20 @@ void TaskRun::conclude() {
     }
     // A source that declares no length (raw elementary streams) lasts as
     // far as its data went, or to the end of the range.
+    const bool declared = expectedDuration > 0;
     if (expectedDuration <= 0 && !stillOnly) {
         const double end = sourceEnded_ ? std::min(reach_, timing.rangeEnd) : timing.rangeEnd;
         if (std::isfinite(end)) {
             expectedDuration = std::max(0.0, end - timing.rangeStart);
+        }
+    }
+    // The output's length counts its subtitles as far as their cues go, so
+    // the length expected of it does too.
+    for (const Chosen& c : chosen_) {
+        const Route& route = routes_[c.input];
+        if (c.type == AVMEDIA_TYPE_SUBTITLE && route.started && expectedDuration > 0) {
+            expectedDuration = std::max(
+                expectedDuration, std::min(route.lastEnd, timing.rangeEnd) - timing.rangeStart);
         }
     }
     VerifyExpectation expected;
@@ -582,7 +619,7 @@ void TaskRun::conclude() {
     }
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
-    expected.tolerance = durationTolerance(expectedDuration);
+    expected.tolerance = declared ? tolerance : durationTolerance(expectedDuration);
     expectLeads(expected, firstStart);
     expectPictures(expected);
     expectCopiedStart(expected);
@@ -662,9 +699,10 @@ void TaskRun::expectCopiedStart(VerifyExpectation& expected) const {
 // picture stream against the gaps of the first re-encoded sound, where the
 // demuxer or a decoder met damage (a source read cleanly holds its pauses,
 // a hole in its sound among them). Pictures, re-encoded or copied, that
-// stop short of the end they owe are missing however the source was read
-// (judgePicturesEnd: the end their stream declares, else the range's where
-// the sound lacks the stretch too).
+// stop short of the end they owe are missing however the source was read:
+// the end their stream declares of its own, to within a picture's display
+// time (judgeDeclaredPicturesEnd); else the range's, as far as the sound
+// goes, where the sound lacks the stretch too (judgePicturesEnd).
 void TaskRun::judgeLostPictures(double expectedEnd) const {
     const StreamGaps* sound = nullptr;
     long readDamage = reader_->corruptPackets() + reader_->readErrors();
@@ -692,13 +730,33 @@ void TaskRun::judgeLostPictures(double expectedEnd) const {
         if (c.type != AVMEDIA_TYPE_VIDEO || isStillPicture(c.input)) {
             continue;
         }
-        const double declared = reader_->declaredEnd(c.input);
-        const double owed = declared > 0 ? std::min(declared, timing.rangeEnd) : expectedEnd;
-        if (owed > 0) {
-            judgePicturesEnd(job_.inputPath, pictureSpan(c), owed, declared > 0,
-                             soundPackets_.get(), durationTolerance(owed - timing.rangeStart));
+        const DeclaredLength& own = reader_->lengths().stream(c.input);
+        if (own.declared()) {
+            judgeDeclaredPicturesEnd(job_.inputPath, pictureSpan(c),
+                                     std::min(own.end, timing.rangeEnd), groundsText(own.grounds));
+        } else if (expectedEnd > 0 && soundPackets_ && soundPackets_->started()) {
+            // The file's length may be another stream's (a subtitle's last
+            // cue): the pictures owe no more than the sound shows.
+            const double owed = std::min(expectedEnd, soundPackets_->end());
+            judgePicturesEnd(job_.inputPath, pictureSpan(c), owed, *soundPackets_,
+                             durationTolerance(owed - timing.rangeStart));
         }
     }
+}
+
+// The longest frame of the streams converted: a picture's display time as
+// its pictures came (a slideshow's are seconds long), a sound frame.
+double TaskRun::longestFrame() const {
+    double longest = 0;
+    for (const Chosen& c : chosen_) {
+        const PictureSpan span = pictureSpan(c);
+        if (span.given > 1 && span.end > span.first) {
+            longest = std::max(longest, (span.end - span.first) / span.given);
+        } else if (c.type == AVMEDIA_TYPE_AUDIO) {
+            longest = std::max(longest, frameSeconds(reader_->stream(c.input)));
+        }
+    }
+    return longest;
 }
 
 PictureSpan TaskRun::pictureSpan(const Chosen& c) const {

@@ -112,6 +112,13 @@ private:
     // in them, or pictures that stop short of expectedEnd, the range's end
     // in source time (0: unknown), or their stream's declared end.
     void judgeLostPictures(double expectedEnd) const;
+    // Seconds of the longest frame of the chosen streams, as a declared end
+    // may be missed by (endTolerance).
+    double longestFrame() const;
+    // Where the data of the source streams read must reach, and on what
+    // grounds: the latest end any of them declares of its own, or the
+    // file's length where every stream of the file is read.
+    DeclaredLength owedEnd(const std::vector<int>& read) const;
     // Where the pictures of a chosen picture stream lie in the source, as
     // copied or decoded (none given for any other stream).
     PictureSpan pictureSpan(const Chosen& c) const;
@@ -129,7 +136,7 @@ private:
     std::unique_ptr<OutputTarget> target_;
     std::deque<enginecommon::PacketPtr> primed_;
     int burnInput_ = -1;        // the subtitle stream drawn into the video, -1 none
-    double declared_ = 0;       // the source's declared duration
+    DeclaredLength owed_;       // where the data read must reach (owedEnd)
     // Where the range begins in job time, as asked (the copied video's first
     // key frame moves the output's time zero before it), and whether the
     // source has a key frame at or before it to begin a copy with.

@@ -84,9 +84,27 @@ bool Writer::wantsGlobalHeader(const AVOutputFormat* format) {
 }
 
 bool Writer::canHold(const AVOutputFormat* format, AVCodecID id) {
-    // Muxers without a codec list answer "unknown"; their header check decides.
+    // A muxer's own codecs it always holds (the MP3 muxer's query answers
+    // for the pictures of its tags alone, not for its sound).
+    if (id == format->video_codec || id == format->audio_codec ||
+        id == format->subtitle_codec) {
+        return true;
+    }
     const int answer = avformat_query_codec(format, id, FF_COMPLIANCE_NORMAL);
-    return answer == 1 || answer == AVERROR_PATCHWELCOME;
+    if (answer != 0) {
+        // A codec tag, or no answer at all (a muxer without a codec list,
+        // one whose query answers for other codecs): its header check
+        // decides.
+        return true;
+    }
+    // Matroska holds any video or sound that has a RIFF codec tag, in a
+    // Video for Windows or ACM track, but names it only below the normal
+    // compliance.
+    const AVCodecTag* const riff[] = {avformat_get_riff_video_tags(),
+                                      avformat_get_riff_audio_tags(), nullptr};
+    unsigned int tag = 0;
+    return avformat_query_codec(format, id, FF_COMPLIANCE_UNOFFICIAL) > 0 &&
+           av_codec_get_tag2(riff, id, &tag) != 0;
 }
 
 bool Writer::carriesTurn(const AVOutputFormat* format) {
@@ -121,9 +139,19 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
             throw StageError(FailureKind::OutputError,
                              "Cannot copy stream parameters: " + avErrorText(err));
         }
-        // Stream copies from other containers carry their codec tag along;
-        // the target container picks its own.
-        st->codecpar->codec_tag = 0;
+        // A stream copied from another container keeps its codec tag where
+        // the target container names the codec by that tag too, or has no
+        // tag of its own for it (as the ffmpeg command line's copy does:
+        // an AVI's H.264 tagged "avc1" stays so, where the muxer's own tag
+        // "H264" would ask for start codes its packets lack); else the
+        // target container picks its own.
+        const AVCodecTag* const* tags = ctx_->oformat->codec_tag;
+        unsigned int ownTag = 0;
+        if (tags != nullptr && av_codec_get_id(tags, st->codecpar->codec_tag) !=
+                                   st->codecpar->codec_id &&
+            av_codec_get_tag2(tags, st->codecpar->codec_id, &ownTag)) {
+            st->codecpar->codec_tag = 0;
+        }
         st->time_base = params.timeBase;
         // Matroska writes the pixels' shape from the stream's own value.
         st->sample_aspect_ratio = st->codecpar->sample_aspect_ratio;

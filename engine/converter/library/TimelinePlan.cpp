@@ -80,7 +80,9 @@ int64_t declaredLengthMs(const std::string& url, const std::string& importer) {
         for (unsigned i = 0; i < reader.context()->nb_streams; ++i) {
             all.push_back(static_cast<int>(i));
         }
-        const double seconds = reader.declaredDuration(all);
+        const StreamLengths& lengths = reader.lengths();
+        const double seconds =
+            lengths.longest(all) > 0 ? lengths.longest(all) : lengths.estimate();
         return seconds > 0 ? std::llround(seconds * 1000.0) : -1;
     } catch (const StageError&) {
         return -1;

@@ -1,0 +1,106 @@
+// What a media file owes of each of its streams, and of its whole, and on
+// what grounds: the one account of lengths that the checks of a source (a
+// source cut short, pictures that stop short) and the check of an output
+// both read. A stream owes a length only where the file states one of its
+// own: a Matroska track's DURATION tag, an MP4 track's or an MP3's header,
+// an AVI stream header's frame count (of a file cut short, whose index is
+// gone), a WAV data chunk's size, a DVD title's information files (its
+// pictures), a Blu-ray play list. A duration libavformat fills into a
+// stream from the file's (every stream that lacks one gets the file's) or
+// that ASF copies into every stream is the file's, not the stream's; so is
+// a Matroska file's segment length. A whole AVI file's index holds what it
+// plays, so its stream headers (which also count the empty chunks that hold
+// a late stream's place) owe nothing beyond the data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
+namespace kovrane {
+
+enum class LengthGrounds {
+    None,              // the file states nothing of its own
+    StreamHeader,      // the container's header of the stream (MP4 track, MP3 frames)
+    FrameCount,        // an AVI stream header's frame count
+    TrackTag,          // a Matroska track's DURATION tag
+    DataSize,          // a WAV data chunk's size
+    FileHeader,        // the file's length in its header (Matroska segment, MP4 movie)
+    FileProperties,    // an ASF file's properties: its play duration less the preroll
+    TitleInformation,  // a DVD title's information files
+    PlayList,          // a Blu-ray play list's in and out times
+    Timestamps,        // measured from the first and last timestamps of the data
+};
+
+// The grounds in words, to follow "declared by": "its Matroska track's
+// DURATION tag".
+std::string groundsText(LengthGrounds grounds);
+
+// Where a stream (or the file) begins and ends, in seconds from the file's
+// first timestamp.
+struct DeclaredLength {
+    double start = 0;
+    double end = 0;  // where its declaration ends it; 0: it declares none
+    LengthGrounds grounds = LengthGrounds::None;
+    bool declared() const { return end > 0; }
+};
+
+// The durations a demuxer read from the file's header, taken right after
+// avformat_open_input: what avformat_find_stream_info adds later are
+// estimates (from the bit rate, the last timestamps) and fill-ins.
+struct HeaderDurations {
+    std::vector<int64_t> streams;  // in each stream's time base; AV_NOPTS_VALUE none
+    int64_t file = AV_NOPTS_VALUE;  // AV_TIME_BASE units
+    static HeaderDurations of(const AVFormatContext* ctx);
+};
+
+class StreamLengths {
+public:
+    StreamLengths() = default;
+    // A file read by libavformat from path (ctx after
+    // avformat_find_stream_info where its format needs it; header as
+    // HeaderDurations::of took it before). Reads the headers libavformat
+    // sets aside from the file itself (HeaderLength.h).
+    static StreamLengths ofFile(const AVFormatContext* ctx, const std::string& path,
+                                const HeaderDurations& header);
+    // A DVD title of titleLength seconds by its information files: its
+    // pictures and the whole owe that much.
+    static StreamLengths ofTitle(const AVFormatContext* ctx, double titleLength);
+    // A chain of Blu-ray clips whose streams ctx describes with the chain's
+    // length: the play list's when declared, else measured from the clips.
+    static StreamLengths ofPlayList(const AVFormatContext* ctx, bool declared);
+
+    // The stream's own length; none for a stream the file made later.
+    const DeclaredLength& stream(int index) const;
+    // The file's own length: where its longest stream ends.
+    const DeclaredLength& file() const { return file_; }
+    // Where the listed streams end by their own lengths (the latest), else
+    // the file's end; 0 when neither is stated.
+    double longest(const std::vector<int>& indexes) const;
+    // The length libavformat guessed from the file's size and bit rate, the
+    // file stating none (raw elementary streams): good for progress only.
+    double estimate() const { return estimate_; }
+
+private:
+    void setStarts(const AVFormatContext* ctx);
+
+    std::vector<DeclaredLength> streams_;
+    DeclaredLength file_;
+    double estimate_ = 0;
+};
+
+// Seconds of one frame of st as its parameters give it: a sound frame's
+// samples over the sample rate, a picture at the stream's average rate; 0
+// when they do not tell.
+double frameSeconds(const AVStream* st);
+
+// How far short of a declared end the data may stop and still be whole: a
+// fixed half second for rounding and a frame's duration (frameSeconds: a
+// picture's display time, the longest frame of the streams judged).
+double endTolerance(double frameSeconds);
+
+}  // namespace kovrane
