@@ -23,8 +23,10 @@ struct Measured {
     std::vector<double> streams;
 };
 
-Measured measurePackets(AVFormatContext* ctx, const std::string& path) {
-    const int err = avformat_find_stream_info(ctx, nullptr);
+// streamsFound: avformat_find_stream_info ran already (once is all
+// libavformat allows).
+Measured measurePackets(AVFormatContext* ctx, const std::string& path, bool streamsFound) {
+    const int err = streamsFound ? 0 : avformat_find_stream_info(ctx, nullptr);
     if (err < 0) {
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
@@ -264,8 +266,8 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
         const HeaderDurations header = HeaderDurations::of(ctx.get());
         // Containers with a header list every stream and its length there;
         // only headerless ones need packets read to find their streams.
-        err = (ctx->ctx_flags & AVFMTCTX_NOHEADER) ? avformat_find_stream_info(ctx.get(), nullptr)
-                                                   : 0;
+        const bool headerless = ctx->ctx_flags & AVFMTCTX_NOHEADER;
+        err = headerless ? avformat_find_stream_info(ctx.get(), nullptr) : 0;
         if (err < 0) {
             throw StageError(
                 FailureKind::VerifyFailed,
@@ -304,7 +306,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                 streamKnown[i] = streamKnown[i] && own.declared();
             }
         } else {
-            const Measured measured = measurePackets(ctx.get(), path);
+            const Measured measured = measurePackets(ctx.get(), path, headerless);
             total += lengths.file().declared() ? lengths.file().end : measured.longest;
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
                 const DeclaredLength& own = lengths.stream(order[i]);
