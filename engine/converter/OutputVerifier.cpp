@@ -69,11 +69,14 @@ std::string typeName(const AVStream* st) {
 // a headerless one (MPEG program streams, FLV) makes them in the order its
 // packets come, so a sound that begins before the pictures comes first:
 // there the n-th stream of a kind is the n-th expected of that kind.
-std::vector<int> fileOrder(const AVFormatContext* ctx, const std::vector<std::string>& streams) {
+// headerless: the container said so on opening (FLV takes the word back
+// once it has found the streams its header announced).
+std::vector<int> fileOrder(const AVFormatContext* ctx, const std::vector<std::string>& streams,
+                           bool headerless) {
     std::vector<int> order(streams.size());
     for (std::size_t i = 0; i < streams.size(); ++i) {
         order[i] = static_cast<int>(i);
-        if (!(ctx->ctx_flags & AVFMTCTX_NOHEADER)) {
+        if (!headerless) {
             continue;
         }
         long before = std::count(streams.begin(), streams.begin() + i, streams[i]);
@@ -101,14 +104,15 @@ enginecommon::InputFormatPtr readBack(const std::string& path,
     enginecommon::InputFormatPtr ctx(raw);
     // Headerless containers (MPEG program streams, FLV) make their streams
     // as their packets come, in the order verifyOutputs saw them.
-    if ((ctx->ctx_flags & AVFMTCTX_NOHEADER) &&
+    const bool headerless = ctx->ctx_flags & AVFMTCTX_NOHEADER;
+    if (headerless &&
         (err = avformat_find_stream_info(ctx.get(), nullptr)) < 0) {
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
     }
     const bool held =
         stream < static_cast<int>(streams.size()) && stream < static_cast<int>(ctx->nb_streams);
-    *index = held ? fileOrder(ctx.get(), streams)[stream] : -1;
+    *index = held ? fileOrder(ctx.get(), streams, headerless)[stream] : -1;
     return ctx;
 }
 
@@ -279,7 +283,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                  std::to_string(ctx->nb_streams) + " streams instead of " +
                                  std::to_string(expected.streams.size()));
         }
-        const std::vector<int> order = fileOrder(ctx.get(), expected.streams);
+        const std::vector<int> order = fileOrder(ctx.get(), expected.streams, headerless);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             const std::string actual = typeName(ctx->streams[order[i]]);
             if (actual != expected.streams[i]) {
@@ -291,7 +295,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
         // The output's streams owe what they declare on the grounds the
         // source's are judged by (StreamLengths.h), from the file's start;
         // a file, or a stream judged, that declares nothing is measured.
-        const StreamLengths lengths = StreamLengths::ofFile(ctx.get(), path, header);
+        const StreamLengths lengths = StreamLengths::ofFile(ctx.get(), path, header, true);
         bool measure = !lengths.file().declared();
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
             measure = measure || (i < expected.streamDurations.size() &&

@@ -90,7 +90,7 @@ void StreamLengths::setStarts(const AVFormatContext* ctx) {
 }
 
 StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::string& path,
-                                    const HeaderDurations& header) {
+                                    const HeaderDurations& header, bool output) {
     StreamLengths lengths;
     lengths.setStarts(ctx);
     const bool byBitRate = ctx->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE;
@@ -120,7 +120,7 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
         }
         lengths.file_ = lasting(0, length, LengthGrounds::DataSize);
     } else if (isFormat(ctx, "avi")) {
-        if (riffCutShort(path)) {
+        if (output || riffCutShort(path)) {
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
                 const AVStream* st = ctx->streams[i];
                 if (st->nb_frames > 0) {

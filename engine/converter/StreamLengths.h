@@ -8,9 +8,10 @@
 // pictures), a Blu-ray play list. A duration libavformat fills into a
 // stream from the file's (every stream that lacks one gets the file's) or
 // that ASF copies into every stream is the file's, not the stream's; so is
-// a Matroska file's segment length. A whole AVI file's index holds what it
+// a Matroska file's segment length. A whole AVI source's index holds what it
 // plays, so its stream headers (which also count the empty chunks that hold
-// a late stream's place) owe nothing beyond the data.
+// a late stream's place, which libavformat plays without) owe nothing
+// beyond the data.
 #pragma once
 
 #include <cstdint>
@@ -64,9 +65,11 @@ public:
     // A file read by libavformat from path (ctx after
     // avformat_find_stream_info where its format needs it; header as
     // HeaderDurations::of took it before). Reads the headers libavformat
-    // sets aside from the file itself (HeaderLength.h).
+    // sets aside from the file itself (HeaderLength.h). output: a file this
+    // program wrote, whose AVI stream headers count what it wrote (they are
+    // the length players show), whole as it is.
     static StreamLengths ofFile(const AVFormatContext* ctx, const std::string& path,
-                                const HeaderDurations& header);
+                                const HeaderDurations& header, bool output = false);
     // A DVD title of titleLength seconds by its information files: its
     // pictures and the whole owe that much.
     static StreamLengths ofTitle(const AVFormatContext* ctx, double titleLength);

@@ -152,6 +152,15 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
             av_codec_get_tag2(tags, st->codecpar->codec_id, &ownTag)) {
             st->codecpar->codec_tag = 0;
         }
+        // A source's block size of MP3, AAC or AC-3 sound (an AVI's,
+        // where its frames vary in size) is no fixed sample size: an AVI
+        // muxer would count the track's length in bytes over it instead of
+        // in frames, and its reader would take the frames for blocks.
+        AVCodecParameters* par = st->codecpar;
+        if (par->codec_id == AV_CODEC_ID_MP3 || par->codec_id == AV_CODEC_ID_AAC ||
+            par->codec_id == AV_CODEC_ID_AC3) {
+            par->block_align = 0;
+        }
         st->time_base = params.timeBase;
         // Matroska writes the pixels' shape from the stream's own value.
         st->sample_aspect_ratio = st->codecpar->sample_aspect_ratio;
