@@ -1,0 +1,387 @@
+// What a source owes, judged on the program's own road: convert_bench makes
+// each task as the program makes it (the AV manager's locator, the profile
+// fitted to the source, the task's timeline started as the conversion
+// window starts it). Clean sources whose streams end apart by design (a
+// slideshow, subtitles past the end, pictures that stop before the sound
+// in every container, one still picture over long sound, sound that begins
+// late, AVIs the ffmpeg command line remuxed) finish on a copy and on a
+// re-encode, their outputs holding the whole length; sources cut short
+// (a picture track 2 s short of what it declares, a WAV whose data chunk
+// declares 2.4 GB, the files cut at their ends) fail naming where their
+// data stop.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "MediaProbe.h"
+#include "TestClips.h"
+#include "TestSupport.h"
+
+namespace {
+
+constexpr int kMp4Video = 10001001;      // re-encodes pictures and sound
+constexpr int kSameFormatCopy = 10001702;  // "Copy Streams (Same Format)"
+constexpr int kMkvCopy = 10001703;         // "MKV Lossless Copy"
+
+// How a task of convert_bench ended: its state line's word ("finished",
+// "error"), its reason and its output.
+struct Outcome {
+    std::string state;
+    std::string reason;
+    std::string output;
+};
+
+// Converts every input with the installed profile through convert_bench
+// (ten minutes at most), its work folders and outputs inside dir; each
+// input's outcome by its path. Empty when the run did not end by itself.
+std::map<std::string, Outcome> convertAll(int profile, const std::vector<std::string>& inputs,
+                                          const TestSupport::TempDir& dir, std::string* log) {
+    const std::string out = dir.mkdir("out" + std::to_string(profile));
+    const std::string logPath = dir.file("bench" + std::to_string(profile) + ".log");
+    std::vector<std::string> args{CONVERT_BENCH, "--profile", std::to_string(profile), "--out",
+                                  out, "--"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    std::vector<char*> argv;
+    for (std::string& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const std::string tmp = "TMPDIR=" + dir.mkdir("tmp");
+    TestSupport::ChildProcess bench([&] {
+        const int fd = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+        dup2(fd, STDERR_FILENO);
+        putenv(const_cast<char*>(tmp.c_str()));
+        execv(CONVERT_BENCH, argv.data());
+        return 127;
+    });
+    // 0: every task finished, 1: some failed.
+    const bool ended = bench.wait(600000) && (bench.exitedWith(0) || bench.exitedWith(1));
+    *log = TestSupport::readFile(logPath);
+    std::map<std::string, Outcome> outcomes;
+    if (!ended) {
+        *log = bench.describe() + "\n" + *log;
+        return outcomes;
+    }
+    std::istringstream lines(*log);
+    std::string line;
+    std::string input;
+    while (std::getline(lines, line)) {
+        const auto value = [&line](const char* key) {
+            const std::string prefix = std::string("  ") + key + "=";
+            return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size())
+                                                                : std::string();
+        };
+        if (!line.empty() && line[0] != ' ' && line.find('=') == std::string::npos) {
+            input = line;
+        } else if (!value("state").empty()) {
+            const std::string state = value("state");
+            const std::size_t open = state.find('(');
+            outcomes[input].state = state.substr(open + 1, state.find(')') - open - 1);
+        } else if (!value("reason").empty()) {
+            outcomes[input].reason = value("reason");
+        } else if (!value("output").empty()) {
+            outcomes[input].output = value("output");
+        }
+    }
+    return outcomes;
+}
+
+// A WAV of mono 16-bit sound at 8 kHz (16000 bytes a second, twice its
+// sample rate) whose header, written here byte by byte, declares
+// declaredBytes of data, followed by seconds of a 440 Hz tone.
+std::string writeWav(const TestSupport::TempDir& dir, const std::string& name, double seconds,
+                     uint32_t declaredBytes) {
+    const auto le = [](std::string& to, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) {
+            to.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
+        }
+    };
+    constexpr int kRate = 8000;
+    std::string data = "RIFF";
+    le(data, declaredBytes + 36, 4);
+    data += "WAVEfmt ";
+    le(data, 16, 4);
+    le(data, 1, 2);          // PCM
+    le(data, 1, 2);          // one channel
+    le(data, kRate, 4);      // samples a second
+    le(data, kRate * 2, 4);  // bytes a second
+    le(data, 2, 2);          // bytes a sample
+    le(data, 16, 2);         // bits a sample
+    data += "data";
+    le(data, declaredBytes, 4);
+    const long samples = std::lround(seconds * kRate);
+    for (long n = 0; n < samples; ++n) {
+        const double tone = 0.3 * std::sin(2 * M_PI * 440.0 * n / kRate);
+        le(data, static_cast<uint32_t>(static_cast<int16_t>(tone * 32767)) & 0xffff, 2);
+    }
+    return dir.write(name, data);
+}
+
+// A Matroska file of 160x120 pictures at 5 a second and AAC sound, the
+// pictures for pictureSeconds, the sound for soundSeconds; the picture
+// track's DURATION tag then made to say declaredSeconds (whole seconds
+// under ten minutes), as a file that lost its last pictures still says.
+std::string matroskaDeclaring(const TestSupport::TempDir& dir, const std::string& name,
+                              int pictureSeconds, int soundSeconds, int declaredSeconds) {
+    const std::string made = dir.file("made-" + name);
+    if (!MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=5:duration=" +
+                            std::to_string(pictureSeconds) +
+                            " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=" +
+                            std::to_string(soundSeconds) +
+                            " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 32k " +
+                            made)) {
+        return "";
+    }
+    const auto clock = [](int seconds) {
+        char text[16];
+        std::snprintf(text, sizeof text, "00:%02d:%02d.", seconds / 60, seconds % 60);
+        return std::string(text);
+    };
+    std::string data = TestSupport::readFile(made);
+    const std::size_t at = data.find(clock(pictureSeconds));
+    if (at == std::string::npos) {
+        return "";
+    }
+    data.replace(at, 9, clock(declaredSeconds));
+    return dir.write(name, data);
+}
+
+// A clean source: the output must last from `least` to `most` seconds.
+struct Clean {
+    const char* name;
+    std::string path;
+    double least;
+    double most;
+};
+
+}  // namespace
+
+TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
+    TestSupport::TempDir dir;
+    const std::string pictures4 = "-f lavfi -i testsrc2=size=160x120:rate=10:duration=4 ";
+    const std::string sound6 = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 ";
+    const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
+    std::vector<Clean> sources;
+    const auto made = [&](const char* name, const std::string& args, double least, double most) {
+        const std::string path = dir.file(name);
+        ASSERT_TRUE(MediaProbe::ffmpeg(args + " " + path)) << name;
+        sources.push_back(Clean{name, path, least, most});
+    };
+    // Pictures that end (4 s) before the sound (6 s), in every container.
+    const struct {
+        const char* name;
+        const char* codecs;
+    } containers[] = {
+        {"pictures-first.mp4", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
+        {"pictures-first.mov", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
+        {"pictures-first.mkv", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
+        {"pictures-first.webm", "-c:v libvpx -deadline realtime -c:a libvorbis"},
+        {"pictures-first.avi", "-c:v mpeg4 -c:a libmp3lame"},
+        {"pictures-first.wmv", "-c:v wmv2 -c:a wmav2"},
+        {"pictures-first.flv", "-c:v flv1 -c:a libmp3lame"},
+        {"pictures-first.ts", "-c:v mpeg2video -c:a mp2"},
+        {"pictures-first.mpg", "-c:v mpeg2video -c:a mp2"},
+    };
+    for (const auto& c : containers) {
+        made(c.name, pictures4 + sound6 + c.codecs, 5.9, 6.6);
+    }
+    // A slideshow: pictures at 0, 2 and 5 s, the last shown 0.06 s, over
+    // 15 s of music; the picture track's own tag says 5.06 s, libavformat
+    // gives the stream the file's 15 s.
+    std::string list;
+    const double shown[] = {2, 3, 0.06};
+    for (int i = 0; i < 3; ++i) {
+        const std::string picture = dir.file("slide" + std::to_string(i) + ".png");
+        ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120 -frames:v 1 -vf hue=h=" +
+                                       std::to_string(100 * i) + " " + picture));
+        list += "file '" + picture + "'\nduration " + std::to_string(shown[i]) + "\n";
+    }
+    list += "file '" + dir.file("slide2.png") + "'\n";
+    const std::string slides = dir.write("slides.txt", list);
+    made("slideshow.mkv",
+         "-f concat -safe 0 -i " + slides +
+             " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=15 -vsync vfr " + h264 +
+             "-c:a aac",
+         14.9, 15.6);
+    // 8 s of pictures and sound, a subtitle cue to 10 s; and the same
+    // without its tracks' lengths (written to a pipe).
+    const std::string cues =
+        dir.write("cues.srt", "1\n00:00:01,000 --> 00:00:03,000\nFirst\n\n"
+                              "2\n00:00:07,000 --> 00:00:10,000\nLast\n\n");
+    made("subtitle-past-the-end.mkv",
+         "-f lavfi -i testsrc2=size=160x120:rate=10:duration=8 "
+         "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=8 -i " +
+             cues + " -map 0 -map 1 -map 2 " + h264 + "-c:a aac -c:s srt",
+         7.9, 10.6);
+    const std::string untagged = dir.file("subtitle-past-the-end-untagged.mkv");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + sources.back().path + " -map 0 -c copy -f matroska - > " +
+                                   untagged));
+    sources.push_back(Clean{"subtitle-past-the-end-untagged.mkv", untagged, 7.9, 10.6});
+    made("sound.mp3", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -c:a libmp3lame",
+         5.9, 6.6);
+    // One picture over 10 s of sound: a cover in an MP3's tag, a picture
+    // stream of one frame in MP4 and Matroska.
+    const std::string cover = dir.file("cover.png");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i color=c=red:size=64x64 -frames:v 1 " + cover));
+    made("cover.mp3",
+         "-f lavfi -i sine=duration=10 -i " + cover +
+             " -map 0 -map 1 -c:a libmp3lame -c:v png -disposition:v attached_pic",
+         9.9, 10.6);
+    const std::string one = dir.file("one.mkv");
+    const std::string tone = dir.file("tone.m4a");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i color=c=red:size=160x120 -frames:v 1 " + h264 + one));
+    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i sine=duration=10 -c:a aac " + tone));
+    made("still.mp4", "-i " + one + " -i " + tone + " -c copy", 9.9, 10.6);
+    made("still.mkv", "-i " + one + " -i " + tone + " -c copy", 9.9, 10.6);
+    // Sound that begins 2 s after the pictures.
+    for (const char* name : {"late-sound.mp4", "late-sound.mkv"}) {
+        made(name,
+             "-f lavfi -i testsrc2=size=160x120:rate=10:duration=6 "
+             "-f lavfi -i sine=duration=4 -af asetpts=PTS+2/TB " +
+                 h264 + "-c:a aac",
+             5.9, 6.6);
+    }
+    // AVIs the ffmpeg command line remuxed: H.264 with reordered pictures
+    // (no presentation times) and AAC; MPEG-4 with MP3, the pictures (8 s)
+    // ending before the sound (10 s); pictures with their sound offset by
+    // 1.5 s, which the AVI holds with empty chunks.
+    const std::string h264Mp4 = dir.file("h264.mp4");
+    ASSERT_TRUE(MediaProbe::ffmpeg(pictures4 + sound6 +
+                                   "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac " +
+                                   h264Mp4));
+    made("remuxed-h264-aac.avi", "-i " + h264Mp4 + " -c copy", 5.9, 6.6);
+    const std::string mpeg4Mkv = dir.file("mpeg4.mkv");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=size=160x120:rate=10:duration=8 "
+        "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=10 -c:v mpeg4 "
+        "-c:a libmp3lame " +
+        mpeg4Mkv));
+    made("remuxed-mpeg4-mp3.avi", "-i " + mpeg4Mkv + " -c copy", 9.9, 10.6);
+    const std::string pictures10 = dir.file("pictures10.avi");
+    const std::string sound10 = dir.file("sound10.mp3");
+    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=10 "
+                                   "-c:v mpeg4 " +
+                                   pictures10));
+    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i sine=duration=10 -c:a libmp3lame " + sound10));
+    made("sound-offset.avi",
+         "-i " + pictures10 + " -itsoffset 1.5 -i " + sound10 + " -map 0:v -map 1:a -c copy", 9.9,
+         11.6);
+    // A WAV whose header states its 20 s of data.
+    sources.push_back(
+        Clean{"tone.wav", writeWav(dir, "tone.wav", 20, 20 * 16000), 19.9, 20.6});
+
+    std::vector<std::string> inputs;
+    for (const Clean& c : sources) {
+        inputs.push_back(c.path);
+    }
+    for (const int profile : {kMp4Video, kSameFormatCopy, kMkvCopy}) {
+        SCOPED_TRACE("profile " + std::to_string(profile));
+        std::string log;
+        const std::map<std::string, Outcome> outcomes = convertAll(profile, inputs, dir, &log);
+        ASSERT_FALSE(outcomes.empty()) << log;
+        for (const Clean& c : sources) {
+            SCOPED_TRACE(c.name);
+            const auto found = outcomes.find(c.path);
+            ASSERT_NE(found, outcomes.end()) << log;
+            const Outcome& o = found->second;
+            EXPECT_EQ(o.state, "finished") << o.reason;
+            if (o.state != "finished") {
+                continue;
+            }
+            // Read back: the output lasts as long as the source's sound and
+            // pictures, and no longer than the source.
+            const double length = MediaProbe::probe(o.output).duration;
+            EXPECT_GE(length, c.least) << o.output;
+            EXPECT_LE(length, c.most) << o.output;
+        }
+    }
+}
+
+// A cut source: its task fails with a reason that begins with `told`, and
+// where that says the data end (a number of seconds), near endsAt (-1: not
+// told so).
+struct Cut {
+    const char* name;
+    std::string path;
+    std::string told;
+    double endsAt;
+};
+
+TEST(ConverterLengths, CutSourcesFailNamingWhereTheyStop) {
+    TestSupport::TempDir dir;
+    std::vector<Cut> sources;
+    // 300 s of sound, 298 s of pictures whose track declares 300 s: the
+    // pictures of its last 2 s are gone.
+    const std::string pictures = matroskaDeclaring(dir, "pictures-2s-short.mkv", 298, 300, 300);
+    ASSERT_FALSE(pictures.empty());
+    sources.push_back(Cut{"pictures-2s-short.mkv", pictures,
+                          "The source \"" + pictures +
+                              "\" is damaged at 00:04:58: its pictures stop at 00:04:58.0 "
+                              "while the converted range goes on to 00:05:00.",
+                          -1});
+    // A long recording's data chunk declares 2.4 GB (150000 s); 20 s are
+    // there.
+    const std::string wav = writeWav(dir, "recording-cut.wav", 20, 2400000000u);
+    sources.push_back(Cut{"recording-cut.wav", wav,
+                          "The source \"" + wav +
+                              "\" ends at 20.00 s, before its declared duration of 150000.00 s",
+                          -1});
+    // The files cut at their ends that the checks were first written for:
+    // each stops where its data stop.
+    const struct {
+        const char* name;
+        const std::string& (*clip)();
+    } cutFiles[] = {{"truncated.mp4", &TestClips::truncatedMp4},
+                    {"truncated.mkv", &TestClips::truncatedMkv},
+                    {"truncated.avi", &TestClips::truncatedAvi},
+                    {"truncated.wav", &TestClips::truncatedWav},
+                    {"truncated.wmv", &TestClips::truncatedWmv}};
+    for (const auto& c : cutFiles) {
+        const std::string path = dir.file(c.name);
+        ASSERT_FALSE(c.clip().empty()) << c.name;
+        dir.write(c.name, TestSupport::readFile(c.clip()));
+        double last = 0;
+        for (const MediaProbe::PacketPlace& p : MediaProbe::packets(path)) {
+            last = std::max(last, p.time);
+        }
+        sources.push_back(Cut{c.name, path, "The source \"" + path + "\" ends at ", last});
+    }
+    std::vector<std::string> inputs;
+    for (const Cut& c : sources) {
+        inputs.push_back(c.path);
+    }
+    for (const int profile : {kMp4Video, kMkvCopy}) {
+        SCOPED_TRACE("profile " + std::to_string(profile));
+        std::string log;
+        const std::map<std::string, Outcome> outcomes = convertAll(profile, inputs, dir, &log);
+        ASSERT_FALSE(outcomes.empty()) << log;
+        for (const Cut& c : sources) {
+            SCOPED_TRACE(c.name);
+            const auto found = outcomes.find(c.path);
+            ASSERT_NE(found, outcomes.end()) << log;
+            const std::string& reason = found->second.reason;
+            EXPECT_EQ(found->second.state, "error") << found->second.output;
+            EXPECT_EQ(reason.rfind(c.told, 0), 0u) << reason;
+            if (c.endsAt >= 0 && reason.rfind(c.told, 0) == 0) {
+                // The time its last packet ends, a frame or so after it
+                // begins.
+                EXPECT_NEAR(std::atof(reason.c_str() + c.told.size()), c.endsAt + 0.05, 0.15)
+                    << reason;
+                EXPECT_NE(reason.find(" s, before its declared duration of "), std::string::npos)
+                    << reason;
+            }
+        }
+    }
+}
