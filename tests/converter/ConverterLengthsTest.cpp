@@ -14,16 +14,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cmath>
-#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LengthFixtures.h"
 #include "MediaProbe.h"
 #include "TestClips.h"
 #include "TestSupport.h"
@@ -98,69 +96,9 @@ std::map<std::string, Outcome> convertAll(int profile, const std::vector<std::st
     return outcomes;
 }
 
-// A WAV of mono 16-bit sound at 8 kHz (16000 bytes a second, twice its
-// sample rate) whose header, written here byte by byte, declares
-// declaredBytes of data, followed by seconds of a 440 Hz tone.
-std::string writeWav(const TestSupport::TempDir& dir, const std::string& name, double seconds,
-                     uint32_t declaredBytes) {
-    const auto le = [](std::string& to, uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) {
-            to.push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-        }
-    };
-    constexpr int kRate = 8000;
-    std::string data = "RIFF";
-    le(data, declaredBytes + 36, 4);
-    data += "WAVEfmt ";
-    le(data, 16, 4);
-    le(data, 1, 2);          // PCM
-    le(data, 1, 2);          // one channel
-    le(data, kRate, 4);      // samples a second
-    le(data, kRate * 2, 4);  // bytes a second
-    le(data, 2, 2);          // bytes a sample
-    le(data, 16, 2);         // bits a sample
-    data += "data";
-    le(data, declaredBytes, 4);
-    const long samples = std::lround(seconds * kRate);
-    for (long n = 0; n < samples; ++n) {
-        const double tone = 0.3 * std::sin(2 * M_PI * 440.0 * n / kRate);
-        le(data, static_cast<uint32_t>(static_cast<int16_t>(tone * 32767)) & 0xffff, 2);
-    }
-    return dir.write(name, data);
-}
-
-// A Matroska file of 160x120 pictures at 5 a second and AAC sound, the
-// pictures for pictureSeconds, the sound for soundSeconds; the picture
-// track's DURATION tag then made to say declaredSeconds (whole seconds
-// under ten minutes), as a file that lost its last pictures still says.
-std::string matroskaDeclaring(const TestSupport::TempDir& dir, const std::string& name,
-                              int pictureSeconds, int soundSeconds, int declaredSeconds) {
-    const std::string made = dir.file("made-" + name);
-    if (!MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=5:duration=" +
-                            std::to_string(pictureSeconds) +
-                            " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=" +
-                            std::to_string(soundSeconds) +
-                            " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -b:a 32k " +
-                            made)) {
-        return "";
-    }
-    const auto clock = [](int seconds) {
-        char text[16];
-        std::snprintf(text, sizeof text, "00:%02d:%02d.", seconds / 60, seconds % 60);
-        return std::string(text);
-    };
-    std::string data = TestSupport::readFile(made);
-    const std::size_t at = data.find(clock(pictureSeconds));
-    if (at == std::string::npos) {
-        return "";
-    }
-    data.replace(at, 9, clock(declaredSeconds));
-    return dir.write(name, data);
-}
-
 // A clean source: the output must last from `least` to `most` seconds.
 struct Clean {
-    const char* name;
+    std::string name;
     std::string path;
     double least;
     double most;
@@ -180,55 +118,22 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
         sources.push_back(Clean{name, path, least, most});
     };
     // Pictures that end (4 s) before the sound (6 s), in every container.
-    const struct {
-        const char* name;
-        const char* codecs;
-    } containers[] = {
-        {"pictures-first.mp4", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
-        {"pictures-first.mov", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
-        {"pictures-first.mkv", "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
-        {"pictures-first.webm", "-c:v libvpx -deadline realtime -c:a libvorbis"},
-        {"pictures-first.avi", "-c:v mpeg4 -c:a libmp3lame"},
-        {"pictures-first.wmv", "-c:v wmv2 -c:a wmav2"},
-        {"pictures-first.flv", "-c:v flv1 -c:a libmp3lame"},
-        {"pictures-first.ts", "-c:v mpeg2video -c:a mp2"},
-        {"pictures-first.mpg", "-c:v mpeg2video -c:a mp2"},
-    };
-    for (const auto& c : containers) {
-        made(c.name, pictures4 + sound6 + c.codecs, 5.9, 6.6);
+    for (const char* extension : {"mp4", "mov", "mkv", "webm", "avi", "wmv", "flv", "ts", "mpg"}) {
+        const std::string name = std::string("pictures-first.") + extension;
+        ASSERT_TRUE(LengthFixtures::picturesFirst(dir.file(name))) << name;
+        sources.push_back(Clean{name, dir.file(name), 5.9, 6.6});
     }
-    // A slideshow: pictures at 0, 2 and 5 s, the last shown 0.06 s, over
-    // 15 s of music; the picture track's own tag says 5.06 s, libavformat
+    // A slideshow: its picture track's own tag says 5.1 s, libavformat
     // gives the stream the file's 15 s.
-    std::string list;
-    const double shown[] = {2, 3, 0.06};
-    for (int i = 0; i < 3; ++i) {
-        const std::string picture = dir.file("slide" + std::to_string(i) + ".png");
-        ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120 -frames:v 1 -vf hue=h=" +
-                                       std::to_string(100 * i) + " " + picture));
-        list += "file '" + picture + "'\nduration " + std::to_string(shown[i]) + "\n";
+    ASSERT_TRUE(LengthFixtures::slideshow(dir.file("slideshow.mkv")));
+    sources.push_back(Clean{"slideshow.mkv", dir.file("slideshow.mkv"), 14.9, 15.6});
+    // 8 s of pictures and sound, a subtitle cue to 10 s; with and without
+    // the tracks' lengths.
+    for (const bool tagged : {true, false}) {
+        const std::string name = tagged ? "subtitle-past-the-end.mkv" : "subtitle-past-the-end-untagged.mkv";
+        ASSERT_TRUE(LengthFixtures::subtitlePastTheEnd(dir.file(name), tagged)) << name;
+        sources.push_back(Clean{name, dir.file(name), 7.9, 10.6});
     }
-    list += "file '" + dir.file("slide2.png") + "'\n";
-    const std::string slides = dir.write("slides.txt", list);
-    made("slideshow.mkv",
-         "-f concat -safe 0 -i " + slides +
-             " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=15 -vsync vfr " + h264 +
-             "-c:a aac",
-         14.9, 15.6);
-    // 8 s of pictures and sound, a subtitle cue to 10 s; and the same
-    // without its tracks' lengths (written to a pipe).
-    const std::string cues =
-        dir.write("cues.srt", "1\n00:00:01,000 --> 00:00:03,000\nFirst\n\n"
-                              "2\n00:00:07,000 --> 00:00:10,000\nLast\n\n");
-    made("subtitle-past-the-end.mkv",
-         "-f lavfi -i testsrc2=size=160x120:rate=10:duration=8 "
-         "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=8 -i " +
-             cues + " -map 0 -map 1 -map 2 " + h264 + "-c:a aac -c:s srt",
-         7.9, 10.6);
-    const std::string untagged = dir.file("subtitle-past-the-end-untagged.mkv");
-    ASSERT_TRUE(MediaProbe::ffmpeg("-i " + sources.back().path + " -map 0 -c copy -f matroska - > " +
-                                   untagged));
-    sources.push_back(Clean{"subtitle-past-the-end-untagged.mkv", untagged, 7.9, 10.6});
     made("sound.mp3", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 -c:a libmp3lame",
          5.9, 6.6);
     // One picture over 10 s of sound: a cover in an MP3's tag, a picture
@@ -279,8 +184,8 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
          "-i " + pictures10 + " -itsoffset 1.5 -i " + sound10 + " -map 0:v -map 1:a -c copy", 9.9,
          11.6);
     // A WAV whose header states its 20 s of data.
-    sources.push_back(
-        Clean{"tone.wav", writeWav(dir, "tone.wav", 20, 20 * 16000), 19.9, 20.6});
+    ASSERT_TRUE(LengthFixtures::wav(dir.file("tone.wav"), 20, 20 * 16000));
+    sources.push_back(Clean{"tone.wav", dir.file("tone.wav"), 19.9, 20.6});
 
     std::vector<std::string> inputs;
     for (const Clean& c : sources) {
@@ -313,7 +218,7 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
 // where that says the data end (a number of seconds), near endsAt (-1: not
 // told so).
 struct Cut {
-    const char* name;
+    std::string name;
     std::string path;
     std::string told;
     double endsAt;
@@ -324,8 +229,8 @@ TEST(ConverterLengths, CutSourcesFailNamingWhereTheyStop) {
     std::vector<Cut> sources;
     // 300 s of sound, 298 s of pictures whose track declares 300 s: the
     // pictures of its last 2 s are gone.
-    const std::string pictures = matroskaDeclaring(dir, "pictures-2s-short.mkv", 298, 300, 300);
-    ASSERT_FALSE(pictures.empty());
+    const std::string pictures = dir.file("pictures-2s-short.mkv");
+    ASSERT_TRUE(LengthFixtures::picturesShortOfTheirTag(pictures, 298, 300, 300));
     sources.push_back(Cut{"pictures-2s-short.mkv", pictures,
                           "The source \"" + pictures +
                               "\" is damaged at 00:04:58: its pictures stop at 00:04:58.0 "
@@ -333,7 +238,8 @@ TEST(ConverterLengths, CutSourcesFailNamingWhereTheyStop) {
                           -1});
     // A long recording's data chunk declares 2.4 GB (150000 s); 20 s are
     // there.
-    const std::string wav = writeWav(dir, "recording-cut.wav", 20, 2400000000u);
+    const std::string wav = dir.file("recording-cut.wav");
+    ASSERT_TRUE(LengthFixtures::wav(wav, 20, 2400000000u));
     sources.push_back(Cut{"recording-cut.wav", wav,
                           "The source \"" + wav +
                               "\" ends at 20.00 s, before its declared duration of 150000.00 s",

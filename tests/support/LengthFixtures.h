@@ -1,0 +1,42 @@
+// Sources whose streams end apart, by design or because data are missing,
+// made at test time with the ffmpeg command line (or, for WAV, by hand):
+// the media of the checks of what a source owes, shared by the converter's
+// suite and the main window's. Each writes the file at path (its helper
+// files in a folder of its own, gone when it returns); false when it cannot.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace LengthFixtures {
+
+// A slideshow in Matroska: three 160x120 pictures shown at 0, 2 and 5 s, the
+// last for 0.06 s (the picture track's DURATION tag says about 5.1 s), over
+// 15 s of a 440 Hz tone, written as ffmpeg's concat demuxer and -vsync vfr
+// write one (libavformat gives the picture stream the file's 15 s).
+bool slideshow(const std::string& path);
+
+// 8 s of pictures and sound in Matroska with a SubRip subtitle whose last
+// cue lasts to 10 s; tagged: with the tracks' DURATION tags, else written
+// to a pipe, as a file that states no length per track.
+bool subtitlePastTheEnd(const std::string& path, bool tagged);
+
+// 4 s of 160x120 pictures at 10 a second before 6 s of sound, in the
+// container path's extension names ("mp4", "mov", "mkv", "webm", "avi",
+// "wmv" with WMV2 and WMA2, "flv", "ts", "mpg"), as that container's usual
+// codecs.
+bool picturesFirst(const std::string& path);
+
+// A WAV of mono 16-bit sound at 8 kHz (16000 bytes a second, twice its
+// sample rate) whose header, written byte by byte, declares declaredBytes
+// of data (and a RIFF size to match), followed by seconds of a 440 Hz tone.
+bool wav(const std::string& path, double seconds, uint32_t declaredBytes);
+
+// Matroska of 160x120 pictures at 5 a second for pictureSeconds and AAC
+// sound for soundSeconds, the picture track's DURATION tag then made to say
+// declaredSeconds (whole seconds, under ten minutes), as a file that lost
+// its last pictures still says.
+bool picturesShortOfTheirTag(const std::string& path, int pictureSeconds, int soundSeconds,
+                             int declaredSeconds);
+
+}  // namespace LengthFixtures
