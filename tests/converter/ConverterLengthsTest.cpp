@@ -96,6 +96,30 @@ std::map<std::string, Outcome> convertAll(int profile, const std::vector<std::st
     return outcomes;
 }
 
+// The outcome of each source (anything with a path), in their order, of
+// converting them all with profile; fewer when the run did not end by
+// itself or left a source untold (a failure is added saying so).
+template <typename Source>
+std::vector<Outcome> outcomesOf(int profile, const std::vector<Source>& sources,
+                                const TestSupport::TempDir& dir) {
+    std::vector<std::string> inputs;
+    for (const Source& s : sources) {
+        inputs.push_back(s.path);
+    }
+    std::string log;
+    const std::map<std::string, Outcome> outcomes = convertAll(profile, inputs, dir, &log);
+    std::vector<Outcome> ordered;
+    for (const Source& s : sources) {
+        const auto found = outcomes.find(s.path);
+        if (found == outcomes.end()) {
+            ADD_FAILURE() << s.path << " untold by profile " << profile << ": " << log;
+            break;
+        }
+        ordered.push_back(found->second);
+    }
+    return ordered;
+}
+
 // A clean source: the output must last from `least` to `most` seconds.
 struct Clean {
     std::string name;
@@ -187,20 +211,14 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
     ASSERT_TRUE(LengthFixtures::wav(dir.file("tone.wav"), 20, 20 * 16000));
     sources.push_back(Clean{"tone.wav", dir.file("tone.wav"), 19.9, 20.6});
 
-    std::vector<std::string> inputs;
-    for (const Clean& c : sources) {
-        inputs.push_back(c.path);
-    }
     for (const int profile : {kMp4Video, kSameFormatCopy, kMkvCopy}) {
         SCOPED_TRACE("profile " + std::to_string(profile));
-        std::string log;
-        const std::map<std::string, Outcome> outcomes = convertAll(profile, inputs, dir, &log);
-        ASSERT_FALSE(outcomes.empty()) << log;
-        for (const Clean& c : sources) {
+        const std::vector<Outcome> outcomes = outcomesOf(profile, sources, dir);
+        ASSERT_EQ(outcomes.size(), sources.size());
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const Clean& c = sources[i];
+            const Outcome& o = outcomes[i];
             SCOPED_TRACE(c.name);
-            const auto found = outcomes.find(c.path);
-            ASSERT_NE(found, outcomes.end()) << log;
-            const Outcome& o = found->second;
             EXPECT_EQ(o.state, "finished") << o.reason;
             if (o.state != "finished") {
                 continue;
@@ -264,21 +282,16 @@ TEST(ConverterLengths, CutSourcesFailNamingWhereTheyStop) {
         }
         sources.push_back(Cut{c.name, path, "The source \"" + path + "\" ends at ", last});
     }
-    std::vector<std::string> inputs;
-    for (const Cut& c : sources) {
-        inputs.push_back(c.path);
-    }
     for (const int profile : {kMp4Video, kMkvCopy}) {
         SCOPED_TRACE("profile " + std::to_string(profile));
-        std::string log;
-        const std::map<std::string, Outcome> outcomes = convertAll(profile, inputs, dir, &log);
-        ASSERT_FALSE(outcomes.empty()) << log;
-        for (const Cut& c : sources) {
+        const std::vector<Outcome> outcomes = outcomesOf(profile, sources, dir);
+        ASSERT_EQ(outcomes.size(), sources.size());
+        for (std::size_t i = 0; i < sources.size(); ++i) {
+            const Cut& c = sources[i];
+            const Outcome& o = outcomes[i];
             SCOPED_TRACE(c.name);
-            const auto found = outcomes.find(c.path);
-            ASSERT_NE(found, outcomes.end()) << log;
-            const std::string& reason = found->second.reason;
-            EXPECT_EQ(found->second.state, "error") << found->second.output;
+            const std::string& reason = o.reason;
+            EXPECT_EQ(o.state, "error") << o.output;
             EXPECT_EQ(reason.rfind(c.told, 0), 0u) << reason;
             if (c.endsAt >= 0 && reason.rfind(c.told, 0) == 0) {
                 // The time its last packet ends, a frame or so after it
