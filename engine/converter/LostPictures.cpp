@@ -79,19 +79,18 @@ namespace {
 
 // The failure of pictures that stop at their end while owedEnd is due,
 // counted at the rate they came.
-StageError picturesStopped(const std::string& source, const PictureSpan& pictures,
-                           double owedEnd, const std::string& grounds) {
+StageError picturesStopped(const std::string& source, const PictureSpan& pictures, double owedEnd,
+                           const std::string& grounds) {
     const double end = pictures.end;
     const double rate = pictures.given / (end - pictures.first);
     const long missing = std::max(1L, std::lround((owedEnd - end) * rate));
     const long due = pictures.given + missing;
-    return sourceDamaged(source, end,
-                         "its pictures stop at " + clockTenthsText(end) +
-                             " while the converted range goes on to " +
-                             clockTenthsText(owedEnd, true) + ": the " + std::to_string(missing) +
-                             " pictures of that stretch are missing, of the " +
-                             std::to_string(due) + " the range holds" +
-                             (grounds.empty() ? "" : " (declared by " + grounds + ")"));
+    return sourceDamaged(
+        source, end,
+        "its pictures stop at " + clockTenthsText(end) + " while the converted range goes on to " +
+            clockTenthsText(owedEnd, true) + ": the " + std::to_string(missing) +
+            " pictures of that stretch are missing, of the " + std::to_string(due) +
+            " the range holds" + (grounds.empty() ? "" : " (declared by " + grounds + ")"));
 }
 
 }  // namespace

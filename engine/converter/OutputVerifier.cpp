@@ -105,8 +105,7 @@ enginecommon::InputFormatPtr readBack(const std::string& path,
     // Headerless containers (MPEG program streams, FLV) make their streams
     // as their packets come, in the order verifyOutputs saw them.
     const bool headerless = ctx->ctx_flags & AVFMTCTX_NOHEADER;
-    if (headerless &&
-        (err = avformat_find_stream_info(ctx.get(), nullptr)) < 0) {
+    if (headerless && (err = avformat_find_stream_info(ctx.get(), nullptr)) < 0) {
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
     }
@@ -298,9 +297,9 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
         const StreamLengths lengths = StreamLengths::ofFile(ctx.get(), path, header, true);
         bool measure = !lengths.file().declared();
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            measure = measure || (i < expected.streamDurations.size() &&
-                                  expected.streamDurations[i] > 0 &&
-                                  !lengths.stream(order[i]).declared());
+            measure = measure ||
+                      (i < expected.streamDurations.size() && expected.streamDurations[i] > 0 &&
+                       !lengths.stream(order[i]).declared());
         }
         if (!measure) {
             total += lengths.file().end;

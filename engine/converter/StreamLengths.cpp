@@ -143,15 +143,15 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
             // own length filled into a stream that measured none.
             const double start = secondsOf(st->start_time, st->time_base) - offset;
             const double length = st->duration > 0 ? secondsOf(st->duration, st->time_base) : 0;
-            const bool filled = std::fabs(start) < kSameLength &&
-                                std::fabs(length - whole) < kSameLength;
+            const bool filled =
+                std::fabs(start) < kSameLength && std::fabs(length - whole) < kSameLength;
             if (!byBitRate && !filled) {
                 streams[i] = lasting(streams[i].start, length, LengthGrounds::Timestamps);
             }
         }
-        lengths.file_ = headerWhole > 0 ? lasting(0, headerWhole, LengthGrounds::FileHeader)
-                                        : lasting(0, byBitRate ? 0 : whole,
-                                                  LengthGrounds::Timestamps);
+        lengths.file_ = headerWhole > 0
+                            ? lasting(0, headerWhole, LengthGrounds::FileHeader)
+                            : lasting(0, byBitRate ? 0 : whole, LengthGrounds::Timestamps);
     }
     if (!lengths.file_.declared()) {
         // The file's length is where its longest stream ends.
@@ -185,8 +185,8 @@ StreamLengths StreamLengths::ofPlayList(const AVFormatContext* ctx, bool declare
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
-            lengths.streams_[i] = lasting(lengths.streams_[i].start,
-                                          secondsOf(st->duration, st->time_base), grounds);
+            lengths.streams_[i] =
+                lasting(lengths.streams_[i].start, secondsOf(st->duration, st->time_base), grounds);
         }
     }
     lengths.file_ = lasting(0, fileLength(ctx), grounds);

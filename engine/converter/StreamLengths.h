@@ -54,7 +54,7 @@ struct DeclaredLength {
 // avformat_open_input: what avformat_find_stream_info adds later are
 // estimates (from the bit rate, the last timestamps) and fill-ins.
 struct HeaderDurations {
-    std::vector<int64_t> streams;  // in each stream's time base; AV_NOPTS_VALUE none
+    std::vector<int64_t> streams;   // in each stream's time base; AV_NOPTS_VALUE none
     int64_t file = AV_NOPTS_VALUE;  // AV_TIME_BASE units
     static HeaderDurations of(const AVFormatContext* ctx);
 };

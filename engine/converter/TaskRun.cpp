@@ -235,8 +235,8 @@ DeclaredLength TaskRun::owedEnd(const std::vector<int>& read) const {
         const AVStream* st = ctx->streams[i];
         const bool carriesData = st->codecpar->codec_type != AVMEDIA_TYPE_ATTACHMENT &&
                                  !(st->disposition & AV_DISPOSITION_ATTACHED_PIC);
-        every = every && (!carriesData || std::find(read.begin(), read.end(),
-                                                    static_cast<int>(i)) != read.end());
+        every = every && (!carriesData ||
+                          std::find(read.begin(), read.end(), static_cast<int>(i)) != read.end());
     }
     return every && lengths.file().end > owed.end ? lengths.file() : owed;
 }

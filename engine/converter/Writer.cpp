@@ -86,8 +86,7 @@ bool Writer::wantsGlobalHeader(const AVOutputFormat* format) {
 bool Writer::canHold(const AVOutputFormat* format, AVCodecID id) {
     // A muxer's own codecs it always holds (the MP3 muxer's query answers
     // for the pictures of its tags alone, not for its sound).
-    if (id == format->video_codec || id == format->audio_codec ||
-        id == format->subtitle_codec) {
+    if (id == format->video_codec || id == format->audio_codec || id == format->subtitle_codec) {
         return true;
     }
     const int answer = avformat_query_codec(format, id, FF_COMPLIANCE_NORMAL);
@@ -147,8 +146,8 @@ void Writer::open(const std::vector<OutputStreamParams>& streams) {
         // target container picks its own.
         const AVCodecTag* const* tags = ctx_->oformat->codec_tag;
         unsigned int ownTag = 0;
-        if (tags != nullptr && av_codec_get_id(tags, st->codecpar->codec_tag) !=
-                                   st->codecpar->codec_id &&
+        if (tags != nullptr &&
+            av_codec_get_id(tags, st->codecpar->codec_tag) != st->codecpar->codec_id &&
             av_codec_get_tag2(tags, st->codecpar->codec_id, &ownTag)) {
             st->codecpar->codec_tag = 0;
         }

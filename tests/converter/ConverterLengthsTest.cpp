@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kMp4Video = 10001001;      // re-encodes pictures and sound
+constexpr int kMp4Video = 10001001;        // re-encodes pictures and sound
 constexpr int kSameFormatCopy = 10001702;  // "Copy Streams (Same Format)"
 constexpr int kMkvCopy = 10001703;         // "MKV Lossless Copy"
 
@@ -47,8 +47,8 @@ std::map<std::string, Outcome> convertAll(int profile, const std::vector<std::st
                                           const TestSupport::TempDir& dir, std::string* log) {
     const std::string out = dir.mkdir("out" + std::to_string(profile));
     const std::string logPath = dir.file("bench" + std::to_string(profile) + ".log");
-    std::vector<std::string> args{CONVERT_BENCH, "--profile", std::to_string(profile), "--out",
-                                  out, "--"};
+    std::vector<std::string> args{CONVERT_BENCH, "--profile", std::to_string(profile),
+                                  "--out",       out,         "--"};
     args.insert(args.end(), inputs.begin(), inputs.end());
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -79,7 +79,7 @@ std::map<std::string, Outcome> convertAll(int profile, const std::vector<std::st
         const auto value = [&line](const char* key) {
             const std::string prefix = std::string("  ") + key + "=";
             return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size())
-                                                                : std::string();
+                                                               : std::string();
         };
         if (!line.empty() && line[0] != ' ' && line.find('=') == std::string::npos) {
             input = line;
@@ -154,7 +154,8 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
     // 8 s of pictures and sound, a subtitle cue to 10 s; with and without
     // the tracks' lengths.
     for (const bool tagged : {true, false}) {
-        const std::string name = tagged ? "subtitle-past-the-end.mkv" : "subtitle-past-the-end-untagged.mkv";
+        const std::string name =
+            tagged ? "subtitle-past-the-end.mkv" : "subtitle-past-the-end-untagged.mkv";
         ASSERT_TRUE(LengthFixtures::subtitlePastTheEnd(dir.file(name), tagged)) << name;
         sources.push_back(Clean{name, dir.file(name), 7.9, 10.6});
     }
@@ -170,7 +171,8 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
          9.9, 10.6);
     const std::string one = dir.file("one.mkv");
     const std::string tone = dir.file("tone.m4a");
-    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i color=c=red:size=160x120 -frames:v 1 " + h264 + one));
+    ASSERT_TRUE(
+        MediaProbe::ffmpeg("-f lavfi -i color=c=red:size=160x120 -frames:v 1 " + h264 + one));
     ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i sine=duration=10 -c:a aac " + tone));
     made("still.mp4", "-i " + one + " -i " + tone + " -c copy", 9.9, 10.6);
     made("still.mkv", "-i " + one + " -i " + tone + " -c copy", 9.9, 10.6);
@@ -187,9 +189,8 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
     // ending before the sound (10 s); pictures with their sound offset by
     // 1.5 s, which the AVI holds with empty chunks.
     const std::string h264Mp4 = dir.file("h264.mp4");
-    ASSERT_TRUE(MediaProbe::ffmpeg(pictures4 + sound6 +
-                                   "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac " +
-                                   h264Mp4));
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        pictures4 + sound6 + "-c:v libx264 -preset veryfast -pix_fmt yuv420p -c:a aac " + h264Mp4));
     made("remuxed-h264-aac.avi", "-i " + h264Mp4 + " -c copy", 5.9, 6.6);
     const std::string mpeg4Mkv = dir.file("mpeg4.mkv");
     ASSERT_TRUE(MediaProbe::ffmpeg(
@@ -200,9 +201,10 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
     made("remuxed-mpeg4-mp3.avi", "-i " + mpeg4Mkv + " -c copy", 9.9, 10.6);
     const std::string pictures10 = dir.file("pictures10.avi");
     const std::string sound10 = dir.file("sound10.mp3");
-    ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=10 "
-                                   "-c:v mpeg4 " +
-                                   pictures10));
+    ASSERT_TRUE(
+        MediaProbe::ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=10 "
+                           "-c:v mpeg4 " +
+                           pictures10));
     ASSERT_TRUE(MediaProbe::ffmpeg("-f lavfi -i sine=duration=10 -c:a libmp3lame " + sound10));
     made("sound-offset.avi",
          "-i " + pictures10 + " -itsoffset 1.5 -i " + sound10 + " -map 0:v -map 1:a -c copy", 9.9,
@@ -258,10 +260,10 @@ TEST(ConverterLengths, CutSourcesFailNamingWhereTheyStop) {
     // there.
     const std::string wav = dir.file("recording-cut.wav");
     ASSERT_TRUE(LengthFixtures::wav(wav, 20, 2400000000u));
-    sources.push_back(Cut{"recording-cut.wav", wav,
-                          "The source \"" + wav +
-                              "\" ends at 20.00 s, before its declared duration of 150000.00 s",
-                          -1});
+    sources.push_back(Cut{
+        "recording-cut.wav", wav,
+        "The source \"" + wav + "\" ends at 20.00 s, before its declared duration of 150000.00 s",
+        -1});
     // The files cut at their ends that the checks were first written for:
     // each stops where its data stop.
     const struct {

@@ -154,8 +154,8 @@ void SourceLengthsTest::sourcesEndAsTheyOwe() {
         }
         // Read back: as long as the source's sound and pictures, no longer
         // than the source.
-        const QString output = out + QLatin1Char('/') + QFileInfo(s.name).completeBaseName() +
-                               extension;
+        const QString output =
+            out + QLatin1Char('/') + QFileInfo(s.name).completeBaseName() + extension;
         const double seconds = DispatchFixtures::mediaSeconds(output);
         if (seconds < s.least || seconds > s.most) {
             wrong.append(output + QStringLiteral(": %1 s").arg(seconds));

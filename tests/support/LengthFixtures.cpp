@@ -13,9 +13,8 @@ namespace LengthFixtures {
 namespace {
 
 bool ffmpeg(const std::string& args) {
-    return std::system(
-               ("(ffmpeg -nostdin -hide_banner -y -v error " + args + ") > /dev/null 2>&1")
-                   .c_str()) == 0;
+    return std::system(("(ffmpeg -nostdin -hide_banner -y -v error " + args + ") > /dev/null 2>&1")
+                           .c_str()) == 0;
 }
 
 bool writeFile(const std::string& path, const std::string& data) {
@@ -59,9 +58,9 @@ bool slideshow(const std::string& path) {
 
 bool subtitlePastTheEnd(const std::string& path, bool tagged) {
     TestSupport::TempDir dir;
-    const std::string cues =
-        dir.write("cues.srt", "1\n00:00:01,000 --> 00:00:03,000\nFirst\n\n"
-                              "2\n00:00:07,000 --> 00:00:10,000\nLast\n\n");
+    const std::string cues = dir.write("cues.srt",
+                                       "1\n00:00:01,000 --> 00:00:03,000\nFirst\n\n"
+                                       "2\n00:00:07,000 --> 00:00:10,000\nLast\n\n");
     const std::string made = tagged ? path : dir.file("tagged.mkv");
     if (!ffmpeg(std::string(kPictures8) + kSound8 + "-i " + quoted(cues) +
                 " -map 0 -map 1 -map 2 " + kH264 + "-c:a aac -c:s srt " + quoted(made))) {
@@ -85,9 +84,10 @@ bool picturesFirst(const std::string& path) {
     };
     const auto found = codecs.find(path.substr(path.rfind('.') + 1));
     return found != codecs.end() &&
-           ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=4 "
-                  "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 " +
-                  found->second + " " + quoted(path));
+           ffmpeg(
+               "-f lavfi -i testsrc2=size=160x120:rate=10:duration=4 "
+               "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=6 " +
+               found->second + " " + quoted(path));
 }
 
 bool wav(const std::string& path, double seconds, uint32_t declaredBytes) {
@@ -121,11 +121,10 @@ bool picturesShortOfTheirTag(const std::string& path, int pictureSeconds, int so
                              int declaredSeconds) {
     TestSupport::TempDir dir;
     const std::string made = dir.file("made.mkv");
-    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=5:duration=" +
-                std::to_string(pictureSeconds) +
-                " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=" +
-                std::to_string(soundSeconds) + " " + kH264 + "-c:a aac -b:a 32k " +
-                quoted(made))) {
+    if (!ffmpeg(
+            "-f lavfi -i testsrc2=size=160x120:rate=5:duration=" + std::to_string(pictureSeconds) +
+            " -f lavfi -i sine=frequency=440:sample_rate=22050:duration=" +
+            std::to_string(soundSeconds) + " " + kH264 + "-c:a aac -b:a 32k " + quoted(made))) {
         return false;
     }
     const auto clock = [](int seconds) {

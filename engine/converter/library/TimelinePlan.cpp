@@ -81,8 +81,7 @@ int64_t declaredLengthMs(const std::string& url, const std::string& importer) {
             all.push_back(static_cast<int>(i));
         }
         const StreamLengths& lengths = reader.lengths();
-        const double seconds =
-            lengths.longest(all) > 0 ? lengths.longest(all) : lengths.estimate();
+        const double seconds = lengths.longest(all) > 0 ? lengths.longest(all) : lengths.estimate();
         return seconds > 0 ? std::llround(seconds * 1000.0) : -1;
     } catch (const StageError&) {
         return -1;
