@@ -161,7 +161,8 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
             }
         }
     }
-    lengths.estimate_ = byBitRate ? whole : 0;
+    lengths.estimate_ = std::max(whole, lengths.file_.end);
+    lengths.guessed_ = byBitRate;
     return lengths;
 }
 
@@ -175,6 +176,7 @@ StreamLengths StreamLengths::ofTitle(const AVFormatContext* ctx, double titleLen
         }
     }
     lengths.file_ = lasting(0, titleLength, LengthGrounds::TitleInformation);
+    lengths.estimate_ = titleLength;
     return lengths;
 }
 
@@ -190,6 +192,7 @@ StreamLengths StreamLengths::ofPlayList(const AVFormatContext* ctx, bool declare
         }
     }
     lengths.file_ = lasting(0, fileLength(ctx), grounds);
+    lengths.estimate_ = fileLength(ctx);
     return lengths;
 }
 

@@ -84,9 +84,13 @@ public:
     // Where the listed streams end by their own lengths (the latest), else
     // the file's end; 0 when neither is stated.
     double longest(const std::vector<int>& indexes) const;
-    // The length libavformat guessed from the file's size and bit rate, the
-    // file stating none (raw elementary streams): good for progress only.
+    // The file's length as libavformat reckons it, owed or not (a whole
+    // AVI's stream headers, a guess from the file's size and bit rate where
+    // the file states none, as raw elementary streams do): good for
+    // progress and for a stretch's length, never a measure of what is
+    // missing. guessed(): only from the bit rate.
     double estimate() const { return estimate_; }
+    bool guessed() const { return guessed_; }
 
 private:
     void setStarts(const AVFormatContext* ctx);
@@ -94,6 +98,7 @@ private:
     std::vector<DeclaredLength> streams_;
     DeclaredLength file_;
     double estimate_ = 0;
+    bool guessed_ = false;
 };
 
 // Seconds of one frame of st as its parameters give it: a sound frame's

@@ -263,7 +263,8 @@ void TaskRun::fixTiming() {
     askedStart_ = timing.rangeStart;
     // A length guessed from the bit rate (raw elementary streams) serves the
     // progress only: nothing is measured against it.
-    const double sourceEnd = lengths.longest(chosenInputs(false));
+    const double longest = lengths.longest(chosenInputs(false));
+    const double sourceEnd = longest > 0 ? longest : lengths.guessed() ? 0 : lengths.estimate();
     if (sourceEnd > 0 && timing.rangeStart >= sourceEnd) {
         throw StageError(FailureKind::BadJob,
                          "The range starts at " + secondsText(timing.rangeStart) +
@@ -279,9 +280,12 @@ void TaskRun::fixTiming() {
     if (timing.rangeStart > 0 && video && video->mode == StreamMode::Copy) {
         primeAnchor();
     }
-    timing.expectedDuration = expectedEnd_ > 0 ? expectedEnd_ - timing.rangeStart : 0;
+    // How long the range lasts, as far as the source tells, whether or not
+    // its data owe it: what fades and progress are placed by.
+    timing.expectedDuration =
+        sourceEnd > 0 ? std::min(timing.rangeEnd, sourceEnd) - timing.rangeStart : 0;
     const double guessedEnd =
-        std::min(timing.rangeEnd, sourceEnd > 0 ? sourceEnd : lengths.estimate());
+        std::min(timing.rangeEnd, longest > 0 ? longest : lengths.estimate());
     progress_.duration =
         timing.expectedDuration > 0 ? timing.expectedDuration
         : guessedEnd > timing.rangeStart
