@@ -284,8 +284,7 @@ void TaskRun::fixTiming() {
     // its data owe it: what fades and progress are placed by.
     timing.expectedDuration =
         sourceEnd > 0 ? std::min(timing.rangeEnd, sourceEnd) - timing.rangeStart : 0;
-    const double guessedEnd =
-        std::min(timing.rangeEnd, longest > 0 ? longest : lengths.estimate());
+    const double guessedEnd = std::min(timing.rangeEnd, longest > 0 ? longest : lengths.estimate());
     progress_.duration =
         timing.expectedDuration > 0 ? timing.expectedDuration
         : guessedEnd > timing.rangeStart
