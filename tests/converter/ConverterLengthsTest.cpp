@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -29,6 +30,7 @@
 namespace {
 
 constexpr int kMp4Video = 10001001;        // re-encodes pictures and sound
+constexpr int kWmvVideo = 10001006;        // into ASF, which gives each stream the file's length
 constexpr int kSameFormatCopy = 10001702;  // "Copy Streams (Same Format)"
 constexpr int kMkvCopy = 10001703;         // "MKV Lossless Copy"
 
@@ -213,7 +215,7 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
     ASSERT_TRUE(LengthFixtures::wav(dir.file("tone.wav"), 20, 20 * 16000));
     sources.push_back(Clean{"tone.wav", dir.file("tone.wav"), 19.9, 20.6});
 
-    for (const int profile : {kMp4Video, kSameFormatCopy, kMkvCopy}) {
+    for (const int profile : {kMp4Video, kWmvVideo, kSameFormatCopy, kMkvCopy}) {
         SCOPED_TRACE("profile " + std::to_string(profile));
         const std::vector<Outcome> outcomes = outcomesOf(profile, sources, dir);
         ASSERT_EQ(outcomes.size(), sources.size());
@@ -225,11 +227,23 @@ TEST(ConverterLengths, CleanSourcesFinishOnACopyAndOnAReEncode) {
             if (o.state != "finished") {
                 continue;
             }
-            // Read back: the output lasts as long as the source's sound and
-            // pictures, and no longer than the source.
-            const double length = MediaProbe::probe(o.output).duration;
-            EXPECT_GE(length, c.least) << o.output;
-            EXPECT_LE(length, c.most) << o.output;
+            // Read back: the output's packets go on as long as the source's
+            // sound and pictures (the last one begins within a frame of the
+            // end), and no longer than the source; and so does the length
+            // it states, as players show it (but libavformat's reading of
+            // an ASF file's, which adds a late stream's start to the length
+            // the file gives every stream).
+            double last = 0;
+            for (const MediaProbe::PacketPlace& p : MediaProbe::packets(o.output)) {
+                last = std::max(last, p.time);
+            }
+            EXPECT_GE(last, c.least - 0.3) << o.output;
+            EXPECT_LE(last, c.most) << o.output;
+            const MediaProbe::FileFacts facts = MediaProbe::probe(o.output);
+            if (facts.formatName != "asf") {
+                EXPECT_GE(facts.duration, c.least) << o.output;
+                EXPECT_LE(facts.duration, c.most) << o.output;
+            }
         }
     }
 }
