@@ -296,9 +296,8 @@ double Reader::placeOf(double seconds) const {
     if (seconds <= kSeekTolerance) {
         return seconds;
     }
-    const double titleLength = lengths_.file().grounds == LengthGrounds::TitleInformation
-                                    ? lengths_.file().end
-                                    : 0.0;
+    const double titleLength =
+        lengths_.file().grounds == LengthGrounds::TitleInformation ? lengths_.file().end : 0.0;
     if (titleLength > 0 && std::fabs(seconds - titleLength) <= kSeekTolerance) {
         return std::numeric_limits<double>::infinity();
     }
