@@ -1,61 +1,97 @@
 #include "StaleOutputSweep.h"
 
-#include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
 
 #include <QDebug>
-#include <QFile>
 
 #include "AVBased/converter.h"
+#include "AbandonedEntries.h"
 
-StaleOutputSweep::StaleOutputSweep(const QStringList& folders) {
-    for (const QString& folder : folders) {
-        const std::string native = QFile::encodeName(folder).toStdString();
-        if (!native.empty() &&
-            std::find(folders_.begin(), folders_.end(), native) == folders_.end()) {
-            folders_.push_back(native);
+// What the sweep's threads share with the object: they may outlive it.
+struct StaleOutputSweep::Shared {
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool stopping = false;
+    std::set<std::string> busy;  // folders whose sweep is under way
+};
+
+namespace {
+
+using Shared = StaleOutputSweep::Shared;
+
+// Sweeps folder, telling what went and what stays while the object lives.
+void sweepFolder(const std::shared_ptr<Shared>& shared, const std::string& folder) {
+    TarvoBased::removeAbandoned(
+        folder, std::string(),
+        [&shared](const std::string& path) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (!shared->stopping) {
+                qDebug("StaleOutputSweep: removed %s, left by a run that has ended", path.c_str());
+            }
+        },
+        nullptr,
+        [&shared](const std::string& path) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (!shared->stopping) {
+                qWarning("StaleOutputSweep: left %s, made by a run that has ended: the file "
+                         "system cannot tell it from a later file, or it holds what that run "
+                         "did not make",
+                         path.c_str());
+            }
+        });
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    shared->busy.erase(folder);
+}
+
+// Starts a sweep of every folder that ended runs left entries in, but of
+// one whose sweep is still under way; false when told to stop.
+bool pass(const std::shared_ptr<Shared>& shared, const char* which) {
+    const std::vector<std::string> folders = TarvoBased::abandonedFolders();
+    std::lock_guard<std::mutex> lock(shared->mutex);
+    if (shared->stopping) {
+        return false;
+    }
+    for (const std::string& folder : folders) {
+        if (shared->busy.insert(folder).second) {
+            std::thread([shared, folder] { sweepFolder(shared, folder); }).detach();
         }
     }
-    thread_ = std::thread([this] { run(); });
+    qDebug("StaleOutputSweep: %s pass, %d folders of ended runs to sweep", which,
+           static_cast<int>(folders.size()));
+    return true;
 }
 
-StaleOutputSweep::~StaleOutputSweep() {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
-    stopped_.notify_all();
-    thread_.join();
-}
-
-void StaleOutputSweep::run() {
-    if (!sweep()) {
+void run(const std::shared_ptr<Shared>& shared) {
+    if (!pass(shared, "first")) {
         return;
     }
     // A second past the grace, so that a run killed before the first pass
     // has ended.
     const auto grace = std::chrono::seconds(AVBased::STALE_OUTPUT_GRACE_SECONDS + 1);
-    std::unique_lock<std::mutex> lock(mutex_);
-    if (stopped_.wait_for(lock, grace, [this] { return stopping_; })) {
-        return;
+    {
+        std::unique_lock<std::mutex> lock(shared->mutex);
+        if (shared->stopped.wait_for(lock, grace, [&shared] { return shared->stopping; })) {
+            return;
+        }
     }
-    lock.unlock();
-    sweep();
+    pass(shared, "second");
 }
 
-bool StaleOutputSweep::sweep() {
-    for (const std::string& folder : folders_) {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (stopping_) {
-                return false;
-            }
-        }
-        const int removed = RemoveStaleConversionOutputs(folder.c_str());
-        if (removed > 0) {
-            qDebug("%s: %d unfinished outputs of ended runs removed from %s", Q_FUNC_INFO, removed,
-                   folder.c_str());
-        }
+}  // namespace
+
+StaleOutputSweep::StaleOutputSweep() : shared_(std::make_shared<Shared>()) {
+    std::thread([shared = shared_] { run(shared); }).detach();
+}
+
+StaleOutputSweep::~StaleOutputSweep() {
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        shared_->stopping = true;
     }
-    return true;
+    shared_->stopped.notify_all();
 }

@@ -1,41 +1,32 @@
-// The unfinished outputs that runs which were killed or crashed left in the
-// folders the program writes to (the output folder, and the folders those
-// runs noted, RunTemporaries::endedRunOutputFolders): removed when the
-// program starts, on a thread of its own, so that the start never waits for
-// the disk. Only what runs that have ended noted making there goes
-// (RemoveStaleConversionOutputs). A run killed an instant before this start
-// may still be ending: the folders are swept at once, and again after
+// What runs that were killed or crashed left behind (unfinished outputs and
+// partial disc copies, their folders of temporary files, profiles half
+// saved): removed when the program starts. The folders the records of ended
+// runs name (TarvoBased::abandonedFolders, read from the per-user state
+// folder alone) are swept each on a thread of its own, so that neither the
+// window nor the sweep of another folder ever waits for a folder that does
+// not answer (a network share gone away). Only what those runs noted making
+// goes, and only while each name still leads to what was made.
+//
+// A run killed an instant before this start may still be ending (its record
+// still held): the folders are listed and swept again after
 // AVBased::STALE_OUTPUT_GRACE_SECONDS.
 //
-// Owned by the main window. Made and destroyed in one thread.
+// Owned by the main window. Made and destroyed in one thread; destroying it
+// waits for nothing: a sweep still under way ends on its own and tells
+// nothing more.
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
-
-#include <QStringList>
+#include <memory>
 
 class StaleOutputSweep {
 public:
-    // Starts sweeping folders (empty ones and repeats are passed over).
-    explicit StaleOutputSweep(const QStringList& folders);
-    // Ends the sweep where it stands: a wait for the second pass ends at
-    // once, a removal under way is waited for.
+    StaleOutputSweep();
     ~StaleOutputSweep();
     StaleOutputSweep(const StaleOutputSweep&) = delete;
     StaleOutputSweep& operator=(const StaleOutputSweep&) = delete;
 
-private:
-    void run();
-    // One pass over the folders; false when it was told to stop.
-    bool sweep();
+    struct Shared;
 
-    std::vector<std::string> folders_;
-    std::mutex mutex_;
-    std::condition_variable stopped_;
-    bool stopping_ = false;
-    std::thread thread_;
+private:
+    std::shared_ptr<Shared> shared_;
 };

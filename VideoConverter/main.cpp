@@ -113,9 +113,6 @@ int main(int argc, char* argv[]) {
             throw Internal::ExitAnotherInstance;
         }
 
-        // Temporary files of earlier runs that were killed or crashed.
-        RunTemporaries::sweepStaleRunFolders();
-
         qDebug("%s: %s", Q_FUNC_INFO, "AppMutex Init and Check");
         CAppMutex appMutex;
         if (!appMutex.TryLock(QString::fromStdString(g_appSettings.GetAppGUID()),

@@ -9,7 +9,6 @@
 #include "CAppSettings.h"
 #include "StaleOutputSweep.h"
 #include "mymainwindow.h"
-#include "runtemporaries.h"
 #include "sysutils_env.h"
 #include "usersettings.h"
 
@@ -85,11 +84,9 @@ void MyMainWindow::readSettings() {
         }
     }
     addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
-    // Unfinished outputs that killed or crashed runs left in the output
-    // folder and in the folders they wrote to; conversions that are running
-    // (another user's) keep theirs.
-    m_staleOutputSweep = std::make_unique<StaleOutputSweep>(
-        QStringList{m_strOutputDir} + RunTemporaries::endedRunOutputFolders());
+    // What killed or crashed runs left wherever they wrote; conversions
+    // that are running keep theirs.
+    m_staleOutputSweep = std::make_unique<StaleOutputSweep>();
 
     m_strSnapSavePath =
         store->value(QStringLiteral("snapSavePath"), QString()).toString().trimmed();

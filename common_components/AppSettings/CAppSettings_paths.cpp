@@ -40,16 +40,16 @@ QString currentUserName() {
     return user;
 }
 
-// The user's data folder (XDG_DATA_HOME). When unset it is made from the
-// home folder and set for the rest of the process, so every later caller
+// The user's data folder (TarvoBased::user_data_folder, the rule the
+// records of what runs made follow too). When XDG_DATA_HOME is unset it is
+// set to that folder for the rest of the process, so every later caller
 // sees the same folder.
 std::string userDataFolder() {
-    std::string folder = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
-    if (!folder.empty() && folder.front() == '/') {
-        return folder;
+    const std::string folder = TarvoBased::user_data_folder();
+    const std::string set = qEnvironmentVariable("XDG_DATA_HOME").toStdString();
+    if (!folder.empty() && folder != set) {
+        TarvoBased::set_environment_variable("XDG_DATA_HOME", folder);
     }
-    folder = TarvoBased::get_home_folder() + "/.local/share";
-    TarvoBased::set_environment_variable("XDG_DATA_HOME", folder);
     return folder;
 }
 

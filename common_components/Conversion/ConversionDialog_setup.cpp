@@ -25,12 +25,9 @@ namespace {
 
 ConversionDialog::ConverterFactory g_converterFactory = &CreateAVConverter;
 
-// A row for the task id of converter, named after destination. The folder
-// the task writes into (its unfinished output, a disc copy's partial
-// folder) is noted for the start after a run that was killed.
+// A row for the task id of converter, named after destination.
 std::unique_ptr<ConversionItem> makeRow(AVBased::IAVConverter* converter, int taskId,
                                         const QString& destination) {
-    RunTemporaries::noteOutputFolder(QFileInfo(destination).absolutePath());
     auto row = std::make_unique<ConversionItem>();
     row->taskInfo = converter->GetTaskInfo(taskId);
     row->outputName = QFileInfo(destination).fileName();

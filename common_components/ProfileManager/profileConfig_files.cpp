@@ -1,19 +1,16 @@
 // The library files: loading the three sources into the node manager's lists
 // and writing the user's two files back.
-#include <sys/stat.h>
 
-#include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <memory>
 
 #include <QByteArray>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include "CAppSettings.h"
+#include "FileSave.h"
 #include "profileConfig.h"
 #include "profileConfig_docs.h"
 #include "profile_errors.h"
@@ -30,31 +27,24 @@ bool excludedHere(const TiXmlElement* element, int brandKind) {
     return brand != 0 && brand != brandKind;
 }
 
-// Writes document to path through a temporary file of its own made beside
-// it, so that a failed write never leaves a half file in place of the old
-// one, and no other file is written over or removed on the way.
+// Writes document to path through a file of its own made beside it
+// (TarvoBased::FileSave: flushed to the disk before it takes the name, and
+// swept after a save that was killed), so that a failed write never leaves
+// a half file in place of the old one, and no other file is written over or
+// removed on the way.
 void saveReplacing(CXMLDocument& document, const QString& path) {
     const QByteArray to = QFile::encodeName(path);
-    QTemporaryFile temporary(path + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
+    TarvoBased::FileSave save(to.toStdString());
+    if (save.fd() < 0 || !document.SaveFile(QFile::decodeName(save.path().c_str()))) {
         TARVO_THROW(ERR_SYSTEM_CALL,
                     ("file_write error, filename = " + to + ": cannot be written").constData());
     }
-    temporary.close();
-    if (!document.SaveFile(temporary.fileName())) {
-        TARVO_THROW(ERR_SYSTEM_CALL,
-                    ("file_write error, filename = " + to + ": cannot be written").constData());
-    }
-    const QByteArray from = QFile::encodeName(temporary.fileName());
-    // Readable like any file the user makes, not only by its owner.
-    ::chmod(from.constData(), 0666 & ~TarvoBased::creation_mask());
-    if (std::rename(from.constData(), to.constData()) != 0) {
-        const int error = errno;
+    const int error = save.commit();
+    if (error != 0) {
         TARVO_THROW(ERR_SYSTEM_CALL, ("file_write error, filename = " + to +
                                       ": Win32 error code: " + QByteArray::number(error))
                                          .constData());
     }
-    temporary.setAutoRemove(false);
 }
 
 QByteArray libraryProblemText(const ProfileConfig::FileProblem& problem) {

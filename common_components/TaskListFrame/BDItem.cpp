@@ -20,6 +20,7 @@
 #include "QCMultiStreamInfo.h"
 #include "SharedImporters.h"
 #include "TarvoRuntime.h"
+#include "AbandonedEntries.h"
 #include "TmpFile.h"
 #include "TranslatedName.h"
 #include "avbase_url.h"
@@ -107,9 +108,11 @@ BDItem::BDItem(BDItem* parent)
 BDItem::~BDItem() {
     const int kind = GetKind();
     if (kind == KIND_BD_TITLE || kind == KIND_BD_CHAPTER) {
+        // The timeline newSeixPath made (or the one saved over it), while
+        // the name still leads to it.
         const QString path = GetTaskFullPath();
-        if (!path.isEmpty() && QFileInfo::exists(path)) {
-            QFile::remove(path);
+        if (!path.isEmpty()) {
+            TarvoBased::removeMade(QFile::encodeName(path).toStdString());
         }
     }
     m_pMutex.reset();
@@ -221,7 +224,9 @@ bool BDItem::initDiscItem(int kind) {
 }
 
 QString BDItem::newSeixPath() {
-    // The name is reserved here; the file is written by updateSeixInfo.
+    // The name is reserved here, noted as this run's own (a run that is
+    // killed leaves it to the next start's sweep); the file is written by
+    // updateSeixInfo.
     TarvoBased::CTmpFile file(".seix");
     file.SetAutoDelete(false);
     return QString::fromStdString(file.GetFileName());
@@ -689,13 +694,18 @@ void BDItem::updateSeixInfo(bool streams, bool video, bool audio, bool subtitle)
     if (kind != KIND_BD_TITLE && kind != KIND_BD_CHAPTER) {
         return;
     }
-    const QString path = GetTaskFullPath();
+    QString path = GetTaskFullPath();
     qDebug() << "strSeixFileName = " << path;
-    if (QFileInfo::exists(path)) {
-        QFile::remove(path);
-    }
     if (m_pManager == nullptr || m_pChapter == nullptr || getCurMovieInfo() == nullptr) {
+        // Nothing to write: no timeline of an earlier choice stays.
+        TarvoBased::removeMade(QFile::encodeName(path).toStdString());
         return;
+    }
+    if (!QFileInfo::exists(path)) {
+        // Removed when nothing could be written: a name of its own again,
+        // noted as the first one was.
+        path = newSeixPath();
+        SetTaskFullPath(path);
     }
     AVBased::IAVImporter* importer = m_pManager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT);
     auto* timeline = importer != nullptr
@@ -769,7 +779,7 @@ void BDItem::updateSeixInfo(bool streams, bool video, bool audio, bool subtitle)
     if (!written || !timeline->SaveToFile(file.constData())) {
         qWarning("%s: the timeline %s is not written: %s", Q_FUNC_INFO, file.constData(),
                  GetTarvoException()->GetMessage());
-        QFile::remove(path);
+        TarvoBased::removeMade(file.toStdString());
     } else {
         qDebug("%s:%d pTimeLine->SaveToFile = %s", __FILE__, __LINE__, file.constData());
     }

@@ -1,11 +1,24 @@
 // The hidden work files and folders a process makes (an unfinished output,
-// a partial copy folder, a benchmark's work folder) and leaves behind when
-// it is killed: each is noted, by its path and its identity (device, inode,
-// type, birth time and generation number: FileIdentity.h), in a record of the process's own
-// ("<tmp>/kovrane-run-XXXXXX/made", <tmp> the temporary folder), which the process holds locked
-// (flock) while it has something noted there. A sweep removes only entries that a process which has
-// ended noted and never forgot, and only while the path still leads to the very file or folder it
-// made: a name that merely looks like ours is never taken, nor what a user put in an entry's place.
+// a partial copy folder, a profile being saved, a benchmark's work folder)
+// and leaves behind when it is killed: each is noted, by its path and its
+// identity (device, inode, type and birth time: FileIdentity.h), in a
+// record of the process's own in the program's per-user state folder
+// (RunRecords.h), which outlasts a reboot and a cleaned temporary folder.
+// A sweep removes only entries that a process which has ended noted and
+// never forgot, and only while the path still leads to the very file or
+// folder it made: a name that merely looks like ours is never taken, nor
+// what a user put in an entry's place.
+//
+// A sweep of a folder looks at the entries noted in that folder and at
+// nothing else: a folder that cannot be reached (a network share that no
+// longer answers) holds up only the sweeps of that folder.
+//
+// Removals go through removeIfStill (OwnedPath.h): where the file system
+// keeps no mark that tells a file from a later one that took its inode
+// (FAT, exFAT, ext2 with small inodes), an entry of a run that has ended is
+// left, and the sweep says so. A folder noted goes with the entries noted
+// inside it (each by its own identity) and only once it is empty: a folder
+// that holds anything not noted stays, said the same way.
 //
 // A process forgets an entry once it is no longer its own to remove: it took
 // its final name, was removed, or is left to the user. A record with nothing
@@ -18,36 +31,51 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace TarvoBased {
 
 // Notes path, a file or folder this process has just made, as its own work
 // of kind (a word without blanks, told to removeAbandoned); fd is open on it
-// (-1: path is looked up). False when it could not be noted (no temporary
-// folder to write in): no sweep will then take it.
+// (-1: path is looked up). False when it could not be noted (no per-user
+// state folder to write in): no sweep will then take it.
 bool noteMade(const std::string& path, const std::string& kind, int fd = -1);
 
 // path is no longer this process's to remove.
 void forgetMade(const std::string& path);
 
-// Removes path (a folder with everything in it) when this process noted it
-// and it is still that file or folder, and forgets it. False when nothing
-// was removed.
+// folder and everything noted below it are no longer this process's to
+// remove (a folder that took its final name with all it holds).
+void forgetMadeBelow(const std::string& folder);
+
+// path, which this process noted, now leads to the file fd is open on,
+// made by this process in place of the one noted (a file saved whole over
+// it): that file is noted in its place. False when path was not noted.
+bool noteReplaced(const std::string& path, int fd);
+
+// Removes path (a folder with the entries this process noted inside it)
+// when this process noted it and it is still that file or folder, and
+// forgets it. False when nothing was removed (it is forgotten all the same
+// unless the system refused the removal).
 bool removeMade(const std::string& path);
 
-// Removes from folder the entries of kind that processes which have ended
-// noted there and never forgot, each only while its path leads to the very
-// file or folder noted; beforeRemoving is told each path about to be taken
-// (the folder can still be read then), removed each path taken, left each
-// path not taken because nothing proves it is still the file noted (a file
-// system without birth times or generation numbers: FAT, most FUSE mounts;
-// forgotten then, it is the user's). Entries elsewhere
-// whose file or folder is gone (its file system still there) are forgotten
-// on the way, and a record left with nothing is removed. Answers how many
-// were removed.
+using PathTold = std::function<void(const std::string& path)>;
+
+// Removes from folder the entries of kind (every kind when kind is empty)
+// that processes which have ended noted there and never forgot, each only
+// while its path leads to the very file or folder noted; beforeRemoving is
+// told each path about to be taken, removed each path taken, left each
+// path that stays for good (nothing proves it is the one made, or a folder
+// holds what was not noted) and is forgotten. Entries of folder whose file
+// or folder is gone (its file system still there) are forgotten on the
+// way, and a record left with nothing is removed. Answers how many were
+// removed.
 int removeAbandoned(const std::string& folder, const std::string& kind,
-                    const std::function<void(const std::string& path)>& removed = nullptr,
-                    const std::function<void(const std::string& path)>& beforeRemoving = nullptr,
-                    const std::function<void(const std::string& path)>& left = nullptr);
+                    const PathTold& removed = nullptr, const PathTold& beforeRemoving = nullptr,
+                    const PathTold& left = nullptr);
+
+// The folders in which processes that have ended left entries, each once;
+// read from the records alone (nothing in those folders is looked up).
+std::vector<std::string> abandonedFolders();
 
 }  // namespace TarvoBased

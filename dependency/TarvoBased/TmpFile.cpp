@@ -4,10 +4,18 @@
 #include <unistd.h>
 #include <vector>
 
+#include "AbandonedEntries.h"
 #include "BaseException.h"
 #include "sysutils_path.h"
 
 namespace TarvoBased {
+
+namespace {
+
+// What the files are noted as (noteMade).
+constexpr char kTemporaryKind[] = "temporary";
+
+}  // namespace
 
 CTmpFile::CTmpFile(const char* suffix, const char* fileName) {
     m_name = CreateTempName(std::string(), suffix ? suffix : "");
@@ -17,7 +25,7 @@ CTmpFile::CTmpFile(const char* suffix, const char* fileName) {
     // The caller names the file; the made name only lends its folder and
     // extension, so its reservation is given back.
     const std::string made = m_name;
-    ::unlink(made.c_str());
+    removeMade(made);
     m_name = get_file_dir(made) + fileName + get_file_ext(made);
 }
 
@@ -26,7 +34,7 @@ CTmpFile::CTmpFile(const std::string& folder, const std::string& suffix)
 
 CTmpFile::~CTmpFile() {
     if (m_autoDelete) {
-        ::unlink(m_name.c_str());
+        removeMade(m_name);
     }
 }
 
@@ -44,6 +52,9 @@ std::string CTmpFile::CreateTempName(const std::string& folder, const std::strin
     if (fd < 0) {
         TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
     }
+    // Not noted (no per-user state folder), it stays should the process be
+    // killed.
+    (void)noteMade(name.data(), kTemporaryKind, fd);
     ::close(fd);
     return std::string(name.data());
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <new>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -253,6 +254,43 @@ std::string temporary_folder() {
         folder.pop_back();
     }
     return folder;
+}
+
+std::string user_data_folder() {
+    std::string folder;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') {
+        folder = data;
+    } else {
+        std::string home;
+        if (const char* variable = std::getenv("HOME")) {
+            home = variable;
+        } else {
+            std::vector<char> buffer(16384);
+            passwd entry{};
+            passwd* found = nullptr;
+            if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 &&
+                found != nullptr && found->pw_dir != nullptr) {
+                home = found->pw_dir;
+            }
+        }
+        while (home.size() > 1 && home.back() == '/') {
+            home.pop_back();
+        }
+        if (home.empty() || home[0] != '/') {
+            return std::string();
+        }
+        folder = (home == "/" ? std::string() : home) + "/.local/share";
+    }
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    return folder;
+}
+
+std::string program_state_folder() {
+    const std::string data = user_data_folder();
+    return data.empty() ? std::string() : data + "/Tarvo/VideoConverter";
 }
 
 }  // namespace TarvoBased

@@ -61,6 +61,17 @@ std::string append_path_delimiter(const std::string& path);
 // without a final slash.
 std::string temporary_folder();
 
+// The user's data folder: $XDG_DATA_HOME when it is a full path, else
+// "<home>/.local/share" ($HOME, else the user database's home folder);
+// "" when neither is known. Without a final slash; nothing is made.
+std::string user_data_folder();
+
+// The program's per-user state folder, "<user data folder>/Tarvo/VideoConverter":
+// the one place where the program, its engine libraries and the benchmarks
+// keep what must outlast a run (the records of what runs made,
+// AbandonedEntries.h); "" without a user data folder.
+std::string program_state_folder();
+
 // path = append_path_delimiter(path) + name, then once more
 // append_path_delimiter when trailing is true. Returns path.
 std::string& append_path(std::string& path, const std::string& name, bool trailing);

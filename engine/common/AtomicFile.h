@@ -1,8 +1,10 @@
-// Replacing a file as a whole: the new content goes to a temporary file
-// beside the target (mode 0666 less the umask, flushed to the disk) and is
-// renamed over it, so a failed write leaves any earlier file intact and
-// never a half-written one under the final name. Any thread; never throws
-// (except what write throws, after the temporary file is removed).
+// Replacing a file as a whole (TarvoBased::FileSave): the new content goes
+// to a file of its own beside the target (mode 0666 less the umask, noted
+// as this process's work, flushed to the disk) and is renamed over it, so a
+// failed write leaves any earlier file intact and never a half-written one
+// under the final name, and a write killed half way leaves a file the next
+// save into the folder removes. Any thread; never throws (except what write
+// throws, after the file of its own is removed).
 #pragma once
 
 #include <cstdio>

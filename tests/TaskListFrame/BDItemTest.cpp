@@ -12,10 +12,16 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include "AVBased/avmanager.h"
 #include "AVBased/bdloader.h"
+#include "AbandonedEntries.h"
 #include "BDItem.h"
+#include "ChildProcess.h"
 #include "FakeImporter.h"
+#include "ScopedEnv.h"
 #include "StringImpl.h"
 #include "TaskListTestRegistry.h"
 
@@ -434,6 +440,68 @@ private slots:
         QVERIFY(QFile::exists(path));
         root.reset();
         QVERIFY(!QFile::exists(path));
+    }
+
+    // Each title and chapter reserves its timeline in the temporary folder
+    // as the run's own work: a run killed with the disc listed leaves them,
+    // and the next start's sweep (of the folders the records of ended runs
+    // name) removes them, and nothing else there.
+    void theTimelinesOfAKilledRunAreSwept() {
+        TestSupport::PrivateRunHome home;
+        int told[2];
+        QCOMPARE(::pipe(told), 0);
+        TestSupport::ChildProcess killed([&] {
+            ::close(told[0]);
+            FakeManager manager;
+            FakeLoader loader;
+            FakeImporter importer;
+            addTwoClips(loader);
+            loader.playlists = {"00000.mpls"};
+            loader.titles["00000.mpls"] = twoClipRecord();
+            loader.chapters["00000.mpls"] = {{{"/d/a.m2ts"}, {0.5}, {2.5}, 2.0, 0},
+                                             {{"/d/b.m2ts"}, {0.0}, {2.5}, 2.5, 0}};
+            auto* root = makeRoot(manager, loader, importer);
+            if (!root->initDiscItem(TaskItem::KIND_BD_TITLE_MODE_DISC)) {
+                return 1;
+            }
+            auto* title = static_cast<BDItem*>(root->Child(0));
+            title->updateSeixInfo(false, false, false, false);
+            QByteArray paths = title->GetTaskFullPath().toUtf8() + '\n';
+            for (int c = 0; c < title->ChildCount(); ++c) {
+                paths += title->Child(c)->GetTaskFullPath().toUtf8() + '\n';
+            }
+            (void)!::write(told[1], paths.constData(), static_cast<size_t>(paths.size()));
+            ::raise(SIGKILL);
+            return 2;
+        });
+        ::close(told[1]);
+        QByteArray text;
+        char buffer[4096];
+        ssize_t n;
+        while ((n = ::read(told[0], buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<int>(n));
+        }
+        ::close(told[0]);
+        QVERIFY(killed.wait(30000));
+        QVERIFY2(killed.killedBy(SIGKILL), killed.describe().c_str());
+        const QList<QByteArray> timelines = text.trimmed().split('\n');
+        QCOMPARE(timelines.size(), 3);
+        for (const QByteArray& path : timelines) {
+            QVERIFY2(QFile::exists(QString::fromUtf8(path)), path.constData());
+        }
+        const QString users = QString::fromStdString(home.tmp()) + QStringLiteral("/Ab12Cd.tmp.seix");
+        {
+            QFile file(users);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+
+        for (const std::string& folder : TarvoBased::abandonedFolders()) {
+            TarvoBased::removeAbandoned(folder, std::string());
+        }
+        for (const QByteArray& path : timelines) {
+            QVERIFY2(!QFile::exists(QString::fromUtf8(path)), path.constData());
+        }
+        QVERIFY(QFile::exists(users));
     }
 
     void theCallbackSwitchesEachClipToTheChosenStreams() {

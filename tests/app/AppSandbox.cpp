@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -76,6 +77,29 @@ void AppSandbox::replaceFile(const QString& relative, const QByteArray& content)
 }
 
 std::unique_ptr<QProcess> AppSandbox::start(const QString& program) const {
+    return startProgram(program, QProcessEnvironment());
+}
+
+std::unique_ptr<QProcess> AppSandbox::startWith(const QProcessEnvironment& added) const {
+    return startProgram(QStringLiteral("VideoConverter"), added);
+}
+
+void AppSandbox::ensureApp() {
+    static int argc = 1;
+    static char name[] = "app_tests";
+    static char* argv[] = {name, nullptr};
+    if (!QCoreApplication::instance()) {
+        new QCoreApplication(argc, argv);
+    }
+}
+
+void AppSandbox::stop(QProcess& process) {
+    process.kill();
+    process.waitForFinished(kExitTimeoutMs);
+}
+
+std::unique_ptr<QProcess> AppSandbox::startProgram(const QString& program,
+                                                   const QProcessEnvironment& added) const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
@@ -86,6 +110,7 @@ std::unique_ptr<QProcess> AppSandbox::start(const QString& program) const {
     environment.insert(QStringLiteral("USER"), QStringLiteral("tester"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("TARVO_TEST_CLOSE_MESSAGE_BOXES_MS"), QStringLiteral("200"));
+    environment.insert(added);
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);
     process->setProgram(m_binDir + QLatin1Char('/') + program);

@@ -36,11 +36,27 @@ public:
 
     std::unique_ptr<QProcess> start(
         const QString& program = QStringLiteral("VideoConverter")) const;
+    // The program started with these variables added to its environment.
+    std::unique_ptr<QProcess> startWith(const QProcessEnvironment& added) const;
+
+    // What the program logs once its main window is shown and takes
+    // activation messages.
+    static QString windowShownLine() {
+        return QStringLiteral("main(int, char**): MyMainwindow shown");
+    }
+    static constexpr int kExitTimeoutMs = 30000;
+    // The QCoreApplication of the test process, made once.
+    static void ensureApp();
+    // Kills the program and waits for its end.
+    static void stop(QProcess& process);
     // Waits until file contains text; false after timeoutMs.
     static bool waitForText(const QString& file, const QString& text, int timeoutMs = 30000);
     static QString readText(const QString& file);
 
 private:
+    std::unique_ptr<QProcess> startProgram(const QString& program,
+                                           const QProcessEnvironment& added) const;
+
     TestSupport::TempDir m_root;
     QString m_binDir;
 };

@@ -40,8 +40,7 @@ using BenchCommand::valueOf;
 
 namespace {
 
-// The work folders of convert_bench runs in tmp (beside them are the
-// records in which runs note what they make).
+// The work folders of convert_bench runs in tmp.
 std::vector<std::string> workFolders(const std::string& tmp) {
     std::vector<std::string> found;
     for (const std::string& name : MediaProbe::listFolder(tmp)) {

@@ -2,14 +2,18 @@
 // while the task runs stays, and the output takes the next free name, which
 // the task's record gives; two tasks that want one name at once keep both
 // outputs; only the Overwrite rule (CONVERT_TASK_REPLACE) replaces, and only
-// the file at the name when the task was added.
+// the file at the name when the task was added, looked up off the caller's
+// thread.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 
+#include "BlockedPath.h"
 #include "ConverterKit.h"
 #include "MediaProbe.h"
 #include "MediaSamples.h"
@@ -116,4 +120,54 @@ TEST(ConverterOutputName, OnlyTheOverwriteRuleReplacesTheFileThereWhenTheTaskWas
         EXPECT_EQ(TestSupport::readFile(output) == "old", c.oldKept);
         EXPECT_EQ(MediaProbe::listFolder(out.path()).size(), c.oldKept ? 2u : 1u);
     }
+}
+
+// Under the Overwrite rule the files at the output's names are looked up by
+// the task's own thread, not by the caller's: while every file call on the
+// output's folder hangs (a network share gone away), adding tasks returns.
+// Once the folder answers, the first task replaces the file that was there
+// when it was added; the second, added with it for the same name and run
+// after it, keeps the first one's output, which came after it was added,
+// and takes the next name.
+TEST(ConverterOutputName, OverwriteLooksUpItsFilesOnTheTasksOwnThread) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    ASSERT_FALSE(MediaSamples::markedClip().empty());
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    TestSupport::TempDir out;
+    const std::string output = out.write("movie.mp4", "old");
+    const std::string log = out.file("blocked.log");
+    ConverterPtr converter = makeConverter(2, 1);
+
+    tarvo_test_block_path(out.path().c_str(), log.c_str());
+    std::future<std::pair<int, int>> added = std::async(std::launch::async, [&] {
+        const int first = converter->AddTask(TestClips::clip().c_str(), output.c_str(),
+                                             profile.get(), AVBased::CONVERT_TASK_REPLACE,
+                                             nullptr);
+        const int second = converter->AddTask(MediaSamples::markedClip().c_str(), output.c_str(),
+                                              profile.get(), AVBased::CONVERT_TASK_REPLACE,
+                                              nullptr);
+        return std::make_pair(first, second);
+    });
+    const bool returned =
+        added.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    tarvo_test_release();
+    ASSERT_TRUE(returned) << "adding the tasks waited for their folder: "
+                          << TestSupport::readFile(log);
+    const std::pair<int, int> ids = added.get();
+    ASSERT_GE(ids.first, 0);
+    ASSERT_GE(ids.second, 0);
+
+    ASSERT_TRUE(runToEnd(*converter));
+    const AVBased::ConvertTaskInfo* first = converter->GetTaskInfo(ids.first);
+    const AVBased::ConvertTaskInfo* second = converter->GetTaskInfo(ids.second);
+    ASSERT_EQ(taskEnd(first).state, AVBased::CONVERT_TASK_FINISHED) << taskEnd(first).reason;
+    ASSERT_EQ(taskEnd(second).state, AVBased::CONVERT_TASK_FINISHED) << taskEnd(second).reason;
+    EXPECT_EQ(std::string(first->outputPath), output);
+    EXPECT_EQ(std::string(second->outputPath), out.file("movie(0).mp4"));
+    EXPECT_NEAR(MediaProbe::probe(output).duration, 3.0, 0.2);
+    EXPECT_NEAR(MediaProbe::probe(out.file("movie(0).mp4")).duration, 2.0, 0.2);
+    std::vector<std::string> left = MediaProbe::listFolder(out.path());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"blocked.log", "movie(0).mp4", "movie.mp4"}));
 }

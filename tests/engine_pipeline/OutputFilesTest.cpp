@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <csignal>
 #include <fcntl.h>
@@ -24,6 +25,7 @@
 #include "OutputTarget.h"
 #include "Pipeline.h"
 #include "Reader.h"
+#include "ScopedEnv.h"
 #include "TestClips.h"
 #include "TestSupport.h"
 #include "Utf8Cuts.h"
@@ -190,6 +192,31 @@ TEST(OutputFiles, ALinkToANotedFileIsNotTakenForTheFile) {
     EXPECT_FALSE(exists(out.file("film.mp4")));
     EXPECT_TRUE(isLink(temporary));
     EXPECT_EQ(TestSupport::readFile(out.file("moved")), "finished");
+}
+
+// The record of a killed conversion outlasts its temporary folder: once
+// that folder was emptied (a reboot that clears it, a cleaner), the next
+// conversion into the output's folder still removes the unfinished output.
+TEST(OutputFiles, TheNextConversionIntoTheFolderSweepsAfterTheTemporaryFolderWasEmptied) {
+    ASSERT_FALSE(TestClips::clip().empty());
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string stale = temporaryOfAKilledWriter(out + "/first.mp4");
+    ASSERT_FALSE(stale.empty());
+    ASSERT_TRUE(exists(stale));
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(home.tmp())) {
+        std::filesystem::remove_all(entry.path(), error);
+    }
+
+    ConvertJob job;
+    job.inputPath = TestClips::clip();
+    job.outputPath = out + "/next.mkv";
+    job.videoMode = job.audioMode = StreamMode::Copy;
+    Pipeline pipeline(job);
+    ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
+    EXPECT_FALSE(exists(stale));
+    EXPECT_EQ(MediaProbe::listFolder(out), std::vector<std::string>{"next.mkv"});
 }
 
 // A complete output whose folder turned read-only before the rename: the

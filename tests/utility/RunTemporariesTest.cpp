@@ -1,4 +1,4 @@
-// The program's per-run folder of temporary files: made once with its lock,
+// The program's per-run folder of temporary files: made once and noted,
 // removed at the end, and swept at the next start only when the run that
 // made it has ended.
 #include <gtest/gtest.h>
@@ -11,34 +11,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringList>
 
+#include "AbandonedEntries.h"
 #include "ChildProcess.h"
+#include "ScopedEnv.h"
 #include "TestSupport.h"
+#include "TmpFile.h"
 #include "runtemporaries.h"
 
 namespace {
 
-// A child process that makes its run folder with a timeline in it, notes
-// outputs as folders it writes to, writes the folder's path to pipeOut,
-// then lives until its input closes (alive) or ends at once (killed,
-// without any clean-up). Killed and reaped, if it still runs, when the
-// object goes.
+// A child process that makes its run folder with a timeline in it (as the
+// conversion window makes one), writes the timeline's path to pipeOut, then
+// lives until its input closes (alive) or ends at once (killed, without any
+// clean-up). Killed and reaped, if it still runs, when the object goes.
 std::unique_ptr<TestSupport::ChildProcess> childWithRunFolder(bool alive, int pipeOut[2],
-                                                              int pipeIn[2],
-                                                              const QStringList& outputs = {}) {
+                                                              int pipeIn[2]) {
     auto child = std::make_unique<TestSupport::ChildProcess>([&] {
         ::close(pipeOut[0]);
         ::close(pipeIn[1]);
-        const QByteArray folder = QFile::encodeName(RunTemporaries::folder());
-        QFile timeline(RunTemporaries::folder() + QStringLiteral("/abc.tmp.seix"));
+        TarvoBased::CTmpFile made(RunTemporaries::folder().toStdString(), ".seix");
+        const QByteArray path = QByteArray::fromStdString(made.GetFileName());
+        QFile timeline(QFile::decodeName(path));
         timeline.open(QIODevice::WriteOnly);
         timeline.write("<SimpleEditTimeline/>");
         timeline.close();
-        for (const QString& output : outputs) {
-            RunTemporaries::noteOutputFolder(output);
-        }
-        const QByteArray line = folder + '\n';
+        const QByteArray line = path + '\n';
         [[maybe_unused]] const ssize_t written =
             ::write(pipeOut[1], line.constData(), static_cast<size_t>(line.size()));
         ::close(pipeOut[1]);
@@ -52,26 +50,6 @@ std::unique_ptr<TestSupport::ChildProcess> childWithRunFolder(bool alive, int pi
     ::close(pipeIn[0]);
     return child;
 }
-
-// Points TMPDIR at a folder for one case and puts it back afterwards.
-class TempFolderScope {
-public:
-    explicit TempFolderScope(const std::string& folder)
-        : m_had(qEnvironmentVariableIsSet("TMPDIR")), m_old(qgetenv("TMPDIR")) {
-        qputenv("TMPDIR", QByteArray::fromStdString(folder));
-    }
-    ~TempFolderScope() {
-        if (m_had) {
-            qputenv("TMPDIR", m_old);
-        } else {
-            qunsetenv("TMPDIR");
-        }
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 // One line from fd, waiting 30 s at most for each byte (the other children
 // hold copies of the write ends, so no end of file comes); what came until
@@ -87,30 +65,34 @@ QString readLine(int fd) {
     return QFile::decodeName(text);
 }
 
+// What the start sweeps in the temporary folder (StaleOutputSweep).
+int sweepTemporaryFolder() {
+    return TarvoBased::removeAbandoned(QDir::tempPath().toStdString(), std::string());
+}
+
 }  // namespace
 
 TEST(RunTemporaries, FolderIsMadeOnceAndRemovedAtTheEnd) {
-    TestSupport::TempDir tmp;
-    TempFolderScope scope(tmp.path());
+    TestSupport::PrivateRunHome home;
+    const std::string tmp = home.tmp();
     const QString folder = RunTemporaries::folder();
     ASSERT_FALSE(folder.isEmpty());
-    EXPECT_TRUE(folder.startsWith(QString::fromStdString(tmp.path()) +
+    EXPECT_TRUE(folder.startsWith(QString::fromStdString(tmp) +
                                   QStringLiteral("/VideoConverter-run-")));
     EXPECT_EQ(folder, RunTemporaries::folder());
     EXPECT_EQ(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadUser |
                   QFile::WriteUser | QFile::ExeUser,
               QFileInfo(folder).permissions());
     // This run's own folder is never swept.
-    EXPECT_EQ(0, RunTemporaries::sweepStaleRunFolders());
+    EXPECT_EQ(0, sweepTemporaryFolder());
     EXPECT_TRUE(QFileInfo(folder).isDir());
     RunTemporaries::release();
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
 TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
-    TestSupport::TempDir tmp;
-    const QString base = QString::fromStdString(tmp.path());
-    TempFolderScope scope(tmp.path());
+    TestSupport::PrivateRunHome home;
+    const QString base = QString::fromStdString(home.tmp());
 
     int liveOut[2], liveIn[2], deadOut[2], deadIn[2];
     ASSERT_EQ(0, ::pipe(liveOut));
@@ -119,10 +101,12 @@ TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
     ASSERT_EQ(0, ::pipe(deadIn));
     const auto live = childWithRunFolder(true, liveOut, liveIn);
     const auto dead = childWithRunFolder(false, deadOut, deadIn);
-    const QString liveFolder = readLine(liveOut[0]);
-    const QString deadFolder = readLine(deadOut[0]);
+    const QString liveTimeline = readLine(liveOut[0]);
+    const QString deadTimeline = readLine(deadOut[0]);
+    const QString liveFolder = QFileInfo(liveTimeline).absolutePath();
+    const QString deadFolder = QFileInfo(deadTimeline).absolutePath();
     ASSERT_TRUE(dead->wait(30000)) << "the ended run " << dead->describe();
-    ASSERT_TRUE(QFileInfo::exists(deadFolder + QStringLiteral("/abc.tmp.seix")));
+    ASSERT_TRUE(QFileInfo::exists(deadTimeline));
     // Not of a run: kept whatever its name says, also with the very
     // contents of a run's folder.
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/VideoConverter-run-nolock")));
@@ -134,9 +118,9 @@ TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
 
-    EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders());
+    EXPECT_EQ(1, sweepTemporaryFolder());
     EXPECT_FALSE(QFileInfo::exists(deadFolder));
-    EXPECT_TRUE(QFileInfo::exists(liveFolder + QStringLiteral("/abc.tmp.seix")));
+    EXPECT_TRUE(QFileInfo::exists(liveTimeline));
     EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/VideoConverter-run-nolock")));
     EXPECT_TRUE(QFileInfo::exists(base + QStringLiteral("/other")));
     EXPECT_TRUE(QFileInfo::exists(lookAlike + QStringLiteral("/abc.tmp.seix")));
@@ -144,33 +128,35 @@ TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
     // Once the live run has ended too, its folder goes as well.
     ::close(liveIn[1]);
     ASSERT_TRUE(live->wait(30000)) << "the live run " << live->describe();
-    EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders(base));
+    EXPECT_EQ(1, sweepTemporaryFolder());
     EXPECT_FALSE(QFileInfo::exists(liveFolder));
     ::close(deadIn[1]);
 }
 
-// The output folders a killed run noted are handed on when its folder is
-// swept (each once, a name with a line end whole), those of a run that
-// still goes on are not.
-TEST(RunTemporaries, OutputFoldersOfEndedRunsAreHandedOn) {
-    TestSupport::TempDir tmp;
-    TempFolderScope scope(tmp.path());
-    const QString first = QStringLiteral("/videos/first");
-    const QString lined = QStringLiteral("/videos/two\nlines");
-    const QString living = QStringLiteral("/videos/of the living run");
-    int liveOut[2], liveIn[2], deadOut[2], deadIn[2];
-    ASSERT_EQ(0, ::pipe(liveOut));
-    ASSERT_EQ(0, ::pipe(liveIn));
-    ASSERT_EQ(0, ::pipe(deadOut));
-    ASSERT_EQ(0, ::pipe(deadIn));
-    const auto live = childWithRunFolder(true, liveOut, liveIn, {living});
-    const auto dead = childWithRunFolder(false, deadOut, deadIn, {first, lined, first});
-    readLine(liveOut[0]);
-    readLine(deadOut[0]);
+// A killed run's folder into which another program put a file: the run's
+// own timeline goes, the folder stays with that file, and the sweep says
+// what it left.
+TEST(RunTemporaries, AFolderHoldingAnothersFileStaysWithIt) {
+    TestSupport::PrivateRunHome home;
+    int out[2], in[2];
+    ASSERT_EQ(0, ::pipe(out));
+    ASSERT_EQ(0, ::pipe(in));
+    const auto dead = childWithRunFolder(false, out, in);
+    const QString timeline = readLine(out[0]);
     ASSERT_TRUE(dead->wait(30000)) << "the ended run " << dead->describe();
+    const QString folder = QFileInfo(timeline).absolutePath();
+    const QString others = folder + QStringLiteral("/notes.txt");
+    {
+        QFile file(others);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("another's");
+    }
 
-    EXPECT_EQ(1, RunTemporaries::sweepStaleRunFolders());
-    EXPECT_EQ(RunTemporaries::endedRunOutputFolders(), (QStringList{first, lined}));
-    ::close(liveIn[1]);
-    ::close(deadIn[1]);
+    std::vector<std::string> left;
+    EXPECT_EQ(0, TarvoBased::removeAbandoned(home.tmp(), std::string(), nullptr, nullptr,
+                                             [&](const std::string& path) { left.push_back(path); }));
+    EXPECT_FALSE(QFileInfo::exists(timeline));
+    EXPECT_TRUE(QFileInfo::exists(others));
+    EXPECT_EQ(left, std::vector<std::string>{folder.toStdString()});
+    ::close(in[1]);
 }

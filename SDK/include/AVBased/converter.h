@@ -31,7 +31,9 @@ constexpr int STALE_OUTPUT_GRACE_SECONDS = 10;
 // Flags of IAVConverter::AddTask.
 // The user's Overwrite rule: the files at the destination (and at its
 // "_Part<n>" names) when the task is added may be replaced by the finished
-// output, each only while it is still that file. Without it, and for any
+// output, each only while it is still that file. They are looked up on a
+// thread of the converter's own (AddTask waits on no folder), and the task
+// waits for the answer before it starts writing. Without it, and for any
 // other file found at the output's name when the output is finished, the
 // output takes the next free name instead ("<name>(0).<ext>", or the count
 // after the one its name ends in), which ConvertTaskInfo::outputPath gives.

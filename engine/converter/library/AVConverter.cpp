@@ -89,10 +89,11 @@ int AVConverter::AddTask(const char* source, const char* destination, AVBased::I
         request.destination = destination;
         request.profile = snapshotProfile(*profile);
         // What the user gave up is what is there now: a file that comes
-        // later is kept.
+        // later is kept. Looked up aside: the caller (the window's thread)
+        // must not wait on a folder that does not answer.
         if ((flags & AVBased::CONVERT_TASK_REPLACE) != 0 &&
             request.kind != TaskSourceKind::DiscCopy && request.kind != TaskSourceKind::BlurayCopy) {
-            request.replaceable = filesInPlace(request.destination);
+            request.replaceable = lookUpAside(request.destination);
         }
         request.gpu =
             enginecommon::chooseGpu(managerMask(manager_, AVBased::AVMANAGER_OPTION_GPU_ENABLED),

@@ -89,6 +89,19 @@ void useGpu(ConvertJob& job, const enginecommon::GpuChoice& gpu) {
 
 }  // namespace
 
+std::shared_future<ReplaceableFiles> lookUpAside(const std::string& destination) {
+    std::promise<ReplaceableFiles> promise;
+    std::shared_future<ReplaceableFiles> answer = promise.get_future().share();
+    std::thread([destination, promise = std::move(promise)]() mutable {
+        try {
+            promise.set_value(filesInPlace(destination));
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    }).detach();
+    return answer;
+}
+
 ConvertTask::ConvertTask(int id, TaskRequest request) : id_(id), request_(std::move(request)) {}
 
 ConvertTask::~ConvertTask() {
@@ -210,7 +223,16 @@ ConvertJob ConvertTask::plan(int threads) const {
                             range, threads);
     }
     useGpu(job, request_.gpu);
-    job.replaceable = request_.replaceable;
+    if (request_.replaceable.valid()) {
+        // Looked up since the task was added; a cancel ends the wait.
+        while (request_.replaceable.wait_for(kMirrorInterval) != std::future_status::ready) {
+            if (cancelRequested()) {
+                throw StageError(FailureKind::BadJob, "Cancelled while the output's folder was "
+                                                      "looked at");
+            }
+        }
+        job.replaceable = request_.replaceable.get();
+    }
     return job;
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,9 +40,18 @@ struct TaskRequest {
     ProfileSnapshot profile;
     // The GPU work the AV manager's options asked for when the task was added.
     enginecommon::GpuChoice gpu;
-    // The files the output may replace (ConvertJob::replaceable).
-    ReplaceableFiles replaceable;
+    // The user's Overwrite rule: the files the output may replace
+    // (ConvertJob::replaceable), those at its names when the task was added,
+    // looked up on a thread of their own from then on (lookUpAside); not
+    // valid without the rule.
+    std::shared_future<ReplaceableFiles> replaceable;
 };
+
+// The files filesInPlace finds at destination, looked up on a thread of
+// their own, so that the caller waits on no folder (one on a network share
+// that no longer answers); the thread ends on its own, also when nobody
+// waits for the answer any more.
+std::shared_future<ReplaceableFiles> lookUpAside(const std::string& destination);
 
 class ConvertTask {
 public:

@@ -1,0 +1,203 @@
+// What a killed process noted making: kept in the per-user state folder, so
+// that a sweep still finds it once the temporary folder was emptied; a
+// sweep of one folder looks at nothing in another (one whose calls hang
+// holds up nothing else); and only a record that names itself is read,
+// whatever else lies about with the name or the contents of one.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "AbandonedEntries.h"
+#include "BlockedPath.h"
+#include "ChildProcess.h"
+#include "FileIdentity.h"
+#include "ScopedEnv.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::vector<std::string> namesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Makes each of paths (a file) in a child process, notes it as the child's
+// own work, and kills the child (SIGKILL) with everything still noted.
+// False when the child did not end that way.
+bool noteInAKilledChild(const std::vector<std::string>& paths) {
+    TestSupport::ChildProcess child([&] {
+        for (const std::string& path : paths) {
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0 || ::write(fd, "partial", 7) != 7 ||
+                !TarvoBased::noteMade(path, "output", fd)) {
+                return 1;
+            }
+            ::close(fd);
+        }
+        ::raise(SIGKILL);
+        return 2;
+    });
+    return child.wait(60000) && child.killedBy(SIGKILL);
+}
+
+// A call run on a thread of its own, waited for with a limit; at the end
+// of the object every blocked path is released and the thread joined.
+template <typename T>
+class Timed {
+public:
+    template <typename F>
+    explicit Timed(F call) : future_(std::async(std::launch::async, call)) {}
+    ~Timed() {
+        tarvo_test_release();
+        if (future_.valid()) {
+            future_.wait();
+        }
+    }
+    // Whether the call ended within thirty seconds.
+    bool ended() { return future_.wait_for(std::chrono::seconds(30)) == std::future_status::ready; }
+    T get() { return future_.get(); }
+
+private:
+    std::future<T> future_;
+};
+
+}  // namespace
+
+// The record of what a killed run made is not in the temporary folder: a
+// reboot or a cleaner that empties that folder leaves it, and the next
+// sweep of the run's folder still takes the run's unfinished file (and
+// nothing of the user's beside it), then removes the record it emptied.
+TEST(AbandonedEntries, AKilledRunsFileIsSweptAfterTheTemporaryFolderWasEmptied) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
+    ASSERT_TRUE(noteInAKilledChild({partial}));
+    const std::string users = out + "/.notes.Xy34Zw.part";
+    std::ofstream(users) << "the user's";
+
+    ASSERT_EQ(namesIn(home.records()).size(), 1u) << "the killed run's record";
+    for (const std::string& name : namesIn(home.tmp())) {
+        fs::remove_all(home.tmp() + "/" + name);
+    }
+
+    std::vector<std::string> removed;
+    EXPECT_EQ(TarvoBased::removeAbandoned(out, "output",
+                                          [&](const std::string& path) { removed.push_back(path); }),
+              1);
+    EXPECT_EQ(removed, std::vector<std::string>{partial});
+    EXPECT_FALSE(exists(partial));
+    EXPECT_EQ(TestSupport::readFile(users), "the user's");
+    EXPECT_TRUE(namesIn(home.records()).empty()) << "the emptied record stays";
+}
+
+// A sweep of one folder looks only at the entries noted there: while every
+// call on another folder of the same killed run hangs, the sweep of the
+// first ends and takes its file, and the folders of ended runs are listed
+// from the records alone. Once that folder answers again, its own sweep
+// takes its file.
+TEST(AbandonedEntries, ASweepLooksOnlyAtItsOwnFolder) {
+    TestSupport::PrivateRunHome home;
+    const std::string answering = home.folder("answering");
+    const std::string hanging = home.folder("hanging");
+    const std::string here = answering + "/.a.mp4.Ab12Cd.part";
+    const std::string there = hanging + "/.b.mp4.Ef34Gh.part";
+    ASSERT_TRUE(noteInAKilledChild({there, here}));
+    const std::string log = home.tmp() + "/blocked.log";
+
+    tarvo_test_block_path(hanging.c_str(), log.c_str());
+    Timed<std::vector<std::string>> listed([] { return TarvoBased::abandonedFolders(); });
+    ASSERT_TRUE(listed.ended()) << "the listing waited for " << hanging;
+    const std::vector<std::string> folders = listed.get();
+    EXPECT_NE(std::find(folders.begin(), folders.end(), hanging), folders.end());
+    EXPECT_NE(std::find(folders.begin(), folders.end(), answering), folders.end());
+    Timed<int> sweep([&] { return TarvoBased::removeAbandoned(answering, std::string()); });
+    ASSERT_TRUE(sweep.ended()) << "the sweep of " << answering << " waited for " << hanging << ": "
+                               << TestSupport::readFile(log);
+    EXPECT_EQ(sweep.get(), 1);
+    EXPECT_TRUE(TestSupport::readFile(log).empty()) << TestSupport::readFile(log);
+    tarvo_test_release();
+
+    EXPECT_FALSE(exists(here));
+    EXPECT_TRUE(exists(there));
+    EXPECT_EQ(TarvoBased::removeAbandoned(hanging, std::string()), 1);
+    EXPECT_FALSE(exists(there));
+}
+
+// A folder of the temporary folder with a record's name, holding files
+// named like a record's whose lines name a file of the user's by its very
+// identity, is another's: a sweep of that file's folder and of the
+// temporary folder leaves the folder, its files and the user's file.
+TEST(AbandonedEntries, AFolderNamedLikeARecordIsNotOne) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string users = out + "/.movie.mp4.Ab12Cd.part";
+    std::ofstream(users) << "the user's";
+    TarvoBased::FileIdentity file;
+    ASSERT_TRUE(TarvoBased::identify(users, &file));
+    std::string line = "+output\t" + std::to_string(file.device) + "\t" +
+                       std::to_string(file.inode) + "\t" + std::to_string(file.type) + "\t" +
+                       std::to_string(file.birth) + "\t" + users;
+    line += '\0';
+    const std::string lookAlike = home.tmp() + "/kovrane-run-abc123";
+    fs::create_directory(lookAlike);
+    std::ofstream(lookAlike + "/lock") << "";
+    std::ofstream(lookAlike + "/made", std::ios::binary) << line;
+
+    EXPECT_EQ(TarvoBased::removeAbandoned(out, std::string()), 0);
+    EXPECT_EQ(TarvoBased::removeAbandoned(home.tmp(), std::string()), 0);
+
+    EXPECT_EQ(TestSupport::readFile(users), "the user's");
+    EXPECT_EQ(namesIn(lookAlike), (std::vector<std::string>{"lock", "made"}));
+    EXPECT_EQ(TestSupport::readFile(lookAlike + "/made"), line);
+}
+
+// Among the records, only a record that names itself is one: a copy of a
+// killed run's record in its place (as a backup brings back) and a file put
+// there are neither read nor removed, and the file the copy names stays.
+TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
+    ASSERT_TRUE(noteInAKilledChild({partial}));
+    const std::vector<std::string> records = namesIn(home.records());
+    ASSERT_EQ(records.size(), 1u);
+    const std::string record = home.records() + "/" + records.front();
+    const std::string text = TestSupport::readFile(record);
+    ASSERT_NE(text.find(partial), std::string::npos);
+    const std::string copy = home.records() + "/copy";
+    std::ofstream(copy, std::ios::binary) << text;
+    ASSERT_EQ(::rename(copy.c_str(), record.c_str()), 0);
+    const std::string stray = home.records() + "/run-Qw12Er";
+    std::ofstream(stray) << "the user's";
+
+    EXPECT_EQ(TarvoBased::removeAbandoned(out, std::string()), 0);
+    const std::vector<std::string> folders = TarvoBased::abandonedFolders();
+    EXPECT_EQ(std::find(folders.begin(), folders.end(), out), folders.end());
+
+    EXPECT_TRUE(exists(partial));
+    EXPECT_EQ(TestSupport::readFile(record), text);
+    EXPECT_EQ(TestSupport::readFile(stray), "the user's");
+}
