@@ -146,7 +146,7 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath, bool sweep) : fin
     path_ = buffer.data();
     // Before a byte is written: should this process end before the file
     // takes its name or is removed, a later sweep removes it. Not noted (no
-    // temporary folder to note it in), it is never swept.
+    // per-user state folder to note it in), it is never swept.
     if (!TarvoBased::noteMade(path_, kOutputKind, fd_.get())) {
         logLine(kLogWarning, "Cannot note the unfinished output \"" + path_ +
                                  "\": should the program be killed, it stays behind");
