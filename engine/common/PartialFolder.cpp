@@ -116,6 +116,8 @@ void PartialFolder::makeFolder(const std::string& relative) {
             systemError("create", folder.path, errno);
         }
         holdUnmarked(&folder, fd);
+        // The copy's own, for the sweep of a killed copy's partial folder.
+        (void)TarvoBased::noteMade(folder.path, kPartialFolderKind, fd);
         ::close(fd);
         folders_[key] = folder;
         folderOrder_.push_back(key);
@@ -125,6 +127,7 @@ void PartialFolder::makeFolder(const std::string& relative) {
 void PartialFolder::madeFile(const std::string& path, const TarvoBased::FileIdentity& identity,
                              int fd) {
     Made file{path, identity};
+    (void)TarvoBased::noteMade(path, kPartialFolderKind, fd);
     if (heldFiles_ < kMaxHeldFiles) {
         holdUnmarked(&file, fd);
         heldFiles_ += file.held >= 0 ? 1 : 0;
@@ -147,7 +150,7 @@ TarvoBased::StillOutcome PartialFolder::commit(const std::string& destination) {
     const TarvoBased::StillOutcome outcome =
         TarvoBased::renameIfStill(root_.path, root_.identity, destination);
     if (outcome.done()) {
-        TarvoBased::forgetMade(root_.path);
+        TarvoBased::forgetMadeBelow(root_.path);
         ended_ = true;
         releaseAll();
     }
@@ -179,7 +182,7 @@ std::string PartialFolder::discard() {
         remove(folders_[*folder]);
     }
     const TarvoBased::StillOutcome last = remove(root_);
-    TarvoBased::forgetMade(root_.path);
+    TarvoBased::forgetMadeBelow(root_.path);
     releaseAll();
     if (last.what != Still::Failed && last.what != Still::Unproven) {
         return "";  // removed, or no longer the copy's

@@ -7,7 +7,8 @@
 // most FUSE mounts) it holds a descriptor open on each folder and, up to a
 // limit, on each file it made, which proves them its own. From its making
 // to its end it is noted as this process's own work (AbandonedEntries.h),
-// so that a sweep removes it should the process end first.
+// with each folder and file the copy makes in it, so that a sweep removes
+// them and then it should the process end first.
 //
 // Used on the copy's thread alone.
 #pragma once
