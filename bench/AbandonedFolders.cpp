@@ -1,6 +1,11 @@
 #include "AbandonedFolders.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "AbandonedEntries.h"
 #include "BenchKit.h"
@@ -16,9 +21,24 @@ std::string makeWorkFolder(const char* prefix) {
     return folder;
 }
 
+std::string makeWorkFile(const std::string& folder, const std::string& name, const char* prefix) {
+    const std::string path = folder + "/" + name;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        std::fprintf(stderr, "cannot make %s: %s\n", path.c_str(), std::strerror(errno));
+        return std::string();
+    }
+    if (!TarvoBased::noteMade(path, prefix, fd)) {
+        std::fprintf(stderr, "cannot note %s: should the run be killed, it stays behind\n",
+                     path.c_str());
+    }
+    ::close(fd);
+    return path;
+}
+
 void removeWorkFolder(const std::string& folder) {
     removeFolder(folder);
-    TarvoBased::forgetMade(folder);
+    TarvoBased::forgetMadeBelow(folder);
 }
 
 int sweepAbandonedFolders(const char* prefix) {

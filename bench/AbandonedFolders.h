@@ -1,7 +1,9 @@
 // The work folders of benchmark runs: each is noted, as it is made, as the
 // run's own work (TarvoBased::noteMade), so that a run killed on its way
 // (SIGKILL, a crash) leaves a folder the next run knows for its own and
-// removes when it starts. A folder merely named alike is never taken.
+// removes when it starts, with the files the run noted making in it
+// (makeWorkFile); a folder that holds anything else stays. A folder merely
+// named alike is never taken.
 #pragma once
 
 #include <string>
@@ -11,6 +13,12 @@ namespace BenchKit {
 // makeFolder(prefix), noted as this run's own work: its path, "" when it
 // cannot be made.
 std::string makeWorkFolder(const char* prefix);
+// An empty file name made in folder (a folder of makeWorkFolder(prefix))
+// and noted as this run's own work like the folder, for the run to write
+// over in place (a log, a clip the command line makes) or to save whole
+// over (a timeline): the sweep of a killed run's folder takes only what the
+// run noted making in it. Its path; "" when it cannot be made.
+std::string makeWorkFile(const std::string& folder, const std::string& name, const char* prefix);
 // removeFolder(folder); the folder is no longer noted.
 void removeWorkFolder(const std::string& folder);
 

@@ -141,6 +141,13 @@ void leaveOnInterrupt(const std::string& folder) {
     }
 }
 
+// The benchmark's timeline n of source, written over a file reserved in
+// folder (makeWorkFile).
+std::string benchmarkTimeline(const std::string& source, const std::string& folder, int n) {
+    makeWorkFile(folder, "task" + std::to_string(n) + ".seix", kBenchmarkFolder);
+    return timelineFor(source, folder, n);
+}
+
 int benchmark(const Options& o) {
     setNice(o.nice);
     catchInterrupts();
@@ -152,7 +159,8 @@ int benchmark(const Options& o) {
     }
     const unsigned cores = coreCount();
     const int frames = o.seconds * o.fps;
-    const std::string source = folder + "/source_1080p.mp4";
+    const std::string source = makeWorkFile(folder, "source_1080p.mp4", kBenchmarkFolder);
+    const std::string ffmpegOutput = makeWorkFile(folder, "ffmpeg.mp4", kBenchmarkFolder);
     std::printf("load average before: %s\n", loadAverage().c_str());
     std::printf("cores=%u nice=%d source=1920x1080 %d fps %d s (%d frames), profile %d\n", cores,
                 o.nice, o.fps, o.seconds, frames, kMp4H264Profile);
@@ -166,16 +174,16 @@ int benchmark(const Options& o) {
 
     // 1 and 3: one conversion, every core, against the command line.
     const std::vector<TaskSpec> one = {
-        {timelineFor(source, folder, 0), folder + "/converter.mp4", true}};
+        {benchmarkTimeline(source, folder, 0), folder + "/converter.mp4", true}};
     const Comparison speed = compareRounds(
-        o.rounds, frames, "converter", [&] { return runFfmpeg(source, folder + "/ffmpeg.mp4"); },
+        o.rounds, frames, "converter", [&] { return runFfmpeg(source, ffmpegOutput); },
         [&] { return runConverter(one, static_cast<int>(cores), 1); });
     leaveOnInterrupt(folder);
 
     // 2: the queue, several tasks at once against one, the same budget each.
     std::vector<TaskSpec> many;
     for (int i = 0; i < o.tasks; ++i) {
-        many.push_back({timelineFor(source, folder, i + 1),
+        many.push_back({benchmarkTimeline(source, folder, i + 1),
                         folder + "/queue" + std::to_string(i) + ".mp4", true});
     }
     const Measure single = runConverter({many.front()}, o.taskThreads, 1);
@@ -268,8 +276,9 @@ std::string discTimeline(const std::string& disc, const DiscChoice& choice, cons
                  std::to_string(choice.firstChapter) + " to " + std::to_string(choice.lastChapter);
         return "";
     }
-    return DiscTitles::writeTitleTimeline(clips, title, work,
-                                          "title" + std::to_string(n) + ".seix");
+    const std::string name = "title" + std::to_string(n) + ".seix";
+    makeWorkFile(work, name, kRunFolder);
+    return DiscTitles::writeTitleTimeline(clips, title, work, name);
 }
 
 int listDiscs(const std::vector<std::string>& discs) {
@@ -350,6 +359,11 @@ std::string outputFor(const std::string& input, const std::string& out, const st
                        earlier);
 }
 
+// The timeline of the run's task n, reserved in work (makeWorkFile).
+std::string taskTimeline(const std::string& work, int n) {
+    return makeWorkFile(work, "task" + std::to_string(n) + ".seix", kRunFolder);
+}
+
 // The job of one input, added to converter as the program adds it.
 Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
            AVBased::IProfile& profile, int profileId, const std::string& input, int n,
@@ -367,8 +381,7 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     if (disc.title > 0 && !isBluray(input)) {
         DiscTasks::DiscTask task;
         if (!DiscTasks::discTask(input, disc.title, disc.firstChapter, disc.lastChapter, profile,
-                                 maker.device(), work + "/task" + std::to_string(n) + ".seix",
-                                 &task, &job.error)) {
+                                 maker.device(), taskTimeline(work, n), &task, &job.error)) {
             return job;
         }
         // A DVD title keeps its program stream for ".*".
@@ -396,13 +409,13 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
         if (title.empty()) {
             return job;
         }
-        job.id = maker.addTitleTask(converter, title, job.output, profile,
-                                    work + "/task" + std::to_string(n) + ".seix", &job.error);
+        job.id = maker.addTitleTask(converter, title, job.output, profile, taskTimeline(work, n),
+                                    &job.error);
         return job;
     }
     job.output = outputFor(input, out, "", extension == ".*" ? "" : extension, earlier);
-    job.id = maker.addFileTask(converter, input, job.output, profile,
-                               work + "/task" + std::to_string(n) + ".seix", &job.error, disc.trim);
+    job.id = maker.addFileTask(converter, input, job.output, profile, taskTimeline(work, n),
+                               &job.error, disc.trim);
     return job;
 }
 
@@ -446,7 +459,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         std::perror("mkdtemp");
         return 1;
     }
-    const std::string log = work + "/App.log";
+    const std::string log = makeWorkFile(work, "App.log", kRunFolder);
     GetTarvoLogger()->OpenLog(log.c_str(), 0);
     GetTarvoLogger()->Configure(0, 1);
     ConverterPtr converter(CreateAVConverter(nullptr));

@@ -166,7 +166,7 @@ TEST(AbandonedEntries, AFolderNamedLikeARecordIsNotOne) {
     std::ofstream(lookAlike + "/lock") << "";
     std::ofstream(lookAlike + "/made", std::ios::binary) << line;
 
-    EXPECT_EQ(TarvoBased::removeAbandoned(out, std::string()), 0);
+    EXPECT_EQ(TarvoBased::removeAbandoned(out, "output"), 0);
     EXPECT_EQ(TarvoBased::removeAbandoned(home.tmp(), std::string()), 0);
 
     EXPECT_EQ(TestSupport::readFile(users), "the user's");
