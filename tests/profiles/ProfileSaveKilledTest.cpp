@@ -6,7 +6,6 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,17 +18,9 @@
 #include "TestSupport.h"
 
 using namespace ProfileTestKit;
+using TestSupport::namesIn;
 
 namespace {
-
-std::vector<std::string> namesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // Runs save in a child process that is killed once the save's file is
 // written and about to take target's name (every call on target waits

@@ -6,38 +6,10 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "ScopedEnv.h"
 #include "userenv.h"
 
-namespace {
-
-// Sets or unsets one environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        old_ = old ? old : "";
-        if (value) {
-            ::setenv(name, value, 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (had_) {
-            ::setenv(name_.c_str(), old_.c_str(), 1);
-        } else {
-            ::unsetenv(name_.c_str());
-        }
-    }
-
-private:
-    std::string name_;
-    std::string old_;
-    bool had_ = false;
-};
-
-}  // namespace
+using TestSupport::ScopedEnv;
 
 TEST(UserEnv, UserNameFromEnvironmentElsePasswordDatabase) {
     {

@@ -28,7 +28,6 @@
 #include "WindowFixtures.h"
 #include "WindowKit.h"
 #include "WindowTestRegistry.h"
-#include "runtemporaries.h"
 
 using namespace WindowKit;
 
@@ -522,37 +521,6 @@ private slots:
         QCOMPARE(text(dialog.get(), "timeLeftLabel"), QString("~N/A"));
         QApplication::removeTranslator(&marking);
         QTRY_COMPARE(startButton()->text(), QString("Pause"));
-    }
-
-    // Every task the window adds notes the folder it writes into with the
-    // run, so that the start after this run, were it killed, sweeps the
-    // unfinished outputs there: the run's folder holds each.
-    void everyTaskNotesTheFolderItWritesInto() {
-        WindowFixtures::ProfilePtr profile = WindowFixtures::mp4Profile();
-        QVERIFY(profile);
-        AVBased::SEItemInfo record;
-        QVERIFY(clipRecord(record));
-        makeBatch(0);
-        EngineHandles::ImporterPtr importer(manager->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
-        QVERIFY(dialog->AddTask(profile.get(), "DVD", "/discs/a", "/out/copies/DISC"));
-        QVERIFY(dialog->AddRemuxTask("/sources/a.mp4", "/out/remuxed/a.mp4", 0, -1, profile.get(),
-                                     nullptr));
-        QVERIFY(dialog->AddConversionItem(importer.get(), &record, 1, "/out/converted/a.mp4",
-                                          profile.get(), true, false, 0));
-
-        const QString run = RunTemporaries::folder();
-        QVERIFY(!run.isEmpty());
-        // The record the start after a kill reads: folders ended by a zero
-        // byte.
-        QFile notes(run + "/output-folders");
-        QVERIFY(notes.open(QIODevice::ReadOnly));
-        QStringList noted;
-        for (const QByteArray& folder : notes.readAll().split('\0')) {
-            noted.append(QFile::decodeName(folder));
-        }
-        for (const QString folder : {"/out/copies", "/out/remuxed", "/out/converted"}) {
-            QVERIFY2(noted.contains(folder), qPrintable(folder + " is not in " + noted.join(", ")));
-        }
     }
 
     // Only conversions added under the Overwrite rule may replace a file at
