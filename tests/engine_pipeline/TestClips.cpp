@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "LengthFixtures.h"
 #include "MediaProbe.h"
 #include "TestSupport.h"
 
@@ -36,27 +37,10 @@ bool writeAll(const std::string& path, const std::string& data) {
     return static_cast<bool>(out);
 }
 
-std::string truncated(const std::string& ext, const std::string& extraArgs) {
-    const std::string whole = folder().file("whole." + ext);
-    const std::string cut = folder().file("truncated." + ext);
-    if (!MediaProbe::makeClip(whole, 3, 320, 240, 25, extraArgs)) {
-        return "";
-    }
-    const std::string data = readAll(whole);
-    return writeAll(cut, data.substr(0, data.size() / 2)) ? cut : "";
-}
-
-// A 3 s file made by ffmpeg with args (inputs and codecs) as ext, cut to
-// share of its bytes.
-std::string madeAndCut(const std::string& ext, const std::string& args, double share) {
-    const std::string whole = folder().file("whole-made." + ext);
-    const std::string cut = folder().file("truncated-made." + ext);
-    if (!MediaProbe::ffmpeg(args + " " + whole)) {
-        return "";
-    }
-    const std::string data = readAll(whole);
-    const auto keep = static_cast<std::size_t>(data.size() * share);
-    return writeAll(cut, data.substr(0, keep)) ? cut : "";
+// A file cut at its end (LengthFixtures::cutAtTheEnd), named name.
+std::string cutAtTheEnd(const std::string& name) {
+    const std::string cut = folder().file(name);
+    return LengthFixtures::cutAtTheEnd(cut) ? cut : "";
 }
 
 // Random bytes over data from `from` to `to` (seeded: the same every run).
@@ -490,33 +474,27 @@ const std::string& stillWebm() {
 }
 
 const std::string& truncatedMp4() {
-    static const std::string path = truncated("mp4", "-movflags +faststart");
+    static const std::string path = cutAtTheEnd("truncated.mp4");
     return path;
 }
 
 const std::string& truncatedMkv() {
-    static const std::string path = truncated("mkv", "");
+    static const std::string path = cutAtTheEnd("truncated.mkv");
     return path;
 }
 
-// 3 s of sound, and of pictures with it, as inputs of the command line.
-constexpr char kSound[] = "-f lavfi -i sine=sample_rate=44100:duration=3 ";
-constexpr char kPictures[] = "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 ";
-
 const std::string& truncatedAvi() {
-    static const std::string path =
-        madeAndCut("avi", std::string(kPictures) + kSound + "-c:v mpeg4 -c:a libmp3lame", 0.8);
+    static const std::string path = cutAtTheEnd("truncated.avi");
     return path;
 }
 
 const std::string& truncatedWav() {
-    static const std::string path = madeAndCut("wav", std::string(kSound) + "-c:a pcm_s16le", 0.5);
+    static const std::string path = cutAtTheEnd("truncated.wav");
     return path;
 }
 
 const std::string& truncatedWmv() {
-    static const std::string path =
-        madeAndCut("wmv", std::string(kPictures) + kSound + "-c:v wmv2 -c:a wmav2", 0.5);
+    static const std::string path = cutAtTheEnd("truncated.wmv");
     return path;
 }
 

@@ -12,11 +12,6 @@ namespace LengthFixtures {
 
 namespace {
 
-bool ffmpeg(const std::string& args) {
-    return std::system(("(ffmpeg -nostdin -hide_banner -y -v error " + args + ") > /dev/null 2>&1")
-                           .c_str()) == 0;
-}
-
 bool writeFile(const std::string& path, const std::string& data) {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -35,6 +30,11 @@ const char kSound8[] = "-f lavfi -i sine=frequency=440:sample_rate=44100:duratio
 const char kH264[] = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
 
 }  // namespace
+
+bool ffmpeg(const std::string& args) {
+    return std::system(("(ffmpeg -nostdin -hide_banner -y -v error " + args + ") > /dev/null 2>&1")
+                           .c_str()) == 0;
+}
 
 bool slideshow(const std::string& path) {
     TestSupport::TempDir dir;
@@ -139,6 +139,36 @@ bool picturesShortOfTheirTag(const std::string& path, int pictureSeconds, int so
     }
     data.replace(at, 9, clock(declaredSeconds));
     return writeFile(path, data);
+}
+
+bool cutAtTheEnd(const std::string& path) {
+    const std::string sound = "-f lavfi -i sine=sample_rate=44100:duration=3 ";
+    const std::string pictures = "-f lavfi -i testsrc=size=320x240:rate=25:duration=3 ";
+    const std::string h264 =
+        "-f lavfi -i testsrc2=size=320x240:rate=25:duration=3 "
+        "-f lavfi -i sine=frequency=440:sample_rate=48000:duration=3 -ac 2 -c:v libx264 "
+        "-preset ultrafast -g 25 -pix_fmt yuv420p -c:a aac -b:a 96k ";
+    // The command line's inputs and codecs, and the share of bytes kept.
+    static const std::map<std::string, std::pair<std::string, double>> kinds = {
+        {"mp4", {h264 + "-movflags +faststart", 0.5}},
+        {"mkv", {h264, 0.5}},
+        {"avi", {pictures + sound + "-c:v mpeg4 -c:a libmp3lame", 0.8}},
+        {"wav", {sound + "-c:a pcm_s16le", 0.5}},
+        {"wmv", {pictures + sound + "-c:v wmv2 -c:a wmav2", 0.5}},
+    };
+    const std::string extension = path.substr(path.rfind('.') + 1);
+    const auto kind = kinds.find(extension);
+    if (kind == kinds.end()) {
+        return false;
+    }
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole." + extension);
+    if (!ffmpeg(kind->second.first + " " + quoted(whole))) {
+        return false;
+    }
+    const std::string data = TestSupport::readFile(whole);
+    const auto kept = static_cast<std::size_t>(data.size() * kind->second.second);
+    return !data.empty() && writeFile(path, data.substr(0, kept));
 }
 
 }  // namespace LengthFixtures

@@ -10,6 +10,10 @@
 
 namespace LengthFixtures {
 
+// Runs the ffmpeg command line with args (quiet, answering no question);
+// true when it succeeded.
+bool ffmpeg(const std::string& args);
+
 // A slideshow in Matroska: three 160x120 pictures shown at 0, 2 and 5 s, the
 // last for 0.06 s (the picture track's DURATION tag says about 5.1 s), over
 // 15 s of a 440 Hz tone, written as ffmpeg's concat demuxer and -vsync vfr
@@ -38,5 +42,16 @@ bool wav(const std::string& path, double seconds, uint32_t declaredBytes);
 // its last pictures still says.
 bool picturesShortOfTheirTag(const std::string& path, int pictureSeconds, int soundSeconds,
                              int declaredSeconds);
+
+// A short file cut at its end, of the kind path's extension names, still
+// stating its whole length: a 3 s MP4 (320x240 H.264 at 25 a second, a key
+// picture every second, its index at the front, with AAC sound) or
+// Matroska file of the same cut to half its bytes; a 3 s AVI (MPEG-4
+// pictures, MP3 sound) cut to 80 % of its bytes, its index at the end lost
+// and its stream headers counting every frame; a 3 s WAV cut in half, its
+// data chunk's size stating all of it; a 3 s WMV (WMV2, WMA2) cut in half,
+// its file properties stating the play duration. False for another
+// extension.
+bool cutAtTheEnd(const std::string& path);
 
 }  // namespace LengthFixtures
