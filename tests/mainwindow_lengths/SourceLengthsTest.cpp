@@ -151,7 +151,7 @@ QString SourceLengthsTest::convert(const QStringList& files, int profile, const 
     m_window->on_converterButton_clicked();
     QString wrong = ConversionWait::untilShown(conversion(), 30000);
     if (wrong.isEmpty()) {
-        wrong = ConversionWait::untilCompleted(conversion(), 600000);
+        wrong = ConversionWait::untilCompleted(conversion(), 240000);
     }
     if (!wrong.isEmpty()) {
         return wrong + QStringLiteral("; boxes: ") + m_boxes->texts();
@@ -222,6 +222,8 @@ void SourceLengthsTest::sourcesEndAsTheyOwe() {
     QList<Outcome> outcomes;
     const QString wrong = convert(sources, profile, out, &outcomes);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    ImportFixtures::keepScreen(
+        QStringLiteral("source_lengths_%1_%2").arg(cut ? "cut" : "clean").arg(profile));
     // Every row judged, each one's fault told.
     QStringList faults;
     for (int i = 0; i < sources.size(); ++i) {
