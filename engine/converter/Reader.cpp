@@ -41,9 +41,10 @@ constexpr std::size_t kSeekReadLimit = 200000;
 // picture that begins this little after a point begins at it.
 constexpr double kSeekTolerance = 0.002;
 // How far where a DVD chapter's first picture lies in the program stream may
-// be from its start by the information files (their time codes count NTSC
-// time apart from the stream's clock, by a thousandth) and still be taken:
-// a second, or this share of the time from the title's start.
+// be from its start by the information files (a frame or two apart where
+// both count alike; an authoring tool that writes NTSC time codes as clock
+// time strays by a thousandth) and still be taken: a second, or this share
+// of the time from the title's start.
 constexpr double kChapterDrift = 1.0;
 constexpr double kChapterDriftShare = 0.01;
 // Pictures (and at most this many packets) read to measure a stream's rate.

@@ -232,15 +232,19 @@ ScanStopped::ScanStopped()
     : enginecommon::EngineError(ERR_BAD_STATE, "The loading of the disc was cancelled") {}
 
 double dvdTimeSeconds(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frames) {
-    // The two high bits of the frame byte give the rate: 1 for 25, 3 for
-    // 30000/1001 frames a second.
+    // The two high bits of the frame byte give the rate the time code counts
+    // frames at: 1 for 25 a second, 3 for 30. A time code of 30 frames a
+    // second counts NTSC pictures, 30 to each of its seconds (non-drop), while
+    // they are shown at 30000/1001 a second: its hh:mm:ss:ff is a number of
+    // pictures, and its seconds run a thousandth slower than the clock's
+    // (dvdauthor writes 360 pictures, 12.012 s, as 00:00:12:00).
     const int rate = frames >> 6;
-    const double fps = rate == 1 ? 25.0 : rate == 3 ? 30000.0 / 1001.0 : 0.0;
-    double total = fromBcd(hour) * 3600.0 + fromBcd(minute) * 60.0 + fromBcd(second);
-    if (fps > 0) {
-        total += fromBcd(frames & 0x3f) / fps;
+    const int whole = fromBcd(hour) * 3600 + fromBcd(minute) * 60 + fromBcd(second);
+    const int frame = fromBcd(frames & 0x3f);
+    if (rate == 3) {
+        return (whole * 30.0 + frame) * 1001.0 / 30000.0;
     }
-    return total;
+    return rate == 1 ? whole + frame / 25.0 : whole;
 }
 
 DiscFacts scanDisc(const DiscReader& reader, const ScanCallbacks& callbacks) {

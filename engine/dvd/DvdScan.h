@@ -47,7 +47,10 @@ public:
 // callback stopped it. Runs on the reader's thread.
 DiscFacts scanDisc(const DiscReader& reader, const ScanCallbacks& callbacks = {});
 
-// Seconds of a libdvdread time (BCD hours, minutes, seconds and frames).
+// Seconds of a libdvdread time (BCD hours, minutes, seconds and frames, the
+// frame byte's high bits naming the rate): a PAL time as it reads, an NTSC
+// one as the number of pictures it counts at 30 a second, shown at
+// 30000/1001.
 double dvdTimeSeconds(uint8_t hour, uint8_t minute, uint8_t second, uint8_t frames);
 
 }  // namespace enginedvd

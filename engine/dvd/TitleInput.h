@@ -28,9 +28,10 @@ struct TitleSelection {
 // Where a chapter of an opened selection begins: by the title's information
 // files (seconds from the title's start, ChapterFacts::start) and in the
 // program stream (when its first cell's navigation pack says the cell begins
-// to be shown, in seconds of the stream's clock). The two differ where the
-// information files count time otherwise than the stream's clock does (a
-// disc's NTSC time codes) or where the stream's clock jumps between cells.
+// to be shown, in seconds of the stream's clock). The two differ by the
+// frame the information files round to, and more where the stream's clock
+// jumps between cells or a disc's time codes count otherwise than its
+// pictures are shown.
 struct ChapterStart {
     int chapter = 0;  // from 1
     double title = 0;
