@@ -1,6 +1,7 @@
 // Ranges copied through convert_bench as the program copies them: chapters
-// of a Blu-ray title (one clip, or several) and of a DVD title, a trimmed
-// file and a split part of it, each into Matroska or MP4 (CopiedRanges.h).
+// of a Blu-ray title (one clip, or several) and of a DVD title, a long NTSC
+// DVD title whole and its last chapter, a trimmed file and a split part of
+// it, each into Matroska or MP4 (CopiedRanges.h).
 // Every output begins with the key picture at or before its range's start
 // and ends with the range's last picture; the task finishes.
 #include <gtest/gtest.h>
@@ -48,8 +49,9 @@ TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWi
     TestSupport::TempDir dir;
     const std::string bluray = BlurayFixtures::countedDisc();
     const std::string dvd = DiscFixtures::countedDvdFolder();
+    const std::string longDvd = DiscFixtures::longNtscDvdFolder();
     const std::string file = CopiedRanges::countedFile();
-    ASSERT_FALSE(bluray.empty() || dvd.empty() || file.empty());
+    ASSERT_FALSE(bluray.empty() || dvd.empty() || longDvd.empty() || file.empty());
     int n = 0;
     for (const CopiedRanges::Case& c : CopiedRanges::cases()) {
         SCOPED_TRACE(c.name);
@@ -60,13 +62,16 @@ TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWi
             range << CopiedRanges::fileTime(c.from) << "-" << CopiedRanges::fileTime(c.to);
             args.insert(args.end(), {"--range", range.str(), file});
         } else {
-            const bool disc = c.source == Source::Dvd;
-            const int title = disc ? 1 : titleNumber(bluray, CopiedRanges::playList(c.source), dir);
+            const bool isDvd = CopiedRanges::isDvd(c.source);
+            const int title =
+                isDvd ? 1 : titleNumber(bluray, CopiedRanges::playList(c.source), dir);
             ASSERT_GT(title, 0) << "no title plays " << CopiedRanges::playList(c.source);
-            args.insert(args.end(),
-                        {"--title", std::to_string(title), "--chapters",
-                         std::to_string(c.firstChapter) + "-" + std::to_string(c.lastChapter),
-                         disc ? dvd : bluray});
+            args.insert(args.end(), {"--title", std::to_string(title)});
+            if (c.firstChapter > 0) {
+                args.insert(args.end(), {"--chapters", std::to_string(c.firstChapter) + "-" +
+                                                           std::to_string(c.lastChapter)});
+            }
+            args.push_back(!isDvd ? bluray : c.source == Source::Dvd ? dvd : longDvd);
         }
         const BenchRun run = runBench(args, dir);
         ASSERT_EQ(valueOf(run.output, "state"), "5 (finished)") << run.output;

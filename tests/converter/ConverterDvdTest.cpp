@@ -1,7 +1,8 @@
 // DVD titles through the converter as the program hands them over: a title
 // or a run of its chapters as an item of an edit timeline (the DVD
 // importer's locator), with the chosen sound track and, when chosen, a
-// subpicture drawn into the pictures; a remux task of a title; the chosen
+// subpicture drawn into the pictures; the last chapter of a long NTSC title
+// to the title's last picture; a remux task of a title; the chosen
 // subpicture copied where the profile writes subtitles; whole-disc copies.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 
 #include "AVBased.h"
 #include "ConverterKit.h"
+#include "CountedPictures.h"
 #include "DiscFixtures.h"
 #include "EngineHandles.h"
 #include "MediaProbe.h"
@@ -187,6 +189,31 @@ TEST(ConverterDvd, TitlesAndChaptersWithTheChosenSoundAndSubpicture) {
         EXPECT_EQ(boxIsWhite(picture, DiscFixtures::kEnglishBox), c.english);
         EXPECT_EQ(boxIsWhite(picture, DiscFixtures::kFrenchBox), c.french);
     }
+}
+
+// The last chapter of a ten-minute NTSC title re-encoded as the program
+// hands it over, from its start to the title's end as the disc's
+// information gives them (its time codes count 30 pictures a second, shown
+// at 30000/1001): it ends with the title's last picture and lasts as long as
+// its pictures.
+TEST(ConverterDvd, TheLastChapterOfALongNtscTitleEndsWithItsLastPicture) {
+    const std::string disc = DiscFixtures::longNtscDvdFolder();
+    ASSERT_FALSE(disc.empty());
+    TestSupport::TempDir dir;
+    const int first = DiscFixtures::kLongChapterPictures[DiscFixtures::kLongChapters - 1];
+    const int last = DiscFixtures::kLongPictures - 1;
+    // 585.585 s and 600.6 s: whole milliseconds at 1001/30 ms a picture.
+    const int startMs = first * 1001 / 30;
+    const int endMs = DiscFixtures::kLongPictures * 1001 / 30;
+    const std::string output = dir.file("last-chapter.mp4");
+    ASSERT_EQ(convertItem(locator(disc, 0x80, -1), startMs, endMs, output),
+              AVBased::CONVERT_TASK_FINISHED);
+    const std::vector<int> shown =
+        CountedPictures::shownNumbers(output, CountedPictures::kWideBits);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), first);
+    EXPECT_EQ(shown.back(), last);
+    EXPECT_NEAR(MediaProbe::probe(output).duration, (last - first + 1) * 1.001 / 30, 0.1);
 }
 
 // A copy of a file cut after keep bytes (whole sectors).

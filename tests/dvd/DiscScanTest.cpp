@@ -57,6 +57,9 @@ TEST_P(DiscScanTest, FactsAgreeWithLsdvd) {
         const enginedvd::TitleFacts& title = facts.titles[i];
         const LsdvdReport::Title& other = expected.titles[i];
         EXPECT_EQ(title.number, other.number);
+        // lsdvd reads an NTSC time code's hh:mm:ss as seconds of the clock,
+        // a thousandth short of the pictures it counts: within a frame on
+        // titles of seconds.
         EXPECT_NEAR(title.duration, other.length, kFrame);
         ASSERT_EQ(title.chapters.size(), other.chapterLengths.size());
         double start = 0;
@@ -103,6 +106,32 @@ TEST_P(DiscScanTest, DescribesTheAuthoredDisc) {
     EXPECT_EQ(facts.titles[2].audio[0].language, "de");
     // No first-play jump to a title: the longest one.
     EXPECT_EQ(facts.defaultTitle, 1);
+}
+
+// Time codes as the information files write them (BCD, the frame byte's
+// high bits naming the rate): a PAL one is clock time, 25 frames to its
+// second; an NTSC one counts pictures, 30 to its second, shown at
+// 30000/1001 (dvdauthor writes 360 pictures, 12.012 s, as 00:00:12:00).
+TEST(DvdTimeTest, PalTimeCodesAreClockTimeNtscOnesCountPictures) {
+    struct Case {
+        uint8_t hour, minute, second, frames;
+        double seconds;
+    };
+    const Case cases[] = {
+        {0x00, 0x10, 0x00, 0x40, 600.0},                      // PAL 00:10:00:00
+        {0x00, 0x00, 0x04, 0x45, 4.2},                        // PAL 00:00:04:05
+        {0x01, 0x59, 0x59, 0x64, 7199.96},                    // PAL 01:59:59:24
+        {0x00, 0x00, 0x12, 0xC0, 360 * kFrame},               // NTSC 00:00:12:00
+        {0x00, 0x00, 0x04, 0xC6, 126 * kFrame},               // NTSC 00:00:04:06
+        {0x00, 0x10, 0x00, 0xC0, 18000 * kFrame},             // NTSC 00:10:00:00
+        {0x01, 0x59, 0x59, 0xE9, (7199 * 30 + 29) * kFrame},  // NTSC 01:59:59:29
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(enginedvd::dvdTimeSeconds(c.hour, c.minute, c.second, c.frames), c.seconds,
+                    1e-9)
+            << std::hex << int(c.hour) << ":" << int(c.minute) << ":" << int(c.second) << ":"
+            << int(c.frames);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(FolderAndImage, DiscScanTest, ::testing::Values(false, true),

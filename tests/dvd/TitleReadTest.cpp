@@ -94,6 +94,30 @@ TEST(TitleInputTest, ReadsOnlyTheChosenChapters) {
     }
 }
 
+// A long NTSC title's information files count its pictures, 30 to a second
+// of their time codes, while the pictures are shown at 30000/1001 a second:
+// read as pictures, the title's length and its chapters' starts are where
+// its pictures are on the stream's clock, to within a frame (its ten
+// minutes of time code last 600.6 s).
+TEST(TitleInputTest, ALongNtscTitleLastsAsLongAsItsPictures) {
+    const std::string disc = DiscFixtures::longNtscDvdFolder();
+    ASSERT_FALSE(disc.empty());
+    constexpr double kFrame = 1001.0 / 30000;
+    std::vector<enginedvd::ChapterStart> starts;
+    enginecommon::InputFormatPtr input =
+        enginedvd::openTitleInput(disc, {1, 1, 0, 1}, nullptr, &starts);
+    const double length = input->duration / double(AV_TIME_BASE);
+    EXPECT_NEAR(length, DiscFixtures::kLongPictures * kFrame, kFrame);
+    EXPECT_NEAR(videoSpan(input.get()), length, kFrame);
+    ASSERT_EQ(starts.size(), size_t(DiscFixtures::kLongChapters));
+    for (const enginedvd::ChapterStart& start : starts) {
+        SCOPED_TRACE("chapter " + std::to_string(start.chapter));
+        EXPECT_NEAR(start.title, DiscFixtures::kLongChapterPictures[start.chapter - 1] * kFrame,
+                    kFrame);
+        EXPECT_NEAR(start.title, start.stream - starts.front().stream, kFrame);
+    }
+}
+
 TEST(TitleInputTest, RefusesWhatTheDiscLacks) {
     const std::string disc = DiscFixtures::dvdFolder();
     ASSERT_FALSE(disc.empty());

@@ -1,9 +1,9 @@
 // Ranges copied from the main window as a user copies them: a chapter of a
 // Blu-ray title (of one clip or of several) or of a DVD title checked alone
-// in the loaded disc's list, a media file trimmed, each with "MKV Lossless
-// Copy" or "MP4 Lossless Copy" (CopiedRanges.h). Every copy finishes, begins
-// with the key picture at or before its range's start and ends with the
-// range's last picture.
+// in the loaded disc's list, a long NTSC DVD title checked whole, a media
+// file trimmed, each with "MKV Lossless Copy" or "MP4 Lossless Copy"
+// (CopiedRanges.h). Every copy finishes, begins with the key picture at or
+// before its range's start and ends with the range's last picture.
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -46,7 +46,8 @@ private:
     }
     ConversionDialog* dialog() const { return m_window->findChild<ConversionDialog*>(); }
     // Loads the source of c as the user does and leaves checked only what
-    // c copies: a chapter of a disc's title, or the file with its trim.
+    // c copies: a chapter of a disc's title, a DVD's whole title, or the
+    // file with its trim.
     // The task that makes the output; null (with *wrong saying why) when
     // the list does not offer it.
     TaskItem* checkRange(const CopiedRanges::Case& c, QString* wrong);
@@ -107,9 +108,11 @@ TaskItem* CopiedRangesTest::checkRange(const CopiedRanges::Case& c, QString* wro
         task->SetTrimEnd(qRound(CopiedRanges::fileTime(c.to) * 1000));
         return task;
     }
-    const bool dvd = c.source == Source::Dvd;
-    const QString disc = QString::fromStdString(dvd ? DiscFixtures::countedDvdFolder()
-                                                    : BlurayFixtures::countedDisc());
+    const bool dvd = CopiedRanges::isDvd(c.source);
+    const QString disc =
+        QString::fromStdString(!dvd                      ? BlurayFixtures::countedDisc()
+                               : c.source == Source::Dvd ? DiscFixtures::countedDvdFolder()
+                                                         : DiscFixtures::longNtscDvdFolder());
     if (disc.isEmpty()) {
         *wrong = QStringLiteral("the test disc could not be made");
         return nullptr;
@@ -134,11 +137,12 @@ TaskItem* CopiedRangesTest::checkRange(const CopiedRanges::Case& c, QString* wro
         *wrong = QStringLiteral("no title with chapter %1 is listed").arg(c.firstChapter);
         return nullptr;
     }
-    TaskItem* chapter = title->Child(c.firstChapter - 1);
+    // A title checked whole is one task; its chapters show checked with it.
+    TaskItem* range = c.firstChapter > 0 ? title->Child(c.firstChapter - 1) : title;
     for (TaskItem* item : view()->GetTask(0)->GetDescendants()) {
-        item->SetChecked(item == chapter);
+        item->SetChecked(item == range || item->Parent() == range);
     }
-    return chapter;
+    return range;
 }
 
 QString CopiedRangesTest::copyInto(const QString& out) {

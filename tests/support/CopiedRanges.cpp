@@ -43,6 +43,11 @@ const std::vector<Case>& cases() {
         {"DVD, chapter 2", Source::Dvd, 2, 2, -1, -1, kMkvCopy, 126, 233, true},
         {"DVD, chapter 3 (to the title's end)", Source::Dvd, 3, 3, -1, -1, kMp4Copy, 234, 359,
          true},
+        // Ten minutes of NTSC time code: 600.6 s of pictures.
+        {"NTSC DVD of ten minutes, the whole title", Source::LongNtscDvd, 0, 0, -1, -1, kMkvCopy, 0,
+         17999, true},
+        {"NTSC DVD of ten minutes, its last chapter", Source::LongNtscDvd, 3, 3, -1, -1, kMp4Copy,
+         17550, 17999, true},
         {"file trimmed at key pictures", Source::File, 0, 0, 100, 200, kMkvCopy, 100, 199, true},
         {"file trimmed between key pictures", Source::File, 0, 0, 112.5, 180, kMp4Copy, 100, 179,
          true},
@@ -52,8 +57,12 @@ const std::vector<Case>& cases() {
     return all;
 }
 
+bool isDvd(Source source) {
+    return source == Source::Dvd || source == Source::LongNtscDvd;
+}
+
 double pictureRate(Source source) {
-    return source == Source::Dvd ? 30000.0 / 1001 : 25.0;
+    return isDvd(source) ? 30000.0 / 1001 : 25.0;
 }
 
 const char* playList(Source source) {
@@ -96,7 +105,9 @@ double fileTime(double picture) {
 }
 
 std::string problem(const std::string& output, const Case& c) {
-    const std::vector<int> shown = CountedPictures::shownNumbers(output);
+    const std::vector<int> shown = CountedPictures::shownNumbers(
+        output,
+        c.source == Source::LongNtscDvd ? CountedPictures::kWideBits : CountedPictures::kBits);
     if (shown.empty()) {
         return "no picture can be read from " + output;
     }

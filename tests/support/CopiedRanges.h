@@ -2,9 +2,11 @@
 // their outputs must show: a copy of a range begins with the key picture at
 // or before the range's start (never later, never a group of pictures or a
 // clip earlier) and ends with the range's last picture, for chapters of
-// DVDs and Blu-ray discs, trims and split parts of files alike. The
-// sources' pictures tell their numbers (CountedPictures.h), so an output
-// says which source pictures it holds.
+// DVDs and Blu-ray discs, trims and split parts of files alike, and a copy
+// of a DVD's whole title holds its pictures to the last (an NTSC title's
+// length is that of the pictures its time codes count). The sources'
+// pictures tell their numbers (CountedPictures.h), so an output says which
+// source pictures it holds.
 #pragma once
 
 #include <string>
@@ -16,6 +18,7 @@ enum class Source {
     BlurayOneClip,     // BlurayFixtures::countedDisc(), play list 00001.mpls
     BlurayThreeClips,  // the same disc's play list 00000.mpls
     Dvd,               // DiscFixtures::countedDvdFolder()
+    LongNtscDvd,       // DiscFixtures::longNtscDvdFolder()
     File,              // countedFile()
 };
 
@@ -25,7 +28,7 @@ constexpr int kMp4Copy = 10001704;  // "MP4 Lossless Copy"
 struct Case {
     const char* name;
     Source source;
-    int firstChapter;  // of a disc (0 for a file)
+    int firstChapter;  // of a disc (0: its whole title; and for a file)
     int lastChapter;
     // A file's trim or split part, from where the picture `from` begins to
     // where the picture `to` begins (fileTime; -1 for a disc); a half
@@ -43,6 +46,9 @@ struct Case {
 
 // Every copied range, each with the profile it is copied with.
 const std::vector<Case>& cases();
+
+// Whether the source is a DVD (its title 1).
+bool isDvd(Source source);
 
 // The pictures per second of a case's source.
 double pictureRate(Source source);

@@ -8,38 +8,39 @@
 namespace CountedPictures {
 namespace {
 
-// The size pictures are read at: one stripe is kReadWidth / kBits wide.
-constexpr int kReadWidth = 160;
+// The size pictures are read at: one stripe kStripeWidth pixels wide.
+constexpr int kStripeWidth = 16;
 constexpr int kReadHeight = 16;
 constexpr int kLight = 200;
 constexpr int kDark = 40;
 
 }  // namespace
 
-std::string counterFilter(int first) {
+std::string counterFilter(int first, int bits) {
     return "geq=lum='if(mod(floor((N+" + std::to_string(first) + ")/pow(2,floor(X*" +
-           std::to_string(kBits) + "/W))),2)," + std::to_string(kLight) + "," +
+           std::to_string(bits) + "/W))),2)," + std::to_string(kLight) + "," +
            std::to_string(kDark) + ")':cb=128:cr=128";
 }
 
-std::vector<int> shownNumbers(const std::string& path) {
+std::vector<int> shownNumbers(const std::string& path, int bits) {
     // Every picture as it is shown (no frame dropped or repeated), scaled to
     // a small grey picture.
+    const int readWidth = kStripeWidth * bits;
     const std::string data = TestPicture::commandOutput(
         "ffmpeg -nostdin -v error -i " + TestPicture::shellQuoted(path) +
-        " -map 0:v:0 -fps_mode passthrough -vf scale=" + std::to_string(kReadWidth) + ":" +
+        " -map 0:v:0 -fps_mode passthrough -vf scale=" + std::to_string(readWidth) + ":" +
         std::to_string(kReadHeight) + ":flags=area -f rawvideo -pix_fmt gray -");
-    const std::size_t size = static_cast<std::size_t>(kReadWidth) * kReadHeight;
+    const std::size_t size = static_cast<std::size_t>(readWidth) * kReadHeight;
     std::vector<int> numbers;
-    const int stripe = kReadWidth / kBits;
+    const int stripe = kStripeWidth;
     for (std::size_t at = 0; at + size <= data.size(); at += size) {
         int number = 0;
-        for (int bit = 0; bit < kBits; ++bit) {
+        for (int bit = 0; bit < bits; ++bit) {
             // The middle of the stripe, on the middle row.
             long sum = 0;
             const int row = kReadHeight / 2;
             for (int x = bit * stripe + stripe / 4; x < (bit + 1) * stripe - stripe / 4; ++x) {
-                sum += static_cast<uint8_t>(data[at + static_cast<std::size_t>(row) * kReadWidth +
+                sum += static_cast<uint8_t>(data[at + static_cast<std::size_t>(row) * readWidth +
                                                  static_cast<std::size_t>(x)]);
             }
             const long mean = sum / (stripe - 2 * (stripe / 4));

@@ -202,14 +202,14 @@ std::string risingClip() {
            "-c:a ac3 -b:a 192k -ac 2 -f dvd rising.mpg";
 }
 
-// The times of the counted disc's chapter pictures plus shift pictures, in
-// seconds, separated by commas.
-std::string countedChapterTimes(double shift) {
+// The times of the pictures (count of them) plus shift pictures at
+// 30000/1001 a second, in seconds, separated by commas.
+std::string pictureTimes(const int* pictures, int count, double shift) {
     std::string times;
-    for (const int picture : kCountedChapterPictures) {
+    for (int i = 0; i < count; ++i) {
         char at[32];
         std::snprintf(at, sizeof at, "%s%.4f", times.empty() ? "" : ",",
-                      (picture + shift) * 1.001 / 30);
+                      (pictures[i] + shift) * 1.001 / 30);
         times += at;
     }
     return times;
@@ -225,8 +225,35 @@ std::string countedClip() {
            std::to_string(kCountedPictures * 1.001 / 30) +
            " -c:v mpeg2video -b:v 800k -maxrate 2000k -bufsize 1835k -g 18 -bf 2 -flags +cgop "
            "-sc_threshold 1000000000 -force_key_frames " +
-           countedChapterTimes(0) +
+           pictureTimes(kCountedChapterPictures, kCountedChapters, 0) +
            " -aspect 4:3 -pix_fmt yuv420p -c:a ac3 -b:a 192k -ac 2 -f dvd counted.mpg";
+}
+
+// The long disc's clip: its counter drawn on a picture two pixels a stripe
+// wide and scaled up; a key picture every 15 pictures (its chapters begin
+// at such pictures).
+std::string longClip() {
+    return "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=" +
+           std::to_string(2 * CountedPictures::kWideBits) + "x2:r=30000/1001," +
+           CountedPictures::counterFilter(0, CountedPictures::kWideBits) +
+           ",scale=" + std::to_string(kVideoWidth) + ":" + std::to_string(kVideoHeight) +
+           ":flags=neighbor\" -f lavfi -i sine=frequency=" + std::to_string(kToneEnglish) +
+           ":sample_rate=48000 -frames:v " + std::to_string(kLongPictures) + " -t " +
+           std::to_string(kLongPictures * 1.001 / 30) +
+           " -c:v mpeg2video -threads 1 -b:v 400k -maxrate 2000k -bufsize 1835k -g 1000 -bf 2 "
+           "-flags +cgop -sc_threshold 1000000000 -force_key_frames 'expr:not(mod(n,15))' "
+           "-aspect 4:3 -pix_fmt yuv420p -c:a ac3 -b:a 64k -ac 2 -f dvd long.mpg";
+}
+
+// The description of a disc of one title from clip (a file in the work
+// folder) with chapters beginning at the pictures listed: dvdauthor begins
+// a chapter with the last unit that begins at or before its time, so half
+// a picture after the key picture names it.
+std::string chaptersDescription(const char* clip, const int* pictures, int count) {
+    return std::string("<dvdauthor dest=\"disc\">\n <vmgm/>\n <titleset><titles>\n") +
+           "  <video format=\"ntsc\" aspect=\"4:3\"/>\n  <audio lang=\"en\"/>\n" +
+           "  <pgc><vob file=\"" + clip + "\" chapters=\"" + pictureTimes(pictures, count, 0.5) +
+           "\"/></pgc>\n </titles></titleset>\n</dvdauthor>\n";
 }
 
 // Leaves only UDF's descriptors in the volume recognition area of an image
@@ -300,14 +327,14 @@ std::string shuffledSubpicturesDvdFolder() {
 }
 
 std::string countedDvdFolder() {
-    // dvdauthor begins a chapter with the last unit that begins at or
-    // before its time: half a picture after the key picture names it.
-    const std::string description =
-        std::string("<dvdauthor dest=\"disc\">\n <vmgm/>\n <titleset><titles>\n") +
-        "  <video format=\"ntsc\" aspect=\"4:3\"/>\n  <audio lang=\"en\"/>\n" +
-        "  <pgc><vob file=\"counted.mpg\" chapters=\"" + countedChapterTimes(0.5) +
-        "\"/></pgc>\n </titles></titleset>\n</dvdauthor>\n";
-    return oneClipDisc("counted", countedClip(), description);
+    return oneClipDisc(
+        "counted", countedClip(),
+        chaptersDescription("counted.mpg", kCountedChapterPictures, kCountedChapters));
+}
+
+std::string longNtscDvdFolder() {
+    return oneClipDisc("long-ntsc", longClip(),
+                       chaptersDescription("long.mpg", kLongChapterPictures, kLongChapters));
 }
 
 std::string wideDvdFolder() {

@@ -85,6 +85,19 @@ constexpr int kCountedChapters = 3;
 constexpr int kCountedChapterPictures[kCountedChapters] = {0, 126, 234};
 std::string countedDvdFolder();
 
+// A disc of one NTSC title long enough for its time codes (which count 30
+// pictures a second) to run more than half a second behind its pictures
+// (shown at 30000/1001 a second): kLongPictures pictures, 10:00 by its
+// time codes and 600.6 s as they are shown; 352x240 MPEG-2 at a low bit
+// rate in closed groups of 15 pictures, each picture showing its number in
+// CountedPictures::kWideBits stripes, AC-3 stereo "en" at kToneEnglish;
+// its chapters begin at the pictures kLongChapterPictures (each beginning
+// a group). The folder holding VIDEO_TS; "" when it cannot be made.
+constexpr int kLongPictures = 18000;
+constexpr int kLongChapters = 3;
+constexpr int kLongChapterPictures[kLongChapters] = {0, 9000, 17550};
+std::string longNtscDvdFolder();
+
 // A fourth disc whose subpictures are listed in another order than their
 // streams are numbered, in languages none of its sound tracks has: one title
 // of kShuffledTitleLength seconds, 352x240 MPEG-2 at 29.97 fps, AC-3 stereo
