@@ -172,8 +172,9 @@ void MainWindowDiscTest::folderAndImageBecomeTitlesAndChapters() {
         QVERIFY(!disc->Child(1)->IsChecked());
         QCOMPARE(title->ChildCount(), 3);
         QCOMPARE(title->Child(1)->GetTaskName(), QStringLiteral("Chapter1_2"));
-        // 2 s and 28 frames: where the encoder's second GOP began.
-        QCOMPARE(title->Child(1)->GetTrimStart(), 2934);
+        // Time code 2 s and 28 frames, where the encoder's second GOP began:
+        // 88 pictures, shown at 30000/1001 a second.
+        QCOMPARE(title->Child(1)->GetTrimStart(), 2936);
         // A disc loaded from an image is not copied whole.
         QCOMPARE(disc->IsFullDiscCopy(), row == 0);
     }
