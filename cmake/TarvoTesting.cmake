@@ -7,6 +7,12 @@ string(MD5 _tarvo_build_hash "${CMAKE_BINARY_DIR}")
 string(SUBSTRING "${_tarvo_build_hash}" 0 12 _tarvo_build_hash)
 set(TARVO_TEST_MEDIA "/tmp/tarvo-test-media-${_tarvo_build_hash}")
 
+# The command that runs a test under a virtual X server of its own
+# (scripts/xserver-run.sh): Xvfb's arguments, "--", then the test's command.
+# Every test that needs an X server starts it through this, so tests run at
+# the same time never share or fight over a display.
+set(TARVO_XSERVER_RUN bash ${CMAKE_SOURCE_DIR}/scripts/xserver-run.sh)
+
 # tarvo_add_test_media_fixture(): the setup and cleanup tests of the shared
 # media folder. Called once, before the test folders are added.
 function(tarvo_add_test_media_fixture)

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,19 +53,6 @@ std::vector<std::string> workFolders(const std::string& tmp) {
     return found;
 }
 
-// Waits up to seconds for text to appear in the file log while bench runs;
-// false when it did not.
-bool waitForText(const Bench& bench, const std::string& log, const std::string& text, int seconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (TestSupport::readFile(log).find(text) == std::string::npos) {
-        if (!bench.running() || std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 // A clip of four minutes in dir ("" when it cannot be made): long enough
 // that its conversion still runs when a test stops it.
 std::string longClip(const TestSupport::TempDir& dir) {
@@ -87,6 +75,41 @@ bool waitForOutput(const Bench& bench, const std::string& out) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// The process id of a conversion that bench runs in a child of its own
+// (the command line's ffmpeg writing ffmpeg.mp4, or a fork of the bench
+// running the converter), waiting up to five minutes, while bench runs, for
+// one to start; 0 when none did.
+pid_t waitForConversion(const Bench& bench) {
+    const std::string parent = std::to_string(bench.pid());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+    while (bench.running() && std::chrono::steady_clock::now() < end) {
+        for (const std::string& name : MediaProbe::listFolder("/proc")) {
+            if (name.find_first_not_of("0123456789") != std::string::npos) {
+                continue;
+            }
+            // "pid (name) state ppid ...": the name may hold spaces.
+            const std::string stat = TestSupport::readFile("/proc/" + name + "/stat");
+            const std::size_t close = stat.rfind(')');
+            if (close == std::string::npos) {
+                continue;
+            }
+            std::istringstream fields(stat.substr(close + 1));
+            std::string state, ppid;
+            if (!(fields >> state >> ppid) || ppid != parent) {
+                continue;
+            }
+            std::string command = TestSupport::readFile("/proc/" + name + "/cmdline");
+            std::replace(command.begin(), command.end(), '\0', ' ');
+            const bool converter = command.rfind(CONVERT_BENCH, 0) == 0;
+            if (converter || command.find("/ffmpeg.mp4") != std::string::npos) {
+                return static_cast<pid_t>(std::stol(name));
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return 0;
 }
 
 // How many lines of output begin with text.
@@ -436,8 +459,9 @@ TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay)
     // More rounds of a one-second source than any test would wait for.
     Bench bench({"--seconds", "1", "--rounds", "1000", "--tasks", "1"}, tmp, log);
     ASSERT_TRUE(bench.process().started());
-    ASSERT_TRUE(waitForText(bench, log, "round 1:", 300))
-        << "no round ended in 5 minutes: " << TestSupport::readFile(log);
+    const pid_t conversion = waitForConversion(bench);
+    ASSERT_GT(conversion, 0) << "no conversion started in 5 minutes: "
+                             << TestSupport::readFile(log);
     const int roundsBefore = linesBeginning(TestSupport::readFile(log), "round ");
     // To the bench alone, not to the child converting at the moment.
     kill(bench.pid(), SIGTERM);
@@ -447,6 +471,7 @@ TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay)
     // The round that ended as the signal came may still be printed.
     EXPECT_LE(linesBeginning(output, "round "), roundsBefore + 1) << output;
     EXPECT_TRUE(MediaProbe::listFolder(tmp).empty()) << "its work folder stays";
+    EXPECT_NE(kill(conversion, 0), 0) << "the conversion under way goes on";
     EXPECT_FALSE(bench.childLeft()) << "a conversion it started goes on";
 }
 

@@ -1,7 +1,7 @@
 // Runs the dialog suites in a private home. "--screenshot <folder>" instead
 // shows the options dialog on each of its pages, in English and in Chinese,
 // and saves a picture of each ("options_<en|zh>_<page>.png"; run it under
-// an X server, e.g. xvfb-run).
+// an X server, e.g. scripts/xserver-run.sh).
 #include <QApplication>
 #include <QListWidget>
 #include <QScreen>

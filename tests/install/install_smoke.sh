@@ -6,6 +6,7 @@
 set -euo pipefail
 build=$1
 cmake=$2
+xserver_run="$(cd "$(dirname "$0")/../../scripts" && pwd)/xserver-run.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarvo-install-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() { echo "install_smoke: $*" >&2; exit 1; }
@@ -72,7 +73,7 @@ env -u DISPLAY -u LD_LIBRARY_PATH HOME="$home" XDG_CONFIG_HOME="$home/.config" \
     XDG_DATA_HOME="$home/.local/share" XDG_CACHE_HOME="$home/.cache" \
     XDG_RUNTIME_DIR="$home/run" TMPDIR="$home/tmp" USER=installtester \
     QT_QPA_PLATFORM=xcb TARVO_TEST_QUIT_AFTER_MS=3000 TARVO_TEST_CLOSE_MESSAGE_BOXES_MS=5000 \
-    xvfb-run -a -s "-screen 0 1280x800x24" bash "$work/session.sh" "$prefix/bin/$id" \
+    bash "$xserver_run" -screen 0 1280x800x24 -- bash "$work/session.sh" "$prefix/bin/$id" \
     >"$work/run.out" 2>&1 || { tail -n 40 "$work/run.out" >&2; fail "the installed program did not run"; }
 
 log=$(find "$home/.local/share" -name trackcrashed.log | head -n 1)

@@ -3,7 +3,7 @@
 // is dragged with the mouse, the brightness raised, the trim set, each page
 // pictured, OK pressed and the task converted; the converted file's picture
 // is saved beside them. Runs only when TARVO_SCREENSHOTS names a folder to
-// write into (under an X server, e.g. xvfb-run); otherwise it is skipped.
+// write into (under an X server, e.g. scripts/xserver-run.sh); otherwise it is skipped.
 // TARVO_SCREENSHOTS_LANGUAGE = zh_CN switches the window to Chinese first
 // (the pictures' names then end in "_zh_CN").
 #include <QAbstractButton>

@@ -4,7 +4,7 @@
 // dragged on the output preview with the mouse, the Text Watermark page a
 // Chinese text; OK is pressed, the task converted, and a picture of the
 // converted file saved beside them. Runs only when TARVO_SCREENSHOTS names
-// a folder to write into (under an X server, e.g. xvfb-run); otherwise it
+// a folder to write into (under an X server, e.g. scripts/xserver-run.sh); otherwise it
 // is skipped.
 #include <QAbstractButton>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // real task (a clip with two sound tracks and a subtitle track), of the
 // automatic-split question and of the About window, for a person to look
 // at. Runs only when TARVO_SCREENSHOTS names a folder to
-// write into (under an X server, e.g. xvfb-run); TARVO_SCREENSHOTS_LANGUAGE
+// write into (under an X server, e.g. scripts/xserver-run.sh); TARVO_SCREENSHOTS_LANGUAGE
 // = zh_CN switches the window to Chinese first. Otherwise it is skipped.
 #include <QAbstractButton>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // at: the box of a DVD whose VIDEO_TS.IFO cannot be read, the box of a
 // Blu-ray image cut short, and the sound tracks of a Blu-ray and a DVD title
 // in the audio box. Runs only when TARVO_SCREENSHOTS names a
-// folder to write into (under an X server, e.g. xvfb-run); otherwise it is
+// folder to write into (under an X server, e.g. scripts/xserver-run.sh); otherwise it is
 // skipped.
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Runs the window suite in a private home. "--screenshot <folder>" instead
 // shows the window with a selected MKV task and saves pictures of the screen
 // into folder, one with the audio list open (run it under an X server, e.g.
-// xvfb-run).
+// scripts/xserver-run.sh).
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>

@@ -1,6 +1,6 @@
 // The video driver drawing into a real X11 window: the window shows the
 // frame scaled into its target, the rectangles and lines around it, at the
-// display rectangle's place. Runs under a virtual X server (xvfb-run).
+// display rectangle's place. Runs under a virtual X server (scripts/xserver-run.sh).
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 

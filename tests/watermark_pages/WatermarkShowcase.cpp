@@ -1,7 +1,7 @@
 // Pictures of the watermark pages and of the output preview they drive, for
 // a person to look at: a picture watermark with transparency and a Chinese
 // text watermark over a test picture. Runs only when TARVO_SCREENSHOTS
-// names a folder to write into (under an X server, e.g. xvfb-run).
+// names a folder to write into (under an X server, e.g. scripts/xserver-run.sh).
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>

@@ -10,7 +10,7 @@
 //   notice    the Overwrite rule's notice for an output of another name
 //   maximised the window maximised with tasks, the chooser after a search
 //             was cleared, the subtitle box after Chinese and back
-// Meant for an X server (xvfb-run); it is a look at the window, not a test.
+// Meant for an X server (scripts/xserver-run.sh); it is a look at the window, not a test.
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>

@@ -3,7 +3,7 @@
 // and captures the screen (ImageMagick's "import -window root") mid-way,
 // after a pause of a few seconds there and once the batch has completed:
 //   conversion_window_show <screens folder> [zh_CN]
-// Meant for an X server (xvfb-run); it is a look at the window, not a test.
+// Meant for an X server (scripts/xserver-run.sh); it is a look at the window, not a test.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
