@@ -23,6 +23,7 @@
 #include "TaskItemTreeView.h"
 #include "TaskOutputProfile.h"
 #include "VideoItem.h"
+#include "avbase_joblocator.h"
 #include "avbase_tasktimeline.h"
 #include "avbase_url.h"
 #include "foldertests.h"
@@ -102,8 +103,10 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
     const AVBased::StreamInfo* audio = item->GetAudioStreamInfo();
     const AVBased::StreamInfo* video = item->GetVideoStreamInfo();
 
-    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(sourcePath.toUtf8().toStdString());
+    const std::string sourceUtf8 = sourcePath.toUtf8().toStdString();
+    std::string locatorText;
     if (item->IsMultiStream() && multiTrackProfile) {
+        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(sourceUtf8);
         if (item->IsMergeTracks()) {
             url.SetMerge(true);
         }
@@ -119,8 +122,10 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
             }
             url.AddStream(record->GetStreamInfo()->id, type, !record->IsEncode());
         }
+        locatorText = url.GetURL();
     } else {
-        url.SetMovieId(static_cast<int>(movie->id));
+        AVBased::ChosenStreams chosen;
+        chosen.movieId = static_cast<int>(movie->id);
         int audioId = AVBased::CSourceURL::NONE;
         if (audio != nullptr) {
             const bool cameraTracks =
@@ -133,15 +138,18 @@ bool MyMainWindow::AddConverterVideoTask(VideoItem* item, bool merge) {
                           item->GetStreamSelection(item->GetCurrentMovie()).GetAudioStreamCount())
                     : audio->id;
         }
-        url.SetAudioStreamId(audioId);
-        url.SetVideoStreamId(video != nullptr ? video->id : AVBased::CSourceURL::NONE);
+        chosen.audioId = audioId;
+        chosen.videoId = video != nullptr ? video->id : AVBased::CSourceURL::NONE;
+        // This product shows a subtitle box for media files.
         if (m_bMKV) {
             const AVBased::StreamInfo* subtitle = item->GetSubtitleStreamInfo();
-            url.SetSubtitleStreamId(subtitle != nullptr ? subtitle->id : AVBased::CSourceURL::NONE);
+            chosen.subtitleBox = true;
+            chosen.subtitleId = subtitle != nullptr ? subtitle->id : AVBased::CSourceURL::NONE;
             sourceDuration = item->GetDuration();
         }
+        locatorText = AVBased::ChosenStreamsLocator(sourceUtf8, chosen);
     }
-    const QByteArray locator(url.GetURL());
+    const QByteArray locator = QByteArray::fromStdString(locatorText);
 
     AVBased::SEItemInfo record;
     record.url = locator.constData();

@@ -13,6 +13,7 @@
 #include "BDItem.h"
 #include "QCMultiStreamManager.h"
 #include "TaskOutputProfile.h"
+#include "avbase_joblocator.h"
 #include "avbase_url.h"
 #include "mymainwindow.h"
 
@@ -38,17 +39,18 @@ bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
     if (streamFile) {
         // A stream file carries no timeline: its locator names the chosen
         // streams, so that the chosen sound is the one converted.
-        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(locator.toStdString());
-        url.SetMovieId(item->getCurMovieId());
         const auto id = [](int value) { return value < 0 ? AVBased::CSourceURL::NONE : value; };
-        url.SetVideoStreamId(id(item->getCurVideoStreamId()));
-        url.SetAudioStreamId(id(item->getCurAudioStreamId()));
-        int subtitle = item->getCurSubtitleStreamId();
-        if (subtitle >= 0 && item->IsForceSubtitles()) {
-            subtitle |= AVBased::STREAM_ID_FORCED_BIT;
+        AVBased::ChosenStreams chosen;
+        chosen.movieId = item->getCurMovieId();
+        chosen.videoId = id(item->getCurVideoStreamId());
+        chosen.audioId = id(item->getCurAudioStreamId());
+        chosen.subtitleBox = true;
+        chosen.subtitleId = id(item->getCurSubtitleStreamId());
+        if (chosen.subtitleId >= 0 && item->IsForceSubtitles()) {
+            chosen.subtitleId |= AVBased::STREAM_ID_FORCED_BIT;
         }
-        url.SetSubtitleStreamId(id(subtitle));
-        locator = QByteArray(url.GetURL());
+        locator = QByteArray::fromStdString(
+            AVBased::ChosenStreamsLocator(locator.toStdString(), chosen));
     }
 
     AVBased::SEItemInfo record;

@@ -9,6 +9,7 @@
 #include "DiscTasks.h"
 #include "DiscTitles.h"
 #include "TaskOutputProfile.h"
+#include "avbase_joblocator.h"
 #include "avbase_tasktimeline.h"
 #include "avbase_url.h"
 #include "pathnaming.h"
@@ -86,11 +87,14 @@ int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string
     // title by its timeline file, which holds the title's chosen streams.
     std::string locator = input;
     if (!title) {
-        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(input);
-        url.SetMovieId(static_cast<int>(movie->id));
-        url.SetAudioStreamId(audio != nullptr ? audio->id : AVBased::CSourceURL::NONE);
-        url.SetVideoStreamId(video != nullptr ? video->id : AVBased::CSourceURL::NONE);
-        locator = url.GetURL();
+        // The window names a media file's subtitle box, which it greys:
+        // none chosen.
+        AVBased::ChosenStreams chosen;
+        chosen.movieId = static_cast<int>(movie->id);
+        chosen.audioId = audio != nullptr ? audio->id : AVBased::CSourceURL::NONE;
+        chosen.videoId = video != nullptr ? video->id : AVBased::CSourceURL::NONE;
+        chosen.subtitleBox = true;
+        locator = AVBased::ChosenStreamsLocator(input, chosen);
     }
 
     TaskProfileSource source;

@@ -1,7 +1,8 @@
 // Tasks made as the program's conversion jobs make them, for the
 // command-line converter: a media file (or a Blu-ray title's timeline file)
 // opened through the AV manager, its
-// first movie's first picture and sound streams chosen, the installed
+// first movie's first picture and sound streams chosen (and no subtitle, as
+// the window's greyed subtitle box leaves a media file), the installed
 // profile fitted to that source by the program's own task profile
 // (TaskOutputProfile with the device profile), and the task's timeline
 // started as the conversion window starts it (StartTaskTimeline) with the

@@ -23,6 +23,7 @@
 #include "AbandonedEntries.h"
 #include "TmpFile.h"
 #include "TranslatedName.h"
+#include "avbase_joblocator.h"
 #include "avbase_url.h"
 #include "sizetexts.h"
 #include "sysutils_sync.h"
@@ -728,13 +729,15 @@ void BDItem::updateSeixInfo(bool streams, bool video, bool audio, bool subtitle)
     bool written = true;
     for (std::size_t k = 0; k < m_pChapter->clipPaths.size() && written; ++k) {
         AVBased::SEItemFormat format;
-        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(
+        const std::string clipPath =
             QDir::toNativeSeparators(QString::fromStdString(m_pChapter->clipPaths[k]))
                 .toUtf8()
-                .toStdString());
-        url.SetMovieId(movieId);
+                .toStdString();
         const int clip = static_cast<int>(k);
+        std::string text;
         if (streams && IsMultiStream()) {
+            AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(clipPath);
+            url.SetMovieId(movieId);
             for (QCMultiStreamInfo* record : GetStreamInfoList()) {
                 if (record == nullptr || !record->IsEnabled() ||
                     record->GetStreamInfo() == nullptr) {
@@ -757,16 +760,19 @@ void BDItem::updateSeixInfo(bool streams, bool video, bool audio, bool subtitle)
                 }
                 url.AddStream(id, type, !record->IsEncode());
             }
+            text = url.GetURL();
         } else {
-            url.SetAudioStreamId(locatorId(mapStreamToClip(a, clip, &format)));
-            url.SetVideoStreamId(locatorId(mapStreamToClip(v, clip, &format)));
-            int subtitleId = locatorId(mapStreamToClip(s, clip, &format));
-            if (subtitleId >= 0 && IsForceSubtitles()) {
-                subtitleId |= AVBased::STREAM_ID_FORCED_BIT;
+            AVBased::ChosenStreams chosen;
+            chosen.movieId = movieId;
+            chosen.audioId = locatorId(mapStreamToClip(a, clip, &format));
+            chosen.videoId = locatorId(mapStreamToClip(v, clip, &format));
+            chosen.subtitleBox = true;
+            chosen.subtitleId = locatorId(mapStreamToClip(s, clip, &format));
+            if (chosen.subtitleId >= 0 && IsForceSubtitles()) {
+                chosen.subtitleId |= AVBased::STREAM_ID_FORCED_BIT;
             }
-            url.SetSubtitleStreamId(subtitleId);
+            text = AVBased::ChosenStreamsLocator(clipPath, chosen);
         }
-        const std::string text = url.GetURL();
         qDebug("%s:%d tmpSourceURL.c_str() = %s", __FILE__, __LINE__, text.c_str());
         AVBased::SEItemInfo item;
         item.url = text.c_str();

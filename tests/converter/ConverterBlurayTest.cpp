@@ -18,6 +18,7 @@
 #include "MediaSamples.h"
 #include "TestSupport.h"
 #include "TimelineKit.h"
+#include "avbase_joblocator.h"
 
 namespace {
 
@@ -40,9 +41,13 @@ struct Clip {
 
 // A clip's locator as the Blu-ray task writes it (no subtitle: -2).
 std::string locator(const std::string& disc, const char* id, int audioId, int subtitleId = -2) {
-    return disc + "/BDMV/STREAM/" + id +
-           ".m2ts?movieid=0&vstreamid=" + std::to_string(fx::kVideoPid) +
-           "&astreamid=" + std::to_string(audioId) + "&subtitleid=" + std::to_string(subtitleId);
+    AVBased::ChosenStreams chosen;
+    chosen.movieId = 0;
+    chosen.audioId = audioId;
+    chosen.videoId = fx::kVideoPid;
+    chosen.subtitleBox = true;
+    chosen.subtitleId = subtitleId;
+    return AVBased::ChosenStreamsLocator(disc + "/BDMV/STREAM/" + id + ".m2ts", chosen);
 }
 
 // The title's (or chapter's) own timeline: one item per clip.

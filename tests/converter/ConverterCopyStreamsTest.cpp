@@ -1,8 +1,9 @@
 // Copies of media files by the installed copy profiles, as the program hands
 // a media-file task over (a remux task naming the task's movie, its chosen
-// sound and its picture stream): every picture and sound stream goes out,
-// the chosen sound first, and where the profile writes subtitles every
-// subtitle stream too; each track keeps its own language and content.
+// sound, its picture stream and its greyed subtitle box): every picture and
+// sound stream goes out, the chosen sound first, and where the profile
+// writes subtitles every subtitle stream too, whatever the box names; each
+// track keeps its own language and content.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,35 +61,6 @@ bool makeSource(const std::string& path, const std::vector<Sound>& sounds,
     return MediaProbe::ffmpeg(inputs + maps + tags +
                               "-c:v libx264 -preset ultrafast -g 25 -c:a aac -ac 1 -c:s srt \"" +
                               path + "\"");
-}
-
-// The locator of a media-file task as the program's job writes it: the
-// source's first movie, its sound stream number `sound` (from 0) as the
-// chosen one, and its picture stream. "" when the source cannot be opened.
-std::string taskLocator(const std::string& path, int sound) {
-    EngineHandles::ManagerPtr manager(CreateAVManager(binFolder().c_str(), 0));
-    EngineHandles::ImporterPtr importer(manager ? manager->CreateImporterByFile(path.c_str())
-                                                : nullptr);
-    const AVBased::MovieInfo* movie = importer ? importer->GetMovieInfo(0) : nullptr;
-    if (movie == nullptr) {
-        return "";
-    }
-    int audioId = AVBased::CSourceURL::NONE;
-    int videoId = AVBased::CSourceURL::NONE;
-    int sounds = 0;
-    for (uint32_t i = 0; i < movie->streamCount; ++i) {
-        const AVBased::StreamInfo& s = movie->streams[i];
-        if (s.type == AVBased::STREAM_TYPE_AUDIO && sounds++ == sound) {
-            audioId = s.id;
-        } else if (s.type == AVBased::STREAM_TYPE_VIDEO && videoId == AVBased::CSourceURL::NONE) {
-            videoId = s.id;
-        }
-    }
-    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(path);
-    url.SetMovieId(static_cast<int>(movie->id));
-    url.SetAudioStreamId(audioId);
-    url.SetVideoStreamId(videoId);
-    return url.GetURL();
 }
 
 // The task's end after a remux task of the locator with the installed
@@ -154,7 +126,7 @@ TEST(ConverterCopyStreams, EveryStreamTheProfileCarriesWithItsOwnLanguage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string locator = taskLocator(c.source, c.chosen);
+        const std::string locator = fileTaskLocator(c.source, c.chosen);
         ASSERT_FALSE(locator.empty()) << GetTarvoException()->GetMessage();
         const std::string output = dir.file(c.output);
         const TaskEnd end = copy(c.profile, locator, output);
@@ -186,6 +158,36 @@ TEST(ConverterCopyStreams, EveryStreamTheProfileCarriesWithItsOwnLanguage) {
     }
 }
 
+// MKV Lossless Copy carries every subtitle stream of a media file whatever
+// its subtitle box names: a subtitle the box shows leads, the others follow
+// in the source's order; the sound and picture streams are all there too.
+TEST(ConverterCopyStreams, MkvLosslessCopyCarriesEverySubtitleWhateverTheBoxNames) {
+    TestSupport::TempDir dir;
+    const std::string source = dir.file("subtitled.mkv");
+    ASSERT_TRUE(makeSource(source, {{"eng", 440}, {"fra", 1000}}, {"eng", "deu", "spa"}, dir));
+    const struct {
+        const char* name;
+        int subtitle;
+        std::vector<std::string> subtitles;
+    } cases[] = {
+        {"box greyed", kSubtitleBoxNone, {"eng", "deu", "spa"}},
+        {"no box", kNoSubtitleBox, {"eng", "deu", "spa"}},
+        {"the third shown", 2, {"spa", "eng", "deu"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string locator = fileTaskLocator(source, 0, c.subtitle);
+        ASSERT_FALSE(locator.empty()) << GetTarvoException()->GetMessage();
+        const std::string output = dir.file(std::string(c.name) + ".mkv");
+        const TaskEnd end = copy(kMkvLosslessCopy, locator, output);
+        ASSERT_EQ(end.state, AVBased::CONVERT_TASK_FINISHED) << end.reason;
+        const MediaProbe::FileFacts facts = MediaProbe::probe(output);
+        EXPECT_EQ(languages(facts, "video").size(), 1u) << locator;
+        EXPECT_EQ(languages(facts, "audio"), (std::vector<std::string>{"eng", "fra"})) << locator;
+        EXPECT_EQ(languages(facts, "subtitle"), c.subtitles) << locator;
+    }
+}
+
 // A copy that carries every sound track into a container that cannot hold
 // one of them fails, naming that track, and writes nothing: it is never
 // reported finished without it.
@@ -197,7 +199,7 @@ TEST(ConverterCopyStreams, ATrackTheContainerCannotHoldFailsTheCopy) {
         "-f lavfi -i sine=frequency=1000:duration=2 -map 0:v -map 1:a -map 2:a -c:v libx264 "
         "-preset ultrafast -c:a:0 aac -c:a:1 pcm_s16le \"" +
         source + "\""));
-    const std::string locator = taskLocator(source, 0);
+    const std::string locator = fileTaskLocator(source, 0);
     ASSERT_FALSE(locator.empty()) << GetTarvoException()->GetMessage();
     const std::string output = dir.file("copy.mp4");
     const TaskEnd end = copy(kMp4LosslessCopy, locator, output);

@@ -6,9 +6,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "AVBased.h"
 #include "AVBased/avbase_types.h"
 #include "TarvoRuntime.h"
 #include "TestSupport.h"
+#include "avbase_joblocator.h"
 
 namespace ConverterKit {
 
@@ -35,6 +37,33 @@ ConverterPtr makeConverter(int threads, int maxAtOnce) {
         converter->SetMaxProcessCount(maxAtOnce);
     }
     return converter;
+}
+
+std::string fileTaskLocator(const std::string& path, int sound, int subtitle) {
+    EngineHandles::ManagerPtr manager(CreateAVManager(binFolder().c_str(), 0));
+    EngineHandles::ImporterPtr importer(manager ? manager->CreateImporterByFile(path.c_str())
+                                                : nullptr);
+    const AVBased::MovieInfo* movie = importer ? importer->GetMovieInfo(0) : nullptr;
+    if (movie == nullptr) {
+        return "";
+    }
+    AVBased::ChosenStreams chosen;
+    chosen.movieId = static_cast<int>(movie->id);
+    chosen.subtitleBox = subtitle != kNoSubtitleBox;
+    int sounds = 0;
+    int subtitles = 0;
+    for (uint32_t i = 0; i < movie->streamCount; ++i) {
+        const AVBased::StreamInfo& s = movie->streams[i];
+        if (s.type == AVBased::STREAM_TYPE_AUDIO && sounds++ == sound) {
+            chosen.audioId = s.id;
+        } else if (s.type == AVBased::STREAM_TYPE_VIDEO &&
+                   chosen.videoId == AVBased::CSourceURL::NONE) {
+            chosen.videoId = s.id;
+        } else if (s.type == AVBased::STREAM_TYPE_SUBTITLE && subtitles++ == subtitle) {
+            chosen.subtitleId = s.id;
+        }
+    }
+    return AVBased::ChosenStreamsLocator(path, chosen);
 }
 
 bool runToEnd(AVBased::IAVConverter& converter, std::chrono::seconds timeout) {

@@ -45,6 +45,20 @@ TaskEnd taskEnd(const AVBased::ConvertTaskInfo* info);
 // running; false when it ended first or the time ran out.
 bool waitForOutput(const AVBased::ConvertTaskInfo& info);
 
+// What the subtitle box of a media-file task names (fileTaskLocator): a
+// product without one names no subtitle; a box showing none names none, as
+// this product's box does, greyed for media files; else the box names the
+// stream it shows (a subtitle stream number from 0).
+constexpr int kNoSubtitleBox = -2;
+constexpr int kSubtitleBoxNone = -1;
+
+// The locator of a media-file task as the main window's job writes it
+// (AVBased::ChosenStreamsLocator): the source's first movie, its sound
+// stream number sound (from 0) as the chosen one, its first picture stream
+// and what its subtitle box names. "" when the source cannot be opened.
+std::string fileTaskLocator(const std::string& path, int sound = 0,
+                            int subtitle = kSubtitleBoxNone);
+
 // Gives a multi-track profile the streams of MediaSamples::twoTrackClip() as
 // the multi-stream dialog adds them: video 0 (h264, width x height as the
 // source record says), sound 1 copied, sound 2 described as mp3 at 44.1 kHz

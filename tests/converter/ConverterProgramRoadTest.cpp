@@ -10,7 +10,6 @@
 
 #include "AVBased.h"
 #include "ConverterKit.h"
-#include "avbase_url.h"
 #include "EngineHandles.h"
 #include "MediaProbe.h"
 #include "MediaSamples.h"
@@ -71,14 +70,9 @@ int convertItem(const AVBased::SEItemInfo& item, const std::string& output,
 TEST(ConverterProgramRoad, ChosenSecondSoundTrackIsTheOneHeard) {
     ASSERT_FALSE(MediaSamples::twoTrackClip().empty());
     TestSupport::TempDir dir;
-    // Matroska streams are known by their index: video 0, the sound
-    // tracks 1 (440 Hz) and 2 (880 Hz).
-    AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(MediaSamples::twoTrackClip());
-    url.SetMovieId(0);
-    url.SetAudioStreamId(2);
-    url.SetVideoStreamId(0);
-    url.SetSubtitleStreamId(AVBased::CSourceURL::NONE);
-    const std::string locator = url.GetURL();
+    // The sound tracks: 440 Hz, then 880 Hz.
+    const std::string locator = fileTaskLocator(MediaSamples::twoTrackClip(), 1);
+    ASSERT_FALSE(locator.empty());
     AVBased::SEItemInfo item;
     item.url = locator.c_str();
     const std::string output = dir.file("second.mp4");
@@ -98,22 +92,16 @@ TEST(ConverterProgramRoad, ChosenSubtitleReachesTheOutputAsItsContainerTakesIt) 
     struct Case {
         int profile;
         const char* output;
-        int subtitle;       // the locator's subtitle id; -2 none
+        int subtitle;       // the subtitle box's choice: its first stream or none
         const char* codec;  // of the output's subtitles; "" none; "fail" refused
     };
     for (const Case& c :
-         {Case{10001003, "chosen.mkv", 2, "subrip"}, Case{10001001, "chosen.mp4", 2, "mov_text"},
-          Case{10001003, "none.mkv", AVBased::CSourceURL::NONE, ""},
-          Case{10001004, "chosen.avi", 2, "fail"}}) {
+         {Case{10001003, "chosen.mkv", 0, "subrip"}, Case{10001001, "chosen.mp4", 0, "mov_text"},
+          Case{10001003, "none.mkv", kSubtitleBoxNone, ""},
+          Case{10001004, "chosen.avi", 0, "fail"}}) {
         TestSupport::TempDir dir;
-        // Matroska streams are known by their index: picture 0, sound 1,
-        // subtitles 2.
-        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(TestClips::subtitledClip());
-        url.SetMovieId(0);
-        url.SetAudioStreamId(1);
-        url.SetVideoStreamId(0);
-        url.SetSubtitleStreamId(c.subtitle);
-        const std::string locator = url.GetURL();
+        const std::string locator = fileTaskLocator(TestClips::subtitledClip(), 0, c.subtitle);
+        ASSERT_FALSE(locator.empty());
         AVBased::SEItemInfo item;
         item.url = locator.c_str();
         const std::string output = dir.file(c.output);
@@ -187,7 +175,7 @@ TEST(ConverterProgramRoad, TimelineWrittenAfterAddingAndARemuxTaskInOneBatch) {
     ASSERT_TRUE(importer->Reset(0));
     ASSERT_TRUE(timeline->SetStreamMode(AVBased::ISimpleEditTimeLine::STREAM_MODE_AUDIO_VIDEO));
     ASSERT_TRUE(timeline->SetFrameRate(0));
-    const std::string firstUrl = TestClips::clip() + "?movieid=0&vstreamid=1&astreamid=2";
+    const std::string firstUrl = fileTaskLocator(TestClips::clip());
     AVBased::SEItemInfo first;
     first.url = firstUrl.c_str();
     first.trimStart = 500;
@@ -201,7 +189,8 @@ TEST(ConverterProgramRoad, TimelineWrittenAfterAddingAndARemuxTaskInOneBatch) {
 
     // The merged second task: its item and edits, then the file is saved.
     AVBased::SEItemInfo second;
-    second.url = MediaSamples::markedClip().c_str();
+    const std::string secondUrl = fileTaskLocator(MediaSamples::markedClip());
+    second.url = secondUrl.c_str();
     ASSERT_EQ(timeline->InsertItem2(-1, &second), 1);
     ASSERT_TRUE(timeline->SetItemAudioFade(1, 500, 500));
     ASSERT_TRUE(
@@ -212,8 +201,8 @@ TEST(ConverterProgramRoad, TimelineWrittenAfterAddingAndARemuxTaskInOneBatch) {
 
     // A remux task as AddRemuxTask adds it.
     const std::string remuxed = dir.file("part.mp4");
-    const int remuxTask =
-        converter->AddTask(TestClips::longClip().c_str(), remuxed.c_str(), copy.get(), 0, nullptr);
+    const int remuxTask = converter->AddTask(fileTaskLocator(TestClips::longClip()).c_str(),
+                                             remuxed.c_str(), copy.get(), 0, nullptr);
     ASSERT_GE(remuxTask, 0);
     ASSERT_TRUE(converter->SetTaskTimeRange(remuxTask, 3000, 2000));
 

@@ -115,6 +115,25 @@ bool copyTracksClip(const QString& path) {
     return copyTo(made, path);
 }
 
+bool copySubtitlesClip(const QString& path) {
+    const QString made = generatedOnce(QStringLiteral("subtitles.mkv"), [](const QString& out) {
+        const QString french = out + QStringLiteral(".fre.srt");
+        const QString spanish = out + QStringLiteral(".spa.srt");
+        if (!ImportFixtures::writeText(french, "1\n00:00:00,500 --> 00:00:02,000\nBonjour\n") ||
+            !ImportFixtures::writeText(spanish, "1\n00:00:01,000 --> 00:00:02,500\nHola\n")) {
+            return false;
+        }
+        return runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=3", "-f",
+                          "lavfi", "-i", "sine=frequency=440:sample_rate=44100:duration=3", "-i",
+                          french, "-i", spanish, "-map", "0", "-map", "1", "-map", "2", "-map", "3",
+                          "-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p", "-c:a",
+                          "aac", "-c:s", "srt", "-metadata:s:a:0", "language=eng",
+                          "-metadata:s:s:0", "language=fre", "-metadata:s:s:1", "language=spa",
+                          out});
+    });
+    return copyTo(made, path);
+}
+
 bool copyNoisyClip(double seconds, const QString& path) {
     const QString length = QString::number(seconds);
     const QString made =

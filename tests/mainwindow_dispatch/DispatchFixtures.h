@@ -31,6 +31,9 @@ bool copySlowClip(const QString& path);
 // A 3 s Matroska clip (160x120) with two AAC tracks, "eng" at 440 Hz and
 // "ger" at 880 Hz, and one SubRip subtitle track "fre", copied to path.
 bool copyTracksClip(const QString& path);
+// A 3 s Matroska clip (160x120) with one AAC track "eng" and two SubRip
+// subtitle tracks, "fre" then "spa", copied to path.
+bool copySubtitlesClip(const QString& path);
 // An H.264/AAC MP4 of seconds whose picture is noise (320x240, 25 frames
 // per second): it takes megabytes however it is encoded.
 bool copyNoisyClip(double seconds, const QString& path);

@@ -106,10 +106,10 @@ void placeTracks(ConvertJob& job, std::vector<ExtraTrack> tracks) {
     }
 }
 
-// Whether the locator leaves the subtitles open: it names none of them (a
-// media file's locator). A subtitle it names, or its none-entry, is the
-// task's choice (a disc's subtitle box); a DVD title's locator names its
-// subpicture whenever one is chosen, so without one the title has none.
+// Whether the locator leaves the subtitles open: it names none of them. A
+// subtitle it names, or its none-entry, is the task's choice (its subtitle
+// box); a DVD title's locator names its subpicture whenever one is chosen,
+// so without one the title has none.
 bool subtitlesLeftOpen(const LocatedSource& source) {
     return source.first(TrackKind::Subtitle) == nullptr && source.discTitle == 0;
 }
@@ -175,14 +175,23 @@ std::vector<ExtraTrack> tracksFromLocator(const LocatedSource& source, const Pro
     return tracks;
 }
 
+// Whether a copy carries every subtitle stream of the source. A media file's
+// all go whatever subtitle its locator names: the window names the subtitle
+// box's choice, which a media file's greyed box leaves at none (a subtitle
+// named leads and the others follow). A disc's title or stream file carries
+// only the subtitle its box chose, unless its locator leaves them open.
+bool carriesEverySubtitle(const LocatedSource& source) {
+    return source.isMediaFile() || subtitlesLeftOpen(source);
+}
+
 // A copy carries every stream of the kinds its profile takes: the pictures
 // and sound the locator names lead their kind and the source's others follow
-// (none where the locator names a none-entry of the kind), and every
-// subtitle stream goes out where the locator leaves the subtitles open.
+// (none where the locator names a none-entry of the kind), and the subtitle
+// streams as carriesEverySubtitle says.
 void placeEveryStream(ConvertJob& job, const LocatedSource& source, const ProfileSnapshot& p) {
     job.everyVideo = wantsVideo(p) && !namesNone(source, TrackKind::Video);
     job.everyAudio = wantsAudio(p) && !namesNone(source, TrackKind::Audio);
-    job.everySubtitle = wantsSubtitles(p) && subtitlesLeftOpen(source);
+    job.everySubtitle = wantsSubtitles(p) && carriesEverySubtitle(source);
     if (job.everySubtitle) {
         job.subtitle = subtitleSettings();
     }

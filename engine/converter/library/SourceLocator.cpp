@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cctype>
+
 #include "AVBased/avbase_types.h"
 #include "ConvertFailure.h"
 #include "avbase_url.h"
@@ -23,6 +25,31 @@ int LocatedSource::count(TrackKind kind) const {
         n += s.kind == kind ? 1 : 0;
     }
     return n;
+}
+
+bool LocatedSource::isMediaFile() const {
+    return discTitle == 0 && clips.empty() && !isBlurayClip(path);
+}
+
+namespace {
+
+bool endsWithNoCase(const std::string& text, const std::string& tail) {
+    if (text.size() < tail.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
+            tail[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool isBlurayClip(const std::string& path) {
+    return path.find("/BDMV/STREAM/") != std::string::npos && endsWithNoCase(path, ".m2ts");
 }
 
 LocatedSource locateSource(const std::string& text) {

@@ -33,7 +33,14 @@ struct LocatedSource {
     const LocatedStream* first(TrackKind kind) const;
     // How many streams of a kind the locator names (none-entries included).
     int count(TrackKind kind) const;
+    // Whether the source is a media file of its own: no DVD title, no
+    // Blu-ray title's clips and no stream file of a Blu-ray disc.
+    bool isMediaFile() const;
 };
+
+// Whether path is a stream file below a disc's BDMV/STREAM folder (in a
+// folder or an image).
+bool isBlurayClip(const std::string& path);
 
 // A text naming an existing file is that file, so that a file name holding
 // "?" or "://" opens as it is; any other text is read as a locator. Throws

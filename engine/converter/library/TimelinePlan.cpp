@@ -1,6 +1,5 @@
 #include "TimelinePlan.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -145,24 +144,6 @@ struct Stretch {
     enginetimeline::Segment segment;  // for a chain: its first clip, trims on the chain
     enginebluray::ClipList clips;
 };
-
-bool endsWithNoCase(const std::string& text, const std::string& tail) {
-    if (text.size() < tail.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(text[text.size() - tail.size() + i])) !=
-            tail[i]) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// A stream file below a disc's BDMV/STREAM folder (in a folder or image).
-bool isBlurayClip(const std::string& path) {
-    return path.find("/BDMV/STREAM/") != std::string::npos && endsWithNoCase(path, ".m2ts");
-}
 
 enginebluray::ChainPart chainPart(const enginetimeline::Segment& seg) {
     const LocatedSource source = locateSource(seg.url);

@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "avbase_joblocator.h"
 #include "avbase_url.h"
 
 namespace WindowFixtures {
@@ -91,13 +92,16 @@ QString sourceLocator(AVBased::IAVManager* manager, const QString& path) {
     }
     QString text;
     if (const AVBased::MovieInfo* movie = AVBased::FindMovieInfoById(importer, -1)) {
-        AVBased::CSourceURL url = AVBased::CSourceURL::FromPath(path.toStdString());
-        url.SetMovieId(movie->id);
-        url.SetVideoStreamId(
-            AVBased::FindFirstStreamIdByType(movie, nullptr, AVBased::STREAM_TYPE_VIDEO));
-        url.SetAudioStreamId(
-            AVBased::FindFirstStreamIdByType(movie, nullptr, AVBased::STREAM_TYPE_AUDIO));
-        text = QString::fromUtf8(url.GetURL());
+        const auto first = [movie](int type) {
+            const int id = AVBased::FindFirstStreamIdByType(movie, nullptr, type);
+            return id < 0 ? AVBased::CSourceURL::NONE : id;
+        };
+        AVBased::ChosenStreams chosen;
+        chosen.movieId = static_cast<int>(movie->id);
+        chosen.audioId = first(AVBased::STREAM_TYPE_AUDIO);
+        chosen.videoId = first(AVBased::STREAM_TYPE_VIDEO);
+        chosen.subtitleBox = true;  // greyed for a media file: none
+        text = QString::fromStdString(AVBased::ChosenStreamsLocator(path.toStdString(), chosen));
     }
     importer->Free();
     return text;

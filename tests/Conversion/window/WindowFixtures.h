@@ -31,8 +31,9 @@ QString slowClip();
 // 1 s of a tone, AAC in M4A: a source without video.
 QString toneOnly();
 
-// The source locator the program builds for a media file: its first movie
-// with its first video and audio stream; "" when the file cannot be read.
+// The source locator the main window's job writes for a media file
+// (AVBased::ChosenStreamsLocator): its first movie with its first audio and
+// video stream and its greyed subtitle box; "" when the file cannot be read.
 QString sourceLocator(AVBased::IAVManager* manager, const QString& path);
 
 // The container duration that ffprobe reads; -1 when it cannot.
