@@ -74,6 +74,10 @@ void MyMainWindow::on_editButton_clicked() {
     }
     VideoEditorDialog* editor = m_pEditorDialog;
     MainUiPlayerClose();
+    // The previews start empty (the editor's player was closed when it last
+    // closed): a task without pictures shows none, and nothing of the task
+    // edited before.
+    editor->ClearPreviews();
     // A source that cannot be opened still opens the editor, without a
     // picture.
     SetPlayerAVSource(editor->GetPlayer());

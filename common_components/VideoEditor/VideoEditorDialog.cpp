@@ -271,6 +271,12 @@ void VideoEditorDialog::ClosePlayer() {
     m_pEditorTimer->stop();
     setWatermarkMarkers(false, false);
     SetEditEnabled(true);
+    ClearPreviews();
+}
+
+void VideoEditorDialog::ClearPreviews() {
+    m_pOriginalPreview->ClearFrameImage();
+    m_pOutputPreview->ClearFrameImage();
 }
 
 bool VideoEditorDialog::OpenPlayer(AVBased::IAVSource* source) {

@@ -180,8 +180,12 @@ public:
 
     // Per-opening reset; plays one second later when shown.
     void InitEditor();
-    // Stops and closes the player; the editor is ready for the next task.
+    // Stops and closes the player and lets both previews' pictures go; the
+    // editor is ready for the next task.
     void ClosePlayer();
+    // Both previews empty, as before their first picture: nothing of a task
+    // edited before shows. Only while the player is closed.
+    void ClearPreviews();
     // Sets source on the player and opens it.
     bool OpenPlayer(AVBased::IAVSource* source);
     // Closes the editor when its task is item or, withChildren, lies below it.

@@ -7,10 +7,13 @@
 // - the Audio Editor page: Remove and Fade exclude each other with a
 //   message, Browse takes a sound file from the file dialog;
 // - the Subtitle page: Browse takes a subtitle file, which the output
-//   preview shows while the box is checked; OK hands both to the task.
+//   preview shows while the box is checked; OK hands both to the task;
+// - a task without pictures (an MP3) shows none in either preview, also
+//   after a video task was edited, and after that task left the list.
 // The editor is opened with the Edit button.
 #include <QAbstractItemModel>
 #include <QCheckBox>
+#include <QColor>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -35,6 +38,7 @@
 #include "MyVideoEditorDialogClass.h"
 #include "NothingWrong.h"
 #include "PlayerEditorOutputFrame.h"
+#include "PlayerView.h"
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
@@ -76,6 +80,24 @@ int whitePixels(const QImage& image) {
     return count;
 }
 
+// The one colour of every pixel of image (as "#rrggbb"), kNotPlain when it
+// shows more than one: a picture, or a part of one.
+const QString kNotPlain = QStringLiteral("more than one colour");
+QString plainColour(const QImage& image) {
+    if (image.isNull()) {
+        return kNotPlain;
+    }
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != first) {
+                return kNotPlain;
+            }
+        }
+    }
+    return QColor(first).name();
+}
+
 }  // namespace
 
 class EditorTaskTest : public QObject {
@@ -89,6 +111,7 @@ private slots:
     void editorClosesWhenItsSourceVanishes();
     void audioRemoveAndFadeExcludeEachOther();
     void browsedSoundAndSubtitleReachTheTask();
+    void anAudioTaskShowsNoPictureOfAnotherTask();
 
 private:
     QString path(const QString& relative) const {
@@ -109,6 +132,10 @@ private:
     // Selects row and presses the Edit button; "" when the editor showed,
     // else what went wrong.
     [[nodiscard]] QString editRow(int row);
+    // The editor open on row plays, is stopped with its Stop button and both
+    // previews are grabbed (original, output); "" when all went so, else what
+    // went wrong.
+    [[nodiscard]] QString stoppedPreviews(int row, QImage* original, QImage* output);
     // Clicks the editor's tab of page; false when another page shows.
     [[nodiscard]] bool showPage(int page);
     // Ticks or unticks a checkable group box as a person does.
@@ -185,6 +212,25 @@ QString EditorTaskTest::editRow(int row) {
         !QTest::qWaitForWindowExposed(editor())) {
         return QStringLiteral("the editor did not show for row %1").arg(row);
     }
+    return QString();
+}
+
+QString EditorTaskTest::stoppedPreviews(int row, QImage* original, QImage* output) {
+    const QString opened = editRow(row);
+    if (!opened.isEmpty()) {
+        return opened;
+    }
+    AVBased::IPlayer* player = editor()->GetPlayer();
+    if (!QTest::qWaitFor([&] { return player->GetState() == AVBased::PLAYER_PLAYING; }, 10000)) {
+        return QStringLiteral("row %1 did not play").arg(row);
+    }
+    QTest::mouseClick(editor()->form()->stopButton, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return player->GetState() == AVBased::PLAYER_STOPPED; }, 10000)) {
+        return QStringLiteral("row %1 did not stop").arg(row);
+    }
+    QCoreApplication::processEvents();
+    *original = editor()->GetPlayerView()->grab().toImage();
+    *output = editor()->GetOutputFrame()->grab().toImage();
     return QString();
 }
 
@@ -405,6 +451,51 @@ void EditorTaskTest::browsedSoundAndSubtitleReachTheTask() {
     QCOMPARE(QDir::fromNativeSeparators(task->GetAudioReplaceFile()), sound);
     QVERIFY(task->IsSubtitleEnabled());
     QCOMPARE(QDir::fromNativeSeparators(task->GetSubtitleFile()), subtitle);
+}
+
+// An MP3 task edited first shows the previews' empty state (each a plain
+// colour); a video task edited next shows its pictures in both; the MP3
+// task edited again shows the empty state once more, also after the video
+// task was removed.
+void EditorTaskTest::anAudioTaskShowsNoPictureOfAnotherTask() {
+    const QString tone = path("tone.mp3");
+    QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i",
+                                       "sine=frequency=440:sample_rate=44100:duration=20", "-c:a",
+                                       "libmp3lame", tone}));
+    VERIFY_NOTHING_WRONG(importCopies(m_clip, {QStringLiteral("video.mp4")}));
+    VERIFY_NOTHING_WRONG(importCopies(tone, {QStringLiteral("tone.mp3")}));
+    QVERIFY(!view()->GetTask(1)->HasVideo());
+
+    QImage emptyOriginal, emptyOutput;
+    VERIFY_NOTHING_WRONG(stoppedPreviews(1, &emptyOriginal, &emptyOutput));
+    QVERIFY(plainColour(emptyOriginal) != kNotPlain);
+    QVERIFY(plainColour(emptyOutput) != kNotPlain);
+    editor()->form()->btnCancel->click();
+    QTRY_VERIFY(!editor()->isVisible());
+
+    VERIFY_NOTHING_WRONG(editRow(0));
+    QTRY_VERIFY_WITH_TIMEOUT(!editor()->GetPlayerView()->GetFrameImage().isNull() &&
+                                 !editor()->GetOutputFrame()->GetFrameImage().isNull(),
+                             20000);
+    editor()->form()->stopButton->click();
+    editor()->form()->btnCancel->click();
+    QTRY_VERIFY(!editor()->isVisible());
+
+    for (const bool removed : {false, true}) {
+        const char* when = removed ? "after the video task left" : "after the video task";
+        if (removed) {
+            view()->SelectRow(0);
+            m_window->shouldSelectItem();
+            m_window->on_deleteButton_clicked();
+            QTRY_COMPARE(view()->GetTaskCount(), 1);
+        }
+        QImage original, output;
+        VERIFY_NOTHING_WRONG(stoppedPreviews(removed ? 0 : 1, &original, &output));
+        QCOMPARE(plainColour(original), plainColour(emptyOriginal));
+        QCOMPARE(plainColour(output), plainColour(emptyOutput));
+        editor()->form()->btnCancel->click();
+        QTRY_VERIFY(!editor()->isVisible());
+    }
 }
 
 IMPORT_TEST(EditorTaskTest)

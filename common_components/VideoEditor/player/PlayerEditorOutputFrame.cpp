@@ -127,6 +127,14 @@ void PlayerEditorOutputFrame::SetFrameImage(const QImage& image) {
     m_frameImage = image.copy();
 }
 
+void PlayerEditorOutputFrame::ClearFrameImage() {
+    {
+        TarvoBased::CXMutexLocker lock(&m_frameImageLock);
+        m_frameImage = QImage();
+    }
+    update();
+}
+
 void PlayerEditorOutputFrame::RequestFrameRepaint() {
     QMetaObject::invokeMethod(this, "update", Qt::QueuedConnection);
 }

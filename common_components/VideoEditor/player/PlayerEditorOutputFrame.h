@@ -79,6 +79,9 @@ public:
     void SetFrameImage(const QImage& image) override;
     void RequestFrameRepaint() override;
     QImage GetFrameImage() const;
+    // Lets the stored picture go and repaints: the frame is empty again.
+    // Only while no player draws into it.
+    void ClearFrameImage();
 
 signals:
     void TextWatermarkXValueChanged(int x);

@@ -199,6 +199,14 @@ QImage PlayerView::GetFrameImage() const {
     return m_frameImage;
 }
 
+void PlayerView::ClearFrameImage() {
+    {
+        TarvoBased::CXMutexLocker lock(&m_frameImageLock);
+        m_frameImage = QImage();
+    }
+    update();
+}
+
 void PlayerView::paintStoredFrame(QPainter& painter, bool refreshWhenStale) {
     const QImage picture = GetFrameImage();
     painter.fillRect(rect(), Qt::black);

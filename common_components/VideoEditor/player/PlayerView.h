@@ -89,6 +89,9 @@ public:
     void RequestFrameRepaint() override;
     // The stored picture (a copy; null before the first one).
     QImage GetFrameImage() const;
+    // Lets the stored picture go and repaints: the view shows what it shows
+    // before its first picture. Only while no player draws into it.
+    void ClearFrameImage();
 
     // Crop mode (the editor's original preview): the crop frame over the
     // picture follows the mouse and emits cropChanged. GUI thread.
