@@ -16,6 +16,7 @@
 #include "SoundTracks.h"
 #include "StreamIds.h"
 #include "StreamTime.h"
+#include "TitleDamage.h"
 #include "TitleInput.h"
 
 namespace kovrane {
@@ -118,6 +119,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
             enginedvd::TitleSelection selection;
             selection.title = discTitle;
             ctx_ = enginedvd::openTitleInput(path, selection, &interrupt, &chapterStarts_);
+        } catch (const enginedvd::DamagedTitle& e) {
+            throw StageError(FailureKind::SourceDamaged, e.what());
         } catch (const enginecommon::EngineError& e) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }

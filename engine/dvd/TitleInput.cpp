@@ -9,6 +9,7 @@
 #include "DvdScan.h"
 #include "EngineError.h"
 #include "TarvoErrors.h"
+#include "TitleDamage.h"
 #include "TitleStream.h"
 #include "sysutils_language.h"
 
@@ -202,8 +203,10 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
         }
     }
     const std::string name = discPath + " (title " + std::to_string(sel.title) + ")";
-    // The input owns the owner from here on: its title stream lives as long.
+    // The input owns the owner from here on: its reader and title stream
+    // live as long.
     const TitleStream& stream = *owner->stream;
+    const DiscReader& reader = owner->reader;
     int error = 0;
     enginecommon::InputFormatPtr input =
         enginecommon::openCustomInput(std::move(owner), {kIoBufferSize, readPacket, seekStream},
@@ -217,6 +220,7 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
         if (!stream.error().empty()) {
             throw enginecommon::EngineError(ERR_BAD_STATE, stream.error());
         }
+        refuseDamagedTitle(reader, title->titleSet, sel.title, stream);
         throw enginecommon::EngineError(ERR_BAD_FORMAT, "The streams of title " +
                                                             std::to_string(sel.title) + " of \"" +
                                                             discPath + "\" cannot be read");
@@ -231,6 +235,11 @@ enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const T
     findLateStreams(input.get(), declared);
     if (!stream.error().empty()) {
         throw enginecommon::EngineError(ERR_BAD_STATE, stream.error());
+    }
+    // Every title has pictures: without them its data is damaged or cannot
+    // be read.
+    if (!hasStream(input.get(), kVideoStreamId)) {
+        refuseDamagedTitle(reader, title->titleSet, sel.title, stream);
     }
     setupSubpictures(input.get(), *title, facts.titleSet(title->titleSet)->video);
     tagLanguages(input.get(), *title);

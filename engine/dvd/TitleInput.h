@@ -44,9 +44,11 @@ struct ChapterStart {
 // enginecommon::EngineError: what locateDisc and DiscReader throw;
 // ERR_NOT_FOUND for a title the disc does not have (or does not offer);
 // ERR_BAD_PARAM for chapters or an angle it lacks; ERR_BAD_STATE when the
-// title is scrambled; ERR_BAD_FORMAT when its data cannot be demuxed. Any
-// thread; the input belongs to the caller. starts (may be null) gets the
-// selection's chapters whose first cell has a navigation pack, in order.
+// title is scrambled; ERR_BAD_FORMAT when its data cannot be demuxed, naming
+// the VOB file where sectors of it could not be read; DamagedTitle (of
+// ERR_BAD_FORMAT) where the data read is no program stream. Any thread; the
+// input belongs to the caller. starts (may be null) gets the selection's
+// chapters whose first cell has a navigation pack, in order.
 enginecommon::InputFormatPtr openTitleInput(const std::string& discPath, const TitleSelection& sel,
                                             const AVIOInterruptCB* interrupt = nullptr,
                                             std::vector<ChapterStart>* starts = nullptr);

@@ -103,7 +103,8 @@ bool TitleStream::seek(int64_t position) {
     return true;
 }
 
-void TitleStream::readBlock(uint32_t discSector, uint32_t count) {
+void TitleStream::readBlock(uint32_t discSector, uint32_t count, std::vector<bool>& failed) {
+    failed.assign(count, false);
     const ssize_t read =
         DVDReadBlocks(vobs_.get(), static_cast<int>(discSector), count, block_.data());
     if (read == static_cast<ssize_t>(count)) {
@@ -115,7 +116,28 @@ void TitleStream::readBlock(uint32_t discSector, uint32_t count) {
         uint8_t* sector = block_.data() + size_t(i) * kSectorSize;
         if (DVDReadBlocks(vobs_.get(), static_cast<int>(discSector + i), 1, sector) != 1) {
             std::memset(sector, 0, kSectorSize);
+            failed[i] = true;
             ++badSectors_;
+            if (firstBadSector_ < 0 || discSector + i < firstBadSector_) {
+                firstBadSector_ = discSector + i;
+            }
+        }
+    }
+}
+
+void TitleStream::checkPacks(uint32_t discSector, uint32_t count,
+                             const std::vector<bool>& failed) {
+    for (uint32_t i = 0; i < count; ++i) {
+        if (failed[i]) {
+            continue;
+        }
+        ++readSectors_;
+        const uint8_t* sector = block_.data() + size_t(i) * kSectorSize;
+        if (sector[0] != 0 || sector[1] != 0 || sector[2] != 1 || sector[3] != 0xBA) {
+            ++garbledSectors_;
+            if (firstGarbledSector_ < 0 || discSector + i < firstGarbledSector_) {
+                firstGarbledSector_ = discSector + i;
+            }
         }
     }
 }
@@ -134,7 +156,9 @@ bool TitleStream::fill() {
         1;
     const uint32_t offset = static_cast<uint32_t>(sector - extent->startSector);
     const uint32_t count = std::min(kSectorsPerBlock, extent->sectors - offset);
-    readBlock(extent->firstSector + offset, count);
+    std::vector<bool> failed;
+    readBlock(extent->firstSector + offset, count, failed);
+    checkPacks(extent->firstSector + offset, count, failed);
     for (uint32_t i = 0; i < count; ++i) {
         if (isScrambledSector(block_.data() + size_t(i) * kSectorSize)) {
             error_ = "The title is scrambled (CSS): it cannot be read without decrypting it";

@@ -2,7 +2,9 @@
 // of its cells, read through libdvdread one after another as one byte
 // stream. Sectors that cannot be read are skipped and counted; a scrambled
 // sector ends the stream with an error, so nothing scrambled is ever passed
-// on.
+// on. Every sector of a title is one pack of the program stream: a sector
+// read that does not begin with a pack header is counted as garbled, and
+// the first such is kept, so that damaged data can be told from unreadable.
 //
 // One thread at a time (the demuxer's); the counters may be read from any.
 #pragma once
@@ -41,6 +43,15 @@ public:
     bool cellStartTime(const CellFacts& cell, uint32_t* ticks) const;
 
     int badSectors() const { return badSectors_; }
+    // The first sector that could not be read, as a sector of the title VOB
+    // files (-1 while none).
+    int64_t firstBadSector() const { return firstBadSector_; }
+    // Sectors read so far (a sector read twice counts twice), and those of
+    // them that hold no pack; the first of these as a sector of the title
+    // VOB files (-1 while none).
+    int64_t readSectors() const { return readSectors_; }
+    int64_t garbledSectors() const { return garbledSectors_; }
+    int64_t firstGarbledSector() const { return firstGarbledSector_; }
     // Why the stream stopped early; "" while it reads on.
     const std::string& error() const { return error_; }
 
@@ -56,7 +67,11 @@ private:
     // Loads the block holding the sector at the position; false at the
     // end or after an error.
     bool fill();
-    void readBlock(uint32_t discSector, uint32_t count);
+    // Reads the block into block_; false for each sector that could not be
+    // read (it holds zeros) in failed.
+    void readBlock(uint32_t discSector, uint32_t count, std::vector<bool>& failed);
+    // Counts the sectors of the block just read that hold no pack.
+    void checkPacks(uint32_t discSector, uint32_t count, const std::vector<bool>& failed);
 
     DvdFilePtr vobs_;
     std::vector<Extent> extents_;
@@ -68,6 +83,10 @@ private:
     int64_t blockStart_ = -1;
     uint32_t blockSectors_ = 0;
     std::atomic<int> badSectors_{0};
+    std::atomic<int64_t> firstBadSector_{-1};
+    std::atomic<int64_t> readSectors_{0};
+    std::atomic<int64_t> garbledSectors_{0};
+    std::atomic<int64_t> firstGarbledSector_{-1};
     std::string error_;
 };
 

@@ -1,12 +1,14 @@
 // A title read as a program stream: its streams under their DVD ids, the
-// length of the chapters chosen, the subpicture palette; scrambled discs
-// recognised and never read; whole-disc copies byte for byte.
+// length of the chapters chosen, the subpicture palette; a VOB file that is
+// damaged or cannot be read named with what is wrong with it; scrambled
+// discs recognised and never read; whole-disc copies byte for byte.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "DvdCopy.h"
 #include "DiscFixtures.h"
@@ -17,6 +19,7 @@
 #include "ScrambleCheck.h"
 #include "TarvoErrors.h"
 #include "TestSupport.h"
+#include "TitleDamage.h"
 #include "TitleInput.h"
 
 namespace {
@@ -151,6 +154,48 @@ TEST(TitleInputTest, RefusesWhatTheDiscLacks) {
         EXPECT_NE(std::string(e.what()).find("the information of title set 1 cannot be read"),
                   std::string::npos)
             << e.what();
+    }
+}
+
+// The first title set's VOB file overwritten with random bytes (its
+// information files intact) is damaged; emptied, it cannot be read. Either
+// way the failure names the file and the first byte where it went wrong.
+TEST(TitleInputTest, ADamagedOrUnreadableVobIsNamedWithWhatIsWrong) {
+    const struct {
+        const char* name;
+        bool random;
+        bool damaged;
+        const char* says;
+    } cases[] = {
+        {"random bytes", true, true,
+         "is damaged: the data of title 1 in it is no MPEG program stream"},
+        {"emptied", false, false, "cannot be read: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::TempDir dir;
+        ASSERT_TRUE(DiscFixtures::copyDvdFolder(dir.path()));
+        const std::string vob = dir.file("VIDEO_TS/VTS_01_1.VOB");
+        const auto size = fs::file_size(vob);
+        {
+            std::ofstream out(vob, std::ios::binary | std::ios::trunc);
+            std::mt19937 random(20261214);
+            for (std::uintmax_t i = 0; c.random && i < size; ++i) {
+                out.put(static_cast<char>(random() & 0xff));
+            }
+            ASSERT_TRUE(out.good());
+        }
+        try {
+            enginedvd::openTitleInput(dir.path(), {1, 1, 0, 1});
+            ADD_FAILURE() << "the title opened";
+        } catch (const enginecommon::EngineError& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(dynamic_cast<const enginedvd::DamagedTitle*>(&e) != nullptr, c.damaged)
+                << what;
+            EXPECT_EQ(e.code(), ERR_BAD_FORMAT);
+            EXPECT_EQ(what.rfind("\"" + vob + "\" " + c.says, 0), 0u) << what;
+            EXPECT_NE(what.find("the first at byte 0"), std::string::npos) << what;
+        }
     }
 }
 

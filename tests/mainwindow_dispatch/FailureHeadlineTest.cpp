@@ -2,8 +2,9 @@
 // the real converter: the state column's few words and the sentence of
 // its tool tip follow the failure the converter reports (a source that is
 // there but holds nothing to convert; a disc refused for a whole-disc copy
-// because a file of it is missing; a source whose second half is damaged),
-// never the words of another failure.
+// because a file of it is missing; a source whose second half is damaged; a
+// DVD title whose VOB file holds random bytes), never the words of another
+// failure.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
@@ -18,6 +19,7 @@
 #include "ConversionDialog.h"
 #include "ConversionItemModel.h"
 #include "ConversionWait.h"
+#include "DiscFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "RunLogLines.h"
@@ -57,6 +59,7 @@ private slots:
     void sourcesWithNothingToConvertSaySo();
     void incompleteDiscRefusedForACopySaysSo();
     void damagedSourceSaysWhereItIsDamaged();
+    void damagedDvdTitleNamesItsFile();
 
 private:
     QString path(const QString& relative) const {
@@ -247,6 +250,47 @@ void FailureHeadlineTest::damagedSourceSaysWhereItIsDamaged() {
     QVERIFY2(!rows[0].why.contains(QLatin1String(kMissingSource)), qPrintable(rows[0].why));
     confirm();
     QVERIFY(QDir(path("damaged out")).entryList(QDir::Files).isEmpty());
+}
+
+// A DVD whose first title set's VOB file holds random bytes (its
+// information files intact): its titles are listed with their lengths, and
+// converting the first fails saying the source is damaged, naming that VOB
+// file and what is wrong with it, not that the source is missing.
+void FailureHeadlineTest::damagedDvdTitleNamesItsFile() {
+    const QString disc = path("damaged dvd");
+    QVERIFY2(DiscFixtures::copyDvdFolder(disc.toStdString()), "the test DVD could not be made");
+    QFile vob(disc + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"));
+    QVERIFY(vob.open(QIODevice::ReadWrite));
+    QByteArray noise(int(vob.size()), '\0');
+    QRandomGenerator random(20261214);
+    for (char& byte : noise) {
+        byte = char(random.bounded(256));
+    }
+    QVERIFY(vob.write(noise) == noise.size());
+    vob.close();
+    ImportFixtures::answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
+    QCOMPARE(view()->GetTaskCount(), 1);
+    TaskItem* title = view()->GetTask(0)->Child(0);
+    QVERIFY(title != nullptr);
+    QVERIFY2(qAbs(title->GetDuration() - DiscFixtures::kTitle1Length) < 0.5,
+             qPrintable(QString::number(title->GetDuration())));
+    for (TaskItem* item : view()->GetTask(0)->GetDescendants()) {
+        item->SetChecked(item == title);
+    }
+    setOutputFolder(path("dvd out"));
+    QTest::mouseClick(button("converterButton"), Qt::LeftButton);
+    QList<RowEnd> rows;
+    VERIFY_NOTHING_WRONG(endedRows(1, &rows));
+    QCOMPARE(rows[0].state, QStringLiteral("Error: source damaged"));
+    QVERIFY2(rows[0].why.startsWith(QLatin1String(kDamagedSource)), qPrintable(rows[0].why));
+    QVERIFY2(rows[0].why.contains(vob.fileName() + QStringLiteral("\" is damaged")),
+             qPrintable(rows[0].why));
+    QVERIFY2(rows[0].why.contains(QLatin1String("no MPEG program stream")),
+             qPrintable(rows[0].why));
+    QVERIFY2(!rows[0].why.contains(QLatin1String(kMissingSource)), qPrintable(rows[0].why));
+    keepScreenWithTip(0, QStringLiteral("failure_damaged_dvd"));
+    confirm();
+    QVERIFY(QDir(path("dvd out")).entryList(QDir::Files).isEmpty());
 }
 
 #include "FailureHeadlineTest.moc"
