@@ -49,8 +49,8 @@ bool MyMainWindow::AddConverterBDTask(BDItem* item, bool merge) {
         if (chosen.subtitleId >= 0 && item->IsForceSubtitles()) {
             chosen.subtitleId |= AVBased::STREAM_ID_FORCED_BIT;
         }
-        locator = QByteArray::fromStdString(
-            AVBased::ChosenStreamsLocator(locator.toStdString(), chosen));
+        locator =
+            QByteArray::fromStdString(AVBased::ChosenStreamsLocator(locator.toStdString(), chosen));
     }
 
     AVBased::SEItemInfo record;

@@ -71,11 +71,10 @@ void refuseDamagedTitle(const DiscReader& reader, int titleSet, int title,
     if (stream.badSectors() > 0) {
         int64_t byte = -1;
         const std::string file = vobFileOf(reader, titleSet, stream.firstBadSector(), &byte);
-        throw enginecommon::EngineError(ERR_BAD_FORMAT,
-                                        file + " cannot be read: " +
-                                            std::to_string(stream.badSectors()) +
-                                            " sectors of " + ofTitle + " in it could not be read" +
-                                            placeText(byte));
+        throw enginecommon::EngineError(
+            ERR_BAD_FORMAT, file + " cannot be read: " + std::to_string(stream.badSectors()) +
+                                " sectors of " + ofTitle + " in it could not be read" +
+                                placeText(byte));
     }
 }
 

@@ -125,8 +125,7 @@ void TitleStream::readBlock(uint32_t discSector, uint32_t count, std::vector<boo
     }
 }
 
-void TitleStream::checkPacks(uint32_t discSector, uint32_t count,
-                             const std::vector<bool>& failed) {
+void TitleStream::checkPacks(uint32_t discSector, uint32_t count, const std::vector<bool>& failed) {
     for (uint32_t i = 0; i < count; ++i) {
         if (failed[i]) {
             continue;

@@ -491,8 +491,14 @@ void EditorTaskTest::anAudioTaskShowsNoPictureOfAnotherTask() {
         }
         QImage original, output;
         VERIFY_NOTHING_WRONG(stoppedPreviews(removed ? 0 : 1, &original, &output));
-        QCOMPARE(plainColour(original), plainColour(emptyOriginal));
-        QCOMPARE(plainColour(output), plainColour(emptyOutput));
+        QVERIFY2(plainColour(original) == plainColour(emptyOriginal),
+                 qPrintable(QStringLiteral("the original preview %1: %2, not %3")
+                                .arg(QLatin1String(when), plainColour(original),
+                                     plainColour(emptyOriginal))));
+        QVERIFY2(plainColour(output) == plainColour(emptyOutput),
+                 qPrintable(
+                     QStringLiteral("the output preview %1: %2, not %3")
+                         .arg(QLatin1String(when), plainColour(output), plainColour(emptyOutput))));
         editor()->form()->btnCancel->click();
         QTRY_VERIFY(!editor()->isVisible());
     }
