@@ -17,6 +17,7 @@
 #include "CSkinManager.h"
 #include "ExitCodes.h"
 #include "RunLogConfig.h"
+#include "ScreenFit.h"
 #include "SingleApplication.h"
 #include "StartupRules.h"
 #include "TerminationSignals.h"
@@ -69,6 +70,8 @@ void addSplashLabels(VSplashScreen* splash, float multiple) {
 
 int main(int argc, char* argv[]) {
     SingleApplication app(argc, argv, true);
+    // Every window from the splash on stays within its screen.
+    ScreenFit::watchApplication();
     installTestDialogCloser();
     if (app.isRunning()) {
         app.sendMessage(QString::fromLatin1(kWakeUp), kWakeUpTimeoutMs);

@@ -52,7 +52,9 @@ xauth -q -f "$work/server.auth" add ":0" MIT-MAGIC-COOKIE-1 "$cookie" ||
 
 # Xvfb writes the display number to the pipe once it accepts connections.
 mkfifo "$work/display" || fail "no pipe for the display number"
-Xvfb -displayfd 3 -nolisten tcp -auth "$work/server.auth" "${server_args[@]}" \
+# -noreset: the server keeps its state (and takes connections) between the
+# command's clients instead of resetting whenever the last one leaves.
+Xvfb -displayfd 3 -nolisten tcp -noreset -auth "$work/server.auth" "${server_args[@]}" \
   3>"$work/display" >"$work/server.log" 2>&1 </dev/null &
 server_pid=$!
 display=""

@@ -2,6 +2,8 @@
 // window manager's frame that draws its own title bar (MyWidgetTitleBar),
 // moves when dragged, resizes from a 4-pixel border, cuts its corners off with
 // a mask and gives subclasses one content widget to build their form into.
+// The program keeps it, as every window it opens, within its screen's
+// available area (ScreenFit).
 //
 // Children are owned through Qt's parent relation. GUI thread only.
 //

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "MyWidget.h"
+#include "ScreenFit.h"
 #include "SkinAccess.h"
 
 MyWidgetTitleBar::MyWidgetTitleBar(MyWidget* window)
@@ -145,13 +146,8 @@ bool MyWidgetTitleBar::isWindowMaximized() const {
     return m_bMaximized;
 }
 
-static QRect availableScreenArea() {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
 void MyWidgetTitleBar::applyMaximizedGeometry() {
-    const QRect area = availableScreenArea();
+    const QRect area = ScreenFit::availableArea(m_pWindow);
     if (area.isEmpty()) {
         return;
     }

@@ -3,6 +3,8 @@
 // audio-only restriction and the removal of the edited task.
 #include "VideoEditorDialog.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QCheckBox>
@@ -13,6 +15,7 @@
 #include <QEvent>
 #include <QIntValidator>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,6 +47,19 @@ namespace {
 
 constexpr int kEffectListWidth = 200;
 constexpr int kPlayDelayMs = 1000;
+// The previews keep this much height however little room the screen has.
+constexpr int kSmallestPreviewHeight = 90;
+
+// The layouts from widget's parent up to its window take its size at once,
+// not at their next events: each one's new minimum reaches the next.
+void settleLayoutsAbove(QWidget* widget) {
+    for (QWidget* up = widget->parentWidget(); up != nullptr;
+         up = up->isWindow() ? nullptr : up->parentWidget()) {
+        if (QLayout* layout = up->layout()) {
+            layout->activate();
+        }
+    }
+}
 
 AVBased::ColorRGBA rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     AVBased::ColorRGBA c;
@@ -196,6 +212,18 @@ AVBased::IPlayer* VideoEditorDialog::GetPlayer() const {
 void VideoEditorDialog::SetPreviewHeight(int height) {
     m_pOriginalPreview->setFixedHeight(height);
     m_pOutputPreview->setFixedHeight(height);
+}
+
+int VideoEditorDialog::yieldHeight(int pixels) {
+    const int before = m_pOriginalPreview->minimumHeight();
+    const int height = std::max(kSmallestPreviewHeight, before - std::max(pixels, 0));
+    if (height >= before) {
+        return 0;
+    }
+    SetPreviewHeight(height);
+    // The window's minimum follows at once, so that it can shrink now.
+    settleLayoutsAbove(m_pOriginalPreview);
+    return before - height;
 }
 
 void VideoEditorDialog::SetEditEnabled(bool enabled) {

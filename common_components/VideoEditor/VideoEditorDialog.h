@@ -34,6 +34,7 @@
 #include "AVBased/videodriver.h"
 #include "EditSettingsSnapshot.h"
 #include "MyWidget.h"
+#include "ScreenFit.h"
 #include "WatermarkSettings.h"
 
 class CEffectsProc;
@@ -58,7 +59,7 @@ class CXMutex;
 // Which trim point a trim-feature query stores.
 enum EM_TRIM_TYPE { TRIM_TYPE_NONE = 0, TRIM_TYPE_START = 1, TRIM_TYPE_END = 2 };
 
-class VideoEditorDialog : public MyWidget {
+class VideoEditorDialog : public MyWidget, public ScreenFit::Yielding {
     Q_OBJECT
 public:
     // The trim points as the main window stores them.
@@ -122,6 +123,10 @@ public:
     PlayerEditorOutputFrame* GetOutputFrame() const { return m_pOutputPreview; }
     // Both previews get this fixed height.
     void SetPreviewHeight(int height);
+    // ScreenFit::Yielding: where the editor does not fit into its screen's
+    // available area, the previews give up what it lacks, down to a height
+    // of their own.
+    int yieldHeight(int pixels) override;
     // With false only the Trim page stays usable.
     void SetEditEnabled(bool enabled);
     bool IsEditEnabled() const { return m_bEditEnabled; }
