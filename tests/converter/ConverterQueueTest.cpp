@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -15,6 +20,7 @@
 #include "MediaSamples.h"
 #include "TestClips.h"
 #include "TestSupport.h"
+#include "TimelineKit.h"
 
 using namespace ConverterKit;
 using namespace std::chrono_literals;
@@ -22,6 +28,22 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int kMp4H264 = 10001001;
+
+// Writes bytes into the pipe writer; a reader that went meanwhile makes it
+// false, not a SIGPIPE that would end the test binary.
+bool writeWithoutSignal(int writer, const std::string& bytes) {
+    sigset_t pipeSignal, before;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
+    const ssize_t written = ::write(writer, bytes.data(), bytes.size());
+    if (written < 0 && errno == EPIPE) {
+        const timespec none{0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    return written == ssize_t(bytes.size());
+}
 
 }  // namespace
 
@@ -208,6 +230,83 @@ TEST(ConverterQueue, ATaskCancelledBeforeItsJobBeganEndsCancelled) {
         EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
         EXPECT_TRUE(MediaProbe::listFolder(out).empty());
     }
+}
+
+// A task cancelled while its job is planned, whose planning then goes well,
+// ends cancelled and its job never starts: the task's timeline plays a
+// stretch of a nested timeline whose source is a named pipe, which the
+// planning opens to learn its length; the task is cancelled while it waits
+// there, then a clip is written into the pipe, and again whenever the pipe
+// is opened to read, so that a job started anyway would convert it.
+TEST(ConverterQueue, ATaskCancelledWhileItsJobIsPlannedNeverStartsIt) {
+    TestSupport::TempDir dir;
+    // Matroska states its length at its start, which a pipe can tell.
+    const std::string clip = dir.file("clip.mkv");
+    ASSERT_TRUE(MediaProbe::ffmpeg(
+        "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libx264 -preset ultrafast " + clip));
+    const std::string bytes = TestSupport::readFile(clip);
+    ASSERT_FALSE(bytes.empty());
+    ASSERT_LT(bytes.size(), 60000u) << "the clip must fit into the pipe at once";
+    const std::string pipe = dir.file("source.mkv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    enginetimeline::Timeline nested;
+    nested.items.push_back(TimelineKit::item(pipe));
+    enginetimeline::Timeline task;
+    task.items.push_back(
+        TimelineKit::item(TimelineKit::save(nested, dir.path(), "nested.seix"), 500));
+    const std::string timeline = TimelineKit::save(task, dir.path());
+    const std::string out = dir.mkdir("out");
+    ProfilePtr profile = installedProfile(kMp4H264);
+    ASSERT_TRUE(profile);
+    ConverterPtr converter = makeConverter(1, 1);
+    const int id = converter->AddTask(timeline.c_str(), (out + "/task.mp4").c_str(), profile.get(),
+                                      0, AVBased::IMPORTER_SIMPLE_EDIT);
+    ASSERT_GE(id, 0);
+    AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+    ASSERT_TRUE(converter->Start());
+    // Writes the clip once someone reads the pipe, calling first (if set)
+    // between; false when nobody read within limitMs.
+    const auto feed = [&](int limitMs, const std::function<void()>& first) {
+        int writer = -1;
+        if (!TestSupport::waitUntil(
+                [&] {
+                    return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
+                },
+                limitMs)) {
+            return false;
+        }
+        if (first) {
+            first();
+        }
+        const bool written = writeWithoutSignal(writer, bytes);
+        ::close(writer);
+        return written;
+    };
+    // Cancelled while the planning waits for the source's first bytes.
+    ASSERT_TRUE(feed(120000, [&] { EXPECT_TRUE(converter->CancelTask(id)); }))
+        << "the planning did not open the source within two minutes";
+    // Once the planning let the pipe go, whoever opens it gets the clip.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) {
+                ::close(writer);
+                return false;
+            }
+            return errno == ENXIO;
+        },
+        120000))
+        << "the planning keeps the source open";
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (info->state.load() != AVBased::CONVERT_TASK_CANCELLED &&
+           info->state.load() != AVBased::CONVERT_TASK_ERROR &&
+           info->state.load() != AVBased::CONVERT_TASK_FINISHED &&
+           std::chrono::steady_clock::now() < end) {
+        feed(50, nullptr);
+    }
+    ASSERT_TRUE(runToEnd(*converter, std::chrono::seconds(60)));
+    EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
+    EXPECT_TRUE(MediaProbe::listFolder(out).empty());
 }
 
 TEST(ConverterQueue, AddingRefusesMissingArguments) {

@@ -122,8 +122,7 @@ void ConvertTask::setRange(const TaskRange& range) {
 
 bool ConvertTask::start(int threads, std::vector<int> cores, std::function<void()> onEnd) {
     std::lock_guard<std::mutex> lock(mutex_);
-    // A cancel that came first ends the task (cancel() finishes it once it
-    // lets the lock go): it never starts.
+    // A cancel that came first ended the task: it never starts.
     if (started_ || cancelRequested_ || ended()) {
         return false;
     }
@@ -161,7 +160,7 @@ void ConvertTask::resume() {
 }
 
 void ConvertTask::cancel() {
-    std::unique_lock<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(mutex_);
     if (ended()) {
         return;
     }
@@ -169,9 +168,10 @@ void ConvertTask::cancel() {
     if (pipeline_) {
         pipeline_->cancel();
     }
+    // A task that has not started ends here, before the lock goes: the queue
+    // never finds it waiting and cancelled. It has no end callback yet.
     if (!started_) {
-        lock.unlock();
-        finish(AVBased::CONVERT_TASK_CANCELLED, "");
+        finishLocked(AVBased::CONVERT_TASK_CANCELLED, "", FailureKind::None);
     }
 }
 
@@ -391,29 +391,36 @@ void ConvertTask::finish(int state, const std::string& reason, FailureKind kind)
     std::function<void()> onEnd;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (state == AVBased::CONVERT_TASK_ERROR) {
-            failureReason_ = reason.empty() ? "The conversion failed" : reason;
-            logLine(kLogError, "Task " + std::to_string(id_) + " failed: " + failureReason_);
-            // Both before the state: a reader that sees the error sees why.
-            info_.failure = publicFailure(kind);
-            storeText(info_.failureReason, sizeof info_.failureReason, failureReason_);
-        } else if (state == AVBased::CONVERT_TASK_CANCELLED) {
-            logLine(kLogInfo, "Task " + std::to_string(id_) + " cancelled");
-        } else {
-            logLine(kLogInfo, "Task " + std::to_string(id_) + " finished");
-        }
-        if (state == AVBased::CONVERT_TASK_FINISHED) {
-            info_.progress = 100.0;
-            info_.timeLeft = 0.0;
-            // Before the state, as the reason of a failure is.
-            storeText(info_.outputPath, sizeof info_.outputPath, outputPath_);
-        }
-        info_.state = state;
-        onEnd = std::move(onEnd_);
+        onEnd = finishLocked(state, reason, kind);
     }
     if (onEnd) {
         onEnd();
     }
+}
+
+std::function<void()> ConvertTask::finishLocked(int state, const std::string& reason,
+                                                FailureKind kind) {
+    if (state == AVBased::CONVERT_TASK_ERROR) {
+        failureReason_ = reason.empty() ? "The conversion failed" : reason;
+        logLine(kLogError, "Task " + std::to_string(id_) + " failed: " + failureReason_);
+        // Both before the state: a reader that sees the error sees why.
+        info_.failure = publicFailure(kind);
+        storeText(info_.failureReason, sizeof info_.failureReason, failureReason_);
+    } else if (state == AVBased::CONVERT_TASK_CANCELLED) {
+        logLine(kLogInfo, "Task " + std::to_string(id_) + " cancelled");
+    } else {
+        logLine(kLogInfo, "Task " + std::to_string(id_) + " finished");
+    }
+    if (state == AVBased::CONVERT_TASK_FINISHED) {
+        info_.progress = 100.0;
+        info_.timeLeft = 0.0;
+        // Before the state, as the reason of a failure is.
+        storeText(info_.outputPath, sizeof info_.outputPath, outputPath_);
+    }
+    info_.state = state;
+    std::function<void()> onEnd;
+    onEnd.swap(onEnd_);
+    return onEnd;
 }
 
 }  // namespace kovrane

@@ -102,6 +102,9 @@ private:
     ConvertJob plan(int threads) const;
     bool cancelRequested() const;
     void finish(int state, const std::string& reason, FailureKind kind = FailureKind::None);
+    // finish() with the lock held; answers the end callback, which the
+    // caller runs once it let the lock go.
+    std::function<void()> finishLocked(int state, const std::string& reason, FailureKind kind);
     void mirror(const Pipeline& pipeline);
 
     const int id_;
