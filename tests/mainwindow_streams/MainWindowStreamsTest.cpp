@@ -394,27 +394,26 @@ void MainWindowStreamsTest::aVanishedSourceIsReportedOnce() {
     VERIFY_NOTHING_WRONG(importFiles(QStringList{copy}, 1));
     VERIFY_NOTHING_WRONG(importFiles(QStringList{m_files.twoAudioMkv}, 2));
     VERIFY_NOTHING_WRONG(importFiles(QStringList{copy}, 3));
+    auto* view = m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    const QList<TaskItem*> imported = {view->GetTask(0), view->GetTask(1), view->GetTask(2)};
     QVERIFY(selectRow(2));
     m_boxes->clear();
 
-    // One task of the file leaves the list, told once; the path was
-    // watched once, so the other task of it stays.
+    // The first task of the file leaves the list, told once; the path was
+    // watched once, so the other task of it stays, in its place after the
+    // task that was between them.
     QVERIFY(QFile::remove(copy));
     QTRY_COMPARE_WITH_TIMEOUT(m_window->taskItems().size(), 2, kVanishTimeoutMs);
     const QStringList told(QStringLiteral("The source file \"copy.mp4\" doesn't exist."));
     QTRY_COMPARE_WITH_TIMEOUT(m_boxes->texts(), told, kVanishTimeoutMs);
     QTest::qWait(kQuietMs);
     QCOMPARE(m_boxes->texts(), told);
-    auto* view = m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     QCOMPARE(view->GetTaskCount(), 2);
-    QStringList names;
-    for (int row = 0; row < view->GetTaskCount(); ++row) {
-        names << view->GetTask(row)->GetTaskName();
-    }
-    QStringList expected{QStringLiteral("copy.mp4"), QFileInfo(m_files.twoAudioMkv).fileName()};
-    names.sort();
-    expected.sort();
-    QCOMPARE(names, expected);
+    QCOMPARE(view->GetTask(0), imported.at(1));
+    QCOMPARE(view->GetTask(1), imported.at(2));
+    QCOMPARE(m_window->taskItems(), (QList<TaskItem*>{imported.at(1), imported.at(2)}));
+    QCOMPARE(view->GetTask(0)->GetTaskName(), QFileInfo(m_files.twoAudioMkv).fileName());
+    QCOMPARE(view->GetTask(1)->GetTaskName(), QStringLiteral("copy.mp4"));
     // The deletion forgets every task's record of that path.
     QCOMPARE(m_window->itemSourcePaths().size(), 1);
     QVERIFY(!m_window->itemSourcePaths().values().contains(copy));
