@@ -223,6 +223,12 @@ public:
     TaskItem* selectedItem() const { return m_pSelectedItem; }
     // Blu-ray file-mode roots to the title-mode roots of their discs.
     const QMap<TaskItem*, TaskItem*>& bdRootPairs() const { return m_bdRootPairs; }
+    // The row the Blu-ray file mode (fileMode) or title mode showed selected
+    // when the other mode took over, selected again when it comes back;
+    // null when none.
+    TaskItem* rememberedModeRow(bool fileMode) const {
+        return fileMode ? m_pFileModeItem : m_pTitleModeItem;
+    }
 
     // ---- Watched sources ----
     // Each registration operation returns false, doing nothing, for a null

@@ -19,12 +19,16 @@
 // - Edit > Clear while a Blu-ray title is being handed to the converter:
 //   nothing is made from the freed title;
 // - Edit > Clear after a batch and the Blu-ray modes were used: the window
-//   keeps no task of the old list, and what it looks up (a batch's
-//   destination names, the rows each mode showed) acts on the new list;
+//   keeps no task of the old list (no row, task, source path, Blu-ray root
+//   pair, row a mode remembers, selection or destination name), and what it
+//   looks up (a batch's destination names, the rows each mode showed) acts
+//   on the new list;
 // - the folder of a disc goes while one of its titles is selected and
 //   remembered by the Blu-ray modes: nothing of the disc is kept.
 // A build of this suite with AddressSanitizer (scripts/asan-tests.sh)
-// reports any read of a task that was freed.
+// reports any read of a task that was freed; a pointer kept and only
+// compared it cannot see (its quarantine keeps the address from a new
+// task), so what the window keeps is checked here.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -120,6 +124,11 @@ private:
     // The user's first steps of every case: a DVD and a Blu-ray folder, the
     // DVD's row clicked, Edit > Clear.
     void loadTwoDiscsAndClear();
+    // "" when the window holds nothing of the list it had before a Clear:
+    // no row, no task, no source path, no Blu-ray root pair, no row either
+    // Blu-ray mode remembers, no selection, no destination name; else what
+    // it keeps.
+    [[nodiscard]] QString oldListForgotten() const;
     // Presses Convert and pauses the batch as soon as the window shows it;
     // "" when it is paused, else what was seen.
     [[nodiscard]] QString convertAndPause();
@@ -178,9 +187,39 @@ void ClearedTasksTest::loadTwoDiscsAndClear() {
     QAction* clear = editEntry(QStringLiteral("Clear"));
     QVERIFY(clear != nullptr && clear->isEnabled());
     clear->trigger();
-    QCOMPARE(view()->GetTaskCount(), 0);
-    QVERIFY(m_window->taskItems().isEmpty());
+    VERIFY_NOTHING_WRONG(oldListForgotten());
     QCOMPARE(m_boxes->texts(), QString());
+}
+
+QString ClearedTasksTest::oldListForgotten() const {
+    QStringList kept;
+    if (view()->GetTaskCount() != 0) {
+        kept << QStringLiteral("%1 rows").arg(view()->GetTaskCount());
+    }
+    if (!m_window->taskItems().isEmpty()) {
+        kept << QStringLiteral("%1 tasks").arg(m_window->taskItems().size());
+    }
+    if (!m_window->itemSourcePaths().isEmpty()) {
+        kept << QStringLiteral("the paths of %1 tasks").arg(m_window->itemSourcePaths().size());
+    }
+    if (!m_window->bdRootPairs().isEmpty()) {
+        kept << QStringLiteral("%1 Blu-ray root pairs").arg(m_window->bdRootPairs().size());
+    }
+    for (const bool fileMode : {false, true}) {
+        if (m_window->rememberedModeRow(fileMode) != nullptr) {
+            kept << (fileMode ? QStringLiteral("the file mode's row")
+                              : QStringLiteral("the title mode's row"));
+        }
+    }
+    if (m_window->selectedItem() != nullptr) {
+        kept << QStringLiteral("the selected task");
+    }
+    if (!m_window->destinationMap().isEmpty()) {
+        kept << QStringLiteral("%1 destination names").arg(m_window->destinationMap().size());
+    }
+    return kept.isEmpty()
+               ? QString()
+               : QStringLiteral("the cleared window keeps ") + kept.join(QStringLiteral(", "));
 }
 
 QString ClearedTasksTest::convertAndPause() {
@@ -462,12 +501,11 @@ void ClearedTasksTest::clearForgetsTheTasksOfTheOldList() {
     modeButton()->click();
     QCOMPARE(view()->GetTask(1)->GetKind(), int(TaskItem::KIND_BD_TITLE_MODE_DISC));
 
+    QVERIFY(m_window->rememberedModeRow(false) != nullptr);
     QAction* clear = editEntry(QStringLiteral("Clear"));
     QVERIFY(clear != nullptr && clear->isEnabled());
     clear->trigger();
-    QCOMPARE(view()->GetTaskCount(), 0);
-    QVERIFY2(m_window->destinationMap().isEmpty(),
-             qPrintable(QStringList(m_window->destinationMap().keys()).join(QLatin1Char(' '))));
+    VERIFY_NOTHING_WRONG(oldListForgotten());
 
     // The same file again, not converted: the old batch's output renamed
     // is no name of the new task.
