@@ -35,6 +35,55 @@ QString generated(const QString& name, const QString& video, double seconds) {
     });
 }
 
+// A sound track of a generated clip: its tone and language.
+struct Sound {
+    int tone;
+    const char* language;
+};
+// A SubRip track of a generated clip: its one cue (times and text) and
+// language.
+struct Subtitle {
+    const char* cue;
+    const char* language;
+};
+
+// The generated 3 s Matroska clip name (160x120 at 10 fps, H.264), with an
+// AAC track of each sound and a SubRip track of each subtitle, in their
+// order; "" when ffmpeg failed.
+QString tracksClip(const QString& name, const QList<Sound>& sounds,
+                   const QList<Subtitle>& subtitles) {
+    return generatedOnce(name, [&](const QString& out) {
+        QStringList inputs = {"-f", "lavfi", "-i", "testsrc2=size=160x120:rate=10:duration=3"};
+        QStringList tags;
+        for (int i = 0; i < sounds.size(); ++i) {
+            inputs << "-f"
+                   << "lavfi"
+                   << "-i"
+                   << QStringLiteral("sine=frequency=%1:sample_rate=44100:duration=3")
+                          .arg(sounds.at(i).tone);
+            tags << QStringLiteral("-metadata:s:a:%1").arg(i)
+                 << QStringLiteral("language=") + QLatin1String(sounds.at(i).language);
+        }
+        for (int i = 0; i < subtitles.size(); ++i) {
+            const QString srt = out + QStringLiteral(".%1.srt").arg(i);
+            if (!ImportFixtures::writeText(srt, QByteArray("1\n") + subtitles.at(i).cue + "\n")) {
+                return false;
+            }
+            inputs << "-i" << srt;
+            tags << QStringLiteral("-metadata:s:s:%1").arg(i)
+                 << QStringLiteral("language=") + QLatin1String(subtitles.at(i).language);
+        }
+        QStringList maps;
+        for (int input = 0; input <= sounds.size() + subtitles.size(); ++input) {
+            maps << "-map" << QString::number(input);
+        }
+        return runFfmpeg(inputs + maps +
+                         QStringList{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt",
+                                     "yuv420p", "-c:a", "aac", "-c:s", "srt"} +
+                         tags + QStringList{out});
+    });
+}
+
 }  // namespace
 
 bool copyClip(double seconds, const QString& path) {
@@ -67,101 +116,16 @@ bool copySlowClip(const QString& path) {
 }
 
 bool copyTracksClip(const QString& path) {
-    const QString made = generatedOnce(QStringLiteral("tracks.mkv"), [](const QString& out) {
-        const QString subtitles = out + QStringLiteral(".srt");
-        if (!ImportFixtures::writeText(subtitles, "1\n00:00:00,500 --> 00:00:02,000\nBonjour\n")) {
-            return false;
-        }
-        return runFfmpeg({"-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc2=size=160x120:rate=10:duration=3",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=frequency=440:sample_rate=44100:duration=3",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=frequency=880:sample_rate=44100:duration=3",
-                          "-i",
-                          subtitles,
-                          "-map",
-                          "0",
-                          "-map",
-                          "1",
-                          "-map",
-                          "2",
-                          "-map",
-                          "3",
-                          "-c:v",
-                          "libx264",
-                          "-preset",
-                          "ultrafast",
-                          "-pix_fmt",
-                          "yuv420p",
-                          "-c:a",
-                          "aac",
-                          "-c:s",
-                          "srt",
-                          "-metadata:s:a:0",
-                          "language=eng",
-                          "-metadata:s:a:1",
-                          "language=ger",
-                          "-metadata:s:s:0",
-                          "language=fre",
-                          out});
-    });
-    return copyTo(made, path);
+    return copyTo(tracksClip(QStringLiteral("tracks.mkv"), {{440, "eng"}, {880, "ger"}},
+                             {{"00:00:00,500 --> 00:00:02,000\nBonjour", "fre"}}),
+                  path);
 }
 
 bool copySubtitlesClip(const QString& path) {
-    const QString made = generatedOnce(QStringLiteral("subtitles.mkv"), [](const QString& out) {
-        const QString french = out + QStringLiteral(".fre.srt");
-        const QString spanish = out + QStringLiteral(".spa.srt");
-        if (!ImportFixtures::writeText(french, "1\n00:00:00,500 --> 00:00:02,000\nBonjour\n") ||
-            !ImportFixtures::writeText(spanish, "1\n00:00:01,000 --> 00:00:02,500\nHola\n")) {
-            return false;
-        }
-        return runFfmpeg({"-f",
-                          "lavfi",
-                          "-i",
-                          "testsrc2=size=160x120:rate=10:duration=3",
-                          "-f",
-                          "lavfi",
-                          "-i",
-                          "sine=frequency=440:sample_rate=44100:duration=3",
-                          "-i",
-                          french,
-                          "-i",
-                          spanish,
-                          "-map",
-                          "0",
-                          "-map",
-                          "1",
-                          "-map",
-                          "2",
-                          "-map",
-                          "3",
-                          "-c:v",
-                          "libx264",
-                          "-preset",
-                          "ultrafast",
-                          "-pix_fmt",
-                          "yuv420p",
-                          "-c:a",
-                          "aac",
-                          "-c:s",
-                          "srt",
-                          "-metadata:s:a:0",
-                          "language=eng",
-                          "-metadata:s:s:0",
-                          "language=fre",
-                          "-metadata:s:s:1",
-                          "language=spa",
-                          out});
-    });
-    return copyTo(made, path);
+    return copyTo(tracksClip(QStringLiteral("subtitles.mkv"), {{440, "eng"}},
+                             {{"00:00:00,500 --> 00:00:02,000\nBonjour", "fre"},
+                              {"00:00:01,000 --> 00:00:02,500\nHola", "spa"}}),
+                  path);
 }
 
 bool copyNoisyClip(double seconds, const QString& path) {

@@ -1,12 +1,16 @@
 #include "EditorFixtures.h"
 
 #include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
 #include <cmath>
 
 #include "ImportFixtures.h"
 #include "MyVideoEditorDialogClass.h"
 #include "PreviewGeometry.h"
+#include "TaskItemTreeView.h"
 #include "VideoEditorDialog.h"
+#include "mymainwindow.h"
 
 namespace EditorFixtures {
 
@@ -74,6 +78,23 @@ void typeTrim(VideoEditorDialog* editor, const QString& start, const QString& en
     emit ui->trimEndLineEdit->returnPressed();
     ui->trimStartLineEdit->setText(start);
     emit ui->trimStartLineEdit->returnPressed();
+}
+
+QString editRow(MyMainWindow& window, int row) {
+    auto* view = window.findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+    auto* editor = window.findChild<VideoEditorDialog*>();
+    view->SelectRow(row);
+    window.shouldSelectItem();
+    auto* edit = window.findChild<QToolButton*>(QStringLiteral("editButton"));
+    if (edit == nullptr || !QTest::qWaitFor([&] { return edit->isEnabled(); }, 5000)) {
+        return QStringLiteral("no Edit button to press for row %1").arg(row);
+    }
+    QTest::mouseClick(edit, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return editor->isVisible(); }, 5000) ||
+        !QTest::qWaitForWindowExposed(editor)) {
+        return QStringLiteral("the editor did not show for row %1").arg(row);
+    }
+    return QString();
 }
 
 }  // namespace EditorFixtures

@@ -8,6 +8,7 @@
 #include <QSize>
 #include <QString>
 
+class MyMainWindow;
 class VideoEditorDialog;
 
 namespace EditorFixtures {
@@ -30,6 +31,10 @@ double psnr(const QImage& a, const QImage& b);
 // Stretch place it, scaled to the probe size. One pixel in from each side:
 // the edges are blended with the black around them.
 QImage probe(const QImage& image, double aspect, bool stretch, double width, double height);
+
+// Selects row of window's task list and presses the Edit button as a user
+// does; "" when the editor showed, else what went wrong.
+QString editRow(MyMainWindow& window, int row);
 
 // Types the trim points ("hh:mm:ss:zzz") into the Trim page's fields of
 // editor, each confirmed with Return.

@@ -22,9 +22,9 @@
 #include <QStyleOptionGroupBox>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QToolButton>
 #include <QtTest>
 #include <cstdlib>
 #include <functional>
@@ -201,18 +201,7 @@ QString EditorTaskTest::importCopies(const QString& clip, const QStringList& nam
 }
 
 QString EditorTaskTest::editRow(int row) {
-    view()->SelectRow(row);
-    m_window->shouldSelectItem();
-    auto* edit = m_window->findChild<QToolButton*>(QStringLiteral("editButton"));
-    if (edit == nullptr || !QTest::qWaitFor([&] { return edit->isEnabled(); }, 5000)) {
-        return QStringLiteral("no Edit button to press for row %1").arg(row);
-    }
-    QTest::mouseClick(edit, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return editor()->isVisible(); }, 5000) ||
-        !QTest::qWaitForWindowExposed(editor())) {
-        return QStringLiteral("the editor did not show for row %1").arg(row);
-    }
-    return QString();
+    return EditorFixtures::editRow(*m_window, row);
 }
 
 QString EditorTaskTest::stoppedPreviews(int row, QImage* original, QImage* output) {

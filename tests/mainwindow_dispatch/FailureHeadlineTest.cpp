@@ -41,6 +41,21 @@ const char kMissingSource[] = "The source file is missing or cannot be read.";
 const char kCutSource[] = "The source file ends before its stated length";
 const char kDamagedSource[] = "The source file is damaged: part of it cannot be decoded.";
 
+// Overwrites path from byte from to its end with random bytes of seed;
+// false when the file cannot be written.
+bool overwriteWithNoise(const QString& path, qint64 from, quint32 seed) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite) || !file.seek(from)) {
+        return false;
+    }
+    QByteArray noise(int(file.size() - from), '\0');
+    QRandomGenerator random(seed);
+    for (char& byte : noise) {
+        byte = char(random.bounded(256));
+    }
+    return file.write(noise) == noise.size();
+}
+
 // A row's state column and tool tip once its task has ended.
 struct RowEnd {
     QString state;
@@ -228,16 +243,7 @@ void FailureHeadlineTest::damagedSourceSaysWhereItIsDamaged() {
         {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=4", "-f", "lavfi", "-i",
          "sine=frequency=440:sample_rate=44100:duration=4", "-c:v", "libx264", "-g", "25",
          "-c:a", "aac", "-movflags", "+faststart", clip}));
-    QFile file(clip);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    const qint64 from = file.size() / 2;
-    QByteArray noise(int(file.size() - from), '\0');
-    QRandomGenerator random(20261213);
-    for (char& byte : noise) {
-        byte = char(random.bounded(256));
-    }
-    QVERIFY(file.seek(from) && file.write(noise) == noise.size());
-    file.close();
+    QVERIFY(overwriteWithNoise(clip, QFileInfo(clip).size() / 2, 20261213));
     m_window->importTaskList({clip});
     QCOMPARE(view()->GetTaskCount(), 1);
     setOutputFolder(path("damaged out"));
@@ -259,15 +265,8 @@ void FailureHeadlineTest::damagedSourceSaysWhereItIsDamaged() {
 void FailureHeadlineTest::damagedDvdTitleNamesItsFile() {
     const QString disc = path("damaged dvd");
     QVERIFY2(DiscFixtures::copyDvdFolder(disc.toStdString()), "the test DVD could not be made");
-    QFile vob(disc + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB"));
-    QVERIFY(vob.open(QIODevice::ReadWrite));
-    QByteArray noise(int(vob.size()), '\0');
-    QRandomGenerator random(20261214);
-    for (char& byte : noise) {
-        byte = char(random.bounded(256));
-    }
-    QVERIFY(vob.write(noise) == noise.size());
-    vob.close();
+    const QString vob = disc + QStringLiteral("/VIDEO_TS/VTS_01_1.VOB");
+    QVERIFY(overwriteWithNoise(vob, 0, 20261214));
     ImportFixtures::answerFileDialog(disc, [this] { m_window->LoadDiscFolder(); });
     QCOMPARE(view()->GetTaskCount(), 1);
     TaskItem* title = view()->GetTask(0)->Child(0);
@@ -283,8 +282,7 @@ void FailureHeadlineTest::damagedDvdTitleNamesItsFile() {
     VERIFY_NOTHING_WRONG(endedRows(1, &rows));
     QCOMPARE(rows[0].state, QStringLiteral("Error: source damaged"));
     QVERIFY2(rows[0].why.startsWith(QLatin1String(kDamagedSource)), qPrintable(rows[0].why));
-    QVERIFY2(rows[0].why.contains(vob.fileName() + QStringLiteral("\" is damaged")),
-             qPrintable(rows[0].why));
+    QVERIFY2(rows[0].why.contains(vob + QStringLiteral("\" is damaged")), qPrintable(rows[0].why));
     QVERIFY2(rows[0].why.contains(QLatin1String("no MPEG program stream")),
              qPrintable(rows[0].why));
     QVERIFY2(!rows[0].why.contains(QLatin1String(kMissingSource)), qPrintable(rows[0].why));

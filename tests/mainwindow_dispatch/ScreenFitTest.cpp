@@ -15,7 +15,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
-#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -153,16 +152,9 @@ QString ScreenFitTest::announceArea(int panel) {
 }
 
 QString ScreenFitTest::editRow(int row) {
-    view()->SelectRow(row);
-    m_window->shouldSelectItem();
-    auto* edit = m_window->findChild<QToolButton*>(QStringLiteral("editButton"));
-    if (!QTest::qWaitFor([&] { return edit->isEnabled(); }, 5000)) {
-        return QStringLiteral("no Edit button to press for row %1").arg(row);
-    }
-    QTest::mouseClick(edit, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return editor()->isVisible(); }, 5000) ||
-        !QTest::qWaitForWindowExposed(editor())) {
-        return QStringLiteral("the editor did not show for row %1").arg(row);
+    const QString opened = EditorFixtures::editRow(*m_window, row);
+    if (!opened.isEmpty()) {
+        return opened;
     }
     AVBased::IPlayer* player = editor()->GetPlayer();
     if (!QTest::qWaitFor([&] { return player->GetState() == AVBased::PLAYER_PLAYING; }, 10000)) {
