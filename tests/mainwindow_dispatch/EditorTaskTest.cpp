@@ -480,6 +480,8 @@ void EditorTaskTest::anAudioTaskShowsNoPictureOfAnotherTask() {
         }
         QImage original, output;
         VERIFY_NOTHING_WRONG(stoppedPreviews(removed ? 0 : 1, &original, &output));
+        ImportFixtures::keepScreen(removed ? QStringLiteral("editor_mp3_after_a_video_task_left")
+                                           : QStringLiteral("editor_mp3_after_a_video_task"));
         QVERIFY2(plainColour(original) == plainColour(emptyOriginal),
                  qPrintable(QStringLiteral("the original preview %1: %2, not %3")
                                 .arg(QLatin1String(when), plainColour(original),
