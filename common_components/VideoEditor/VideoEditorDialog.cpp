@@ -102,6 +102,11 @@ VideoEditorDialog::VideoEditorDialog(QWidget* parent)
     connect(m_pEditorTimer, &QTimer::timeout, this, &VideoEditorDialog::UpdateEditor);
     m_pPlayTimeTimer = new QTimer(this);
     connect(m_pPlayTimeTimer, &QTimer::timeout, this, &VideoEditorDialog::UpdatePlayTime);
+    m_pAutoPlayTimer = new QTimer(this);
+    m_pAutoPlayTimer->setSingleShot(true);
+    m_pAutoPlayTimer->setTimerType(Qt::PreciseTimer);
+    m_pAutoPlayTimer->setInterval(kPlayDelayMs);
+    connect(m_pAutoPlayTimer, &QTimer::timeout, this, &VideoEditorDialog::on_playButton_clicked);
 
     m_pCropPan = CreateRawVideoFrameCropPan();
     m_pImageConverter = CreateImageConverter(AVBased::PIXEL_FORMAT_RGB32);
@@ -286,12 +291,15 @@ void VideoEditorDialog::InitEditor() {
                                                   m_nSourceHeight);
     if (isVisible()) {
         SetCropRect(m_cropAtOpen[0], m_cropAtOpen[1], m_cropAtOpen[2], m_cropAtOpen[3]);
-        QTimer::singleShot(kPlayDelayMs, this, &VideoEditorDialog::on_playButton_clicked);
+        m_pAutoPlayTimer->start();
     }
     refreshSnapshot();
 }
 
 void VideoEditorDialog::ClosePlayer() {
+    // An editor closed within a second of opening must not play the task
+    // opened next early, then again after the user stopped it.
+    m_pAutoPlayTimer->stop();
     on_stopButton_clicked();
     if (AVBased::IPlayer* player = GetPlayer()) {
         player->Close();

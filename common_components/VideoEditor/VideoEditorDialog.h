@@ -185,8 +185,9 @@ public:
 
     // Per-opening reset; plays one second later when shown.
     void InitEditor();
-    // Stops and closes the player and lets both previews' pictures go; the
-    // editor is ready for the next task.
+    // Stops and closes the player, drops a play still due from the opening
+    // and lets both previews' pictures go; the editor is ready for the next
+    // task.
     void ClosePlayer();
     // Both previews empty, as before their first picture: nothing of a task
     // edited before shows. Only while the player is closed.
@@ -407,6 +408,9 @@ private:
     // Playback and trim.
     QTimer* m_pPlayTimeTimer = nullptr;
     QTimer* m_pEditorTimer = nullptr;
+    // The play an opening starts a second later; one at a time, so that an
+    // earlier opening's never reaches the next task.
+    QTimer* m_pAutoPlayTimer = nullptr;
     int m_nTrimStartFeature = 0;
     int m_nTrimEndFeature = 0;
     bool m_bTrimLabelsDue = true;

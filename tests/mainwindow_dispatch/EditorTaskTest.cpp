@@ -80,6 +80,9 @@ int whitePixels(const QImage& image) {
     return count;
 }
 
+// The editor plays by itself this long after it opens.
+constexpr int kAutoPlayMs = 1000;
+
 // The one colour of every pixel of image (as "#rrggbb"), kNotPlain when it
 // shows more than one: a picture, or a part of one.
 const QString kNotPlain = QStringLiteral("more than one colour");
@@ -132,9 +135,10 @@ private:
     // Selects row and presses the Edit button; "" when the editor showed,
     // else what went wrong.
     [[nodiscard]] QString editRow(int row);
-    // The editor open on row plays, is stopped with its Stop button and both
-    // previews are grabbed (original, output); "" when all went so, else what
-    // went wrong.
+    // The editor open on row plays, is stopped with its Stop button and,
+    // once the play its opening sets off is past and it is still stopped,
+    // both previews are grabbed (original, output); "" when all went so,
+    // else what went wrong.
     [[nodiscard]] QString stoppedPreviews(int row, QImage* original, QImage* output);
     // Clicks the editor's tab of page; false when another page shows.
     [[nodiscard]] bool showPage(int page);
@@ -209,6 +213,12 @@ QString EditorTaskTest::stoppedPreviews(int row, QImage* original, QImage* outpu
     if (!opened.isEmpty()) {
         return opened;
     }
+    // Started after the opening set off its own play, and longer: when this
+    // one times out, that play is past.
+    QTimer playPast;
+    playPast.setSingleShot(true);
+    playPast.setTimerType(Qt::PreciseTimer);
+    playPast.start(2 * kAutoPlayMs);
     AVBased::IPlayer* player = editor()->GetPlayer();
     if (!QTest::qWaitFor([&] { return player->GetState() == AVBased::PLAYER_PLAYING; }, 10000)) {
         return QStringLiteral("row %1 did not play").arg(row);
@@ -217,7 +227,17 @@ QString EditorTaskTest::stoppedPreviews(int row, QImage* original, QImage* outpu
     if (!QTest::qWaitFor([&] { return player->GetState() == AVBased::PLAYER_STOPPED; }, 10000)) {
         return QStringLiteral("row %1 did not stop").arg(row);
     }
+    // Stopped it stays: no play of this opening or of an earlier one comes
+    // after the Stop.
+    if (!QTest::qWaitFor([&] { return !playPast.isActive(); }, 20000)) {
+        return QStringLiteral("the test's timer did not run");
+    }
     QCoreApplication::processEvents();
+    if (player->GetState() != AVBased::PLAYER_STOPPED) {
+        return QStringLiteral("row %1 played again after its Stop (state %2)")
+            .arg(row)
+            .arg(player->GetState());
+    }
     *original = editor()->GetPlayerView()->grab().toImage();
     *output = editor()->GetOutputFrame()->grab().toImage();
     return QString();
