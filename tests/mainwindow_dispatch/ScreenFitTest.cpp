@@ -192,7 +192,7 @@ void ScreenFitTest::theEditorGrowingLowOnTheScreenStaysInReach() {
     // Reopened there on the clip, it grows by its previews of the clip's
     // shape.
     VERIFY_NOTHING_WRONG(editRow(1));
-    QTest::qWaitFor([&] { return outside(editor(), area).isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return outside(editor(), area).isEmpty(); }, 5000);
     VERIFY_NOTHING_WRONG(outside(editor(), area));
     QCOMPARE(editor()->GetPlayerView()->height(), editor()->GetOutputFrame()->height());
     QVERIFY2(editor()->GetPlayerView()->height() >= 90,
@@ -248,7 +248,7 @@ void ScreenFitTest::everyWindowShownPartlyOffTheAreaComesBack() {
     shown->move(area.right() - 120, area.bottom() - 80);
     shown->show();
     QVERIFY(QTest::qWaitForWindowExposed(shown));
-    QTest::qWaitFor([&] { return outside(shown, area).isEmpty(); }, 5000);
+    (void)QTest::qWaitFor([&] { return outside(shown, area).isEmpty(); }, 5000);
     VERIFY_NOTHING_WRONG(outside(shown, area));
     if (shown != m_window.get()) {
         shown->hide();
