@@ -48,7 +48,11 @@ struct SubtitleFacts {
 // One cell of a title: a stretch of its title set's VOB sectors.
 struct CellFacts {
     uint32_t firstSector = 0;
-    uint32_t lastSector = 0;  // inclusive
+    uint32_t lastSector = 0;      // inclusive
+    uint32_t lastUnitSector = 0;  // where its last VOBU begins
+    // The VOB it is a part of (its id in the title set): cells of one VOB
+    // share its program stream's clock, and each VOB has its own.
+    int vob = 0;
     double length = 0;
     // In an angle block: the cell's angle (1 for the block's first cell, 2
     // for the second, ...); 0 outside angle blocks.

@@ -174,6 +174,8 @@ bool readChapters(const ifo_handle_t& ifo, int titleInSet, TitleFacts& title,
             CellFacts facts;
             facts.firstSector = cell.first_sector;
             facts.lastSector = cell.last_sector;
+            facts.lastUnitSector = cell.last_vobu_start_sector;
+            facts.vob = pgc->cell_position != nullptr ? pgc->cell_position[n - 1].vob_id_nr : 0;
             facts.length = seconds(cell.playback_time);
             facts.interleaved = cell.interleaved != 0;
             if (cell.block_type == BLOCK_TYPE_ANGLE_BLOCK) {

@@ -5,6 +5,7 @@
 
 #include <dvdread/nav_read.h>
 
+#include "PackTimes.h"
 #include "ScrambleCheck.h"
 
 namespace enginedvd {
@@ -17,6 +18,10 @@ constexpr uint16_t kInInterleavedUnit = 0x4000;
 constexpr uint16_t kLastOfInterleavedUnit = 0x1000;
 // Where the presentation control information begins in a navigation pack.
 constexpr std::size_t kPciStartByte = 0x2d;
+// A cell whose first unit begins to be shown within this many ticks of the
+// end of the cell before it carries on that cell's clock.
+constexpr int64_t kClockSlack = 90;
+constexpr double kTicksPerSecond = 90000;
 
 // Whether a sector is a navigation pack: a pack whose first packet, after
 // the system header, is the private stream 2 packet of its control
@@ -29,45 +34,87 @@ bool isNavigationPack(const std::vector<uint8_t>& sector) {
 
 TitleStream::TitleStream(DvdFilePtr vobs, const std::vector<CellFacts>& cells)
     : vobs_(std::move(vobs)), block_(kSectorsPerBlock * kSectorSize) {
-    for (const CellFacts& cell : cells) {
+    int64_t shift = 0;
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const CellFacts& cell = cells[i];
+        if (i > 0) {
+            shift = shiftAfter(cells[i - 1], shift, cell);
+        }
+        cellShifts_.push_back(CellShift{cell.firstSector, shift});
         if (cell.interleaved) {
-            addInterleavedCell(cell);
+            addInterleavedCell(cell, shift);
         } else {
-            addExtent(cell.firstSector, cell.lastSector - cell.firstSector + 1);
+            addExtent(cell.firstSector, cell.lastSector - cell.firstSector + 1, shift);
         }
     }
 }
 
-void TitleStream::addExtent(uint32_t firstSector, uint32_t sectors) {
+int64_t TitleStream::shiftAfter(const CellFacts& previous, int64_t previousShift,
+                                const CellFacts& cell) const {
+    // The next sectors of the same VOB are the same stream, on its clock.
+    if (!cell.interleaved && !previous.interleaved && cell.vob == previous.vob &&
+        cell.firstSector == previous.lastSector + 1) {
+        return previousShift;
+    }
+    uint32_t start = 0, end = 0, unused = 0;
+    if (!unitTimes(cell.firstSector, &start, &unused)) {
+        return previousShift;  // nothing tells where the cell is shown
+    }
+    if (!unitTimes(previous.lastUnitSector, &unused, &end)) {
+        // The previous cell's end by its length, from its start.
+        uint32_t previousStart = 0;
+        if (!unitTimes(previous.firstSector, &previousStart, &unused)) {
+            return previousShift;
+        }
+        end = previousStart + static_cast<uint32_t>(previous.length * kTicksPerSecond + 0.5);
+    }
+    const int64_t jump = int64_t(start) - int64_t(end);
+    return jump >= -kClockSlack && jump <= kClockSlack ? previousShift : previousShift - jump;
+}
+
+bool TitleStream::unitTimes(uint32_t sector, uint32_t* start, uint32_t* end) const {
+    std::vector<uint8_t> nav(kSectorSize);
+    if (DVDReadBlocks(vobs_.get(), static_cast<int>(sector), 1, nav.data()) != 1 ||
+        !isNavigationPack(nav)) {
+        return false;
+    }
+    pci_t pci;
+    navRead_PCI(&pci, nav.data() + kPciStartByte);
+    *start = pci.pci_gi.vobu_s_ptm;
+    *end = pci.pci_gi.vobu_e_ptm;
+    return true;
+}
+
+void TitleStream::addExtent(uint32_t firstSector, uint32_t sectors, int64_t shift) {
     if (!extents_.empty()) {
         Extent& last = extents_.back();
-        if (last.firstSector + last.sectors == firstSector) {
+        if (last.firstSector + last.sectors == firstSector && last.shift == shift) {
             last.sectors += sectors;
             totalSectors_ += sectors;
             return;
         }
     }
-    extents_.push_back(Extent{firstSector, sectors, totalSectors_});
+    extents_.push_back(Extent{firstSector, sectors, totalSectors_, shift});
     totalSectors_ += sectors;
 }
 
 // An interleaved cell shares its sectors with other angles or branches, unit
 // by unit: its own units are found by following each VOBU's navigation pack,
 // which says where the VOBU ends and where the cell's next unit begins.
-void TitleStream::addInterleavedCell(const CellFacts& cell) {
+void TitleStream::addInterleavedCell(const CellFacts& cell, int64_t shift) {
     std::vector<uint8_t> nav(kSectorSize);
     uint32_t vobu = cell.firstSector;
     while (vobu <= cell.lastSector) {
         if (DVDReadBlocks(vobs_.get(), static_cast<int>(vobu), 1, nav.data()) != 1 ||
             !isNavigationPack(nav)) {
             // No navigation pack where one must be: keep the rest whole.
-            addExtent(vobu, cell.lastSector - vobu + 1);
+            addExtent(vobu, cell.lastSector - vobu + 1, shift);
             return;
         }
         dsi_t dsi;
         navRead_DSI(&dsi, nav.data() + DSI_START_BYTE);
         const uint32_t end = std::min(cell.lastSector, vobu + dsi.dsi_gi.vobu_ea);
-        addExtent(vobu, end - vobu + 1);
+        addExtent(vobu, end - vobu + 1, shift);
         if (dsi.vobu_sri.next_vobu == SRI_END_OF_CELL) {
             return;
         }
@@ -84,14 +131,18 @@ void TitleStream::addInterleavedCell(const CellFacts& cell) {
 }
 
 bool TitleStream::cellStartTime(const CellFacts& cell, uint32_t* ticks) const {
-    std::vector<uint8_t> nav(kSectorSize);
-    if (DVDReadBlocks(vobs_.get(), static_cast<int>(cell.firstSector), 1, nav.data()) != 1 ||
-        !isNavigationPack(nav)) {
+    uint32_t start = 0, end = 0;
+    if (!unitTimes(cell.firstSector, &start, &end)) {
         return false;
     }
-    pci_t pci;
-    navRead_PCI(&pci, nav.data() + kPciStartByte);
-    *ticks = pci.pci_gi.vobu_s_ptm;
+    int64_t shift = 0;
+    for (const CellShift& placed : cellShifts_) {
+        if (placed.firstSector == cell.firstSector) {
+            shift = placed.shift;
+            break;
+        }
+    }
+    *ticks = static_cast<uint32_t>(start + shift);
     return true;
 }
 
@@ -164,6 +215,9 @@ bool TitleStream::fill() {
             blockStart_ = -1;
             return false;
         }
+    }
+    for (uint32_t i = 0; i < count && extent->shift != 0; ++i) {
+        shiftPackTimes(block_.data() + size_t(i) * kSectorSize, extent->shift);
     }
     blockStart_ = sector;
     blockSectors_ = count;

@@ -6,6 +6,14 @@
 // read that does not begin with a pack header is counted as garbled, and
 // the first such is kept, so that damaged data can be told from unreadable.
 //
+// The stream is one time line: a cell whose clock does not carry on from
+// the cell before it (a VOB of its own, whose timestamps restart or jump)
+// has the times of its packs moved (PackTimes.h) so that its pictures
+// follow the previous cell's, from where that cell's last navigation pack
+// says it ends (by its length in the information files when no pack says).
+// The first cell keeps its clock, and so does a cell that carries on the
+// same VOB's data.
+//
 // One thread at a time (the demuxer's); the counters may be read from any.
 #pragma once
 
@@ -23,7 +31,8 @@ class TitleStream {
 public:
     // Reads cells (of one angle, in playing order) from vobs, the title
     // set's title VOB files. The units of interleaved cells are found from
-    // their navigation packs here, one sector read per VOBU.
+    // their navigation packs here, one sector read per VOBU, and where each
+    // cell begins and ends to be shown from its first and last one.
     TitleStream(DvdFilePtr vobs, const std::vector<CellFacts>& cells);
 
     // Total bytes.
@@ -38,8 +47,9 @@ public:
     bool seek(int64_t position);
 
     // When the cell's first unit begins to be shown: the start time its
-    // navigation pack gives, in ticks of the program stream's 90 kHz clock.
-    // False when the cell's first sector holds no navigation pack.
+    // navigation pack gives, in ticks of the 90 kHz clock of the stream as
+    // read (with the cell's times moved). False when the cell's first sector
+    // holds no navigation pack.
     bool cellStartTime(const CellFacts& cell, uint32_t* ticks) const;
 
     int badSectors() const { return badSectors_; }
@@ -60,10 +70,21 @@ private:
         uint32_t firstSector;
         uint32_t sectors;
         int64_t startSector;  // in the stream
+        int64_t shift;        // ticks added to the times of its packs
+    };
+    struct CellShift {
+        uint32_t firstSector;
+        int64_t shift;
     };
 
-    void addExtent(uint32_t firstSector, uint32_t sectors);
-    void addInterleavedCell(const CellFacts& cell);
+    void addExtent(uint32_t firstSector, uint32_t sectors, int64_t shift);
+    void addInterleavedCell(const CellFacts& cell, int64_t shift);
+    // The shift of cell, played after previous whose shift is given.
+    int64_t shiftAfter(const CellFacts& previous, int64_t previousShift,
+                       const CellFacts& cell) const;
+    // The VOBU times of the navigation pack in the sector (of the title VOB
+    // files); false when the sector holds none.
+    bool unitTimes(uint32_t sector, uint32_t* start, uint32_t* end) const;
     // Loads the block holding the sector at the position; false at the
     // end or after an error.
     bool fill();
@@ -75,6 +96,7 @@ private:
 
     DvdFilePtr vobs_;
     std::vector<Extent> extents_;
+    std::vector<CellShift> cellShifts_;
     int64_t totalSectors_ = 0;
     int64_t position_ = 0;
     // The loaded block: sectors [blockStart_, blockStart_ + blockSectors_)

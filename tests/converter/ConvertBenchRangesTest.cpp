@@ -1,6 +1,7 @@
 // Ranges copied through convert_bench as the program copies them: chapters
 // of a Blu-ray title (one clip, or several) and of a DVD title, a long NTSC
-// DVD title whole and its last chapter, a trimmed file and a split part of
+// DVD title whole and its last chapter, chapters of a DVD title of several
+// VOB files and that title whole, a trimmed file and a split part of
 // it, each into Matroska or MP4 (CopiedRanges.h).
 // Every output begins with the key picture at or before its range's start
 // and ends with the range's last picture; the task finishes.
@@ -50,8 +51,10 @@ TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWi
     const std::string bluray = BlurayFixtures::countedDisc();
     const std::string dvd = DiscFixtures::countedDvdFolder();
     const std::string longDvd = DiscFixtures::longNtscDvdFolder();
+    const std::string multiVobDvd = DiscFixtures::multiVobDvdFolder();
     const std::string file = CopiedRanges::countedFile();
-    ASSERT_FALSE(bluray.empty() || dvd.empty() || longDvd.empty() || file.empty());
+    ASSERT_FALSE(bluray.empty() || dvd.empty() || longDvd.empty() || multiVobDvd.empty() ||
+                 file.empty());
     int n = 0;
     for (const CopiedRanges::Case& c : CopiedRanges::cases()) {
         SCOPED_TRACE(c.name);
@@ -71,7 +74,10 @@ TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWi
                 args.insert(args.end(), {"--chapters", std::to_string(c.firstChapter) + "-" +
                                                            std::to_string(c.lastChapter)});
             }
-            args.push_back(!isDvd ? bluray : c.source == Source::Dvd ? dvd : longDvd);
+            args.push_back(!isDvd                            ? bluray
+                           : c.source == Source::Dvd         ? dvd
+                           : c.source == Source::MultiVobDvd ? multiVobDvd
+                                                             : longDvd);
         }
         const BenchRun run = runBench(args, dir);
         ASSERT_EQ(valueOf(run.output, "state"), "5 (finished)") << run.output;

@@ -216,6 +216,60 @@ TEST(ConverterDvd, TheLastChapterOfALongNtscTitleEndsWithItsLastPicture) {
     EXPECT_NEAR(MediaProbe::probe(output).duration, (last - first + 1) * 1.001 / 30, 0.1);
 }
 
+// Chapters and the whole of a title authored from three VOB files, each of
+// whose timestamps restart, re-encoded as the program hands them over from
+// the chapters' starts by the disc's information: each output shows the
+// range's pictures, every one once and in order, and lasts as long as they
+// do.
+TEST(ConverterDvd, ATitleOfSeveralVobFilesIsReEncodedAsOneTimeLine) {
+    const std::string disc = DiscFixtures::multiVobDvdFolder();
+    ASSERT_FALSE(disc.empty());
+    TestSupport::TempDir dir;
+    const int* chapters = DiscFixtures::kMultiVobChapterPictures;
+    const int pictures = DiscFixtures::kMultiVobPictures;
+    struct Case {
+        const char* name;
+        int first;  // the range's pictures, first to last
+        int last;
+        bool whole;  // no end given; else the range ends where its last picture does
+    };
+    const Case cases[] = {
+        {"chapter 1", chapters[0], chapters[1] - 1, false},
+        {"chapter 3 (inside the second file)", chapters[2], chapters[3] - 1, false},
+        {"chapter 4 (the third file, to the title's end)", chapters[3], pictures - 1, false},
+        {"the whole title", 0, pictures - 1, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Whole milliseconds at 1001/30 ms a picture, as the program cuts
+        // the chapters' starts.
+        const int startMs = c.first * 1001 / 30;
+        const int endMs = c.whole ? -1 : (c.last + 1) * 1001 / 30;
+        const std::string output = dir.file("range" + std::to_string(++n) + ".mp4");
+        const int state = convertItem(locator(disc, 0x80, -1), startMs, endMs, output);
+        EXPECT_EQ(state, AVBased::CONVERT_TASK_FINISHED);
+        if (state != AVBased::CONVERT_TASK_FINISHED) {
+            continue;
+        }
+        const std::vector<int> shown = CountedPictures::shownNumbers(output);
+        if (shown.empty()) {
+            ADD_FAILURE() << "no picture can be read from " << output;
+            continue;
+        }
+        EXPECT_EQ(shown.front(), c.first);
+        EXPECT_EQ(shown.back(), c.last);
+        EXPECT_EQ(shown.size(), std::size_t(c.last - c.first + 1));
+        for (std::size_t i = 1; i < shown.size(); ++i) {
+            if (shown[i] != shown[i - 1] + 1) {
+                ADD_FAILURE() << "picture " << shown[i] << " after " << shown[i - 1];
+                break;
+            }
+        }
+        EXPECT_NEAR(MediaProbe::probe(output).duration, shown.size() * 1.001 / 30, 0.1);
+    }
+}
+
 // A copy of a file cut after keep bytes (whole sectors).
 bool cutCopy(const std::string& from, const std::string& to, long keep) {
     std::error_code error;

@@ -1,5 +1,6 @@
 // A title read as a program stream: its streams under their DVD ids, the
-// length of the chapters chosen, the subpicture palette; a VOB file that is
+// length of the chapters chosen, the subpicture palette, one clock over
+// the VOB files it is authored from; a VOB file that is
 // damaged or cannot be read named with what is wrong with it; scrambled
 // discs recognised and never read; whole-disc copies byte for byte.
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "DvdCopy.h"
 #include "DiscFixtures.h"
@@ -97,27 +100,45 @@ TEST(TitleInputTest, ReadsOnlyTheChosenChapters) {
     }
 }
 
-// A long NTSC title's information files count its pictures, 30 to a second
-// of their time codes, while the pictures are shown at 30000/1001 a second:
-// read as pictures, the title's length and its chapters' starts are where
-// its pictures are on the stream's clock, to within a frame (its ten
-// minutes of time code last 600.6 s).
-TEST(TitleInputTest, ALongNtscTitleLastsAsLongAsItsPictures) {
-    const std::string disc = DiscFixtures::longNtscDvdFolder();
-    ASSERT_FALSE(disc.empty());
+// A title read as its pictures are shown, on one clock: its length and its
+// chapters' starts are where its pictures are on the stream's clock, to
+// within a frame. A long NTSC title's information files count its pictures,
+// 30 to a second of their time codes, while the pictures are shown at
+// 30000/1001 a second (its ten minutes of time code last 600.6 s); a title
+// authored from several VOB files has timestamps that restart with each
+// file's cell, and its cells follow one another.
+TEST(TitleInputTest, ATitleLastsAsLongAsItsPicturesAndItsChaptersBeginWhereTheirsDo) {
     constexpr double kFrame = 1001.0 / 30000;
-    std::vector<enginedvd::ChapterStart> starts;
-    enginecommon::InputFormatPtr input =
-        enginedvd::openTitleInput(disc, {1, 1, 0, 1}, nullptr, &starts);
-    const double length = input->duration / double(AV_TIME_BASE);
-    EXPECT_NEAR(length, DiscFixtures::kLongPictures * kFrame, kFrame);
-    EXPECT_NEAR(videoSpan(input.get()), length, kFrame);
-    ASSERT_EQ(starts.size(), size_t(DiscFixtures::kLongChapters));
-    for (const enginedvd::ChapterStart& start : starts) {
-        SCOPED_TRACE("chapter " + std::to_string(start.chapter));
-        EXPECT_NEAR(start.title, DiscFixtures::kLongChapterPictures[start.chapter - 1] * kFrame,
-                    kFrame);
-        EXPECT_NEAR(start.title, start.stream - starts.front().stream, kFrame);
+    struct Case {
+        const char* name;
+        std::string disc;
+        int pictures;
+        std::vector<int> chapters;  // their first pictures
+    };
+    const Case cases[] = {
+        {"a long NTSC title", DiscFixtures::longNtscDvdFolder(), DiscFixtures::kLongPictures,
+         {std::begin(DiscFixtures::kLongChapterPictures),
+          std::end(DiscFixtures::kLongChapterPictures)}},
+        {"a title of three VOB files", DiscFixtures::multiVobDvdFolder(),
+         DiscFixtures::kMultiVobPictures,
+         {std::begin(DiscFixtures::kMultiVobChapterPictures),
+          std::end(DiscFixtures::kMultiVobChapterPictures)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.disc.empty());
+        std::vector<enginedvd::ChapterStart> starts;
+        enginecommon::InputFormatPtr input =
+            enginedvd::openTitleInput(c.disc, {1, 1, 0, 1}, nullptr, &starts);
+        const double length = input->duration / double(AV_TIME_BASE);
+        EXPECT_NEAR(length, c.pictures * kFrame, kFrame);
+        EXPECT_NEAR(videoSpan(input.get()), length, kFrame);
+        ASSERT_EQ(starts.size(), c.chapters.size());
+        for (const enginedvd::ChapterStart& start : starts) {
+            SCOPED_TRACE("chapter " + std::to_string(start.chapter));
+            EXPECT_NEAR(start.title, c.chapters[start.chapter - 1] * kFrame, kFrame);
+            EXPECT_NEAR(start.title, start.stream - starts.front().stream, kFrame);
+        }
     }
 }
 

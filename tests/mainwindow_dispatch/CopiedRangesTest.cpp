@@ -1,6 +1,7 @@
 // Ranges copied from the main window as a user copies them: a chapter of a
 // Blu-ray title (of one clip or of several) or of a DVD title checked alone
-// in the loaded disc's list, a long NTSC DVD title checked whole, a media
+// in the loaded disc's list, a long NTSC DVD title checked whole, chapters
+// of a DVD title of several VOB files and that title whole, a media
 // file trimmed, each with "MKV Lossless Copy" or "MP4 Lossless Copy"
 // (CopiedRanges.h). Every copy finishes, begins with the key picture at or
 // before its range's start and ends with the range's last picture.
@@ -109,10 +110,11 @@ TaskItem* CopiedRangesTest::checkRange(const CopiedRanges::Case& c, QString* wro
         return task;
     }
     const bool dvd = CopiedRanges::isDvd(c.source);
-    const QString disc =
-        QString::fromStdString(!dvd                      ? BlurayFixtures::countedDisc()
-                               : c.source == Source::Dvd ? DiscFixtures::countedDvdFolder()
-                                                         : DiscFixtures::longNtscDvdFolder());
+    const QString disc = QString::fromStdString(
+        !dvd                              ? BlurayFixtures::countedDisc()
+        : c.source == Source::Dvd         ? DiscFixtures::countedDvdFolder()
+        : c.source == Source::MultiVobDvd ? DiscFixtures::multiVobDvdFolder()
+                                          : DiscFixtures::longNtscDvdFolder());
     if (disc.isEmpty()) {
         *wrong = QStringLiteral("the test disc could not be made");
         return nullptr;

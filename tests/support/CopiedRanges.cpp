@@ -48,6 +48,16 @@ const std::vector<Case>& cases() {
          17999, true},
         {"NTSC DVD of ten minutes, its last chapter", Source::LongNtscDvd, 3, 3, -1, -1, kMp4Copy,
          17550, 17999, true},
+        // Three VOB files, each with timestamps from 0: 75, 135 and 66 pictures,
+        // a chapter inside the second from picture 139.
+        {"DVD of three VOB files, chapter 1 (to where the second file restarts its clock)",
+         Source::MultiVobDvd, 1, 1, -1, -1, kMkvCopy, 0, 74, true},
+        {"DVD of three VOB files, chapter 3 (inside the second file)", Source::MultiVobDvd, 3, 3,
+         -1, -1, kMp4Copy, 139, 209, true},
+        {"DVD of three VOB files, chapter 4 (the third file, to the title's end)",
+         Source::MultiVobDvd, 4, 4, -1, -1, kMkvCopy, 210, 275, true},
+        {"DVD of three VOB files, the whole title", Source::MultiVobDvd, 0, 0, -1, -1, kMp4Copy, 0,
+         275, true},
         {"file trimmed at key pictures", Source::File, 0, 0, 100, 200, kMkvCopy, 100, 199, true},
         {"file trimmed between key pictures", Source::File, 0, 0, 112.5, 180, kMp4Copy, 100, 179,
          true},
@@ -58,7 +68,7 @@ const std::vector<Case>& cases() {
 }
 
 bool isDvd(Source source) {
-    return source == Source::Dvd || source == Source::LongNtscDvd;
+    return source == Source::Dvd || source == Source::LongNtscDvd || source == Source::MultiVobDvd;
 }
 
 double pictureRate(Source source) {

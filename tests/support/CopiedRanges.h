@@ -4,9 +4,10 @@
 // clip earlier) and ends with the range's last picture, for chapters of
 // DVDs and Blu-ray discs, trims and split parts of files alike, and a copy
 // of a DVD's whole title holds its pictures to the last (an NTSC title's
-// length is that of the pictures its time codes count). The sources'
-// pictures tell their numbers (CountedPictures.h), so an output says which
-// source pictures it holds.
+// length is that of the pictures its time codes count; a title of several
+// VOB files, whose timestamps restart with each, is one time line). The
+// sources' pictures tell their numbers (CountedPictures.h), so an output
+// says which source pictures it holds.
 #pragma once
 
 #include <string>
@@ -19,6 +20,7 @@ enum class Source {
     BlurayThreeClips,  // the same disc's play list 00000.mpls
     Dvd,               // DiscFixtures::countedDvdFolder()
     LongNtscDvd,       // DiscFixtures::longNtscDvdFolder()
+    MultiVobDvd,       // DiscFixtures::multiVobDvdFolder()
     File,              // countedFile()
 };
 

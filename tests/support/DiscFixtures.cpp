@@ -245,6 +245,61 @@ std::string longClip() {
            "-aspect 4:3 -pix_fmt yuv420p -c:a ac3 -b:a 64k -ac 2 -f dvd long.mpg";
 }
 
+// The files of the disc of several VOB files, each counting on from the
+// last (the second with a key picture where its chapter inside begins), and
+// the description of its title: a chapter at each file's start and at that
+// key picture.
+std::string multiVobClips() {
+    std::string lines;
+    int first = 0;
+    for (int f = 0; f < kMultiVobFiles; ++f) {
+        const int count = kMultiVobFilePictures[f];
+        std::string keys;
+        for (int chapter : kMultiVobChapterPictures) {
+            if (chapter > first && chapter < first + count) {
+                const int inFile = chapter - first;
+                keys = " -force_key_frames 0," + pictureTimes(&inFile, 1, 0);
+            }
+        }
+        lines +=
+            std::string(lines.empty() ? "" : " && ") +
+            "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=" + std::to_string(kVideoWidth) +
+            "x" + std::to_string(kVideoHeight) + ":r=30000/1001," +
+            CountedPictures::counterFilter(first) +
+            "\" -f lavfi -i sine=frequency=" + std::to_string(kToneEnglish) +
+            ":sample_rate=48000 -frames:v " + std::to_string(count) + " -t " +
+            std::to_string(count * 1.001 / 30) +
+            " -c:v mpeg2video -b:v 800k -maxrate 2000k -bufsize 1835k -g 18 -bf 2 "
+            "-flags +cgop -sc_threshold 1000000000" +
+            keys + " -aspect 4:3 -pix_fmt yuv420p -c:a ac3 -b:a 192k -ac 2 -f dvd part" +
+            std::to_string(f + 1) + ".mpg";
+        first += count;
+    }
+    return lines;
+}
+
+std::string multiVobDescription() {
+    std::string vobs;
+    int first = 0;
+    for (int f = 0; f < kMultiVobFiles; ++f) {
+        // dvdauthor begins a chapter with the last unit that begins at or
+        // before its time: half a picture after the key picture names it.
+        std::string chapters = "0";
+        for (int chapter : kMultiVobChapterPictures) {
+            const int inFile = chapter - first;
+            if (inFile > 0 && inFile < kMultiVobFilePictures[f]) {
+                chapters += "," + pictureTimes(&inFile, 1, 0.5);
+            }
+        }
+        vobs +=
+            "<vob file=\"part" + std::to_string(f + 1) + ".mpg\" chapters=\"" + chapters + "\"/>";
+        first += kMultiVobFilePictures[f];
+    }
+    return std::string("<dvdauthor dest=\"disc\">\n <vmgm/>\n <titleset><titles>\n") +
+           "  <video format=\"ntsc\" aspect=\"4:3\"/>\n  <audio lang=\"en\"/>\n  <pgc>" + vobs +
+           "</pgc>\n </titles></titleset>\n</dvdauthor>\n";
+}
+
 // The description of a disc of one title from clip (a file in the work
 // folder) with chapters beginning at the pictures listed: dvdauthor begins
 // a chapter with the last unit that begins at or before its time, so half
@@ -330,6 +385,10 @@ std::string countedDvdFolder() {
     return oneClipDisc(
         "counted", countedClip(),
         chaptersDescription("counted.mpg", kCountedChapterPictures, kCountedChapters));
+}
+
+std::string multiVobDvdFolder() {
+    return oneClipDisc("multi-vob", multiVobClips(), multiVobDescription());
 }
 
 std::string longNtscDvdFolder() {

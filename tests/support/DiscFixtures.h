@@ -98,6 +98,23 @@ constexpr int kLongChapters = 3;
 constexpr int kLongChapterPictures[kLongChapters] = {0, 9000, 17550};
 std::string longNtscDvdFolder();
 
+// A disc of one title authored from kMultiVobFiles MPEG files, each made by
+// ffmpeg from 0 and each a VOB of its own, so that the title's timestamps
+// restart with each file's cell: kMultiVobFilePictures pictures in each,
+// counted on from file to file (CountedPictures.h), kMultiVobPictures in
+// all; 352x240 MPEG-2 at 29.97 fps in closed groups of pictures with
+// reordered pictures, AC-3 stereo "en" at kToneEnglish. Its chapters begin
+// at the pictures kMultiVobChapterPictures: each file's first, and a key
+// picture inside the second file (whose two cells share its clock), each
+// chapter long enough to be listed. The folder holding VIDEO_TS; "" when it
+// cannot be made.
+constexpr int kMultiVobFiles = 3;
+constexpr int kMultiVobFilePictures[kMultiVobFiles] = {75, 135, 66};
+constexpr int kMultiVobPictures = 276;
+constexpr int kMultiVobChapters = 4;
+constexpr int kMultiVobChapterPictures[kMultiVobChapters] = {0, 75, 139, 210};
+std::string multiVobDvdFolder();
+
 // A fourth disc whose subpictures are listed in another order than their
 // streams are numbered, in languages none of its sound tracks has: one title
 // of kShuffledTitleLength seconds, 352x240 MPEG-2 at 29.97 fps, AC-3 stereo
