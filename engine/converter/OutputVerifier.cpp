@@ -165,12 +165,28 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
                                secondsText(expected.pictureRate) + " per second");
 }
 
+// Whether a packet of MPEG-1/2 video holds an I or a P picture: the
+// coding type in its picture header.
+bool isAnchorPicture(const AVPacket& packet) {
+    const uint8_t* data = packet.data;
+    for (int i = 0; i + 5 < packet.size; ++i) {
+        if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && data[i + 3] == 0) {
+            const int type = (data[i + 5] >> 3) & 7;
+            return type == 1 || type == 2;
+        }
+    }
+    return false;
+}
+
 // How far apart the first two key frames of the picture stream `stream`
-// (in the order expected) of the file lie: the length of its first group
-// of pictures (infinity when it holds one group; found false without a key
-// frame). Measured by decoding times where both have one (a container may
-// leave the presentation time of a picture out), else by presentation
-// times.
+// (in the order expected) of the file are shown: the length of its first
+// group of pictures, as far as the pictures shown go (infinity when it
+// holds one group; found false without a key frame). In an open group of
+// pictures the pictures decoded after the second key frame may be shown
+// before it, so decoding times do not tell. A key frame without a
+// presentation time (an MPEG program stream leaves it out) is shown, as
+// MPEG-1/2 reorders its pictures, when the next I or P picture is decoded;
+// one of another codec when it is decoded.
 struct FirstGroup {
     bool found = false;
     double length = std::numeric_limits<double>::infinity();
@@ -184,33 +200,34 @@ FirstGroup firstGroup(const std::string& path, const std::vector<std::string>& s
     if (index < 0) {
         return group;
     }
-    const AVRational tb = ctx->streams[index]->time_base;
+    const AVStream* st = ctx->streams[index];
+    const bool mpeg = st->codecpar->codec_id == AV_CODEC_ID_MPEG1VIDEO ||
+                      st->codecpar->codec_id == AV_CODEC_ID_MPEG2VIDEO;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         ctx->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
     }
-    int64_t firstDts = AV_NOPTS_VALUE;
-    int64_t firstPts = AV_NOPTS_VALUE;
+    // When the first two key frames are shown; whether the last one found
+    // waits for the next I or P picture.
+    int64_t shown[2] = {AV_NOPTS_VALUE, AV_NOPTS_VALUE};
+    int keys = 0;
+    bool waiting = false;
     enginecommon::PacketPtr packet = enginecommon::makePacket();
-    while (av_read_frame(ctx.get(), packet.get()) >= 0) {
-        const bool key = packet->stream_index == index && (packet->flags & AV_PKT_FLAG_KEY);
-        const int64_t dts = packet->dts;
-        const int64_t pts = packet->pts;
+    while ((keys < 2 || waiting) && av_read_frame(ctx.get(), packet.get()) >= 0) {
+        if (packet->stream_index == index) {
+            if (waiting && isAnchorPicture(*packet)) {
+                shown[keys - 1] = packet->dts;
+                waiting = false;
+            }
+            if ((packet->flags & AV_PKT_FLAG_KEY) && keys < 2) {
+                waiting = mpeg && packet->pts == AV_NOPTS_VALUE;
+                shown[keys++] = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            }
+        }
         av_packet_unref(packet.get());
-        if (!key) {
-            continue;
-        }
-        if (!group.found) {
-            group.found = true;
-            firstDts = dts;
-            firstPts = pts;
-            continue;
-        }
-        if (firstDts != AV_NOPTS_VALUE && dts != AV_NOPTS_VALUE) {
-            group.length = (dts - firstDts) * av_q2d(tb);
-        } else if (firstPts != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE) {
-            group.length = (pts - firstPts) * av_q2d(tb);
-        }
-        break;
+    }
+    group.found = keys > 0;
+    if (keys == 2 && shown[0] != AV_NOPTS_VALUE && shown[1] != AV_NOPTS_VALUE) {
+        group.length = (shown[1] - shown[0]) * av_q2d(st->time_base);
     }
     return group;
 }

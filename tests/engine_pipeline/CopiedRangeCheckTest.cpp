@@ -1,9 +1,10 @@
 // The output check's judgement of a copy against its range: a copy begins
 // with the key picture at or before its range's start, so its first group
 // of pictures holds the range's start (never a group or a clip before it,
-// never after it), in Matroska, MP4 and an MPEG program stream whose key
-// pictures carry no presentation time; and the parts of a copy split by
-// size run on from that key picture to the range's end.
+// never after it), in Matroska, MP4 and an MPEG program stream in open
+// groups of pictures whose key pictures carry no presentation time; and the
+// parts of a copy split by size run on from that key picture to the range's
+// end.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -39,18 +40,22 @@ std::string verdict(const std::string& file, double lead) {
     }
 }
 
-// How long the first group of pictures of file lasts: its pictures (from
-// the first key picture to the second, as ffprobe lists them) over rate; 0
-// when it holds one group.
+// How long the first group of pictures of file lasts: its pictures as they
+// are shown (from the first key picture to the second, as ffprobe decodes
+// them; in an open group of pictures some decoded after the second are
+// shown before it) over rate; 0 when it holds one group.
 double firstGroup(const std::string& file, double rate) {
     std::istringstream lines(TestPicture::commandOutput(
-        "ffprobe -v error -select_streams v:0 -show_entries packet=flags -of csv=p=0 " +
+        "ffprobe -v error -select_streams v:0 -show_entries frame=key_frame -of csv=p=0 " +
         TestPicture::shellQuoted(file)));
     int pictures = 0;
     bool keySeen = false;
     std::string line;
     while (std::getline(lines, line)) {
-        const bool key = line.compare(0, 1, "K") == 0;
+        if (line.empty()) {
+            continue;  // the frame's side data, listed apart
+        }
+        const bool key = line.compare(0, 1, "1") == 0;
         if (key && keySeen) {
             return pictures / rate;
         }
