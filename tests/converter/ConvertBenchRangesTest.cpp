@@ -1,8 +1,9 @@
 // Ranges copied through convert_bench as the program copies them: chapters
-// of a Blu-ray title (one clip, or several) and of a DVD title, a long NTSC
-// DVD title whole and its last chapter, chapters of a DVD title of several
-// VOB files and that title whole, a trimmed file and a split part of
-// it, each into Matroska or MP4 (CopiedRanges.h).
+// of a Blu-ray title (one clip, or several) and of DVD titles (PAL and NTSC,
+// in closed and open groups of pictures), a long NTSC DVD title whole and
+// its last chapter, chapters of a DVD title of several VOB files and that
+// title whole, trimmed files and a split part of one, each into Matroska or
+// MP4 (CopiedRanges.h).
 // Every output begins with the key picture at or before its range's start
 // and ends with the range's last picture; the task finishes.
 #include <gtest/gtest.h>
@@ -19,7 +20,6 @@
 using BenchCommand::BenchRun;
 using BenchCommand::runBench;
 using BenchCommand::valueOf;
-using CopiedRanges::Source;
 
 namespace {
 
@@ -49,20 +49,18 @@ TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWi
     }
     TestSupport::TempDir dir;
     const std::string bluray = BlurayFixtures::countedDisc();
-    const std::string dvd = DiscFixtures::countedDvdFolder();
-    const std::string longDvd = DiscFixtures::longNtscDvdFolder();
-    const std::string multiVobDvd = DiscFixtures::multiVobDvdFolder();
-    const std::string file = CopiedRanges::countedFile();
-    ASSERT_FALSE(bluray.empty() || dvd.empty() || longDvd.empty() || multiVobDvd.empty() ||
-                 file.empty());
+    ASSERT_FALSE(bluray.empty());
     int n = 0;
     for (const CopiedRanges::Case& c : CopiedRanges::cases()) {
         SCOPED_TRACE(c.name);
         const std::string out = dir.mkdir("out" + std::to_string(++n));
         std::vector<std::string> args = {"--profile", std::to_string(c.profile), "--out", out};
-        if (c.source == Source::File) {
+        if (CopiedRanges::isFile(c.source)) {
+            const std::string file = CopiedRanges::countedFile(c.source);
+            ASSERT_FALSE(file.empty());
             std::ostringstream range;
-            range << CopiedRanges::fileTime(c.from) << "-" << CopiedRanges::fileTime(c.to);
+            range << CopiedRanges::fileTime(c.from, c.source) << "-"
+                  << CopiedRanges::fileTime(c.to, c.source);
             args.insert(args.end(), {"--range", range.str(), file});
         } else {
             const bool isDvd = CopiedRanges::isDvd(c.source);
@@ -74,10 +72,9 @@ TEST(ConvertBenchRanges, ACopyBeginsWithTheKeyPictureAtOrBeforeItsRangeAndEndsWi
                 args.insert(args.end(), {"--chapters", std::to_string(c.firstChapter) + "-" +
                                                            std::to_string(c.lastChapter)});
             }
-            args.push_back(!isDvd                            ? bluray
-                           : c.source == Source::Dvd         ? dvd
-                           : c.source == Source::MultiVobDvd ? multiVobDvd
-                                                             : longDvd);
+            const std::string disc = isDvd ? CopiedRanges::dvdFolder(c.source) : bluray;
+            ASSERT_FALSE(disc.empty());
+            args.push_back(disc);
         }
         const BenchRun run = runBench(args, dir);
         ASSERT_EQ(valueOf(run.output, "state"), "5 (finished)") << run.output;

@@ -1,10 +1,11 @@
 // Ranges copied from the main window as a user copies them: a chapter of a
-// Blu-ray title (of one clip or of several) or of a DVD title checked alone
-// in the loaded disc's list, a long NTSC DVD title checked whole, chapters
-// of a DVD title of several VOB files and that title whole, a media
-// file trimmed, each with "MKV Lossless Copy" or "MP4 Lossless Copy"
-// (CopiedRanges.h). Every copy finishes, begins with the key picture at or
-// before its range's start and ends with the range's last picture.
+// Blu-ray title (of one clip or of several) or of a DVD title (PAL or NTSC,
+// in closed or open groups of pictures) checked alone in the loaded disc's
+// list, a long NTSC DVD title checked whole, chapters of a DVD title of
+// several VOB files and that title whole, media files trimmed, each with
+// "MKV Lossless Copy" or "MP4 Lossless Copy" (CopiedRanges.h). Every copy
+// finishes, begins with the key picture at or before its range's start and
+// ends with the range's last picture.
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -92,10 +93,10 @@ void CopiedRangesTest::cleanupTestCase() {
 
 TaskItem* CopiedRangesTest::checkRange(const CopiedRanges::Case& c, QString* wrong) {
     m_window->on_clearButton_clicked();
-    if (c.source == Source::File) {
-        const QString file = path(QStringLiteral("counted.mkv"));
-        if (!QFileInfo::exists(file) &&
-            !QFile::copy(QString::fromStdString(CopiedRanges::countedFile()), file)) {
+    if (CopiedRanges::isFile(c.source)) {
+        const QString made = QString::fromStdString(CopiedRanges::countedFile(c.source));
+        const QString file = path(QFileInfo(made).fileName());
+        if (made.isEmpty() || (!QFileInfo::exists(file) && !QFile::copy(made, file))) {
             *wrong = QStringLiteral("the counted file could not be made");
             return nullptr;
         }
@@ -105,16 +106,13 @@ TaskItem* CopiedRangesTest::checkRange(const CopiedRanges::Case& c, QString* wro
             return nullptr;
         }
         TaskItem* task = view()->GetTask(0);
-        task->SetTrimStart(qRound(CopiedRanges::fileTime(c.from) * 1000));
-        task->SetTrimEnd(qRound(CopiedRanges::fileTime(c.to) * 1000));
+        task->SetTrimStart(qRound(CopiedRanges::fileTime(c.from, c.source) * 1000));
+        task->SetTrimEnd(qRound(CopiedRanges::fileTime(c.to, c.source) * 1000));
         return task;
     }
     const bool dvd = CopiedRanges::isDvd(c.source);
-    const QString disc = QString::fromStdString(
-        !dvd                              ? BlurayFixtures::countedDisc()
-        : c.source == Source::Dvd         ? DiscFixtures::countedDvdFolder()
-        : c.source == Source::MultiVobDvd ? DiscFixtures::multiVobDvdFolder()
-                                          : DiscFixtures::longNtscDvdFolder());
+    const QString disc = QString::fromStdString(dvd ? CopiedRanges::dvdFolder(c.source)
+                                                    : BlurayFixtures::countedDisc());
     if (disc.isEmpty()) {
         *wrong = QStringLiteral("the test disc could not be made");
         return nullptr;

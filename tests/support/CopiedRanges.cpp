@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <sstream>
 
 #include "CountedPictures.h"
+#include "DiscFixtures.h"
 #include "TestPicture.h"
 #include "TestSupport.h"
 
@@ -43,6 +45,13 @@ const std::vector<Case>& cases() {
         {"DVD, chapter 2", Source::Dvd, 2, 2, -1, -1, kMkvCopy, 126, 233, true},
         {"DVD, chapter 3 (to the title's end)", Source::Dvd, 3, 3, -1, -1, kMp4Copy, 234, 359,
          true},
+        // A chapter begins with the unit of a key picture, shown from the
+        // two pictures before it (pictures 58 and 73): the copy begins a
+        // group before it.
+        {"PAL DVD in open groups of pictures, chapter 2", Source::OpenGopPalDvd, 2, 2, -1, -1,
+         kMkvCopy, 48, 117, true},
+        {"NTSC DVD in open groups of pictures, chapter 2", Source::OpenGopNtscDvd, 2, 2, -1, -1,
+         kMkvCopy, 60, 147, true},
         // Ten minutes of NTSC time code: 600.6 s of pictures.
         {"NTSC DVD of ten minutes, the whole title", Source::LongNtscDvd, 0, 0, -1, -1, kMkvCopy, 0,
          17999, true},
@@ -63,43 +72,81 @@ const std::vector<Case>& cases() {
          true},
         {"file split in two, the second part", Source::File, 0, 0, 137.5, 300, kMkvCopy, 125, 299,
          false},
+        // Pictures 22 to 24 are decoded after the key picture 25.
+        {"file in open groups of pictures trimmed among the pictures shown before a key picture",
+         Source::OpenGopMp4, 0, 0, 23.5, 100, kMp4Copy, 0, 99, true},
+        // The key picture 24 carries no presentation time.
+        {"MPEG program stream in open groups of pictures trimmed between key pictures",
+         Source::ProgramStream, 0, 0, 34.5, 80, kMkvCopy, 24, 79, true},
     };
     return all;
 }
 
 bool isDvd(Source source) {
-    return source == Source::Dvd || source == Source::LongNtscDvd || source == Source::MultiVobDvd;
+    return source == Source::Dvd || source == Source::LongNtscDvd ||
+           source == Source::MultiVobDvd || source == Source::OpenGopPalDvd ||
+           source == Source::OpenGopNtscDvd;
+}
+
+std::string dvdFolder(Source source) {
+    switch (source) {
+        case Source::Dvd:
+            return DiscFixtures::countedDvdFolder();
+        case Source::LongNtscDvd:
+            return DiscFixtures::longNtscDvdFolder();
+        case Source::MultiVobDvd:
+            return DiscFixtures::multiVobDvdFolder();
+        case Source::OpenGopPalDvd:
+        case Source::OpenGopNtscDvd:
+            return DiscFixtures::openGopDvdFolder(source == Source::OpenGopPalDvd);
+        default:
+            return "";
+    }
+}
+
+bool isFile(Source source) {
+    return source == Source::File || source == Source::OpenGopMp4 ||
+           source == Source::ProgramStream;
 }
 
 double pictureRate(Source source) {
-    return isDvd(source) ? 30000.0 / 1001 : 25.0;
+    return isDvd(source) && source != Source::OpenGopPalDvd ? 30000.0 / 1001 : 25.0;
 }
 
 const char* playList(Source source) {
     return source == Source::BlurayOneClip ? "00001.mpls" : "00000.mpls";
 }
 
-std::string countedFile() {
+std::string countedFile(Source source) {
     static TestSupport::TempDir folder;
-    static const std::string made = [] {
-        const std::string path = folder.file("counted.mkv");
-        const std::string seconds = text(kFileSeconds);
-        const std::string line =
-            "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=320x240:r=25:d=" + seconds + "," +
-            CountedPictures::counterFilter(0) +
-            "\" -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + seconds +
-            " -c:v libx264 -preset veryfast -bf 3 -g 25 -keyint_min 25 -sc_threshold 0 "
-            "-pix_fmt yuv420p -c:a ac3 -b:a 128k " +
-            TestPicture::shellQuoted(path) + " 2>/dev/null";
-        return std::system(line.c_str()) == 0 ? path : std::string();
-    }();
-    return made;
+    static std::map<Source, std::string> made;
+    if (made.count(source) > 0) {
+        return made[source];
+    }
+    std::string name = "counted.mkv";
+    std::string codec = "-c:v libx264 -preset veryfast -bf 3 -g 25 -keyint_min 25 -sc_threshold 0 ";
+    if (source == Source::OpenGopMp4) {
+        name = "counted.mp4";
+        codec += "-x264-params open-gop=1 ";
+    } else if (source == Source::ProgramStream) {
+        name = "counted.mpg";
+        codec = "-c:v mpeg2video -b:v 800k -g 12 -bf 2 -sc_threshold 1000000000 -f vob ";
+    }
+    const std::string path = folder.file(name);
+    const std::string seconds = text(source == Source::File ? kFileSeconds : kOpenGopSeconds);
+    const std::string line =
+        "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=320x240:r=25:d=" + seconds + "," +
+        CountedPictures::counterFilter(0) +
+        "\" -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + seconds + " " + codec +
+        "-pix_fmt yuv420p -c:a ac3 -b:a 128k " + TestPicture::shellQuoted(path) + " 2>/dev/null";
+    return made[source] = std::system(line.c_str()) == 0 ? path : std::string();
 }
 
-double fileTime(double picture) {
+double fileTime(double picture, Source source) {
     // The pictures may begin a little after the sound (an encoder's delay).
-    static const double offset = [] {
-        const std::string file = TestPicture::shellQuoted(countedFile());
+    static std::map<Source, double> offsets;
+    if (offsets.count(source) == 0) {
+        const std::string file = TestPicture::shellQuoted(countedFile(source));
         const double pictures = std::atof(
             TestPicture::commandOutput("ffprobe -v error -select_streams v:0 -show_entries "
                                        "stream=start_time -of csv=p=0 " +
@@ -109,9 +156,9 @@ double fileTime(double picture) {
             std::atof(TestPicture::commandOutput(
                           "ffprobe -v error -show_entries format=start_time -of csv=p=0 " + file)
                           .c_str());
-        return pictures - start;
-    }();
-    return offset + picture / pictureRate(Source::File);
+        offsets[source] = pictures - start;
+    }
+    return offsets[source] + picture / pictureRate(source);
 }
 
 std::string problem(const std::string& output, const Case& c) {

@@ -203,13 +203,13 @@ std::string risingClip() {
 }
 
 // The times of the pictures (count of them) plus shift pictures at
-// 30000/1001 a second, in seconds, separated by commas.
-std::string pictureTimes(const int* pictures, int count, double shift) {
+// 30000/1001 a second (pal: 25 a second), in seconds, separated by commas.
+std::string pictureTimes(const int* pictures, int count, double shift, bool pal = false) {
     std::string times;
     for (int i = 0; i < count; ++i) {
         char at[32];
         std::snprintf(at, sizeof at, "%s%.4f", times.empty() ? "" : ",",
-                      (pictures[i] + shift) * 1.001 / 30);
+                      (pictures[i] + shift) * (pal ? 1.0 / 25 : 1.001 / 30));
         times += at;
     }
     return times;
@@ -301,14 +301,32 @@ std::string multiVobDescription() {
 }
 
 // The description of a disc of one title from clip (a file in the work
-// folder) with chapters beginning at the pictures listed: dvdauthor begins
-// a chapter with the last unit that begins at or before its time, so half
-// a picture after the key picture names it.
-std::string chaptersDescription(const char* clip, const int* pictures, int count) {
+// folder), NTSC or PAL, with chapters beginning at the units of the key
+// pictures listed: half a picture after a key picture names its unit.
+std::string chaptersDescription(const char* clip, const int* pictures, int count,
+                                bool pal = false) {
     return std::string("<dvdauthor dest=\"disc\">\n <vmgm/>\n <titleset><titles>\n") +
-           "  <video format=\"ntsc\" aspect=\"4:3\"/>\n  <audio lang=\"en\"/>\n" +
-           "  <pgc><vob file=\"" + clip + "\" chapters=\"" + pictureTimes(pictures, count, 0.5) +
+           "  <video format=\"" + (pal ? "pal" : "ntsc") +
+           "\" aspect=\"4:3\"/>\n  <audio lang=\"en\"/>\n" + "  <pgc><vob file=\"" + clip +
+           "\" chapters=\"" + pictureTimes(pictures, count, 0.5, pal) +
            "\"/></pgc>\n </titles></titleset>\n</dvdauthor>\n";
+}
+
+// The open-GOP discs' clip: counted pictures in groups of
+// openGopGroup(pal), two B pictures between I and P pictures, no group
+// closed (ffmpeg closes only its first).
+std::string openGopClip(bool pal) {
+    const int pictures = kOpenGopGroups * openGopGroup(pal);
+    return "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=" + std::to_string(kVideoWidth) +
+           "x" + (pal ? "288:r=25," : std::to_string(kVideoHeight) + ":r=30000/1001,") +
+           CountedPictures::counterFilter(0) +
+           "\" -f lavfi -i sine=frequency=" + std::to_string(kToneEnglish) +
+           ":sample_rate=48000 -frames:v " + std::to_string(pictures) + " -t " +
+           std::to_string(pictures * (pal ? 1.0 / 25 : 1.001 / 30)) +
+           " -c:v mpeg2video -b:v 800k -maxrate 2000k -bufsize 1835k -g " +
+           std::to_string(openGopGroup(pal)) +
+           " -bf 2 -sc_threshold 1000000000 -aspect 4:3 -pix_fmt yuv420p -c:a ac3 -b:a 192k "
+           "-ac 2 -f dvd opengop.mpg";
 }
 
 // Leaves only UDF's descriptors in the volume recognition area of an image
@@ -343,15 +361,16 @@ bool keepOnlyUdfDescriptors(const std::string& imagePath) {
 }
 
 // The folder holding VIDEO_TS of a disc authored with description from
-// the file clip (an ffmpeg command line) writes; "" when it cannot be made.
+// the file clip (an ffmpeg command line) writes, its menus in the standard
+// named (its titles' is in the description); "" when it cannot be made.
 std::string oneClipDisc(const std::string& name, const std::string& clip,
-                        const std::string& description) {
+                        const std::string& description, const std::string& standard = "NTSC") {
     const std::string work = madeOnce(
         name,
         [&](const fs::path& work) {
             const std::string in = "cd " + quoted(work.string()) + " && ";
             write(work / "dvd.xml", description);
-            return run(in + clip) && run(in + "VIDEO_FORMAT=NTSC dvdauthor -x dvd.xml");
+            return run(in + clip) && run(in + "VIDEO_FORMAT=" + standard + " dvdauthor -x dvd.xml");
         },
         clip + description);
     return work.empty() ? "" : work + "/disc";
@@ -394,6 +413,16 @@ std::string multiVobDvdFolder() {
 std::string longNtscDvdFolder() {
     return oneClipDisc("long-ntsc", longClip(),
                        chaptersDescription("long.mpg", kLongChapterPictures, kLongChapters));
+}
+
+std::string openGopDvdFolder(bool pal) {
+    int keys[kOpenGopChapters];
+    for (int i = 0; i < kOpenGopChapters; ++i) {
+        keys[i] = kOpenGopChapterGroups[i] * openGopGroup(pal);
+    }
+    return oneClipDisc(pal ? "open-gop-pal" : "open-gop-ntsc", openGopClip(pal),
+                       chaptersDescription("opengop.mpg", keys, kOpenGopChapters, pal),
+                       pal ? "PAL" : "NTSC");
 }
 
 std::string wideDvdFolder() {

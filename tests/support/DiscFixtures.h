@@ -115,6 +115,23 @@ constexpr int kMultiVobChapters = 4;
 constexpr int kMultiVobChapterPictures[kMultiVobChapters] = {0, 75, 139, 210};
 std::string multiVobDvdFolder();
 
+// Discs whose pictures tell their number (CountedPictures.h) in open groups
+// of pictures, as DVDs are mastered: the B pictures decoded after a key
+// picture (but the first) are shown before it. One title of kOpenGopGroups
+// groups of openGopGroup(pal) pictures, MPEG-2 at 352x288 and 25 a second
+// (pal) or at 352x240 and 30000/1001 a second, AC-3 stereo "en" at
+// kToneEnglish; its chapters begin with the units of the key pictures that
+// begin the groups kOpenGopChapterGroups, so that each but the first is
+// shown from the two pictures before its key picture. The folder holding
+// VIDEO_TS; "" when it cannot be made.
+constexpr int kOpenGopGroups = 15;
+constexpr int kOpenGopChapters = 3;
+constexpr int kOpenGopChapterGroups[kOpenGopChapters] = {0, 5, 10};
+constexpr int openGopGroup(bool pal) {
+    return pal ? 12 : 15;
+}
+std::string openGopDvdFolder(bool pal);
+
 // A fourth disc whose subpictures are listed in another order than their
 // streams are numbered, in languages none of its sound tracks has: one title
 // of kShuffledTitleLength seconds, 352x240 MPEG-2 at 29.97 fps, AC-3 stereo
