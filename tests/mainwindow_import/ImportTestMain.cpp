@@ -45,12 +45,17 @@ int main(int argc, char** argv) {
     skins->SetSkinsPath(getSkinRootPath());
     skins->SetSkin(QStringLiteral("skin_default"));
 
-    // IMPORT_TEST_CLASS runs one test class alone.
-    const QByteArray only = qgetenv("IMPORT_TEST_CLASS");
+    // IMPORT_TEST_CLASS runs only the test classes it names, IMPORT_TEST_SKIP
+    // all but those it names (each a comma-separated list of class names),
+    // so that a long suite can be run as several CTest entries.
+    const QList<QByteArray> only = qgetenv("IMPORT_TEST_CLASS").split(',');
+    const QList<QByteArray> skipped = qgetenv("IMPORT_TEST_SKIP").split(',');
+    const bool all = qEnvironmentVariableIsEmpty("IMPORT_TEST_CLASS");
     int failures = 0;
     for (const auto& make : importTestFactories()) {
         std::unique_ptr<QObject> test(make());
-        if (!only.isEmpty() && only != test->metaObject()->className()) {
+        const QByteArray name = test->metaObject()->className();
+        if ((!all && !only.contains(name)) || skipped.contains(name)) {
             continue;
         }
         failures += QTest::qExec(test.get(), argc, argv);
