@@ -98,8 +98,7 @@ void AppSandbox::stop(QProcess& process) {
     process.waitForFinished(kExitTimeoutMs);
 }
 
-std::unique_ptr<QProcess> AppSandbox::startProgram(const QString& program,
-                                                   const QProcessEnvironment& added) const {
+QProcessEnvironment AppSandbox::environment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), path(QStringLiteral("home")));
     environment.insert(QStringLiteral("XDG_DATA_HOME"), path(QStringLiteral("data")));
@@ -110,6 +109,12 @@ std::unique_ptr<QProcess> AppSandbox::startProgram(const QString& program,
     environment.insert(QStringLiteral("USER"), QStringLiteral("tester"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("TARVO_TEST_CLOSE_MESSAGE_BOXES_MS"), QStringLiteral("200"));
+    return environment;
+}
+
+std::unique_ptr<QProcess> AppSandbox::startProgram(const QString& program,
+                                                   const QProcessEnvironment& added) const {
+    QProcessEnvironment environment = this->environment();
     environment.insert(added);
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(environment);

@@ -34,6 +34,9 @@ public:
     // Replaces a file of the program copy (never writes through a link).
     void replaceFile(const QString& relative, const QByteArray& content) const;
 
+    // The environment the program starts in: the sandbox's folders as the
+    // user's, the offscreen platform.
+    QProcessEnvironment environment() const;
     std::unique_ptr<QProcess> start(
         const QString& program = QStringLiteral("VideoConverter")) const;
     // The program started with these variables added to its environment.

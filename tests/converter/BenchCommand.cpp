@@ -10,17 +10,29 @@
 namespace BenchCommand {
 
 Bench::Bench(const std::vector<std::string>& args, const std::string& tmp, const std::string& log,
-             bool hangupsIgnored) {
+             bool hangupsIgnored, const Settings& settings) {
     // Everything the child needs is made here: it only execs.
     std::vector<char*> argv{const_cast<char*>(CONVERT_BENCH)};
     for (const std::string& arg : args) {
         argv.push_back(const_cast<char*>(arg.c_str()));
     }
     argv.push_back(nullptr);
-    const std::string tmpSetting = "TMPDIR=" + tmp;
-    std::vector<char*> env{const_cast<char*>(tmpSetting.c_str())};
+    std::vector<std::string> added{"TMPDIR=" + tmp};
+    for (const auto& setting : settings) {
+        added.push_back(setting.first + "=" + setting.second);
+    }
+    std::vector<char*> env;
+    for (const std::string& setting : added) {
+        env.push_back(const_cast<char*>(setting.c_str()));
+    }
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, "TMPDIR=", 7) != 0) {
+        const char* equals = std::strchr(*e, '=');
+        const std::size_t key = equals != nullptr ? static_cast<std::size_t>(equals - *e + 1) : 0;
+        bool replaced = false;
+        for (const std::string& setting : added) {
+            replaced = replaced || (key > 0 && setting.compare(0, key, *e, key) == 0);
+        }
+        if (!replaced) {
             env.push_back(*e);
         }
     }
@@ -58,9 +70,9 @@ bool Bench::childLeft() const {
 }
 
 BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir,
-                  int limitMs) {
+                  int limitMs, const Settings& settings) {
     const std::string log = dir.file("bench.log");
-    Bench bench(args, dir.mkdir("tmp"), log);
+    Bench bench(args, dir.mkdir("tmp"), log, false, settings);
     bench.process().wait(limitMs);
     return {bench.process().describe(), TestSupport::readFile(log)};
 }

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProcess.h"
@@ -14,15 +15,19 @@
 
 namespace BenchCommand {
 
+// Variables added to the environment a run starts with.
+using Settings = std::vector<std::pair<std::string, std::string>>;
+
 // convert_bench run as a command line in a process group of its own, its
-// temporary folders inside tmp and its output (stdout and stderr) in log.
-// The interrupting signals start with their default handling, or SIGHUP
-// ignored with hangupsIgnored (as nohup starts a program). Whatever of its
-// group still runs is killed when the object goes.
+// temporary folders inside tmp and its output (stdout and stderr) in log,
+// with settings added to its environment. The interrupting signals start
+// with their default handling, or SIGHUP ignored with hangupsIgnored (as
+// nohup starts a program). Whatever of its group still runs is killed when
+// the object goes.
 class Bench {
 public:
     Bench(const std::vector<std::string>& args, const std::string& tmp, const std::string& log,
-          bool hangupsIgnored = false);
+          bool hangupsIgnored = false, const Settings& settings = {});
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;
@@ -44,9 +49,10 @@ struct BenchRun {
 };
 
 // Runs convert_bench to its end (limitMs at most, ten minutes unless told)
-// in dir, its temporary folders in dir's "tmp".
+// in dir, its temporary folders in dir's "tmp", with settings added to its
+// environment.
 BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir,
-                  int limitMs = 600000);
+                  int limitMs = 600000, const Settings& settings = {});
 
 // The value of "key=" on the run's first line that has it; "" without.
 std::string valueOf(const std::string& output, const std::string& key);
