@@ -43,6 +43,23 @@ void sweepFolder(const std::shared_ptr<Shared>& shared, const std::string& folde
                          "did not make",
                          path.c_str());
             }
+        },
+        [&shared](const std::string& at, const std::string& name, bool back) {
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            if (shared->stopping) {
+                return;
+            }
+            if (back) {
+                qDebug(
+                    "StaleOutputSweep: put back %s, which the Overwrite rule of a run that "
+                    "has ended gave up",
+                    name.c_str());
+            } else {
+                qWarning(
+                    "StaleOutputSweep: left %s, which the Overwrite rule of a run that has "
+                    "ended gave up for %s: that name is taken",
+                    at.c_str(), name.c_str());
+            }
         });
     std::lock_guard<std::mutex> lock(shared->mutex);
     shared->busy.erase(folder);

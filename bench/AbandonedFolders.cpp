@@ -50,4 +50,33 @@ int sweepAbandonedFolders(const char* prefix) {
     return removed;
 }
 
+void sweepOutputFolder(const std::string& folder) {
+    TarvoBased::removeAbandoned(
+        folder, std::string(),
+        [](const std::string& path) {
+            std::printf("removed %s, left unfinished by a run that was killed\n", path.c_str());
+        },
+        nullptr,
+        [](const std::string& path) {
+            std::printf(
+                "left %s, left unfinished by a run that was killed: its file system "
+                "cannot show it is still what that run made\n",
+                path.c_str());
+        },
+        [](const std::string& at, const std::string& name, bool back) {
+            if (back) {
+                std::printf(
+                    "put back %s, which the Overwrite rule of a run that was killed had "
+                    "given up\n",
+                    name.c_str());
+            } else {
+                std::printf(
+                    "left %s, which the Overwrite rule of a run that was killed gave up "
+                    "for %s, whose name is taken\n",
+                    at.c_str(), name.c_str());
+            }
+        });
+    std::fflush(stdout);
+}
+
 }  // namespace BenchKit

@@ -29,4 +29,13 @@ void removeWorkFolder(const std::string& folder);
 // output. Answers how many were removed.
 int sweepAbandonedFolders(const char* prefix);
 
+// Removes from folder (an output folder) what runs of this program that
+// have ended left there unfinished (unfinished outputs and disc copies, the
+// placeholders of a commit cut short), each only while its name still leads
+// to what was made, and puts back the files their Overwrite rule gave up
+// where the names are free: before the run names its outputs, so a name a
+// killed run held is free again. Each removal, each file left and each file
+// put back or left is said on standard output.
+void sweepOutputFolder(const std::string& folder);
+
 }  // namespace BenchKit

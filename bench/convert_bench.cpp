@@ -56,7 +56,9 @@
 // signal, as it would had the signal not been caught. A signal ignored when
 // the run starts (nohup) stays ignored, in the run and in its children. A run
 // killed outright (SIGKILL) leaves its work folder behind; the next run
-// removes the work folders whose run is gone before it makes its own.
+// removes the work folders whose run is gone before it makes its own, and
+// what such runs left unfinished in its output folder before it names its
+// outputs (each said on standard output).
 #include <unistd.h>
 
 #include <algorithm>
@@ -454,6 +456,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     }
     catchInterrupts();
     sweepKilledRuns();
+    sweepOutputFolder(out);
     const std::string work = makeWorkFolder(kRunFolder);
     if (work.empty()) {
         std::perror("mkdtemp");

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
@@ -21,6 +22,37 @@ using records::Entry;
 
 constexpr char kRecordPattern[] = "/run-XXXXXX";
 constexpr char kSelfKind[] = "record";
+// What a commit notes (renameIfStill): a placeholder it makes, a file given
+// up, and the name that file had.
+constexpr char kPlaceholderKind[] = "placeholder";
+constexpr char kGivenUpKind[] = "given-up";
+constexpr char kGivenUpNameKind[] = "given-up-name";
+
+bool isCommitKind(const std::string& kind) {
+    return kind == kPlaceholderKind || kind == kGivenUpKind || kind == kGivenUpNameKind;
+}
+
+// Whether entry is of kind; an empty kind stands for any kind but a
+// commit's, which are acted on by kind only.
+bool ofKind(const Entry& entry, const std::string& kind) {
+    return kind.empty() ? !isCommitKind(entry.kind) : entry.kind == kind;
+}
+
+// An entry noted before its file was made: nothing is known of the file.
+bool pending(const Entry& entry) {
+    return entry.made.type == 0;
+}
+
+// The entry of the name a file given up had: of the given-up entry's folder
+// and file.
+bool namesGivenUp(const Entry& name, const Entry& givenUp) {
+    return name.kind == kGivenUpNameKind &&
+           records::parentOf(name.path) == records::parentOf(givenUp.path) &&
+           name.made.device == givenUp.made.device && name.made.inode == givenUp.made.inode &&
+           name.made.type == givenUp.made.type && name.made.birth == givenUp.made.birth &&
+           name.made.hasGeneration == givenUp.made.hasGeneration &&
+           name.made.generation == givenUp.made.generation;
+}
 
 // This process's record: made with its first entry, removed once nothing
 // is noted in it any more.
@@ -42,12 +74,33 @@ public:
         return true;
     }
 
+    // Notes entries in one write.
+    bool noteAll(const std::vector<Entry>& entries) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        adopt();
+        if (fd_ < 0 && !make()) {
+            return false;
+        }
+        std::string lines;
+        for (const Entry& entry : entries) {
+            lines += records::line('+', entry);
+        }
+        if (!records::append(fd_, lines)) {
+            if (entries_.empty()) {
+                drop();
+            }
+            return false;
+        }
+        entries_.insert(entries_.end(), entries.begin(), entries.end());
+        return true;
+    }
+
     // The entry noted for path, if any (into *entry).
     bool find(const std::string& path, Entry* entry) {
         std::lock_guard<std::mutex> lock(mutex_);
         adopt();
         for (const Entry& e : entries_) {
-            if (e.path == path) {
+            if (e.path == path && ofKind(e, std::string())) {
                 *entry = e;
                 return true;
             }
@@ -61,19 +114,22 @@ public:
         adopt();
         std::vector<Entry> found;
         for (const Entry& e : entries_) {
-            if (records::parentOf(e.path) == folder) {
+            if (records::parentOf(e.path) == folder && ofKind(e, std::string())) {
                 found.push_back(e);
             }
         }
         return found;
     }
 
-    // The entry of path now notes the file now.
-    bool replace(const std::string& path, const FileIdentity& now) {
+    // The entry of path (of kind) now notes the file now.
+    bool replace(const std::string& path, const FileIdentity& now,
+                 const std::string& kind = std::string()) {
         std::lock_guard<std::mutex> lock(mutex_);
         adopt();
         for (Entry& e : entries_) {
-            if (e.path == path) {
+            // A placeholder's entry is completed once: the one noted as
+            // about to be made.
+            if (e.path == path && ofKind(e, kind) && (kind != kPlaceholderKind || pending(e))) {
                 Entry next = e;
                 next.made = now;
                 if (!records::append(fd_, records::line('-', e) + records::line('+', next))) {
@@ -86,14 +142,16 @@ public:
         return false;
     }
 
-    // Forgets path, with below every entry under it too.
-    void forget(const std::string& path, bool below = false) {
+    // Forgets path (an entry of kind), with below every entry under it too.
+    void forget(const std::string& path, bool below = false,
+                const std::string& kind = std::string()) {
         std::lock_guard<std::mutex> lock(mutex_);
         adopt();
         const std::string prefix = path + "/";
         std::string lines;
         for (auto e = entries_.begin(); e != entries_.end();) {
-            if (e->path == path || (below && e->path.compare(0, prefix.size(), prefix) == 0)) {
+            if (ofKind(*e, kind) &&
+                (e->path == path || (below && e->path.compare(0, prefix.size(), prefix) == 0))) {
                 lines += records::line('-', *e);
                 e = entries_.erase(e);
                 if (!below) {
@@ -107,6 +165,31 @@ public:
             (void)records::append(fd_, lines);
         }
         if (entries_.empty() && fd_ >= 0) {
+            drop();
+        }
+    }
+
+    // Forgets the file given up at `at` and the name it had.
+    void forgetGivenUp(const std::string& at) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        adopt();
+        const auto givenUp = std::find_if(entries_.begin(), entries_.end(), [&at](const Entry& e) {
+            return e.kind == kGivenUpKind && e.path == at;
+        });
+        if (givenUp == entries_.end()) {
+            return;
+        }
+        const Entry entry = *givenUp;
+        entries_.erase(givenUp);
+        std::string lines = records::line('-', entry);
+        const auto name = std::find_if(entries_.begin(), entries_.end(),
+                                       [&entry](const Entry& e) { return namesGivenUp(e, entry); });
+        if (name != entries_.end()) {
+            lines += records::line('-', *name);
+            entries_.erase(name);
+        }
+        (void)records::append(fd_, lines);
+        if (entries_.empty()) {
             drop();
         }
     }
@@ -213,8 +296,78 @@ bool holdsOthers(const StillOutcome& outcome) {
 // The entries of one record whose process has ended, settled for a sweep.
 class Settling {
 public:
-    Settling(records::EndedRecord& record, const PathTold& before, const PathTold& left)
-        : record_(record), before_(before), left_(left) {}
+    Settling(records::EndedRecord& record, const PathTold& before, const PathTold& left,
+             const GivenUpTold& givenUp)
+        : record_(record), before_(before), left_(left), givenUp_(givenUp) {}
+
+    // What becomes of a placeholder a commit noted: removed while its name
+    // still leads to it and it is empty; left (told) where that cannot be
+    // shown, or when it was noted only as about to be made and something is
+    // at its name.
+    Outcome settlePlaceholder(const Entry& entry) {
+        FileIdentity there;
+        if (!identify(entry.path, &there)) {
+            const int error = errno;
+            if (pending(entry)) {
+                return error == ENOENT || error == ENOTDIR ? forget(entry, Outcome::Forget)
+                                                           : Outcome::Keep;
+            }
+            return (error == ENOENT || error == ENOTDIR) && goneFrom(entry.path, entry.made.device)
+                       ? forget(entry, Outcome::Forget)
+                       : Outcome::Keep;
+        }
+        if (pending(entry)) {
+            return leave(entry);
+        }
+        if (!entry.made.same(there)) {
+            return forget(entry, Outcome::Forget);
+        }
+        // Written into since (another program saving under the name in
+        // place): no longer the empty file made.
+        struct stat info {};
+        if (S_ISREG(there.type) && (::lstat(entry.path.c_str(), &info) != 0 || info.st_size != 0)) {
+            return leave(entry);
+        }
+        return settle(entry);
+    }
+
+    // What becomes of a file given up in a commit that did not end: back at
+    // its name while nothing is there, else left where it is (told).
+    Outcome settleGivenUp(const Entry& entry) {
+        const Entry* name = nullptr;
+        for (const Entry& e : record_.entries()) {
+            if (namesGivenUp(e, entry)) {
+                name = &e;
+                break;
+            }
+        }
+        const Entry named = name != nullptr ? *name : Entry();
+        FileIdentity there;
+        if (!identify(entry.path, &there)) {
+            const bool gone =
+                (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made.device);
+            return gone ? forgetGivenUp(entry, named, Outcome::Forget) : Outcome::Keep;
+        }
+        if (!entry.made.same(there)) {
+            return forgetGivenUp(entry, named, Outcome::Forget);
+        }
+        if (named.path.empty()) {
+            return leave(entry);
+        }
+        const StillOutcome back = renameIfStill(entry.path, entry.made, named.path);
+        switch (back.what) {
+            case Still::Done:
+            case Still::Taken:
+                if (givenUp_) {
+                    givenUp_(entry.path, named.path, back.done());
+                }
+                return forgetGivenUp(entry, named, Outcome::Forget);
+            case Still::Failed:
+                return Outcome::Keep;
+            default:
+                return forgetGivenUp(entry, named, Outcome::Forget);
+        }
+    }
 
     // What becomes of entry: removed while its path still leads to what was
     // noted (a folder with the entries noted inside it first; before is
@@ -263,6 +416,12 @@ private:
         record_.forget(entry);
         return outcome;
     }
+    Outcome forgetGivenUp(const Entry& entry, const Entry& name, Outcome outcome) {
+        if (!name.path.empty()) {
+            record_.forget(name);
+        }
+        return forget(entry, outcome);
+    }
     Outcome leave(const Entry& entry) {
         if (left_) {
             left_(entry.path);
@@ -273,7 +432,15 @@ private:
     records::EndedRecord& record_;
     const PathTold& before_;
     const PathTold& left_;
+    const GivenUpTold& givenUp_;
 };
+
+// The order entries of one folder are settled in: a commit's placeholders
+// first, then the files it gave up (back at the names the placeholders
+// held), then the rest.
+int settlingOrder(const Entry& entry) {
+    return entry.kind == kPlaceholderKind ? 0 : entry.kind == kGivenUpKind ? 1 : 2;
+}
 
 }  // namespace
 
@@ -293,6 +460,38 @@ void forgetMade(const std::string& path) {
 
 void forgetMadeBelow(const std::string& folder) {
     ownRecord().forget(records::fullPath(folder), true);
+}
+
+bool notePlaceholder(const std::string& path) {
+    Entry entry;
+    entry.path = records::fullPath(path);
+    entry.kind = kPlaceholderKind;
+    return ownRecord().note(entry);
+}
+
+bool notePlaceholderMade(const std::string& path, int fd) {
+    FileIdentity made;
+    return identify(fd, &made) &&
+           ownRecord().replace(records::fullPath(path), made, kPlaceholderKind);
+}
+
+void forgetPlaceholder(const std::string& path) {
+    ownRecord().forget(records::fullPath(path), false, kPlaceholderKind);
+}
+
+bool noteGivenUp(const std::string& at, const std::string& name, const FileIdentity& file) {
+    Entry givenUp;
+    givenUp.path = records::fullPath(at);
+    givenUp.kind = kGivenUpKind;
+    givenUp.made = file;
+    Entry named = givenUp;
+    named.path = records::fullPath(name);
+    named.kind = kGivenUpNameKind;
+    return ownRecord().noteAll({givenUp, named});
+}
+
+void forgetGivenUp(const std::string& at) {
+    ownRecord().forgetGivenUp(records::fullPath(at));
 }
 
 bool noteReplaced(const std::string& path, int fd) {
@@ -322,7 +521,8 @@ bool removeMade(const std::string& path) {
 }
 
 int removeAbandoned(const std::string& folder, const std::string& kind, const PathTold& removed,
-                    const PathTold& beforeRemoving, const PathTold& left) {
+                    const PathTold& beforeRemoving, const PathTold& left,
+                    const GivenUpTold& givenUp) {
     const std::string target = records::fullPath(folder);
     int count = 0;
     for (const std::string& path : records::listed()) {
@@ -332,18 +532,41 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
         }
         std::vector<Entry> here;
         for (const Entry& entry : record.entries()) {
-            if (records::parentOf(entry.path) == target && (kind.empty() || entry.kind == kind)) {
+            // The name of a file given up is settled with that file.
+            if (records::parentOf(entry.path) == target && entry.kind != kGivenUpNameKind &&
+                (kind.empty() || entry.kind == kind || isCommitKind(entry.kind))) {
                 here.push_back(entry);
             }
         }
-        Settling settling(record, beforeRemoving, left);
+        std::stable_sort(here.begin(), here.end(), [](const Entry& a, const Entry& b) {
+            return settlingOrder(a) < settlingOrder(b);
+        });
+        Settling settling(record, beforeRemoving, left, givenUp);
         for (const Entry& entry : here) {
-            if (settling.settle(entry) == Outcome::Removed) {
+            const Outcome outcome = entry.kind == kPlaceholderKind
+                                        ? settling.settlePlaceholder(entry)
+                                    : entry.kind == kGivenUpKind ? settling.settleGivenUp(entry)
+                                                                 : settling.settle(entry);
+            if (outcome == Outcome::Removed) {
                 ++count;
                 if (removed) {
                     removed(entry.path);
                 }
             }
+        }
+        // A name whose file given up is no longer noted goes too.
+        std::vector<Entry> names;
+        for (const Entry& entry : record.entries()) {
+            if (entry.kind == kGivenUpNameKind && records::parentOf(entry.path) == target &&
+                std::none_of(record.entries().begin(), record.entries().end(),
+                             [&entry](const Entry& e) {
+                                 return e.kind == kGivenUpKind && namesGivenUp(entry, e);
+                             })) {
+                names.push_back(entry);
+            }
+        }
+        for (const Entry& name : names) {
+            record.forget(name);
         }
         record.removeIfEmpty();
     }

@@ -33,6 +33,8 @@
 #include <string>
 #include <vector>
 
+#include "FileIdentity.h"
+
 namespace TarvoBased {
 
 // Notes path, a file or folder this process has just made, as its own work
@@ -59,7 +61,34 @@ bool noteReplaced(const std::string& path, int fd);
 // unless the system refused the removal).
 bool removeMade(const std::string& path);
 
+// What renameIfStill (OwnedPath.h) notes while it gives a file or folder its
+// name, so that a sweep after a run killed in between undoes what it began:
+// - a placeholder, the empty file or folder a commit first takes a name with
+//   where the system can neither rename without replacing nor link (and the
+//   hidden name a file given up is moved to there): noted before it is made
+//   (notePlaceholder: nothing is known of it yet) and again once made, with
+//   its identity (notePlaceholderMade). A sweep removes it while its name
+//   still leads to it and it is still empty (a 0-byte file, an empty
+//   folder); one noted only as about to be made, or not proven the one
+//   made, is left, and told as left;
+// - a file given up under the user's Overwrite rule, noted with the name it
+//   had and the name it is moved to, before it is moved (noteGivenUp). A
+//   sweep never removes it: it goes back to its name while nothing is there
+//   (after the placeholders noted there are settled), and is left where it
+//   is, and told, while the name is taken.
+// False when it could not be noted (no per-user state folder to note in).
+bool notePlaceholder(const std::string& path);
+bool notePlaceholderMade(const std::string& path, int fd);
+void forgetPlaceholder(const std::string& path);
+bool noteGivenUp(const std::string& at, const std::string& name, const FileIdentity& file);
+// The file given up at `at` is no longer this process's to put back:
+// removed as the rule asks, or back at its name.
+void forgetGivenUp(const std::string& at);
+
 using PathTold = std::function<void(const std::string& path)>;
+// A file given up in a commit that a run did not finish: put back at name
+// (back), or left at `at` because something is at name.
+using GivenUpTold = std::function<void(const std::string& at, const std::string& name, bool back)>;
 
 // Removes from folder the entries of kind (every kind when kind is empty)
 // that processes which have ended noted there and never forgot, each only
@@ -68,11 +97,13 @@ using PathTold = std::function<void(const std::string& path)>;
 // path that stays for good (nothing proves it is the one made, or a folder
 // holds what was not noted) and is forgotten. Entries of folder whose file
 // or folder is gone (its file system still there) are forgotten on the
-// way, and a record left with nothing is removed. Answers how many were
-// removed.
+// way, and a record left with nothing is removed. What those processes
+// noted of a commit in folder (placeholders, files given up: above) is
+// settled first, whatever kind is asked; givenUp is told of each file given
+// up. Answers how many were removed.
 int removeAbandoned(const std::string& folder, const std::string& kind,
                     const PathTold& removed = nullptr, const PathTold& beforeRemoving = nullptr,
-                    const PathTold& left = nullptr);
+                    const PathTold& left = nullptr, const GivenUpTold& givenUp = nullptr);
 
 // The folders in which processes that have ended left entries, each once;
 // read from the records alone (nothing in those folders is looked up).

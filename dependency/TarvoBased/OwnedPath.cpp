@@ -1,13 +1,15 @@
 #include "OwnedPath.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <vector>
+#include <memory>
+#include <random>
+
+#include "AbandonedEntries.h"
 
 namespace TarvoBased {
 namespace {
@@ -46,20 +48,49 @@ StillOutcome lookAt(const std::string& path, const FileIdentity& made) {
     return made.same(there) ? kDone : StillOutcome{Still::Other, 0};
 }
 
+// The errors of a file system that makes no hard links (FUSE mounts such
+// as sshfs without them answer ENOSYS, FAT through FUSE EPERM).
+bool refusesLinks(int error) {
+    return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
+}
+
+// Six letters or digits, new each time.
+std::string randomLetters() {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    unsigned char bytes[6] = {};
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(device());
+        }
+    }
+    std::string letters;
+    for (unsigned char byte : bytes) {
+        letters += kLetters[byte % (sizeof kLetters - 1)];
+    }
+    return letters;
+}
+
 // A new, empty file or folder of our own made at path (nothing may be
-// there), held open while it is ours to act on.
+// there), held open while it is ours to act on. It is noted in this
+// process's record before it is made and while it is there
+// (AbandonedEntries.h), so that a sweep removes it should the process be
+// killed before it is renamed over or removed.
 class Placeholder {
 public:
     Placeholder(const std::string& path, bool folder) : path_(path) {
+        noted_ = notePlaceholder(path);
         if (folder) {
             if (::mkdir(path.c_str(), 0700) != 0) {
                 error_ = errno;
+                forget();
                 return;
             }
             fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             if (fd_ < 0) {
                 error_ = errno;
                 ::rmdir(path.c_str());  // only ever an empty folder
+                forget();
                 return;
             }
         } else {
@@ -68,18 +99,10 @@ public:
         if (fd_ < 0 || !identify(fd_, &made_)) {
             error_ = errno;
             release();
+            return;
         }
-    }
-    // Makes a file of a new name from pattern (mkostemp's "XXXXXX" at its
-    // end).
-    explicit Placeholder(std::string pattern) {
-        std::vector<char> name(pattern.begin(), pattern.end());
-        name.push_back('\0');
-        fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-        path_ = name.data();
-        if (fd_ < 0 || !identify(fd_, &made_)) {
-            error_ = errno;
-            release();
+        if (noted_) {
+            (void)notePlaceholderMade(path_, fd_);
         }
     }
     ~Placeholder() { release(); }
@@ -95,16 +118,33 @@ public:
     void replaced() {
         ::close(fd_);
         fd_ = -1;
+        forget();
+    }
+    // Removes it now, while it is still ours; true when it is gone.
+    bool remove() {
+        const Still removed = release();
+        return removed == Still::Done || removed == Still::Gone;
     }
 
 private:
     // Removes it, while it is still ours, unless something was renamed onto
-    // it.
-    void release() {
+    // it; it stays noted where the system refused the removal.
+    Still release() {
+        StillOutcome removed{Still::Gone, 0};
         if (fd_ >= 0) {
-            removeIfStill(path_, made_, fd_);
+            removed = removeIfStill(path_, made_, fd_);
             ::close(fd_);
             fd_ = -1;
+        }
+        if (removed.what != Still::Failed) {
+            forget();
+        }
+        return removed.what;
+    }
+    void forget() {
+        if (noted_) {
+            forgetPlaceholder(path_);
+            noted_ = false;
         }
     }
 
@@ -112,25 +152,54 @@ private:
     FileIdentity made_;
     int fd_ = -1;
     int error_ = 0;
+    bool noted_ = false;
 };
 
-// Renames from to to, which must not exist, wherever a plain rename works.
-StillOutcome moveWithoutReplacing(const std::string& from, const FileIdentity& made,
-                                  const std::string& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
-        return kDone;
-    }
-    const int error = errno;
-    if (error == EEXIST || error == ENOTEMPTY) {
-        return {Still::Taken, 0};
-    }
-    if (!refusesFlags(error)) {
+// The file takes its new name as a second link, which fails when anything
+// is there, and then loses its old name: for file systems that cannot
+// rename without replacing but make links (NFS). *refused: they make none.
+StillOutcome moveByLink(const std::string& from, const FileIdentity& made, const std::string& to,
+                        bool* refused) {
+    if (::link(from.c_str(), to.c_str()) != 0) {
+        const int error = errno;
+        if (error == EEXIST) {
+            return {Still::Taken, 0};
+        }
+        *refused = refusesLinks(error);
         return failed(error);
     }
-    // No such rename here, and maybe no links either: the name is taken by
-    // a file (folder) of our own first, which fails when anything is there,
-    // and the rename goes onto that.
-    Placeholder placeholder(to, S_ISDIR(made.type));
+    FileIdentity named;
+    if (!identify(to, &named)) {
+        return failed(errno);
+    }
+    FileIdentity source;
+    const bool sourceThere = identify(from, &source);
+    if (!made.same(named)) {
+        // from led to another file in the instant before the link: that
+        // file loses the second name it got, and keeps its own.
+        if (sourceThere && source.device == named.device && source.inode == named.inode) {
+            ::unlink(to.c_str());
+        }
+        return {Still::Other, 0};
+    }
+    // Both names lead to the file: dropping the old one loses nothing.
+    if (sourceThere && made.same(source)) {
+        ::unlink(from.c_str());
+    }
+    return kDone;
+}
+
+// The name is taken by an empty file (folder) of our own first, which fails
+// when anything is there, and the rename goes onto it while it is still
+// ours: where the system neither renames without replacing nor links
+// (FUSE mounts such as sshfs, FAT through FUSE), and for folders, which take
+// no links. A save of another program under the name in the instant between
+// the look at the placeholder and the rename is replaced: the system offers
+// nothing narrower there.
+StillOutcome moveOntoPlaceholder(const std::string& from, const FileIdentity& made,
+                                 const std::string& to) {
+    const bool folder = S_ISDIR(made.type);
+    Placeholder placeholder(to, folder);
     if (!placeholder.made()) {
         return placeholder.error() == EEXIST ? StillOutcome{Still::Taken, 0}
                                              : failed(placeholder.error());
@@ -142,52 +211,132 @@ StillOutcome moveWithoutReplacing(const std::string& from, const FileIdentity& m
     if (!placeholder.inPlace()) {
         return {Still::Taken, 0};
     }
-    if (::rename(from.c_str(), to.c_str()) != 0) {
-        return failed(errno);
+    if (::rename(from.c_str(), to.c_str()) == 0) {
+        placeholder.replaced();
+        return kDone;
     }
-    placeholder.replaced();
+    const int error = errno;
+    // FAT through FUSE renames a folder to a free name but never onto a
+    // folder, not even an empty one: the placeholder goes first (while it is
+    // still ours), and the rename goes to the name it held. A folder made
+    // there meanwhile is refused the same way, so nothing is replaced.
+    if (!folder || error != EPERM || !placeholder.remove()) {
+        return failed(error);
+    }
+    const StillOutcome again = lookAt(from, made);
+    if (!again.done()) {
+        return again;
+    }
+    if (::rename(from.c_str(), to.c_str()) != 0) {
+        const int cause = errno;
+        FileIdentity there;
+        return identify(to, &there) ? StillOutcome{Still::Taken, 0} : failed(cause);
+    }
     return kDone;
+}
+
+// Renames from to to, which must not exist, wherever a plain rename works.
+// freed: to was freed a moment ago by moving the file given up away from it;
+// where the system neither renames without replacing nor links, the rename
+// then goes there while nothing is at to, without a placeholder: one made
+// there could outlast a kill before it is noted, with the file given up
+// kept from its name by an empty file nothing proves ours.
+StillOutcome moveWithoutReplacing(const std::string& from, const FileIdentity& made,
+                                  const std::string& to, bool freed = false) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return kDone;
+    }
+    const int error = errno;
+    if (error == EEXIST || error == ENOTEMPTY) {
+        return {Still::Taken, 0};
+    }
+    if (!refusesFlags(error)) {
+        return failed(error);
+    }
+    if (!S_ISDIR(made.type)) {
+        bool refused = false;
+        const StillOutcome linked = moveByLink(from, made, to, &refused);
+        if (!refused) {
+            return linked;
+        }
+        if (freed) {
+            FileIdentity there;
+            if (identify(to, &there)) {
+                return {Still::Taken, 0};
+            }
+            if (errno != ENOENT) {
+                return failed(errno);
+            }
+            const StillOutcome source = lookAt(from, made);
+            if (!source.done()) {
+                return source;
+            }
+            return ::rename(from.c_str(), to.c_str()) == 0 ? kDone : failed(errno);
+        }
+    }
+    return moveOntoPlaceholder(from, made, to);
 }
 
 // The file at to (proven to be replace a moment ago) goes to a new hidden
 // name of its folder and from takes to: for file systems that cannot
-// exchange two names.
+// exchange two names. The hidden name is noted, with the file and its name,
+// before anything is made (noteGivenUp), so that a sweep puts the file back
+// should the process be killed before the caller is done with it.
 StillOutcome replaceAside(const std::string& from, const FileIdentity& made, const std::string& to,
                           const FileIdentity& replace, std::string* givenUpAt) {
-    Placeholder aside(folderOf(to) + "/.given-up-XXXXXX");
-    if (!aside.made()) {
-        return failed(aside.error());
+    constexpr int kTries = 100;
+    std::string at;
+    std::unique_ptr<Placeholder> aside;
+    for (int tries = 1;; ++tries) {
+        at = folderOf(to) + "/.given-up-" + randomLetters();
+        (void)noteGivenUp(at, to, replace);
+        aside = std::make_unique<Placeholder>(at, false);
+        if (aside->made()) {
+            break;
+        }
+        forgetGivenUp(at);
+        if (aside->error() != EEXIST || tries == kTries) {
+            return failed(aside->error());
+        }
     }
     FileIdentity there;
     if (!identify(to, &there)) {
-        return errno == ENOENT ? moveWithoutReplacing(from, made, to) : failed(errno);
+        const int error = errno;
+        forgetGivenUp(at);
+        return error == ENOENT ? moveWithoutReplacing(from, made, to) : failed(error);
     }
     if (!there.provenSame(replace)) {
+        forgetGivenUp(at);
         return {Still::Taken, 0};
     }
-    if (!aside.inPlace()) {
+    if (!aside->inPlace()) {
+        forgetGivenUp(at);
         return failed(EEXIST);
     }
-    if (::rename(to.c_str(), aside.path().c_str()) != 0) {
-        return failed(errno);
+    if (::rename(to.c_str(), at.c_str()) != 0) {
+        const int error = errno;
+        forgetGivenUp(at);
+        return failed(error);
     }
-    aside.replaced();
+    aside->replaced();
     FileIdentity moved;
-    if (!identify(aside.path(), &moved)) {
+    if (!identify(at, &moved)) {
+        *givenUpAt = at;
         return failed(errno);
     }
     if (!moved.provenSame(replace)) {
         // Another file took the name in the instant between: it goes back.
-        const StillOutcome back = moveWithoutReplacing(aside.path(), moved, to);
+        forgetGivenUp(at);
+        const StillOutcome back = moveWithoutReplacing(at, moved, to);
         if (!back.done()) {
-            *givenUpAt = aside.path();
+            *givenUpAt = at;
             return failed(back.error != 0 ? back.error : EEXIST);
         }
         return {Still::Taken, 0};
     }
-    const StillOutcome taken = moveWithoutReplacing(from, made, to);
-    if (taken.done() || !moveWithoutReplacing(aside.path(), replace, to).done()) {
-        *givenUpAt = aside.path();
+    const StillOutcome taken = moveWithoutReplacing(from, made, to, true);
+    if (taken.done() || !putBackGivenUp(at, replace, to).done()) {
+        *givenUpAt = at;
     }
     return taken;
 }
@@ -205,8 +354,11 @@ StillOutcome replaceWhileStill(const std::string& from, const FileIdentity& made
     if (!there.provenSame(replace)) {
         return {Still::Unproven, 0};
     }
+    // Noted before the names swap: the file given up is then at from.
+    (void)noteGivenUp(from, to, replace);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
         const int error = errno;
+        forgetGivenUp(from);
         return refusesFlags(error) ? replaceAside(from, made, to, replace, givenUpAt)
                                    : failed(error);
     }
@@ -215,6 +367,7 @@ StillOutcome replaceWhileStill(const std::string& from, const FileIdentity& made
         return kDone;
     }
     // Another file took the name in the instant between: it gets it back.
+    forgetGivenUp(from);
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_EXCHANGE) != 0) {
         *givenUpAt = from;
         return failed(errno);
@@ -260,6 +413,40 @@ StillOutcome renameIfStill(const std::string& from, const FileIdentity& made,
         return replaceWhileStill(from, made, to, *replace, givenUpAt);
     }
     return moveWithoutReplacing(from, made, to);
+}
+
+StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file) {
+    const StillOutcome removed = removeIfStill(at, file);
+    if (removed.what != Still::Failed && removed.what != Still::Unproven) {
+        forgetGivenUp(at);
+    }
+    return removed;
+}
+
+StillOutcome putBackGivenUp(const std::string& at, const FileIdentity& file,
+                            const std::string& name) {
+    const StillOutcome back = renameIfStill(at, file, name);
+    if (back.done() || back.what == Still::Gone || back.what == Still::Other) {
+        forgetGivenUp(at);
+    }
+    return back;
+}
+
+StillOutcome swapBack(const std::string& to, const FileIdentity& made, const std::string& from,
+                      const FileIdentity& givenUp) {
+    const StillOutcome output = lookAt(to, made);
+    if (!output.done()) {
+        return output;
+    }
+    const StillOutcome old = lookAt(from, givenUp);
+    if (!old.done()) {
+        return old;
+    }
+    if (::renameat2(AT_FDCWD, to.c_str(), AT_FDCWD, from.c_str(), RENAME_EXCHANGE) != 0) {
+        return failed(errno);
+    }
+    forgetGivenUp(from);
+    return kDone;
 }
 
 }  // namespace TarvoBased

@@ -19,17 +19,31 @@
 // renameIfStill gives a name to what it moves only while the source still
 // leads to the file made (a rename loses nothing, so a match of device,
 // inode and type is enough there), and it never replaces anything at the
-// destination, on every file system where a plain rename works: where the
-// system cannot rename without replacing (renameat2's flags refused) and
-// cannot link either (FUSE mounts such as sshfs), the destination is first
-// made as a new, empty file (or folder) of our own, which fails when
-// anything is there, and the rename goes onto it only while the name still
-// leads to it. Only a file the caller names as given up (the user's
-// Overwrite rule) is replaced, and only while the destination is proven to
-// be that very file; it is then not removed but moved out of the way
-// (exchanged with the source, or moved to a new hidden name of the folder
-// where names cannot be exchanged), for the caller to remove with
-// removeIfStill once all it commits has its names, or to put back.
+// destination, on every file system where a plain rename works:
+// - where the system renames without replacing (renameat2's
+//   RENAME_NOREPLACE: ext4, XFS, btrfs, tmpfs, ...), that rename;
+// - where it refuses that flag but makes hard links (NFS), a file is linked
+//   to its new name, which fails when anything is there, and then loses its
+//   old name;
+// - where it makes no links either (FUSE mounts such as sshfs, FAT through
+//   FUSE), and for a folder (folders take no links), the destination is
+//   first made as a new, empty file (or folder) of our own, which fails when
+//   anything is there, and the rename goes onto it only while the name
+//   still leads to it. That placeholder is noted in the process's record
+//   before it is made (AbandonedEntries.h): should the process be killed
+//   before the rename, a sweep removes it while it is still the empty file
+//   or folder made. Where the system refuses to rename a folder onto a
+//   folder (FAT through FUSE), the placeholder folder is removed, while it
+//   is still ours, and the folder renamed to the free name (such a system
+//   refuses that rename onto a folder made there meanwhile too).
+// Only a file the caller names as given up (the user's Overwrite rule) is
+// replaced, and only while the destination is proven to be that very file;
+// it is then not removed but moved out of the way (exchanged with the
+// source, or moved to a new hidden name ".given-up-XXXXXX" of the folder
+// where names cannot be exchanged), noted, with the name it had, before it
+// is moved: the caller removes it with removeGivenUp once all it commits
+// has its names, or puts it back; a sweep after the process was killed
+// puts it back at its name while nothing is there.
 //
 // A narrow window remains between the look and the call that acts on the
 // name (one system call; the system offers no removal or rename by
@@ -72,13 +86,24 @@ StillOutcome removeIfStill(const std::string& path, const FileIdentity& made, in
 // where the file given up is now: from itself, or a new hidden name in to's
 // folder where the file system cannot exchange two names. When to holds no
 // file at all the move is an ordinary one and *givenUpAt is "". The file
-// given up is the caller's: remove it with removeIfStill(*givenUpAt,
-// *replace) once everything it commits has its names, or put it back with
-// renameIfStill(*givenUpAt, *replace, to) after taking its own file back.
-// A folder is moved like a file (a folder at to is never replaced, even an
-// empty one).
+// given up is the caller's: remove it with removeGivenUp once everything
+// it commits has its names, or put it back (swapBack where it is at from,
+// else putBackGivenUp after taking its own file back). A folder is moved
+// like a file (a folder at to is never replaced, even an empty one).
 StillOutcome renameIfStill(const std::string& from, const FileIdentity& made,
                            const std::string& to, const FileIdentity* replace = nullptr,
                            std::string* givenUpAt = nullptr);
+
+// Removes the file given up, at `at` (removeIfStill), and forgets its note.
+StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file);
+// Moves the file given up from `at` back to name (renameIfStill: never onto
+// anything there), and forgets its note once it is back.
+StillOutcome putBackGivenUp(const std::string& at, const FileIdentity& file,
+                            const std::string& name);
+// Undoes a rename that exchanged names: made, now at to, and the file given
+// up, now at from, swap back while each name still leads to its file; the
+// note of the file given up goes.
+StillOutcome swapBack(const std::string& to, const FileIdentity& made, const std::string& from,
+                      const FileIdentity& givenUp);
 
 }  // namespace TarvoBased

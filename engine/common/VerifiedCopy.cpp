@@ -1,5 +1,6 @@
 #include "VerifiedCopy.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -100,6 +101,37 @@ void judgeAgainstSources(const PartialFolder& partial, const std::string& destin
     }
     for (const auto& [relative, file] : wantedFiles) {
         copier.judge((root / relative).string(), shown(relative), *file);
+    }
+}
+
+// Checks that the copy, named destination now, still holds every file it
+// wrote, each the very file written with its bytes, opened at its new path:
+// FAT through FUSE (fusefat) loses what a folder holds when the folder is
+// renamed, while the names may still be listed for a while. Throws
+// EngineError ERR_SYSTEM_CALL naming the first file lost.
+void checkNamed(const std::string& destination, const std::vector<FileToCopy>& files,
+                const std::vector<WrittenFile>& written) {
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].folder) {
+            continue;
+        }
+        const std::string path = (fs::path(destination) / files[i].relative).string();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        TarvoBased::FileIdentity there;
+        struct stat info {};
+        const bool kept = fd >= 0 && TarvoBased::identify(fd, &there) && ::fstat(fd, &info) == 0 &&
+                          there.same(written[i].identity) && info.st_size == written[i].bytes;
+        if (fd >= 0) {
+            ::close(fd);
+        }
+        if (!kept) {
+            throw EngineError(ERR_SYSTEM_CALL,
+                              "The copy " + quotedPath(destination) + " lost " + quotedPath(path) +
+                                  " when its folder took its name: the destination's file system "
+                                  "does not keep what a folder holds when the folder is renamed "
+                                  "(FAT through fusefat does not); what it left stays in " +
+                                  quotedPath(destination));
+        }
     }
 }
 
@@ -296,6 +328,8 @@ std::vector<std::string> copyVerified(
             .string();
     const PartialClaim claim(wanted, destination);
     std::optional<PartialFolder> partial;
+    // What the copy wrote, once it has its name.
+    std::vector<WrittenFile> committed;
     try {
         partial.emplace(wanted);
         FileCopier copier(control, total);
@@ -331,6 +365,7 @@ std::vector<std::string> copyVerified(
             tampered("The copy " + quotedPath(destination) +
                      " was moved away or replaced by another program while it was made");
         }
+        committed = written;
     } catch (const EngineError& e) {
         // Only a partial folder that was made can have been removed; one
         // that could not be made failed for the reason the error gives.
@@ -352,6 +387,7 @@ std::vector<std::string> copyVerified(
         }
         throw;
     }
+    checkNamed(destination, files, committed);
     std::vector<std::string> written;
     for (const FileToCopy& file : files) {
         if (!file.folder) {

@@ -244,7 +244,7 @@ void TemporaryOutput::dropGivenUp() {
     if (givenUpAt_.empty()) {
         return;
     }
-    const TarvoBased::StillOutcome removed = TarvoBased::removeIfStill(givenUpAt_, givenUp_);
+    const TarvoBased::StillOutcome removed = TarvoBased::removeGivenUp(givenUpAt_, givenUp_);
     if (!removed.done() && removed.what != TarvoBased::Still::Gone) {
         logLine(kLogWarning, "The file the Overwrite rule gave up for \"" + finalPath_ +
                                  "\" could not be removed: it stays as \"" + givenUpAt_ + "\"");
@@ -258,14 +258,14 @@ bool TemporaryOutput::takeBack() {
     }
     // Exchanged: the file given up is at the temporary name and swaps back.
     const bool exchanged = !givenUpAt_.empty() && givenUpAt_ == path_;
-    std::string at;
-    if (!TarvoBased::renameIfStill(finalPath_, made_, path_, exchanged ? &givenUp_ : nullptr, &at)
+    if (!(exchanged ? TarvoBased::swapBack(finalPath_, made_, path_, givenUp_)
+                    : TarvoBased::renameIfStill(finalPath_, made_, path_))
              .done()) {
         return false;
     }
     committed_ = false;
     if (!givenUpAt_.empty() && !exchanged &&
-        !TarvoBased::renameIfStill(givenUpAt_, givenUp_, finalPath_).done()) {
+        !TarvoBased::putBackGivenUp(givenUpAt_, givenUp_, finalPath_).done()) {
         logLine(kLogWarning, "The file the Overwrite rule gave up for \"" + finalPath_ +
                                  "\" cannot take its name back: it stays as \"" + givenUpAt_ +
                                  "\"");
@@ -349,6 +349,15 @@ int removeStaleTemporaries(const std::string& folder) {
                     "Left the unfinished output \"" + path +
                         "\" of a conversion that ended without cleaning up: its file system "
                         "keeps no mark that tells it from a file made under its name since");
+        },
+        [](const std::string& at, const std::string& name, bool back) {
+            logLine(back ? kLogInfo : kLogWarning,
+                    back ? "Put back \"" + name +
+                               "\", which the Overwrite rule gave up for a conversion that ended "
+                               "before its output had its name"
+                         : "The file the Overwrite rule gave up for \"" + name +
+                               "\" in a conversion that ended without cleaning up stays as \"" +
+                               at + "\": its name is taken");
         });
 }
 

@@ -192,3 +192,93 @@ TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
     EXPECT_EQ(TestSupport::readFile(record), text);
     EXPECT_EQ(TestSupport::readFile(stray), "the user's");
 }
+
+// What a commit killed on its way noted (a placeholder taking the final
+// name, the file the Overwrite rule gave up moved aside) is settled by the
+// sweep of that folder, whatever kind it sweeps: the placeholder goes while
+// it is still the empty file made, and is left, and told, once another
+// program wrote into it or when nothing proves it the one made; the file
+// given up goes back to its name while nothing is there, and is left where
+// it is, and told, while something is.
+TEST(AbandonedEntries, WhatAKilledCommitNotedIsSettled) {
+    struct Case {
+        const char* what;
+        bool placeholderMade;           // its identity noted, not only that it was about to be
+        const char* writtenInto;        // by another program afterwards (nullptr: nothing)
+        bool givenUp;                   // the user's file moved aside (else a placeholder)
+        bool nameTaken;                 // something at the file given up's name
+        std::vector<std::string> left;  // told as left
+        bool back;                      // the file given up is back at its name
+    };
+    const Case cases[] = {
+        {"an empty placeholder", true, nullptr, false, false, {}, false},
+        {"a placeholder another program wrote into",
+         true,
+         "a save",
+         false,
+         false,
+         {"clip.mp4"},
+         false},
+        {"a placeholder not yet noted as made", false, nullptr, false, false, {"clip.mp4"}, false},
+        {"a file given up, its name free", true, nullptr, true, false, {}, true},
+        {"a file given up, its name taken", true, nullptr, true, true, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::PrivateRunHome home;
+        const std::string out = home.folder("out");
+        const std::string name = out + "/clip.mp4";
+        const std::string aside = out + "/.given-up-Ab12Cd";
+        if (c.givenUp) {
+            std::ofstream(name) << "the user's";
+        }
+        TestSupport::ChildProcess child([&] {
+            if (c.givenUp) {
+                TarvoBased::FileIdentity users;
+                if (!TarvoBased::identify(name, &users) ||
+                    !TarvoBased::noteGivenUp(aside, name, users) ||
+                    ::rename(name.c_str(), aside.c_str()) != 0) {
+                    return 1;
+                }
+            } else {
+                if (!TarvoBased::notePlaceholder(name)) {
+                    return 1;
+                }
+                const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                if (fd < 0 || (c.placeholderMade && !TarvoBased::notePlaceholderMade(name, fd))) {
+                    return 1;
+                }
+            }
+            ::raise(SIGKILL);
+            return 2;
+        });
+        ASSERT_TRUE(child.wait(60000) && child.killedBy(SIGKILL)) << child.describe();
+        if (c.writtenInto != nullptr) {
+            std::ofstream(name, std::ios::app) << c.writtenInto;
+        }
+        if (c.nameTaken) {
+            std::ofstream(name) << "a new file";
+        }
+        std::vector<std::string> left;
+        std::vector<std::string> back;
+        std::vector<std::string> stays;
+        TarvoBased::removeAbandoned(
+            out, "output", nullptr, nullptr,
+            [&](const std::string& path) { left.push_back(fs::path(path).filename().string()); },
+            [&](const std::string& at, const std::string& to, bool moved) {
+                EXPECT_EQ(at, aside);
+                EXPECT_EQ(to, name);
+                (moved ? back : stays).push_back(at);
+            });
+        EXPECT_EQ(left, c.left);
+        if (c.givenUp) {
+            EXPECT_EQ(back.size(), c.back ? 1u : 0u);
+            EXPECT_EQ(stays.size(), c.back ? 0u : 1u);
+            EXPECT_EQ(TestSupport::readFile(c.back ? name : aside), "the user's");
+            EXPECT_EQ(exists(aside), !c.back);
+        } else {
+            EXPECT_EQ(exists(name), !c.left.empty());
+        }
+        EXPECT_TRUE(namesIn(home.records()).empty()) << "the record stays";
+    }
+}

@@ -1,0 +1,203 @@
+// convert_bench writing onto file systems as they behave, played by the file
+// system shim (tests/support/preload) or mounted for real where the test may
+// mount (FAT through FUSE with fusefat):
+// - on NFS (links, no rename flags) another program saves a file under the
+//   output's name at the instant of the commit: the save stays;
+// - where the system neither renames without replacing nor links, and the
+//   rename at the commit fails, nothing is left at the final name;
+// - on FAT through FUSE, which renames a folder to a free name but never
+//   onto a folder, a whole DVD copy is finished whole, or fails naming what
+//   the file system did to it, and a file conversion finishes.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "BenchCommand.h"
+#include "DiscFixtures.h"
+#include "MediaProbe.h"
+#include "TestSupport.h"
+
+using BenchCommand::BenchRun;
+using BenchCommand::runBench;
+using BenchCommand::valueOf;
+
+namespace {
+
+constexpr int kRunLimitMs = 300000;
+
+// The files below root (not its folders), by path below it.
+std::map<std::string, std::string> filesBelow(const std::string& root) {
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root, error)) {
+        if (entry.is_regular_file()) {
+            files[std::filesystem::relative(entry.path(), root).string()] =
+                TestSupport::readFile(entry.path().string());
+        }
+    }
+    return files;
+}
+
+// A FAT image mounted through FUSE (fusefat) on a folder of its own for the
+// object's life; why() says why not where it cannot be.
+class FusefatMount {
+public:
+    FusefatMount() : folder_(dir_.mkdir("fat")) {
+        const std::string image = dir_.file("fat.img");
+        if (!MediaProbe::run("command -v fusefat && command -v mkfs.fat")) {
+            why_ = "fusefat or mkfs.fat is not installed";
+        } else if (!MediaProbe::run("truncate -s 64M '" + image + "' && mkfs.fat -F 32 '" + image +
+                                    "'")) {
+            why_ = "no FAT image could be made";
+        } else if (!MediaProbe::run("fusefat -o rw+ '" + image + "' '" + folder_ + "'") ||
+                   TestSupport::readFile("/proc/mounts").find(" " + folder_ + " fuse") ==
+                       std::string::npos) {
+            why_ = "fusefat cannot mount here (no /dev/fuse, or FUSE mounts are not allowed)";
+        } else {
+            mounted_ = true;
+        }
+    }
+    ~FusefatMount() {
+        if (mounted_) {
+            MediaProbe::run("fusermount -u '" + folder_ + "' || umount -l '" + folder_ + "'");
+        }
+    }
+    FusefatMount(const FusefatMount&) = delete;
+    FusefatMount& operator=(const FusefatMount&) = delete;
+
+    bool mounted() const { return mounted_; }
+    const std::string& folder() const { return folder_; }
+    const std::string& why() const { return why_; }
+
+private:
+    TestSupport::TempDir dir_;
+    std::string folder_;
+    bool mounted_ = false;
+    std::string why_;
+};
+
+}  // namespace
+
+// NFS refuses rename flags but makes links: the output takes its name as a
+// link, which fails when anything is there. Another program saves a file
+// under that name at the instant of the commit (written beside it, then
+// renamed onto the name): the save stays, and the output takes the next
+// free name.
+TEST(ConvertBenchFileSystems, ASaveUnderTheOutputsNameAtTheCommitStaysOnNfs) {
+    TestSupport::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    const std::string out = dir.mkdir("out");
+    const std::string save = dir.write("out/.clip.mp4.saving", "another program's save");
+    const BenchRun run =
+        runBench({"--profile", "10001001", "--out", out, clip}, dir, kRunLimitMs,
+                 {{"LD_PRELOAD", std::string(RENAME_RACE_PRELOAD) + ":" + FS_SHIM_PRELOAD},
+                  {"FS_SHIM_NO_FLAGS", out},
+                  {"RENAME_RACE_AT", out + "/clip.mp4"},
+                  {"RENAME_RACE_FILE", save},
+                  {"RENAME_RACE_NOTE", dir.file("race note")}});
+    ASSERT_EQ(run.ending, "exited with 0") << run.output;
+    ASSERT_EQ(TestSupport::readFile(dir.file("race note")).rfind("saved ", 0), 0u)
+        << "the other program did not save at the commit: "
+        << TestSupport::readFile(dir.file("race note"));
+    EXPECT_TRUE(TestSupport::readFile(out + "/clip.mp4") == "another program's save")
+        << "the save was replaced: " << run.output;
+    EXPECT_EQ(valueOf(run.output, "output"), out + "/clip(0).mp4") << run.output;
+    EXPECT_NEAR(MediaProbe::probe(out + "/clip(0).mp4").duration, 1.0, 0.2);
+    EXPECT_EQ(MediaProbe::listFolder(out).size(), 2u) << run.output;
+}
+
+// Where the system neither renames without replacing nor links, the commit
+// first takes the final name with an empty file (a folder, for a disc copy)
+// of its own. When the rename onto it then fails, that placeholder goes:
+// nothing is left at the final name, and the task says why.
+TEST(ConvertBenchFileSystems, ARenameThatFailsWithoutLinksLeavesNothingAtTheName) {
+    const std::string disc = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(disc.empty());
+    TestSupport::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    const std::string discName = disc.substr(disc.rfind('/') + 1);
+    const struct {
+        const char* what;
+        std::string profile;
+        std::string input;
+        std::string name;  // of the output
+    } cases[] = {
+        {"a file", "10001001", clip, "clip.mp4"},
+        {"a whole DVD copy", "10001701", disc, discName},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir.mkdir(std::string("out-") + c.name);
+        const BenchRun run =
+            runBench({"--profile", c.profile, "--out", out, c.input}, dir, kRunLimitMs,
+                     {{"LD_PRELOAD", FS_SHIM_PRELOAD},
+                      {"FS_SHIM_NO_LINKS", out},
+                      {"FS_SHIM_RENAME_FAILS", out + "/" + c.name}});
+        EXPECT_EQ(run.ending, "exited with 1") << run.output;
+        const std::string reason = valueOf(run.output, "reason");
+        EXPECT_NE(reason.find("Input/output error"), std::string::npos) << run.output;
+        for (const std::string& name : MediaProbe::listFolder(out)) {
+            EXPECT_EQ(name[0], '.')
+                << "\"" << name << "\" is left at the final name: " << run.output;
+        }
+    }
+}
+
+// FAT through FUSE (fusefat) makes no links, takes no rename flags, and
+// renames a folder to a free name but never onto a folder, not even an
+// empty one. A whole DVD copy onto it ends finished with every file of the
+// disc, or fails naming what the file system did (fusefat loses what a
+// folder holds when it renames the folder): it never fails as if the
+// folder were immutable, nor ends finished without its files. A file
+// conversion finishes there. Run on a fusefat mount where one can be made,
+// and on a folder the shim makes answer so.
+TEST(ConvertBenchFileSystems, AWholeDvdCopyOntoFatThroughFuse) {
+    const std::string disc = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(disc.empty());
+    TestSupport::TempDir dir;
+    const std::string clip = dir.file("clip.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    FusefatMount fat;
+    if (!fat.mounted()) {
+        std::printf("only the shim: %s\n", fat.why().c_str());
+    }
+    const struct {
+        const char* what;
+        std::string folder;
+        BenchCommand::Settings settings;
+    } places[] = {
+        {"a folder answering as FAT through FUSE",
+         dir.mkdir("shim"),
+         {{"LD_PRELOAD", FS_SHIM_PRELOAD}, {"FS_SHIM_FAT", dir.file("shim")}}},
+        {"a fusefat mount", fat.folder(), {}},
+    };
+    for (const auto& place : places) {
+        if (place.folder == fat.folder() && !fat.mounted()) {
+            continue;
+        }
+        SCOPED_TRACE(place.what);
+        const BenchRun copy = runBench({"--profile", "10001701", "--out", place.folder, disc}, dir,
+                                       kRunLimitMs, place.settings);
+        const std::string output = valueOf(copy.output, "output");
+        if (copy.ending == "exited with 0") {
+            ASSERT_FALSE(output.empty()) << copy.output;
+            EXPECT_EQ(filesBelow(output), filesBelow(disc)) << copy.output;
+        } else {
+            EXPECT_EQ(place.folder, fat.folder()) << copy.output;
+            EXPECT_NE(valueOf(copy.output, "reason")
+                          .find("does not keep what a folder holds when the folder is renamed"),
+                      std::string::npos)
+                << copy.output;
+        }
+        const BenchRun file = runBench({"--profile", "10001001", "--out", place.folder, clip}, dir,
+                                       kRunLimitMs, place.settings);
+        ASSERT_EQ(file.ending, "exited with 0") << file.output;
+        EXPECT_NEAR(MediaProbe::probe(place.folder + "/clip.mp4").duration, 1.0, 0.2);
+    }
+}
