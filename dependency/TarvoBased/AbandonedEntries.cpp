@@ -188,13 +188,14 @@ OwnRecord& ownRecord() {
 }
 
 // Whether path is gone from its file system: the nearest folder above it
-// that exists lies on device (a file system that is not mounted now keeps
-// its entries).
-bool goneFrom(const std::string& path, dev_t device) {
+// that exists lies on the file system made lies on (one that is not
+// mounted now keeps its entries; one mounted again is known by its name,
+// whatever device it came back on).
+bool goneFrom(const std::string& path, const FileIdentity& made) {
     for (std::string folder = records::parentOf(path);; folder = records::parentOf(folder)) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) == 0) {
-            return info.st_dev == device;
+        FileIdentity there;
+        if (identify(folder, &there)) {
+            return there.sameFileSystem(made);
         }
         if ((errno != ENOENT && errno != ENOTDIR) || folder == "/") {
             return false;
@@ -224,7 +225,7 @@ public:
         FileIdentity there;
         if (!identify(entry.path, &there)) {
             const bool gone =
-                (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made.device);
+                (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made);
             return gone ? forget(entry, Outcome::Forget) : Outcome::Keep;
         }
         if (!entry.made.same(there)) {

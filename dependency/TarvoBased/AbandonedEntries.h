@@ -1,13 +1,15 @@
 // The hidden work files and folders a process makes (an unfinished output,
 // a partial copy folder, a profile being saved, a benchmark's work folder)
 // and leaves behind when it is killed: each is noted, by its path and its
-// identity (device, inode, type and birth time: FileIdentity.h), in a
+// identity (file system, inode, type and marks: FileIdentity.h), in a
 // record of the process's own in the program's per-user state folder
 // (RunRecords.h), which outlasts a reboot and a cleaned temporary folder.
 // A sweep removes only entries that a process which has ended noted and
 // never forgot, and only while the path still leads to the very file or
 // folder it made: a name that merely looks like ours is never taken, nor
-// what a user put in an entry's place.
+// what a user put in an entry's place. An entry whose file system is not
+// mounted now is kept, and taken once it is mounted again, on whatever
+// device.
 //
 // A sweep of a folder looks at the entries noted in that folder and at
 // nothing else: a folder that cannot be reached (a network share that no

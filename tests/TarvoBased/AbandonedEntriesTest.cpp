@@ -54,6 +54,17 @@ bool noteInAKilledChild(const std::vector<std::string>& paths) {
     return child.wait(60000) && child.killedBy(SIGKILL);
 }
 
+// The record a child killed with partial noted left in home: its path, ""
+// when it left none or more than one.
+std::string recordOfAKilledRun(const TestSupport::PrivateRunHome& home,
+                               const std::string& partial) {
+    if (!noteInAKilledChild({partial})) {
+        return std::string();
+    }
+    const std::vector<std::string> records = namesIn(home.records());
+    return records.size() == 1 ? home.records() + "/" + records.front() : std::string();
+}
+
 // A call run on a thread of its own, waited for with a limit; at the end
 // of the object every blocked path is released and the thread joined.
 template <typename T>
@@ -172,10 +183,8 @@ TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
     TestSupport::PrivateRunHome home;
     const std::string out = home.folder("out");
     const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
-    ASSERT_TRUE(noteInAKilledChild({partial}));
-    const std::vector<std::string> records = namesIn(home.records());
-    ASSERT_EQ(records.size(), 1u);
-    const std::string record = home.records() + "/" + records.front();
+    const std::string record = recordOfAKilledRun(home, partial);
+    ASSERT_FALSE(record.empty());
     const std::string text = TestSupport::readFile(record);
     ASSERT_NE(text.find(partial), std::string::npos);
     const std::string copy = home.records() + "/copy";
@@ -191,4 +200,30 @@ TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
     EXPECT_TRUE(exists(partial));
     EXPECT_EQ(TestSupport::readFile(record), text);
     EXPECT_EQ(TestSupport::readFile(stray), "the user's");
+}
+
+// A record as the program wrote it before it noted file systems by name
+// (each line's device number alone) is read as it was: its killed run's
+// partial is swept, and the record with it.
+TEST(AbandonedEntries, ARecordWithDeviceNumbersAloneIsRead) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
+    const std::string record = recordOfAKilledRun(home, partial);
+    ASSERT_FALSE(record.empty());
+    // "<sign><kind>\t<device>[:<name>]\t...": the name left out.
+    std::string text = TestSupport::readFile(record);
+    for (std::size_t at = 0; (at = text.find('\t', at)) != std::string::npos;) {
+        const std::size_t colon = text.find(':', at);
+        const std::size_t tab = text.find('\t', at + 1);
+        if (colon < tab) {
+            text.erase(colon, tab - colon);
+        }
+        at = text.find('\0', at);
+    }
+    std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
+
+    EXPECT_EQ(TarvoBased::removeAbandoned(out, "output"), 1);
+    EXPECT_FALSE(exists(partial));
+    EXPECT_TRUE(namesIn(home.records()).empty());
 }

@@ -5,6 +5,8 @@
 //   a plain rename works;
 // - FS_SHIM_NO_MARKS=<folder>: as FAT or ext2 with small inodes: statx
 //   knows no birth time and FS_IOC_GETVERSION fails (ENOTTY);
+// - FS_SHIM_NO_GENERATION=<folder>: as a file system that keeps birth times
+//   but tells no generation numbers: FS_IOC_GETVERSION fails (ENOTTY);
 // - FS_SHIM_RENAME_FAILS=<path>: every rename onto path, or onto a name
 //   under it, fails with EIO, as a failing disk or a server gone would.
 // Paths are judged by their text (made absolute against the working
@@ -118,7 +120,8 @@ __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, 
     va_start(arguments, request);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    if (request == FS_IOC_GETVERSION && under("FS_SHIM_NO_MARKS", absolute(fd, ""))) {
+    if (request == FS_IOC_GETVERSION && (under("FS_SHIM_NO_MARKS", absolute(fd, "")) ||
+                                         under("FS_SHIM_NO_GENERATION", absolute(fd, "")))) {
         errno = ENOTTY;
         return -1;
     }
