@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FileIdentity.h"
+#include "NotedKinds.h"
 #include "OwnedPath.h"
 #include "RunRecords.h"
 
@@ -220,8 +221,14 @@ public:
     // What becomes of entry: removed while its path still leads to what was
     // noted (a folder with the entries noted inside it first; before is
     // told), forgotten when the path leads elsewhere now, or nowhere on a
-    // file system that is there, or when it stays for good (left is told).
+    // file system that is there, when it stays for good (left is told), or
+    // when its kind or name is none the program gives (NotedKinds.h).
     Outcome settle(const Entry& entry) {
+        if (!noted::hasForm(entry.kind, entry.path)) {
+            // No kind of this program's, or not named as it names that
+            // kind: not its own, whatever identity the line gives.
+            return forget(entry, Outcome::Forget);
+        }
         FileIdentity there;
         if (!identify(entry.path, &there)) {
             const bool gone =

@@ -5,11 +5,12 @@
 // record of the process's own in the program's per-user state folder
 // (RunRecords.h), which outlasts a reboot and a cleaned temporary folder.
 // A sweep removes only entries that a process which has ended noted and
-// never forgot, and only while the path still leads to the very file or
-// folder it made: a name that merely looks like ours is never taken, nor
-// what a user put in an entry's place. An entry whose file system is not
-// mounted now is kept, and taken once it is mounted again, on whatever
-// device.
+// never forgot, of a kind the program writes and named as it names that
+// kind (NotedKinds.h), and only while the path still leads to the very
+// file or folder it made: a name that merely looks like ours is never
+// taken, nor what a user put in an entry's place, nor what a line added to
+// a record by hand names. An entry whose file system is not mounted now is
+// kept, and taken once it is mounted again, on whatever device.
 //
 // A sweep of a folder looks at the entries noted in that folder and at
 // nothing else: a folder that cannot be reached (a network share that no
@@ -38,7 +39,7 @@
 namespace TarvoBased {
 
 // Notes path, a file or folder this process has just made, as its own work
-// of kind (a word without blanks, told to removeAbandoned); fd is open on it
+// of kind (one of NotedKinds.h, named in its form); fd is open on it
 // (-1: path is looked up). False when it could not be noted (no per-user
 // state folder to write in): no sweep will then take it.
 bool noteMade(const std::string& path, const std::string& kind, int fd = -1);
@@ -69,9 +70,9 @@ using PathTold = std::function<void(const std::string& path)>;
 // told each path about to be taken, removed each path taken, left each
 // path that stays for good (nothing proves it is the one made, or a folder
 // holds what was not noted) and is forgotten. Entries of folder whose file
-// or folder is gone (its file system still there) are forgotten on the
-// way, and a record left with nothing is removed. Answers how many were
-// removed.
+// or folder is gone (its file system still there), and entries of no kind
+// or name form of the program's, are forgotten on the way, and a record
+// left with nothing is removed. Answers how many were removed.
 int removeAbandoned(const std::string& folder, const std::string& kind,
                     const PathTold& removed = nullptr, const PathTold& beforeRemoving = nullptr,
                     const PathTold& left = nullptr);

@@ -1,8 +1,9 @@
 // What a killed process noted making: kept in the per-user state folder, so
 // that a sweep still finds it once the temporary folder was emptied; a
 // sweep of one folder looks at nothing in another (one whose calls hang
-// holds up nothing else); and only a record that names itself is read,
-// whatever else lies about with the name or the contents of one.
+// holds up nothing else); only a record that names itself is read,
+// whatever else lies about with the name or the contents of one; and only
+// entries of a kind the program writes, named as it names them, are taken.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "BlockedPath.h"
 #include "ChildProcess.h"
 #include "FileIdentity.h"
+#include "RunRecords.h"
 #include "ScopedEnv.h"
 #include "TestSupport.h"
 
@@ -200,6 +202,70 @@ TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
     EXPECT_TRUE(exists(partial));
     EXPECT_EQ(TestSupport::readFile(record), text);
     EXPECT_EQ(TestSupport::readFile(stray), "the user's");
+}
+
+// Lines added to a killed run's record by hand, each naming a file or
+// folder of the user's by its very identity, take nothing: the sweeps the
+// program's start makes (every folder the records name, of every kind)
+// remove only entries of a kind the program writes whose name has that
+// kind's form. The killed run's own partial goes all the same, and the
+// record, emptied, with it.
+TEST(AbandonedEntries, LinesAddedByHandTakeNothingOfTheUsers) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
+    const std::string record = recordOfAKilledRun(home, partial);
+    ASSERT_FALSE(record.empty());
+    struct Case {
+        const char* kind;
+        const char* name;  // in out
+        bool folder;
+    };
+    const Case cases[] = {
+        {"output", "movie.mp4", false},
+        {"output", ".movie.mp4.part", false},
+        {"output", ".movie.mp4.Ab12C!.part", false},
+        {"copy", "DVD", true},
+        {"copy", "Disc/VIDEO_TS.IFO", false},
+        {"copy", ".Disc.partial-", true},
+        {"saving", "notes.txt", false},
+        {"temporary", "clip.tmp", false},
+        {"run-folder", "VideoConverter-run-old", true},
+        {"convert-bench", "convert-bench-results", true},
+        {"mine", ".clip.mp4.Qw12Er.part", false},
+    };
+    std::string lines;
+    for (const Case& c : cases) {
+        const std::string path = out + "/" + c.name;
+        fs::create_directories(fs::path(path).parent_path());
+        if (c.folder) {
+            fs::create_directory(path);
+        } else {
+            std::ofstream(path) << "the user's";
+        }
+        TarvoBased::records::Entry entry;
+        entry.path = path;
+        entry.kind = c.kind;
+        ASSERT_TRUE(TarvoBased::identify(path, &entry.made)) << path;
+        lines += TarvoBased::records::line('+', entry);
+    }
+    std::ofstream(record, std::ios::binary | std::ios::app) << lines;
+
+    for (const std::string& folder : TarvoBased::abandonedFolders()) {
+        TarvoBased::removeAbandoned(folder, std::string());
+    }
+
+    EXPECT_FALSE(exists(partial));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+        const std::string path = out + "/" + c.name;
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_directory(path));
+        } else {
+            EXPECT_EQ(TestSupport::readFile(path), "the user's");
+        }
+    }
+    EXPECT_TRUE(namesIn(home.records()).empty()) << "the hand-made lines keep the record";
 }
 
 // A record as the program wrote it before it noted file systems by name
