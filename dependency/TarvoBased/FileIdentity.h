@@ -1,6 +1,6 @@
 // What tells a file or folder from another that took its name later: its
-// file system and inode, its type, and the marks a new file given the same inode
-// would not share: the birth time where the file system keeps one (to the
+// file system and inode, its type, and the marks a new file given the same
+// inode would not share: the birth time where the file system keeps one (to the
 // clock's tick only), and the inode's generation number where the file
 // system tells it (ext2, ext3, ext4, XFS; also where no birth time is kept,
 // as on ext2 with small inodes). FAT, exFAT and most FUSE mounts keep neither:
@@ -10,10 +10,10 @@
 // (OwnedPath.h acts on that).
 //
 // The file system is told by its name (FileSystemName.h) where it has one:
-// its device number changes when it is mounted again (a loop image attached
-// again, a USB disk that comes up as another device, btrfs at every mount),
-// and an identity taken before still tells the file then. Where it has no
-// name, by the device number.
+// its device number may change when it is mounted again (a loop image
+// attached again, a USB disk that comes up as another device, btrfs), and
+// an identity taken before still tells the file then. Where it has no name,
+// by the device number.
 //
 // Free functions; any thread.
 #pragma once

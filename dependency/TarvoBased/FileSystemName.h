@@ -1,11 +1,11 @@
 // What names a file system across its mounts. The device number a file
 // system is mounted on is not its own: a loop image attached again, a USB
-// disk that comes up as another device, a btrfs file system (a new
-// anonymous device at each mount) all come back on another one. What they
-// keep is their statfs f_fsid (ext2, ext3, ext4, btrfs, f2fs, NTFS: made of
-// the UUID or serial number, with the subvolume on btrfs), or else their
-// UUID (XFS, FAT, exFAT, whose f_fsid is the device number): as the system
-// tells it (FS_IOC_GETFSUUID, Linux 6.5 on), or as udev lists it
+// disk that comes up as another device, a btrfs file system (its device
+// number is handed out anew at each mount) may come back on another one.
+// What they keep is their statfs f_fsid (ext2, ext3, ext4, btrfs: made of
+// the UUID, with the subvolume on btrfs), or else their UUID (XFS, FAT,
+// exFAT, whose f_fsid is the device number): as the system tells it
+// (FS_IOC_GETFSUUID, Linux 6.5 on), or as udev lists it
 // (/dev/disk/by-uuid).
 //
 // Where neither is known (NFS, FUSE mounts, tmpfs before Linux 6.7, a file

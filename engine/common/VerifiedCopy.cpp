@@ -16,8 +16,8 @@
 #include "EngineError.h"
 #include "FileCopier.h"
 #include "HiddenNames.h"
-#include "NotedKinds.h"
 #include "LibraryLog.h"
+#include "NotedKinds.h"
 #include "PartialFolder.h"
 #include "TarvoErrors.h"
 

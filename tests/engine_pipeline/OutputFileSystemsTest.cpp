@@ -269,8 +269,8 @@ TEST(OutputFileSystems, AUsersFileInAKilledRunsFreedInodeStays) {
 // program's start), and the first conversion into the folder once the file
 // system is mounted again takes it: on the device it was on, or on another
 // (a loop image attached again, a USB disk that comes up as another
-// device; btrfs takes a new device number at every mount). A user's file
-// beside it stays.
+// device; btrfs, whose device number is handed out anew at each mount). A
+// user's file beside it stays.
 TEST(OutputFileSystems, AKilledRunsPartialIsSweptOnceItsFileSystemIsMountedAgain) {
     ASSERT_FALSE(TestClips::clip().empty());
     struct Case {
