@@ -85,6 +85,7 @@
 #include "DiscTasks.h"
 #include "DiscTitles.h"
 #include "HiddenNames.h"
+#include "NotedKinds.h"
 #include "ProgramTasks.h"
 #include "pathnaming.h"
 
@@ -123,8 +124,8 @@ struct Options {
 
 // The work folders of this program's runs (makeWorkFolder's prefixes): the
 // benchmark's and a conversion run's.
-constexpr const char* kBenchmarkFolder = "convert-bench";
-constexpr const char* kRunFolder = "convert-bench-run";
+constexpr const char* kBenchmarkFolder = TarvoBased::noted::kBenchmark;
+constexpr const char* kRunFolder = TarvoBased::noted::kBenchmarkRun;
 
 // Removes the work folders of runs that were killed before they could.
 void sweepKilledRuns() {

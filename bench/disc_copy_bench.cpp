@@ -33,13 +33,14 @@
 #include "DiscFixtures.h"
 #include "DvdCopy.h"
 #include "EngineError.h"
+#include "NotedKinds.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace BenchKit;
 
-const char kWorkFolder[] = "disc_copy_bench";
+const char* const kWorkFolder = TarvoBased::noted::kDiscCopyBench;
 constexpr int64_t kGigabyte = int64_t{1} << 30;
 // A VOB part at most, as DVD authoring cuts them.
 constexpr int64_t kPartBytes = kGigabyte;

@@ -26,6 +26,8 @@ PACKAGES=(
   x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots
   xdotool
+  # file systems the tests mount from loop images (ext2 and ext4 come with e2fsprogs)
+  xfsprogs btrfs-progs
 )
 
 missing=()

@@ -8,13 +8,14 @@
 #include <mutex>
 
 #include "AbandonedEntries.h"
+#include "NotedKinds.h"
 
 namespace RunTemporaries {
 namespace {
 
-const char kPrefix[] = "VideoConverter-run-";
+const char* const kPrefix = TarvoBased::noted::kRunFolderPrefix;
 // What a run's folder is noted as (TarvoBased::noteMade).
-const char kRunKind[] = "run-folder";
+const char* const kRunKind = TarvoBased::noted::kRunFolder;
 
 std::mutex g_mutex;
 QString g_folder;

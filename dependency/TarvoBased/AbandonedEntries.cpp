@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "FileIdentity.h"
+#include "NotedKinds.h"
 #include "OwnedPath.h"
 #include "RunRecords.h"
 
@@ -24,12 +25,14 @@ constexpr char kRecordPattern[] = "/run-XXXXXX";
 constexpr char kSelfKind[] = "record";
 // What a commit notes (renameIfStill): a placeholder it makes, a file given
 // up, and the name that file had.
-constexpr char kPlaceholderKind[] = "placeholder";
-constexpr char kGivenUpKind[] = "given-up";
-constexpr char kGivenUpNameKind[] = "given-up-name";
+constexpr const char* kPlaceholderKind = noted::kPlaceholder;
+constexpr const char* kGivenUpKind = noted::kGivenUp;
+constexpr const char* kGivenUpNameKind = noted::kGivenUpName;
+constexpr const char* kPlaceholderForKind = noted::kPlaceholderFor;
 
 bool isCommitKind(const std::string& kind) {
-    return kind == kPlaceholderKind || kind == kGivenUpKind || kind == kGivenUpNameKind;
+    return kind == kPlaceholderKind || kind == kGivenUpKind || kind == kGivenUpNameKind ||
+           kind == kPlaceholderForKind;
 }
 
 // Whether entry is of kind; an empty kind stands for any kind but a
@@ -43,15 +46,29 @@ bool pending(const Entry& entry) {
     return entry.made.type == 0;
 }
 
+// Whether two entries were noted with one identity, field for field.
+bool sameNoted(const FileIdentity& a, const FileIdentity& b) {
+    return a.device == b.device && a.fileSystem == b.fileSystem && a.inode == b.inode &&
+           a.type == b.type && a.birth == b.birth && a.hasGeneration == b.hasGeneration &&
+           a.generation == b.generation;
+}
+
 // The entry of the name a file given up had: of the given-up entry's folder
 // and file.
 bool namesGivenUp(const Entry& name, const Entry& givenUp) {
     return name.kind == kGivenUpNameKind &&
            records::parentOf(name.path) == records::parentOf(givenUp.path) &&
-           name.made.device == givenUp.made.device && name.made.inode == givenUp.made.inode &&
-           name.made.type == givenUp.made.type && name.made.birth == givenUp.made.birth &&
-           name.made.hasGeneration == givenUp.made.hasGeneration &&
-           name.made.generation == givenUp.made.generation;
+           sameNoted(name.made, givenUp.made);
+}
+
+// Whether entry is the source a commit gives the name of placeholderFor (an
+// entry of that kind): an unfinished output, a partial copy or a file
+// given up, noted in the placeholder's folder with that identity.
+bool sourceOf(const Entry& entry, const Entry& placeholderFor) {
+    return (entry.kind == noted::kOutput || entry.kind == noted::kDiscCopy ||
+            entry.kind == kGivenUpKind) &&
+           records::parentOf(entry.path) == records::parentOf(placeholderFor.path) &&
+           sameNoted(entry.made, placeholderFor.made);
 }
 
 // This process's record: made with its first entry, removed once nothing
@@ -271,13 +288,14 @@ OwnRecord& ownRecord() {
 }
 
 // Whether path is gone from its file system: the nearest folder above it
-// that exists lies on device (a file system that is not mounted now keeps
-// its entries).
-bool goneFrom(const std::string& path, dev_t device) {
+// that exists lies on the file system made lies on (one that is not
+// mounted now keeps its entries; one mounted again is known by its name,
+// whatever device it came back on).
+bool goneFrom(const std::string& path, const FileIdentity& made) {
     for (std::string folder = records::parentOf(path);; folder = records::parentOf(folder)) {
-        struct stat info {};
-        if (::stat(folder.c_str(), &info) == 0) {
-            return info.st_dev == device;
+        FileIdentity there;
+        if (identify(folder, &there)) {
+            return there.sameFileSystem(made);
         }
         if ((errno != ENOENT && errno != ENOTDIR) || folder == "/") {
             return false;
@@ -303,8 +321,21 @@ public:
     // What becomes of a placeholder a commit noted: removed while its name
     // still leads to it and it is empty; left (told) where that cannot be
     // shown, or when it was noted only as about to be made and something is
-    // at its name.
+    // at its name. One whose record does not note, beside it, the source the
+    // commit gave its name (NotedKinds.h) is no commit's: forgotten.
     Outcome settlePlaceholder(const Entry& entry) {
+        const auto& entries = record_.entries();
+        const auto placeholderFor =
+            std::find_if(entries.begin(), entries.end(), [&entry](const Entry& e) {
+                return e.kind == kPlaceholderForKind && e.path == entry.path;
+            });
+        const bool sourced =
+            placeholderFor != entries.end() &&
+            std::any_of(entries.begin(), entries.end(),
+                        [&placeholderFor](const Entry& e) { return sourceOf(e, *placeholderFor); });
+        if (!sourced) {
+            return forget(entry, Outcome::Forget);
+        }
         FileIdentity there;
         if (!identify(entry.path, &there)) {
             const int error = errno;
@@ -312,7 +343,7 @@ public:
                 return error == ENOENT || error == ENOTDIR ? forget(entry, Outcome::Forget)
                                                            : Outcome::Keep;
             }
-            return (error == ENOENT || error == ENOTDIR) && goneFrom(entry.path, entry.made.device)
+            return (error == ENOENT || error == ENOTDIR) && goneFrom(entry.path, entry.made)
                        ? forget(entry, Outcome::Forget)
                        : Outcome::Keep;
         }
@@ -334,6 +365,9 @@ public:
     // What becomes of a file given up in a commit that did not end: back at
     // its name while nothing is there, else left where it is (told).
     Outcome settleGivenUp(const Entry& entry) {
+        if (!noted::hasForm(entry.kind, entry.path)) {
+            return forget(entry, Outcome::Forget);
+        }
         const Entry* name = nullptr;
         for (const Entry& e : record_.entries()) {
             if (namesGivenUp(e, entry)) {
@@ -345,7 +379,7 @@ public:
         FileIdentity there;
         if (!identify(entry.path, &there)) {
             const bool gone =
-                (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made.device);
+                (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made);
             return gone ? forgetGivenUp(entry, named, Outcome::Forget) : Outcome::Keep;
         }
         if (!entry.made.same(there)) {
@@ -372,12 +406,18 @@ public:
     // What becomes of entry: removed while its path still leads to what was
     // noted (a folder with the entries noted inside it first; before is
     // told), forgotten when the path leads elsewhere now, or nowhere on a
-    // file system that is there, or when it stays for good (left is told).
+    // file system that is there, when it stays for good (left is told), or
+    // when its kind or name is none the program gives (NotedKinds.h).
     Outcome settle(const Entry& entry) {
+        if (!noted::hasForm(entry.kind, entry.path)) {
+            // No kind of this program's, or not named as it names that
+            // kind: not its own, whatever identity the line gives.
+            return forget(entry, Outcome::Forget);
+        }
         FileIdentity there;
         if (!identify(entry.path, &there)) {
             const bool gone =
-                (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made.device);
+                (errno == ENOENT || errno == ENOTDIR) && goneFrom(entry.path, entry.made);
             return gone ? forget(entry, Outcome::Forget) : Outcome::Keep;
         }
         if (!entry.made.same(there)) {
@@ -462,11 +502,14 @@ void forgetMadeBelow(const std::string& folder) {
     ownRecord().forget(records::fullPath(folder), true);
 }
 
-bool notePlaceholder(const std::string& path) {
+bool notePlaceholder(const std::string& path, const FileIdentity& source) {
     Entry entry;
     entry.path = records::fullPath(path);
     entry.kind = kPlaceholderKind;
-    return ownRecord().note(entry);
+    Entry of = entry;
+    of.kind = kPlaceholderForKind;
+    of.made = source;
+    return ownRecord().noteAll({entry, of});
 }
 
 bool notePlaceholderMade(const std::string& path, int fd) {
@@ -477,6 +520,7 @@ bool notePlaceholderMade(const std::string& path, int fd) {
 
 void forgetPlaceholder(const std::string& path) {
     ownRecord().forget(records::fullPath(path), false, kPlaceholderKind);
+    ownRecord().forget(records::fullPath(path), false, kPlaceholderForKind);
 }
 
 bool noteGivenUp(const std::string& at, const std::string& name, const FileIdentity& file) {
@@ -532,8 +576,10 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
         }
         std::vector<Entry> here;
         for (const Entry& entry : record.entries()) {
-            // The name of a file given up is settled with that file.
+            // The name of a file given up is settled with that file, the
+            // source of a placeholder with the placeholder.
             if (records::parentOf(entry.path) == target && entry.kind != kGivenUpNameKind &&
+                entry.kind != kPlaceholderForKind &&
                 (kind.empty() || entry.kind == kind || isCommitKind(entry.kind))) {
                 here.push_back(entry);
             }
@@ -554,14 +600,18 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
                 }
             }
         }
-        // A name whose file given up is no longer noted goes too.
+        // A name whose file given up, or a source whose placeholder, is no
+        // longer noted goes too.
         std::vector<Entry> names;
         for (const Entry& entry : record.entries()) {
-            if (entry.kind == kGivenUpNameKind && records::parentOf(entry.path) == target &&
-                std::none_of(record.entries().begin(), record.entries().end(),
-                             [&entry](const Entry& e) {
-                                 return e.kind == kGivenUpKind && namesGivenUp(entry, e);
-                             })) {
+            const bool alone = std::none_of(
+                record.entries().begin(), record.entries().end(), [&entry](const Entry& e) {
+                    return entry.kind == kGivenUpNameKind
+                               ? e.kind == kGivenUpKind && namesGivenUp(entry, e)
+                               : e.kind == kPlaceholderKind && e.path == entry.path;
+                });
+            if ((entry.kind == kGivenUpNameKind || entry.kind == kPlaceholderForKind) &&
+                records::parentOf(entry.path) == target && alone) {
                 names.push_back(entry);
             }
         }

@@ -1,13 +1,16 @@
 // The hidden work files and folders a process makes (an unfinished output,
 // a partial copy folder, a profile being saved, a benchmark's work folder)
 // and leaves behind when it is killed: each is noted, by its path and its
-// identity (device, inode, type and birth time: FileIdentity.h), in a
+// identity (file system, inode, type and marks: FileIdentity.h), in a
 // record of the process's own in the program's per-user state folder
 // (RunRecords.h), which outlasts a reboot and a cleaned temporary folder.
 // A sweep removes only entries that a process which has ended noted and
-// never forgot, and only while the path still leads to the very file or
-// folder it made: a name that merely looks like ours is never taken, nor
-// what a user put in an entry's place.
+// never forgot, of a kind the program writes and named as it names that
+// kind (NotedKinds.h), and only while the path still leads to the very
+// file or folder it made: a name that merely looks like ours is never
+// taken, nor what a user put in an entry's place, nor what a line added to
+// a record by hand names. An entry whose file system is not mounted now is
+// kept, and taken once it is mounted again, on whatever device.
 //
 // A sweep of a folder looks at the entries noted in that folder and at
 // nothing else: a folder that cannot be reached (a network share that no
@@ -38,7 +41,7 @@
 namespace TarvoBased {
 
 // Notes path, a file or folder this process has just made, as its own work
-// of kind (a word without blanks, told to removeAbandoned); fd is open on it
+// of kind (one of NotedKinds.h, named in its form); fd is open on it
 // (-1: path is looked up). False when it could not be noted (no per-user
 // state folder to write in): no sweep will then take it.
 bool noteMade(const std::string& path, const std::string& kind, int fd = -1);
@@ -66,18 +69,19 @@ bool removeMade(const std::string& path);
 // - a placeholder, the empty file or folder a commit first takes a name with
 //   where the system can neither rename without replacing nor link (and the
 //   hidden name a file given up is moved to there): noted before it is made
-//   (notePlaceholder: nothing is known of it yet) and again once made, with
-//   its identity (notePlaceholderMade). A sweep removes it while its name
-//   still leads to it and it is still empty (a 0-byte file, an empty
-//   folder); one noted only as about to be made, or not proven the one
-//   made, is left, and told as left;
+//   with the source the commit gives that name (notePlaceholder: nothing is
+//   known of the placeholder yet) and again once made, with its identity
+//   (notePlaceholderMade). A sweep removes it while its name still leads to
+//   it, it is still empty (a 0-byte file, an empty folder) and its source is
+//   noted in the same record; one noted only as about to be made, or not
+//   proven the one made, is left, and told as left;
 // - a file given up under the user's Overwrite rule, noted with the name it
 //   had and the name it is moved to, before it is moved (noteGivenUp). A
 //   sweep never removes it: it goes back to its name while nothing is there
 //   (after the placeholders noted there are settled), and is left where it
 //   is, and told, while the name is taken.
 // False when it could not be noted (no per-user state folder to note in).
-bool notePlaceholder(const std::string& path);
+bool notePlaceholder(const std::string& path, const FileIdentity& source);
 bool notePlaceholderMade(const std::string& path, int fd);
 void forgetPlaceholder(const std::string& path);
 bool noteGivenUp(const std::string& at, const std::string& name, const FileIdentity& file);
@@ -96,11 +100,12 @@ using GivenUpTold = std::function<void(const std::string& at, const std::string&
 // told each path about to be taken, removed each path taken, left each
 // path that stays for good (nothing proves it is the one made, or a folder
 // holds what was not noted) and is forgotten. Entries of folder whose file
-// or folder is gone (its file system still there) are forgotten on the
-// way, and a record left with nothing is removed. What those processes
-// noted of a commit in folder (placeholders, files given up: above) is
-// settled first, whatever kind is asked; givenUp is told of each file given
-// up. Answers how many were removed.
+// or folder is gone (its file system still there), and entries of no kind
+// or name form of the program's, are forgotten on the way, and a record
+// left with nothing is removed. What those processes noted of a commit in
+// folder (placeholders, files given up: above) is settled first, whatever
+// kind is asked; givenUp is told of each file given up. Answers how many
+// were removed.
 int removeAbandoned(const std::string& folder, const std::string& kind,
                     const PathTold& removed = nullptr, const PathTold& beforeRemoving = nullptr,
                     const PathTold& left = nullptr, const GivenUpTold& givenUp = nullptr);

@@ -9,6 +9,8 @@
 
 #include <cerrno>
 
+#include "FileSystemName.h"
+
 namespace TarvoBased {
 namespace {
 
@@ -23,6 +25,7 @@ bool identifyAt(int folder, const char* path, int flags, FileIdentity* identity)
     identity->birth = (info.stx_mask & STATX_BTIME) != 0
                           ? int64_t{info.stx_btime.tv_sec} * 1000000000 + info.stx_btime.tv_nsec
                           : 0;
+    identity->fileSystem.clear();
     identity->generation = 0;
     identity->hasGeneration = false;
     return true;
@@ -44,9 +47,14 @@ void readGeneration(int fd, FileIdentity* identity) {
 // as the system's clock tick, and an inode freed and given to a new file
 // within one tick keeps it.
 bool FileIdentity::same(const FileIdentity& other) const {
-    return device == other.device && inode == other.inode && type == other.type &&
+    return sameFileSystem(other) && inode == other.inode && type == other.type &&
            (birth == 0 || other.birth == 0 || birth == other.birth) &&
            (!hasGeneration || !other.hasGeneration || generation == other.generation);
+}
+
+bool FileIdentity::sameFileSystem(const FileIdentity& other) const {
+    return !fileSystem.empty() && !other.fileSystem.empty() ? fileSystem == other.fileSystem
+                                                            : device == other.device;
 }
 
 bool FileIdentity::provenSame(const FileIdentity& other) const {
@@ -82,6 +90,7 @@ bool identify(int fd, FileIdentity* identity) {
     if (!identifyAt(fd, "", AT_EMPTY_PATH, identity)) {
         return false;
     }
+    identity->fileSystem = fileSystemName(fd, identity->device);
     readGeneration(fd, identity);
     return true;
 }

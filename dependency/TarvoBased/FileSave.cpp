@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AbandonedEntries.h"
+#include "NotedKinds.h"
 #include "OwnedPath.h"
 #include "sysutils_file.h"
 
@@ -15,7 +16,7 @@ namespace TarvoBased {
 namespace {
 
 // What the files of a save are noted as (noteMade).
-constexpr char kSavingKind[] = "saving";
+constexpr const char* kSavingKind = noted::kSaving;
 
 std::string folderOf(const std::string& path) {
     const std::size_t slash = path.rfind('/');

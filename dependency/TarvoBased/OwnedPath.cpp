@@ -73,13 +73,14 @@ std::string randomLetters() {
 
 // A new, empty file or folder of our own made at path (nothing may be
 // there), held open while it is ours to act on. It is noted in this
-// process's record before it is made and while it is there
-// (AbandonedEntries.h), so that a sweep removes it should the process be
-// killed before it is renamed over or removed.
+// process's record, with source (what the commit gives its name), before it
+// is made and while it is there (AbandonedEntries.h), so that a sweep
+// removes it should the process be killed before it is renamed over or
+// removed.
 class Placeholder {
 public:
-    Placeholder(const std::string& path, bool folder) : path_(path) {
-        noted_ = notePlaceholder(path);
+    Placeholder(const std::string& path, bool folder, const FileIdentity& source) : path_(path) {
+        noted_ = notePlaceholder(path, source);
         if (folder) {
             if (::mkdir(path.c_str(), 0700) != 0) {
                 error_ = errno;
@@ -199,7 +200,7 @@ StillOutcome moveByLink(const std::string& from, const FileIdentity& made, const
 StillOutcome moveOntoPlaceholder(const std::string& from, const FileIdentity& made,
                                  const std::string& to) {
     const bool folder = S_ISDIR(made.type);
-    Placeholder placeholder(to, folder);
+    Placeholder placeholder(to, folder, made);
     if (!placeholder.made()) {
         return placeholder.error() == EEXIST ? StillOutcome{Still::Taken, 0}
                                              : failed(placeholder.error());
@@ -290,7 +291,7 @@ StillOutcome replaceAside(const std::string& from, const FileIdentity& made, con
     for (int tries = 1;; ++tries) {
         at = folderOf(to) + "/.given-up-" + randomLetters();
         (void)noteGivenUp(at, to, replace);
-        aside = std::make_unique<Placeholder>(at, false);
+        aside = std::make_unique<Placeholder>(at, false, replace);
         if (aside->made()) {
             break;
         }

@@ -48,7 +48,9 @@ bool parseLine(const std::string& text, Entry* entry) {
         at = tab + 1;
     }
     entry->kind = fields[0];
-    entry->made.device = static_cast<dev_t>(std::strtoull(fields[1].c_str(), nullptr, 10));
+    char* end = nullptr;
+    entry->made.device = static_cast<dev_t>(std::strtoull(fields[1].c_str(), &end, 10));
+    entry->made.fileSystem = *end == ':' ? std::string(end + 1) : std::string();
     entry->made.inode = static_cast<ino_t>(std::strtoull(fields[2].c_str(), nullptr, 10));
     entry->made.type = static_cast<mode_t>(std::strtoul(fields[3].c_str(), nullptr, 10));
     entry->made.birth = std::strtoll(fields[4].c_str(), nullptr, 10);
@@ -92,8 +94,10 @@ std::string folder(bool make) {
 
 std::string line(char sign, const Entry& e) {
     std::string text(1, sign);
-    text += e.kind + '\t' + std::to_string(e.made.device) + '\t' + std::to_string(e.made.inode) +
-            '\t' + std::to_string(e.made.type) + '\t' + std::to_string(e.made.birth) + '\t' +
+    text += e.kind + '\t' + std::to_string(e.made.device) +
+            (e.made.fileSystem.empty() ? std::string() : ':' + e.made.fileSystem) + '\t' +
+            std::to_string(e.made.inode) + '\t' + std::to_string(e.made.type) + '\t' +
+            std::to_string(e.made.birth) + '\t' +
             (e.made.hasGeneration ? std::to_string(e.made.generation) : std::string("-")) + '\t' +
             e.path;
     text += '\0';

@@ -10,7 +10,9 @@
 //
 // A record is a run of lines, each ended by a zero byte (a path holds any
 // byte but zero): "<sign><kind>\t<device>\t<inode>\t<type>\t<birth>\t<generation>\t<path>"
-// (FileIdentity's fields; the generation "-" when not known).
+// (FileIdentity's fields; the generation "-" when not known), the device
+// followed by ":<file system name>" where the file system has one (records
+// written before hold the device alone, and are read as they are).
 // The first line, sign '*', names the record file itself by its path and
 // identity: a file is taken for a record only where that line names the
 // very file it stands in, so a file merely put in the folder (whatever its
@@ -34,7 +36,9 @@ struct Entry {
     std::string kind;
     FileIdentity made;
 
-    bool sameAs(const Entry& other) const { return path == other.path && made.same(other.made); }
+    bool sameAs(const Entry& other) const {
+        return path == other.path && kind == other.kind && made.same(other.made);
+    }
 };
 
 // The records folder; "" when there is no user data folder. With make, the

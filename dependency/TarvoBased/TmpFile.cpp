@@ -6,6 +6,7 @@
 
 #include "AbandonedEntries.h"
 #include "BaseException.h"
+#include "NotedKinds.h"
 #include "sysutils_path.h"
 
 namespace TarvoBased {
@@ -13,7 +14,7 @@ namespace TarvoBased {
 namespace {
 
 // What the files are noted as (noteMade).
-constexpr char kTemporaryKind[] = "temporary";
+constexpr const char* kTemporaryKind = noted::kTemporary;
 
 }  // namespace
 

@@ -18,12 +18,13 @@
 #include <vector>
 
 #include "FileIdentity.h"
+#include "NotedKinds.h"
 #include "OwnedPath.h"
 
 namespace enginecommon {
 
 // What partial folders are noted as in the record (AbandonedEntries.h).
-inline constexpr char kPartialFolderKind[] = "copy";
+inline constexpr const char* kPartialFolderKind = TarvoBased::noted::kDiscCopy;
 
 class PartialFolder {
 public:

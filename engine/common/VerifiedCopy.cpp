@@ -18,6 +18,7 @@
 #include "FileCopier.h"
 #include "HiddenNames.h"
 #include "LibraryLog.h"
+#include "NotedKinds.h"
 #include "PartialFolder.h"
 #include "TarvoErrors.h"
 
@@ -270,20 +271,7 @@ void refuseDestinationInside(const std::vector<std::string>& folders,
 }
 
 bool isPartialFolderName(const std::string& name) {
-    const std::size_t at = name.rfind(kPartialTail);
-    const std::size_t digits = at == std::string::npos ? 0 : at + kPartialTail.size();
-    // "." + at least one character + ".partial-" + the process id, and
-    // "-<n>" when that name was taken
-    if (name.size() < 2 || name[0] != '.' || at == std::string::npos || at < 2 ||
-        digits == name.size()) {
-        return false;
-    }
-    const std::size_t dash = name.find('-', digits);
-    const auto allDigits = [&name](std::size_t from, std::size_t to) {
-        return from < to && name.find_first_not_of("0123456789", from) >= to;
-    };
-    return dash == std::string::npos ? allDigits(digits, name.size())
-                                     : allDigits(digits, dash) && allDigits(dash + 1, name.size());
+    return TarvoBased::noted::isPartialCopyName(name);
 }
 
 int removeStalePartialFolders(const std::string& folder) {

@@ -1,6 +1,5 @@
 #include "OutputFiles.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 #include "HiddenNames.h"
+#include "NotedKinds.h"
 #include "OwnedPath.h"
 #include "sysutils_file.h"
 
@@ -28,7 +28,7 @@ namespace {
 const std::string kTemporarySuffix = ".part";
 constexpr std::size_t kRandomLetters = 6;  // mkostemps' "XXXXXX"
 // What the temporary files are noted as (TarvoBased::noteMade).
-const std::string kOutputKind = "output";
+const std::string kOutputKind = TarvoBased::noted::kOutput;
 
 std::string folderOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -317,23 +317,7 @@ StageError keptForUser(const StageError& error, const std::vector<std::string>& 
 }
 
 bool isTemporaryName(const std::string& name) {
-    const std::size_t suffix = kTemporarySuffix.size();
-    // "." + at least one character + "." + the random letters + ".part"
-    if (name.size() < 3 + kRandomLetters + suffix || name[0] != '.' ||
-        name.compare(name.size() - suffix, suffix, kTemporarySuffix) != 0) {
-        return false;
-    }
-    const std::size_t dot = name.size() - suffix - kRandomLetters - 1;
-    if (name[dot] != '.') {
-        return false;
-    }
-    for (std::size_t i = dot + 1; i < dot + 1 + kRandomLetters; ++i) {
-        const unsigned char c = static_cast<unsigned char>(name[i]);
-        if (c > 127 || !std::isalnum(c)) {
-            return false;
-        }
-    }
-    return true;
+    return TarvoBased::noted::isOutputName(name);
 }
 
 int removeStaleTemporaries(const std::string& folder) {

@@ -1,8 +1,9 @@
 // What a killed process noted making: kept in the per-user state folder, so
 // that a sweep still finds it once the temporary folder was emptied; a
 // sweep of one folder looks at nothing in another (one whose calls hang
-// holds up nothing else); and only a record that names itself is read,
-// whatever else lies about with the name or the contents of one.
+// holds up nothing else); only a record that names itself is read,
+// whatever else lies about with the name or the contents of one; and only
+// entries of a kind the program writes, named as it names them, are taken.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@
 #include "BlockedPath.h"
 #include "ChildProcess.h"
 #include "FileIdentity.h"
+#include "RunRecords.h"
 #include "ScopedEnv.h"
 #include "TestSupport.h"
 
@@ -52,6 +54,17 @@ bool noteInAKilledChild(const std::vector<std::string>& paths) {
         return 2;
     });
     return child.wait(60000) && child.killedBy(SIGKILL);
+}
+
+// The record a child killed with partial noted left in home: its path, ""
+// when it left none or more than one.
+std::string recordOfAKilledRun(const TestSupport::PrivateRunHome& home,
+                               const std::string& partial) {
+    if (!noteInAKilledChild({partial})) {
+        return std::string();
+    }
+    const std::vector<std::string> records = namesIn(home.records());
+    return records.size() == 1 ? home.records() + "/" + records.front() : std::string();
 }
 
 // A call run on a thread of its own, waited for with a limit; at the end
@@ -172,10 +185,8 @@ TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
     TestSupport::PrivateRunHome home;
     const std::string out = home.folder("out");
     const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
-    ASSERT_TRUE(noteInAKilledChild({partial}));
-    const std::vector<std::string> records = namesIn(home.records());
-    ASSERT_EQ(records.size(), 1u);
-    const std::string record = home.records() + "/" + records.front();
+    const std::string record = recordOfAKilledRun(home, partial);
+    ASSERT_FALSE(record.empty());
     const std::string text = TestSupport::readFile(record);
     ASSERT_NE(text.find(partial), std::string::npos);
     const std::string copy = home.records() + "/copy";
@@ -191,6 +202,100 @@ TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
     EXPECT_TRUE(exists(partial));
     EXPECT_EQ(TestSupport::readFile(record), text);
     EXPECT_EQ(TestSupport::readFile(stray), "the user's");
+}
+
+// Lines added to a killed run's record by hand, each naming a file or
+// folder of the user's by its very identity, take nothing: the sweeps the
+// program's start makes (every folder the records name, of every kind)
+// remove only entries of a kind the program writes whose name has that
+// kind's form. The killed run's own partial goes all the same, and the
+// record, emptied, with it.
+TEST(AbandonedEntries, LinesAddedByHandTakeNothingOfTheUsers) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
+    const std::string record = recordOfAKilledRun(home, partial);
+    ASSERT_FALSE(record.empty());
+    struct Case {
+        const char* kind;
+        const char* name;  // in out
+        bool folder;
+    };
+    const Case cases[] = {
+        {"output", "movie.mp4", false},
+        {"output", ".movie.mp4.part", false},
+        {"output", ".movie.mp4.Ab12C!.part", false},
+        {"copy", "DVD", true},
+        {"copy", "Disc/VIDEO_TS.IFO", false},
+        {"copy", ".Disc.partial-", true},
+        {"saving", "notes.txt", false},
+        {"temporary", "clip.tmp", false},
+        {"run-folder", "VideoConverter-run-old", true},
+        {"convert-bench", "convert-bench-results", true},
+        {"mine", ".clip.mp4.Qw12Er.part", false},
+        {"placeholder", "clip.mp4", false},
+        {"placeholder", "Disc", true},
+        {"given-up", ".given-up-Qw12Er", false},
+        {"given-up-name", "film.mp4", false},
+    };
+    std::string lines;
+    for (const Case& c : cases) {
+        const std::string path = out + "/" + c.name;
+        fs::create_directories(fs::path(path).parent_path());
+        if (c.folder) {
+            fs::create_directory(path);
+        } else {
+            std::ofstream(path) << "the user's";
+        }
+        TarvoBased::records::Entry entry;
+        entry.path = path;
+        entry.kind = c.kind;
+        ASSERT_TRUE(TarvoBased::identify(path, &entry.made)) << path;
+        lines += TarvoBased::records::line('+', entry);
+    }
+    std::ofstream(record, std::ios::binary | std::ios::app) << lines;
+
+    for (const std::string& folder : TarvoBased::abandonedFolders()) {
+        TarvoBased::removeAbandoned(folder, std::string());
+    }
+
+    EXPECT_FALSE(exists(partial));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.name);
+        const std::string path = out + "/" + c.name;
+        if (c.folder) {
+            EXPECT_TRUE(fs::is_directory(path));
+        } else {
+            EXPECT_EQ(TestSupport::readFile(path), "the user's");
+        }
+    }
+    EXPECT_TRUE(namesIn(home.records()).empty()) << "the hand-made lines keep the record";
+}
+
+// A record as the program wrote it before it noted file systems by name
+// (each line's device number alone) is read as it was: its killed run's
+// partial is swept, and the record with it.
+TEST(AbandonedEntries, ARecordWithDeviceNumbersAloneIsRead) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
+    const std::string record = recordOfAKilledRun(home, partial);
+    ASSERT_FALSE(record.empty());
+    // "<sign><kind>\t<device>[:<name>]\t...": the name left out.
+    std::string text = TestSupport::readFile(record);
+    for (std::size_t at = 0; (at = text.find('\t', at)) != std::string::npos;) {
+        const std::size_t colon = text.find(':', at);
+        const std::size_t tab = text.find('\t', at + 1);
+        if (colon < tab) {
+            text.erase(colon, tab - colon);
+        }
+        at = text.find('\0', at);
+    }
+    std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
+
+    EXPECT_EQ(TarvoBased::removeAbandoned(out, "output"), 1);
+    EXPECT_FALSE(exists(partial));
+    EXPECT_TRUE(namesIn(home.records()).empty());
 }
 
 // What a commit killed on its way noted (a placeholder taking the final
@@ -241,7 +346,14 @@ TEST(AbandonedEntries, WhatAKilledCommitNotedIsSettled) {
                     return 1;
                 }
             } else {
-                if (!TarvoBased::notePlaceholder(name)) {
+                // The commit's source: an unfinished output beside it.
+                const std::string partial = out + "/.clip.mp4.Ab12Cd.part";
+                const int made =
+                    ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+                TarvoBased::FileIdentity source;
+                if (made < 0 || !TarvoBased::identify(made, &source) ||
+                    !TarvoBased::noteMade(partial, "output", made) ||
+                    !TarvoBased::notePlaceholder(name, source)) {
                     return 1;
                 }
                 const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

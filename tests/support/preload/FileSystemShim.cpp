@@ -5,6 +5,8 @@
 //   a plain rename works;
 // - FS_SHIM_NO_MARKS=<folder>: as FAT or ext2 with small inodes: statx
 //   knows no birth time and FS_IOC_GETVERSION fails (ENOTTY);
+// - FS_SHIM_NO_GENERATION=<folder>: as a file system that keeps birth times
+//   but tells no generation numbers: FS_IOC_GETVERSION fails (ENOTTY);
 // - FS_SHIM_NO_FLAGS=<folder>: as NFS: renameat2 with any flag fails with
 //   EINVAL; links work;
 // - FS_SHIM_FAT=<folder>: as FAT through FUSE (fusefat): renameat2 with
@@ -205,8 +207,9 @@ __attribute__((visibility("default"))) int ioctl(int fd, unsigned long request, 
     va_start(arguments, request);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    if (request == FS_IOC_GETVERSION &&
-        (under("FS_SHIM_NO_MARKS", absolute(fd, "")) || under("FS_SHIM_FAT", absolute(fd, "")))) {
+    if (request == FS_IOC_GETVERSION && (under("FS_SHIM_NO_MARKS", absolute(fd, "")) ||
+                                         under("FS_SHIM_NO_GENERATION", absolute(fd, "")) ||
+                                         under("FS_SHIM_FAT", absolute(fd, "")))) {
         errno = ENOTTY;
         return -1;
     }
