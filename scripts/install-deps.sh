@@ -23,6 +23,8 @@ PACKAGES=(
   # tests
   libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage lsdvd xorriso xvfb xauth
   dbus-daemon libbluray-bin
+  # FAT through FUSE, and the FAT images it mounts
+  fusefat dosfstools
   x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots
   xdotool
