@@ -212,18 +212,18 @@ TEST(OwnedPath, ReplacesOnlyTheFileGivenUpAndKeepsItUntilTold) {
     EXPECT_EQ(TestSupport::readFile(givenUpAt), "old");
     // Put back: the output goes to its temporary name again and the old
     // file to its name.
-    std::string outAt;
-    ASSERT_EQ(renameIfStill(old, made, from, givenUpAt == from ? &givenUp : nullptr, &outAt).what,
-              Still::Done);
-    if (givenUpAt != from) {
-        ASSERT_EQ(renameIfStill(givenUpAt, givenUp, old).what, Still::Done);
+    if (givenUpAt == from) {
+        ASSERT_EQ(swapBack(old, made, from, givenUp).what, Still::Done);
+    } else {
+        ASSERT_EQ(renameIfStill(old, made, from).what, Still::Done);
+        ASSERT_EQ(putBackGivenUp(givenUpAt, givenUp, old).what, Still::Done);
     }
     EXPECT_EQ(TestSupport::readFile(old), "old");
     EXPECT_EQ(TestSupport::readFile(from), "new");
     EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{".final.part", "final"}));
     // And once more, then the file given up is removed.
     ASSERT_EQ(renameIfStill(from, made, old, &givenUp, &givenUpAt).what, Still::Done);
-    EXPECT_EQ(removeIfStill(givenUpAt, givenUp).what, Still::Done);
+    EXPECT_EQ(removeGivenUp(givenUpAt, givenUp).what, Still::Done);
     EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{"final"}));
     EXPECT_EQ(TestSupport::readFile(old), "new");
 }
@@ -268,6 +268,23 @@ TEST(OwnedPath, ShimRefusesFlagsAndLinksWhereAsked) {
     EXPECT_EQ(errno, EINVAL);
     EXPECT_NE(::link(from.c_str(), dir.file("c").c_str()), 0);
     EXPECT_EQ(errno, ENOSYS);
+}
+
+// Run again where rename flags are refused but links work (NFS): a file
+// takes its name as a link.
+TEST(OwnedPathWithoutRenameFlags, EveryCaseHoldsWhereRenameTakesNoFlagsButLinksWork) {
+    TestSupport::TempDir root;
+    const TestSupport::OwnTestsRun run =
+        TestSupport::runOwnTests("OwnedPath.*",
+                                 {{"LD_PRELOAD", FS_SHIM_PRELOAD},
+                                  {"FS_SHIM_NO_FLAGS", root.path()},
+                                  {"TMPDIR", root.path()}},
+                                 120000);
+    for (const char* test : {"OwnedPath.RenamesOnlyTheFileMadeAndReplacesNothing",
+                             "OwnedPath.RenamesAFolderMadeOnlyToAFreeName",
+                             "OwnedPath.ReplacesOnlyTheFileGivenUpAndKeepsItUntilTold"}) {
+        EXPECT_TRUE(run.passed(test)) << test << "\n" << run.output;
+    }
 }
 
 TEST(OwnedPathWithoutLinks, EveryCaseHoldsWhereRenameTakesNoFlagsAndNothingLinks) {

@@ -42,6 +42,14 @@ std::map<std::string, std::string> filesBelow(const std::string& root) {
     return files;
 }
 
+// The test DVD and a clip of one second, made in dir.
+struct Sources {
+    TestSupport::TempDir dir;
+    std::string disc = DiscFixtures::dvdFolder();
+    std::string clip = dir.file("clip.mp4");
+    bool make() { return !disc.empty() && MediaProbe::makeClip(clip, 1, 160, 120, 25); }
+};
+
 // A FAT image mounted through FUSE (fusefat) on a folder of its own for the
 // object's life; why() says why not where it cannot be.
 class FusefatMount {
@@ -116,11 +124,11 @@ TEST(ConvertBenchFileSystems, ASaveUnderTheOutputsNameAtTheCommitStaysOnNfs) {
 // of its own. When the rename onto it then fails, that placeholder goes:
 // nothing is left at the final name, and the task says why.
 TEST(ConvertBenchFileSystems, ARenameThatFailsWithoutLinksLeavesNothingAtTheName) {
-    const std::string disc = DiscFixtures::dvdFolder();
-    ASSERT_FALSE(disc.empty());
-    TestSupport::TempDir dir;
-    const std::string clip = dir.file("clip.mp4");
-    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    Sources sources;
+    ASSERT_TRUE(sources.make());
+    const std::string& disc = sources.disc;
+    const std::string& clip = sources.clip;
+    const TestSupport::TempDir& dir = sources.dir;
     const std::string discName = disc.substr(disc.rfind('/') + 1);
     const struct {
         const char* what;
@@ -158,11 +166,11 @@ TEST(ConvertBenchFileSystems, ARenameThatFailsWithoutLinksLeavesNothingAtTheName
 // conversion finishes there. Run on a fusefat mount where one can be made,
 // and on a folder the shim makes answer so.
 TEST(ConvertBenchFileSystems, AWholeDvdCopyOntoFatThroughFuse) {
-    const std::string disc = DiscFixtures::dvdFolder();
-    ASSERT_FALSE(disc.empty());
-    TestSupport::TempDir dir;
-    const std::string clip = dir.file("clip.mp4");
-    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    Sources sources;
+    ASSERT_TRUE(sources.make());
+    const std::string& disc = sources.disc;
+    const std::string& clip = sources.clip;
+    const TestSupport::TempDir& dir = sources.dir;
     FusefatMount fat;
     if (!fat.mounted()) {
         std::printf("only the shim: %s\n", fat.why().c_str());

@@ -243,16 +243,7 @@ __attribute__((visibility("default"))) int open(const char* path, int flags, ...
     return openat(AT_FDCWD, path, flags, mode);
 }
 
-__attribute__((visibility("default"))) int open64(const char* path, int flags, ...) {
-    mode_t mode = 0;
-    if ((flags & (O_CREAT | O_TMPFILE)) != 0) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = static_cast<mode_t>(va_arg(arguments, int));
-        va_end(arguments);
-    }
-    return openat(AT_FDCWD, path, flags, mode);
-}
+__attribute__((visibility("default"), alias("open"))) int open64(const char* path, int flags, ...);
 
 __attribute__((visibility("default"))) int mkdir(const char* path, mode_t mode) {
     arrive("mkdir", AT_FDCWD, path);
