@@ -31,6 +31,7 @@
 #include "AppSandbox.h"
 #include "ChildProcess.h"
 #include "DiscFixtures.h"
+#include "FileIdentity.h"
 #include "MediaProbe.h"
 #include "TestSupport.h"
 
@@ -232,6 +233,25 @@ struct Killed {
     std::string unnoted;
 };
 
+// Whether the sandbox's file system keeps a mark (a birth time, a
+// generation number) that proves a file the one a killed run made: without
+// one, what such a run made is left for the user, and named.
+const char kNoMarks[] =
+    "the temporary folder's file system keeps no birth time or generation number: nothing a "
+    "killed run made can be proven its own there";
+
+bool keepsMarks(const AppSandbox& sandbox) {
+    const std::string probe = sandbox.path(QStringLiteral("home/probe")).toStdString();
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    TarvoBased::FileIdentity identity;
+    const bool marked = fd >= 0 && TarvoBased::identify(fd, &identity) && identity.marked();
+    if (fd >= 0) {
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    return marked;
+}
+
 // Runs work once on each file system, traced, and then again killed at each
 // of its kill points, each in a new folder below the sandbox's home.
 // Failures say which run.
@@ -363,6 +383,9 @@ void nextRunFindsNothingLeft(Work work) {
     Media media;
     ASSERT_TRUE(makeMedia(&media));
     AppSandbox sandbox;
+    if (!keepsMarks(sandbox)) {
+        GTEST_SKIP() << kNoMarks;
+    }
     for (const Killed& killed : killAtEveryCall(sandbox, work, media)) {
         // The next run converts the clip into the same folder.
         const Ran next = runIn(
@@ -379,6 +402,9 @@ void windowStartFindsNothingLeft(Work work) {
     Media media;
     ASSERT_TRUE(makeMedia(&media));
     AppSandbox sandbox;
+    if (!keepsMarks(sandbox)) {
+        GTEST_SKIP() << kNoMarks;
+    }
     const std::vector<Killed> killed = killAtEveryCall(sandbox, work, media);
     QProcessEnvironment shim;
     shim.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(FS_SHIM_PRELOAD));
