@@ -233,13 +233,13 @@ struct Killed {
     std::string unnoted;
 };
 
-// Whether the sandbox's file system keeps a mark (a birth time, a
-// generation number) that proves a file the one a killed run made: without
-// one, what such a run made is left for the user, and named.
 const char kNoMarks[] =
     "the temporary folder's file system keeps no birth time or generation number: nothing a "
     "killed run made can be proven its own there";
 
+// Whether the sandbox's file system keeps a mark (a birth time, a
+// generation number) that proves a file the one a killed run made: without
+// one, what such a run made is left for the user, and named.
 bool keepsMarks(const AppSandbox& sandbox) {
     const std::string probe = sandbox.path(QStringLiteral("home/probe")).toStdString();
     const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
