@@ -26,6 +26,9 @@ PACKAGES=(
   x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots
   xdotool
+  # a window manager that frames windows and keeps the work area panels
+  # reserve, for the tests of windows on a desktop (xserver-run.sh)
+  openbox
 )
 
 missing=()
