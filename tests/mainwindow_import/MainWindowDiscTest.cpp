@@ -331,23 +331,12 @@ void MainWindowDiscTest::theImportSoundPlaysOnceTheDiscOpened() {
             setSoundSink([](const QString&) {});
         }
     } silence;
-    bool cancelled = false;
-    QTimer watch;
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, [&] {
-        QProgressDialog* dialog = m_window->loadProgress();
-        auto* label = dialog != nullptr ? dialog->findChild<QLabel*>() : nullptr;
-        if (!cancelled && label != nullptr && label->text() == cancelAt) {
-            cancelled = true;
-            dialog->cancel();
-        }
-    });
-    if (!cancelAt.isEmpty()) {
-        watch.start();
+    if (cancelAt.isEmpty()) {
+        loadFolder(disc);
+    } else {
+        QVERIFY(
+            ImportFixtures::cancelDiscLoadAt(m_window.get(), cancelAt, [&] { loadFolder(disc); }));
     }
-    loadFolder(disc);
-    watch.stop();
-    QCOMPARE(cancelled, !cancelAt.isEmpty());
     QCOMPARE(view()->GetTaskCount(), rows);
     QVERIFY2(says.isEmpty() ? boxTexts().isEmpty() : boxTexts().contains(says),
              qPrintable(boxTexts()));
