@@ -179,7 +179,7 @@ void ScreenFitTest::initTestCase() {
                                        "libmp3lame", path("src/tone.mp3")}));
     QVERIFY2(EditorFixtures::makeGradientClip(path("src/gradient.mp4")),
              "ffmpeg could not make the clip");
-    for (const QString& size : {"320x180", "180x320"}) {
+    for (const QString size : {"320x180", "180x320"}) {
         QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i",
                                            QStringLiteral("testsrc=s=%1:r=25:d=4").arg(size),
                                            "-pix_fmt", "yuv420p", path("src/" + size + ".mp4")}));
