@@ -38,8 +38,11 @@ QString DesktopPanel::reserve(int height) {
     QScreen* screen = QGuiApplication::primaryScreen();
     const QRect whole = screen->geometry();
     const QRect wanted = whole.adjusted(0, 0, 0, -height);
-    dock_.reset();
-    if (height > 0) {
+    // A panel of that height stays as it is: the area does not change.
+    if (dock_ == nullptr || dock_->height() != height) {
+        dock_.reset();
+    }
+    if (height > 0 && dock_ == nullptr) {
         if (!managed()) {
             return QStringLiteral("no window manager keeps a work area");
         }
