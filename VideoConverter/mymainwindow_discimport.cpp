@@ -101,7 +101,6 @@ void MyMainWindow::importBDDVDTask(const QString& path) {
     }
     MainUiPlayerClose();
     startDiscLoad();
-    const int tasksBefore = static_cast<int>(m_taskItems.size());
     QObject state;
     bool fileSource = false;
     bool opened = false;
@@ -151,10 +150,9 @@ void MyMainWindow::importBDDVDTask(const QString& path) {
         showDiscNotLoaded(path, state);
         return;
     }
-    if (m_taskItems.size() > tasksBefore) {
-        // Only an import that gave tasks sounds like one.
-        VoiceControlSystem(QStringLiteral("Import"));
-    }
+    // The disc opened and its rows were built, or the message that says why
+    // none could be was shown: the import is over either way.
+    VoiceControlSystem(QStringLiteral("Import"));
 }
 
 void MyMainWindow::noteDiscLoadFailure(QObject* state, const QString& reason) {

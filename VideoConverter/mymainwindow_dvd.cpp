@@ -13,7 +13,6 @@
 #include "AVBased/dvd.h"
 #include "DVDItem.h"
 #include "DiscLoadDialog.h"
-#include "SharedImporters.h"
 #include "TaskItemTreeView.h"
 #include "TranslatedName.h"
 #include "mymainwindow.h"
@@ -164,6 +163,8 @@ bool MyMainWindow::invokHandleDVDpath(const QString& path, QObject* state) {
             m_pLoadProgress,
             tr("Now initialize the tasks information of DVD...", "正在初始化DVD的任务信息..."));
     }
+    // Whether an item took the importer: the last of its holders frees it.
+    const bool handedOver = root != nullptr && importer != nullptr;
     if (root != nullptr) {
         root->registerSharedSource(importer);
         root->setDVDInfo(info);
@@ -182,9 +183,9 @@ bool MyMainWindow::invokHandleDVDpath(const QString& path, QObject* state) {
             root = nullptr;
         }
     }
-    // The importer now belongs to the disc's items; without them nobody
-    // would free it.
-    if (importer != nullptr && SharedImporters::holders(importer) == 0) {
+    // The importer now belongs to the disc's items (a root deleted above
+    // freed it already); where none took it, nobody else would free it.
+    if (importer != nullptr && !handedOver) {
         importer->Free();
     }
     m_pDVDImporter = nullptr;

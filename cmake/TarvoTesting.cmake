@@ -24,7 +24,10 @@ endfunction()
 
 # tarvo_add_gtest(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable into build/tests and registers each of its
-# cases with CTest.
+# cases with CTest, but for the cases of suites whose name holds "UnderShim":
+# those run only in a run of the executable's own tests under a preloaded
+# shim (TestSupport::runOwnTests, UnderShim.h), which a registered case of
+# theirs starts and judges; on their own they would only ever be skipped.
 function(tarvo_add_gtest name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     if(NOT ARG_SOURCES)
@@ -38,6 +41,7 @@ function(tarvo_add_gtest name)
         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
         DISCOVERY_MODE PRE_TEST
         DISCOVERY_TIMEOUT 120
+        TEST_FILTER "-*UnderShim*.*"
         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                    ENVIRONMENT_MODIFICATION "TARVO_BIN_DIR=set:${TARVO_BIN_DIR}"
                    FIXTURES_REQUIRED test_media)

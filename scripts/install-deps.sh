@@ -30,6 +30,9 @@ PACKAGES=(
   xdotool
   # file systems the tests mount from loop images (ext2 and ext4 come with e2fsprogs)
   xfsprogs btrfs-progs
+  # a window manager that frames windows and keeps the work area panels
+  # reserve, for the tests of windows on a desktop (xserver-run.sh)
+  openbox
 )
 
 missing=()

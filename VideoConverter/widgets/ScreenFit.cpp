@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QList>
 #include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QWindow>
 #include <QWidget>
 
 namespace ScreenFit {
@@ -22,6 +24,14 @@ bool placedHere(const QWidget* widget) {
            type == Qt::SplashScreen;
 }
 
+// The window manager's frame around window: none where there is none, and
+// none where it is not known. While the manager takes a window on or off
+// the screen, the frame Qt reports can be smaller than the window itself.
+QRect frameOf(const QWidget* window) {
+    const QRect outer = window->frameGeometry();
+    return outer.contains(window->geometry()) ? outer : window->geometry();
+}
+
 class Watcher : public QObject {
 public:
     using QObject::QObject;
@@ -29,6 +39,10 @@ public:
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
         const QEvent::Type type = event->type();
+        if (type == QEvent::Expose) {
+            exposed(object);
+            return false;
+        }
         if ((type != QEvent::Show && type != QEvent::Resize) || !object->isWidgetType()) {
             return false;
         }
@@ -37,34 +51,61 @@ protected:
             return false;
         }
         if (type == QEvent::Show) {
-            // Placed before it is mapped, so it never shows off the area.
+            // Placed before it is mapped, so it never shows off the area,
+            // and again once the window manager has framed and placed it.
             keepWithin(widget);
-        } else if (widget->isVisible() && !pending_.contains(widget)) {
+            if (!unexposed_.contains(widget)) {
+                unexposed_.append(widget);
+            }
+        } else if (widget->isVisible()) {
             // A window grows while its layouts take a change: it is fitted
             // once they are done, not in the middle of their work.
-            pending_.insert(widget);
-            QPointer<QWidget> guarded(widget);
-            QMetaObject::invokeMethod(
-                this,
-                [this, guarded, widget] {
-                    pending_.remove(widget);
-                    if (guarded != nullptr && guarded->isVisible()) {
-                        keepWithin(guarded);
-                    }
-                },
-                Qt::QueuedConnection);
+            fitLater(widget);
         }
         return false;
     }
 
 private:
+    // A shown window's native window is exposed: the window manager has
+    // put it on the screen, in its frame, where it chose.
+    void exposed(QObject* object) {
+        unexposed_.removeAll(nullptr);
+        for (int i = 0; i < unexposed_.size(); ++i) {
+            QWidget* widget = unexposed_.at(i);
+            if (widget->windowHandle() == object && widget->windowHandle()->isExposed()) {
+                unexposed_.removeAt(i);
+                fitLater(widget);
+                return;
+            }
+        }
+    }
+
+    void fitLater(QWidget* widget) {
+        if (pending_.contains(widget)) {
+            return;
+        }
+        pending_.insert(widget);
+        QPointer<QWidget> guarded(widget);
+        QMetaObject::invokeMethod(
+            this,
+            [this, guarded, widget] {
+                pending_.remove(widget);
+                if (guarded != nullptr && guarded->isVisible()) {
+                    keepWithin(guarded);
+                }
+            },
+            Qt::QueuedConnection);
+    }
+
     QSet<QWidget*> pending_;
+    // Windows shown whose native window was not exposed since.
+    QList<QPointer<QWidget>> unexposed_;
 };
 
 }  // namespace
 
 QRect availableArea(const QWidget* window) {
-    QScreen* screen = QGuiApplication::screenAt(window->frameGeometry().center());
+    QScreen* screen = QGuiApplication::screenAt(frameOf(window).center());
     if (screen == nullptr) {
         screen = window->screen();
     }
@@ -85,7 +126,7 @@ void keepWithin(QWidget* window) {
         return;
     }
     // The window manager's frame, where there is one, comes on top.
-    const QSize frame = window->frameGeometry().size() - window->size();
+    const QSize frame = frameOf(window).size() - window->size();
     const QSize room = area.size() - frame;
     if (window->minimumHeight() > room.height()) {
         if (auto* yielding = dynamic_cast<Yielding*>(window)) {
@@ -99,7 +140,7 @@ void keepWithin(QWidget* window) {
         }
     }
     const QSize outer = window->size() + frame;
-    const QPoint at = window->frameGeometry().topLeft();
+    const QPoint at = frameOf(window).topLeft();
     // Right and bottom edges inside first, then the top left corner: a
     // window larger than the area keeps its title bar in reach.
     const int x = qMax(area.left(), qMin(at.x(), area.right() + 1 - outer.width()));

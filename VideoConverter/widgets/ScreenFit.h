@@ -1,11 +1,13 @@
 // ScreenFit: every window the program opens stays within the available area
-// of its screen (the screen less the desktop's panels and docks), so that
-// each of its buttons can be reached. A window shown, or grown while shown,
-// is shrunk where it is larger than that area (as far as its minimum size
-// lets it, after a window that can give up room, a Yielding one, gave up
-// what it lacks) and moved back inside it; where it stays larger, its top
-// left corner stays inside. Maximised, full-screen and minimised windows,
-// pop-ups and tool tips are left as they are. GUI thread only.
+// of its screen (the screen less the desktop's panels and docks), with the
+// window manager's frame, so that each of its buttons can be reached. A
+// window shown (and again once the window manager has put it on the screen
+// in its frame), or grown while shown, is shrunk where it is larger than
+// that area (as far as its minimum size lets it, after a window that can
+// give up room, a Yielding one, gave up what it lacks) and moved back inside
+// it; where it stays larger, its top left corner stays inside. Maximised,
+// full-screen and minimised windows, pop-ups and tool tips are left as they
+// are. GUI thread only.
 #pragma once
 
 #include <QRect>

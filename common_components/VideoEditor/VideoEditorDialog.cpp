@@ -4,6 +4,7 @@
 #include "VideoEditorDialog.h"
 
 #include <algorithm>
+#include <limits>
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -215,6 +216,7 @@ AVBased::IPlayer* VideoEditorDialog::GetPlayer() const {
 }
 
 void VideoEditorDialog::SetPreviewHeight(int height) {
+    height = std::min(height, m_nPreviewCeiling);
     m_pOriginalPreview->setFixedHeight(height);
     m_pOutputPreview->setFixedHeight(height);
 }
@@ -225,6 +227,7 @@ int VideoEditorDialog::yieldHeight(int pixels) {
     if (height >= before) {
         return 0;
     }
+    m_nPreviewCeiling = height;
     SetPreviewHeight(height);
     // The window's minimum follows at once, so that it can shrink now.
     settleLayoutsAbove(m_pOriginalPreview);
@@ -359,6 +362,12 @@ void VideoEditorDialog::forceRepaint() {
 void VideoEditorDialog::resizeEvent(QResizeEvent* event) {
     MyWidget::resizeEvent(event);
     emit resizePrivewSignal();
+}
+
+void VideoEditorDialog::hideEvent(QHideEvent* event) {
+    // The next opening sizes the previews for its task and screen anew.
+    m_nPreviewCeiling = std::numeric_limits<int>::max();
+    MyWidget::hideEvent(event);
 }
 
 void VideoEditorDialog::keyPressEvent(QKeyEvent* event) {

@@ -27,6 +27,7 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <mutex>
 
@@ -121,11 +122,13 @@ public:
     AVBased::IPlayer* GetPlayer() const;
     PlayerView* GetPlayerView() const { return m_pOriginalPreview; }
     PlayerEditorOutputFrame* GetOutputFrame() const { return m_pOutputPreview; }
-    // Both previews get this fixed height.
+    // Both previews get this fixed height, but no more than they gave up to
+    // while the editor is shown (yieldHeight).
     void SetPreviewHeight(int height);
     // ScreenFit::Yielding: where the editor does not fit into its screen's
     // available area, the previews give up what it lacks, down to a height
-    // of their own.
+    // of their own, and stay that low until the editor is hidden: the main
+    // window sets their height again whenever the editor is resized.
     int yieldHeight(int pixels) override;
     // With false only the Trim page stays usable.
     void SetEditEnabled(bool enabled);
@@ -232,6 +235,7 @@ public slots:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -426,6 +430,9 @@ private:
     int m_nLastSeekPosition = 0;
     uint64_t m_nPlayedSeconds = 0;
     bool m_bEditEnabled = true;
+    // The tallest the previews may be while the editor is shown: what they
+    // gave up to fit the screen.
+    int m_nPreviewCeiling = std::numeric_limits<int>::max();
     // The edits the stopped player's picture was last shown with.
     uint64_t m_nStillSnapshotVersion = 0;
     EffectValues m_stillEffects;

@@ -255,7 +255,7 @@ TEST(OwnedPath, ReplacesNoFileButTheOneGivenUpProven) {
 // Run again under the shim: this process's folders then answer as a FUSE
 // mount without rename flags or links. Tells the parent the shim is in
 // effect.
-TEST(OwnedPath, ShimRefusesFlagsAndLinksWhereAsked) {
+TEST(OwnedPathUnderShim, RefusesFlagsAndLinksWhereAsked) {
     const char* folder = std::getenv("FS_SHIM_NO_LINKS");
     if (folder == nullptr) {
         GTEST_SKIP() << "run under the file system shim only";
@@ -289,11 +289,13 @@ TEST(OwnedPathWithoutRenameFlags, EveryCaseHoldsWhereRenameTakesNoFlagsButLinksW
 
 TEST(OwnedPathWithoutLinks, EveryCaseHoldsWhereRenameTakesNoFlagsAndNothingLinks) {
     TestSupport::TempDir root;
-    const TestSupport::OwnTestsRun run = TestSupport::runOwnTests(
-        "OwnedPath.*", {{"LD_PRELOAD", FS_SHIM_PRELOAD}, {"FS_SHIM_NO_LINKS", root.path()},
-                        {"TMPDIR", root.path()}},
-        120000);
-    EXPECT_TRUE(run.passed("OwnedPath.ShimRefusesFlagsAndLinksWhereAsked")) << run.output;
+    const TestSupport::OwnTestsRun run =
+        TestSupport::runOwnTests("OwnedPath.*:OwnedPathUnderShim.*",
+                                 {{"LD_PRELOAD", FS_SHIM_PRELOAD},
+                                  {"FS_SHIM_NO_LINKS", root.path()},
+                                  {"TMPDIR", root.path()}},
+                                 120000);
+    EXPECT_TRUE(run.passed("OwnedPathUnderShim.RefusesFlagsAndLinksWhereAsked")) << run.output;
     EXPECT_TRUE(run.passed("OwnedPath.ReplacesOnlyTheFileGivenUpAndKeepsItUntilTold"))
         << run.output;
 }

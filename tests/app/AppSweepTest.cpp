@@ -346,29 +346,54 @@ TEST(AppSweep, TheNextStartSweepsAKilledRunAfterTheTemporaryFolderWasEmptied) {
 
 // A run killed an instant before the start, still ending when the start's
 // sweep first looks (its record still held), is swept by the second look
-// after the grace time: its unfinished output goes.
+// after the grace time: its unfinished output goes, in a folder the first
+// look did not sweep as in one it swept for a run killed before.
 TEST(AppSweep, TheStartSweepsAgainForARunThatWasEndingWhenItBegan) {
     AppSandbox::ensureApp();
-    AppSandbox sandbox;
-    const QString elsewhere = sandbox.path(QStringLiteral("home/elsewhere"));
-    ASSERT_TRUE(QDir().mkpath(elsewhere));
-    RunInChild ending(
-        sandbox,
-        [&](int fd) { makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/clip.mp4")); }, true);
-    ASSERT_EQ(ending.told().size(), 1);
-    const QString unfinished = ending.told().front();
+    struct Case {
+        const char* name;
+        bool killedBeforeToo;  // the folder holds a file of a run killed before
+    };
+    for (const Case& c : {Case{"a folder only the ending run wrote to", false},
+                          Case{"a folder a run killed before wrote to as well", true}}) {
+        SCOPED_TRACE(c.name);
+        AppSandbox sandbox;
+        const QString elsewhere = sandbox.path(QStringLiteral("home/elsewhere"));
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        RunInChild ending(
+            sandbox,
+            [&](int fd) { makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/clip.mp4")); },
+            true);
+        ASSERT_EQ(ending.told().size(), 1);
+        const QString unfinished = ending.told().front();
+        // Killed after the ending run made its output: a run's start sweeps
+        // the folder it writes to.
+        QStringList killedBefore;
+        if (c.killedBeforeToo) {
+            const RunInChild killed(sandbox, [&](int fd) {
+                makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/movie.mkv"));
+            });
+            ASSERT_TRUE(killed.killed());
+            killedBefore = killed.told();
+            ASSERT_EQ(killedBefore.size(), 1);
+            ASSERT_TRUE(QFile::exists(killedBefore.front()));
+        }
+        ASSERT_TRUE(QFile::exists(unfinished));
 
-    auto app = sandbox.start();
-    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
-    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(),
-                                        QStringLiteral("StaleOutputSweep: first pass")))
-        << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
-    ASSERT_TRUE(QFile::exists(unfinished)) << "taken from a run that still went on";
-    ending.release();
-    ASSERT_TRUE(ending.killed());
-    EXPECT_TRUE(waitUntilGone({unfinished}))
-        << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
-    AppSandbox::stop(*app);
+        auto app = sandbox.start();
+        ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+        ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(),
+                                            QStringLiteral("StaleOutputSweep: first pass")))
+            << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
+        // The first look sweeps what the run killed before left.
+        EXPECT_TRUE(waitUntilGone(killedBefore));
+        ASSERT_TRUE(QFile::exists(unfinished)) << "taken from a run that still went on";
+        ending.release();
+        ASSERT_TRUE(ending.killed());
+        EXPECT_TRUE(waitUntilGone({unfinished}))
+            << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
+        AppSandbox::stop(*app);
+    }
 }
 
 // A folder whose every file call hangs (a network share gone away) holds

@@ -1,24 +1,32 @@
 // The program's windows stay within the screen's available area (the
-// watcher the program installs as it starts), on a real X server (run by
-// CTest under Xvfb screens of 1366 x 1000 and 1366 x 768; skipped on other
-// platforms), with the whole screen available and with a desktop panel
-// taking its bottom 40 pixels (the work area the window manager announces):
+// watcher the program installs as it starts), on a real X server with a
+// window manager that frames windows (run by CTest under Xvfb screens of
+// 1366 x 1000 and 1366 x 768 with openbox; skipped on other platforms),
+// with the whole screen available and with a desktop panel reserving its
+// bottom 30 pixels:
 // - the video editor, dragged low while it edits an MP3 and then opened on
-//   a 4:3 clip, which makes it grow, is moved up, or shrinks its previews
-//   where it cannot fit, so that every button of it can be reached;
-// - every window of the main window, and a message box, shown where its
-//   bottom right part lies off the area, comes back inside it.
+//   a clip of each shape (wide, 4:3, portrait, turned by its display
+//   matrix, anamorphic), which makes it grow, is moved up, or shrinks its
+//   previews where it cannot fit, and settles so, every button of it
+//   whole;
+// - every window of the main window, and a message box in the window
+//   manager's frame, shown where its bottom right part lies off the area,
+//   comes back inside it with its frame;
+// - a window that cannot shrink to the area keeps its title bar on it.
 #include <QAbstractButton>
+#include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QtTest>
 #include <memory>
 
 #include "AVBased/player.h"
+#include "DesktopPanel.h"
 #include "EditorFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -28,6 +36,7 @@
 #include "PlayerEditorOutputFrame.h"
 #include "PlayerView.h"
 #include "ScreenFit.h"
+#include "ShapeFixtures.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "VideoEditorDialog.h"
@@ -35,31 +44,88 @@
 
 namespace {
 
-constexpr int kPanel = 40;
+constexpr int kPanel = 30;
 
 QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
 }
 
-// What of window lies outside area: the window's frame, else the first
-// shown button that does; "" when all is inside.
+// What of window lies outside area or is cut: the window's frame, the
+// window itself where it is smaller than its contents need, else the first
+// shown button that leaves the area or the window; "" when all is whole
+// and inside.
 QString outside(QWidget* window, const QRect& area) {
+    const QString name = QLatin1String(window->metaObject()->className());
     if (!area.contains(window->frameGeometry())) {
         return QStringLiteral("%1 at %2 leaves %3")
-            .arg(QLatin1String(window->metaObject()->className()),
-                 rectText(window->frameGeometry()), rectText(area));
+            .arg(name, rectText(window->frameGeometry()), rectText(area));
     }
+    const QSize needed = window->minimumSizeHint();
+    if (window->height() < needed.height() || window->width() < needed.width()) {
+        return QStringLiteral("%1 of %2x%3 cuts its contents, which need %4x%5")
+            .arg(name)
+            .arg(window->width())
+            .arg(window->height())
+            .arg(needed.width())
+            .arg(needed.height());
+    }
+    const QRect inner(window->mapToGlobal(QPoint(0, 0)), window->size());
     for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
         if (!button->isVisibleTo(window) || button->window() != window) {
             continue;
         }
         const QRect shown(button->mapToGlobal(QPoint(0, 0)), button->size());
-        if (!area.contains(shown)) {
-            return QStringLiteral("the button \"%1\" (%2) at %3 leaves %4")
-                .arg(button->text(), button->objectName(), rectText(shown), rectText(area));
+        if (!area.contains(shown) || !inner.contains(shown)) {
+            return QStringLiteral("the button \"%1\" (%2) at %3 leaves %4 or %5 at %6")
+                .arg(button->text(), button->objectName(), rectText(shown), rectText(area), name,
+                     rectText(inner));
         }
     }
     return QString();
+}
+
+// Counts the resizes of a window.
+class ResizeCounter : public QObject {
+public:
+    explicit ResizeCounter(QWidget* window) : window_(window) { window->installEventFilter(this); }
+    ~ResizeCounter() override { window_->removeEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (object == window_ && event->type() == QEvent::Resize) {
+            ++count_;
+        }
+        return false;
+    }
+
+private:
+    QWidget* window_;
+    int count_ = 0;
+};
+
+// Waits (up to 20 s) until window has taken no resize for half a second of
+// served events; "" when it settled so, else how often it was resized.
+QString settled(QWidget* window) {
+    const ResizeCounter resizes(window);
+    QElapsedTimer quiet;
+    quiet.start();
+    int seen = 0;
+    const bool calm = QTest::qWaitFor(
+        [&] {
+            if (resizes.count() != seen) {
+                seen = resizes.count();
+                quiet.restart();
+            }
+            return quiet.elapsed() >= 500;
+        },
+        20000);
+    return calm ? QString()
+                : QStringLiteral("%1 keeps being resized (%2 times in 20 s), now %3x%4")
+                      .arg(QLatin1String(window->metaObject()->className()))
+                      .arg(resizes.count())
+                      .arg(window->width())
+                      .arg(window->height());
 }
 
 }  // namespace
@@ -71,10 +137,12 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
-    void theEditorGrowingLowOnTheScreenStaysInReach_data();
-    void theEditorGrowingLowOnTheScreenStaysInReach();
+    void theEditorFitsForEverySourceShape_data();
+    void theEditorFitsForEverySourceShape();
     void everyWindowShownPartlyOffTheAreaComesBack_data();
     void everyWindowShownPartlyOffTheAreaComesBack();
+    void aWindowLargerThanTheAreaKeepsItsTitleBarOnIt_data();
+    void aWindowLargerThanTheAreaKeepsItsTitleBarOnIt();
 
 private:
     QString path(const QString& relative) const {
@@ -84,9 +152,6 @@ private:
         return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     }
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
-    // The area the window manager announces: the screen less panel pixels
-    // at its bottom. "" when the screen took it, else what it shows.
-    [[nodiscard]] QString announceArea(int panel);
     // Selects row, presses Edit and waits until the editor plays; "" when
     // it did, else what went wrong.
     [[nodiscard]] QString editRow(int row);
@@ -95,6 +160,8 @@ private:
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
     std::unique_ptr<BoxAnswerer> m_boxes;
+    std::unique_ptr<DesktopPanel> m_panel;
+    QStringList m_rows;  // the names of the task list's rows
 };
 
 void ScreenFitTest::initTestCase() {
@@ -105,21 +172,38 @@ void ScreenFitTest::initTestCase() {
     ScreenFit::watchApplication();
     m_folder = std::make_unique<TestSupport::TempDir>();
     m_boxes = std::make_unique<BoxAnswerer>();
+    m_panel = std::make_unique<DesktopPanel>();
     QVERIFY(QDir().mkpath(path("src")));
-    QVERIFY2(EditorFixtures::makeGradientClip(path("src/gradient.mp4")),
-             "ffmpeg could not make the clip");
     QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i",
                                        "sine=frequency=440:sample_rate=44100:duration=20", "-c:a",
                                        "libmp3lame", path("src/tone.mp3")}));
+    QVERIFY2(EditorFixtures::makeGradientClip(path("src/gradient.mp4")),
+             "ffmpeg could not make the clip");
+    for (const QString size : {"320x180", "180x320"}) {
+        QVERIFY(ImportFixtures::runFfmpeg({"-f", "lavfi", "-i",
+                                           QStringLiteral("testsrc=s=%1:r=25:d=4").arg(size),
+                                           "-pix_fmt", "yuv420p", path("src/" + size + ".mp4")}));
+    }
+    const QString turned = QString::fromStdString(ShapeFixtures::turnedClip(90));
+    const QString anamorphic = QString::fromStdString(ShapeFixtures::anamorphicClip("mp4"));
+    QVERIFY(!turned.isEmpty() && !anamorphic.isEmpty());
     m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->importTaskList({path("src/tone.mp3"), path("src/gradient.mp4")});
-    QTRY_COMPARE(view()->GetTaskCount(), 2);
+    const QStringList sources = {path("src/tone.mp3"),
+                                 path("src/320x180.mp4"),
+                                 path("src/gradient.mp4"),
+                                 path("src/180x320.mp4"),
+                                 turned,
+                                 anamorphic};
+    m_window->importTaskList(sources);
+    QTRY_COMPARE(view()->GetTaskCount(), sources.size());
 }
 
 void ScreenFitTest::cleanup() {
-    closeEditor();
+    if (m_window != nullptr) {
+        closeEditor();
+    }
     m_boxes->clear();
 }
 
@@ -127,28 +211,10 @@ void ScreenFitTest::cleanupTestCase() {
     m_window.reset();
     m_boxes.reset();
     m_folder.reset();
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QVERIFY(announceArea(0).isEmpty());
+    if (m_panel != nullptr) {
+        VERIFY_NOTHING_WRONG(m_panel->reserve(0));
     }
-}
-
-QString ScreenFitTest::announceArea(int panel) {
-    QScreen* screen = QGuiApplication::primaryScreen();
-    const QRect area = screen->geometry().adjusted(0, 0, 0, -panel);
-    const QString value = QStringLiteral("%1, %2, %3, %4")
-                              .arg(area.x())
-                              .arg(area.y())
-                              .arg(area.width())
-                              .arg(area.height());
-    if (QProcess::execute(QStringLiteral("xprop"), {"-root", "-f", "_NET_WORKAREA", "32c", "-set",
-                                                    "_NET_WORKAREA", value}) != 0) {
-        return QStringLiteral("xprop could not set the work area");
-    }
-    if (!QTest::qWaitFor([&] { return screen->availableGeometry() == area; }, 10000)) {
-        return QStringLiteral("the screen's area stays %1, not %2")
-            .arg(rectText(screen->availableGeometry()), rectText(area));
-    }
-    return QString();
+    m_panel.reset();
 }
 
 QString ScreenFitTest::editRow(int row) {
@@ -170,34 +236,49 @@ void ScreenFitTest::closeEditor() {
     }
 }
 
-void ScreenFitTest::theEditorGrowingLowOnTheScreenStaysInReach_data() {
+void ScreenFitTest::theEditorFitsForEverySourceShape_data() {
+    QTest::addColumn<int>("row");
     QTest::addColumn<int>("panel");
-    QTest::newRow("the whole screen") << 0;
-    QTest::newRow("a panel at the bottom") << kPanel;
+    const struct {
+        int row;
+        const char* shape;
+    } shapes[] = {{1, "wide 320x180"},
+                  {2, "4:3 320x240"},
+                  {3, "portrait 180x320"},
+                  {4, "320x180 turned by its display matrix"},
+                  {5, "anamorphic 320x240 seen at 16:9"}};
+    for (const int panel : {0, kPanel}) {
+        for (const auto& shape : shapes) {
+            QTest::addRow("%s, panel %d", shape.shape, panel) << shape.row << panel;
+        }
+    }
 }
 
-void ScreenFitTest::theEditorGrowingLowOnTheScreenStaysInReach() {
+void ScreenFitTest::theEditorFitsForEverySourceShape() {
+    QFETCH(int, row);
     QFETCH(int, panel);
-    VERIFY_NOTHING_WRONG(announceArea(panel));
+    VERIFY_NOTHING_WRONG(m_panel->reserve(panel));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
 
     // The MP3 task's editor is dragged to the middle of the area and
     // closed there.
     VERIFY_NOTHING_WRONG(editRow(0));
+    VERIFY_NOTHING_WRONG(settled(editor()));
     VERIFY_NOTHING_WRONG(outside(editor(), area));
     editor()->move(editor()->x(), area.top() + area.height() / 2);
     QTRY_COMPARE(editor()->frameGeometry().top(), area.top() + area.height() / 2);
     closeEditor();
 
     // Reopened there on the clip, it grows by its previews of the clip's
-    // shape.
-    VERIFY_NOTHING_WRONG(editRow(1));
-    (void)QTest::qWaitFor([&] { return outside(editor(), area).isEmpty(); }, 5000);
+    // shape, and settles within the area.
+    VERIFY_NOTHING_WRONG(editRow(row));
+    VERIFY_NOTHING_WRONG(settled(editor()));
     VERIFY_NOTHING_WRONG(outside(editor(), area));
     QCOMPARE(editor()->GetPlayerView()->height(), editor()->GetOutputFrame()->height());
     QVERIFY2(editor()->GetPlayerView()->height() >= 90,
              qPrintable(QString::number(editor()->GetPlayerView()->height())));
-    ImportFixtures::keepScreen(QStringLiteral("screen_fit_editor_panel_%1").arg(panel));
+    ImportFixtures::keepScreen(
+        QStringLiteral("screen_fit_editor_row_%1_panel_%2").arg(row).arg(panel));
 }
 
 void ScreenFitTest::everyWindowShownPartlyOffTheAreaComesBack_data() {
@@ -206,7 +287,7 @@ void ScreenFitTest::everyWindowShownPartlyOffTheAreaComesBack_data() {
     const QStringList names = {"MyMainWindow",     "frmProfileManager", "frmProfileSettings",
                                "PropertiesDialog", "QCMultiStream",     "ConversionDialog",
                                "OptionDialog",     "AboutDialog",       "SplitDialogClass",
-                               "WebViewDialog",    "message box"};
+                               "WebViewDialog",    "message box",       "framed dialog"};
     for (const int panel : {0, kPanel}) {
         for (const QString& name : names) {
             QTest::addRow("%s, panel %d", qPrintable(name), panel) << name << panel;
@@ -217,20 +298,55 @@ void ScreenFitTest::everyWindowShownPartlyOffTheAreaComesBack_data() {
 void ScreenFitTest::everyWindowShownPartlyOffTheAreaComesBack() {
     QFETCH(QString, window);
     QFETCH(int, panel);
-    VERIFY_NOTHING_WRONG(announceArea(panel));
+    VERIFY_NOTHING_WRONG(m_panel->reserve(panel));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     if (window == QLatin1String("message box")) {
-        // Where the box is as the answerer sees it, before it answers.
+        // Where the box is as the answerer sees it, in the window manager's
+        // frame, before it answers.
         QMessageBox box(QMessageBox::Information, QStringLiteral("Note"),
                         QStringLiteral("A box placed off the screen."), QMessageBox::Ok,
                         m_window.get());
         QString where = QStringLiteral("the box was not seen");
-        m_boxes->observe([&] { where = outside(&box, area); });
+        m_boxes->observe([&] {
+            (void)QTest::qWaitFor([&] { return box.frameGeometry() != box.geometry(); }, 5000);
+            (void)QTest::qWaitFor([&] { return outside(&box, area).isEmpty(); }, 5000);
+            where = box.frameGeometry() == box.geometry() ? QStringLiteral("the box has no frame")
+                                                          : outside(&box, area);
+            ImportFixtures::keepScreen(QStringLiteral("screen_fit_box_panel_%1").arg(panel));
+        });
         box.move(area.right() - 120, area.bottom() - 80);
         box.show();
         QTRY_COMPARE(m_boxes->seen().size(), 1);
         m_boxes->observe(nullptr);
         VERIFY_NOTHING_WRONG(where);
+        return;
+    }
+    if (window == QLatin1String("framed dialog")) {
+        // A window the window manager frames, shown for the first time: its
+        // frame is known only once it is on the screen.
+        QDialog dialog(m_window.get());
+        dialog.setWindowTitle(QStringLiteral("Framed"));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addStretch();
+        layout->addWidget(new QPushButton(QStringLiteral("Close"), &dialog));
+        dialog.resize(300, 200);
+        dialog.move(area.right() - 120, area.bottom() - 80);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(QTest::qWaitFor([&] { return dialog.frameGeometry() != dialog.geometry(); }, 5000),
+                 "the window manager drew no frame");
+        (void)QTest::qWaitFor([&] { return outside(&dialog, area).isEmpty(); }, 5000);
+        VERIFY_NOTHING_WRONG(outside(&dialog, area));
+        // Grown while it is shown at the bottom of the area, its frame
+        // known: it moves up by what it grew, its frame counted.
+        dialog.move(dialog.x(), area.bottom() + 1 - dialog.frameGeometry().height());
+        VERIFY_NOTHING_WRONG(settled(&dialog));
+        dialog.resize(300, 300);
+        VERIFY_NOTHING_WRONG(settled(&dialog));
+        (void)QTest::qWaitFor([&] { return outside(&dialog, area).isEmpty(); }, 5000);
+        ImportFixtures::keepScreen(QStringLiteral("screen_fit_dialog_panel_%1").arg(panel));
+        VERIFY_NOTHING_WRONG(outside(&dialog, area));
+        QCOMPARE(dialog.height(), 300);
         return;
     }
     QWidget* shown = nullptr;
@@ -253,6 +369,59 @@ void ScreenFitTest::everyWindowShownPartlyOffTheAreaComesBack() {
     if (shown != m_window.get()) {
         shown->hide();
     }
+}
+
+void ScreenFitTest::aWindowLargerThanTheAreaKeepsItsTitleBarOnIt_data() {
+    QTest::addColumn<bool>("framed");  // by the window manager, else its own
+    QTest::addColumn<int>("panel");
+    for (const int panel : {0, kPanel}) {
+        QTest::addRow("framed by the window manager, panel %d", panel) << true << panel;
+        QTest::addRow("drawing its own title bar, panel %d", panel) << false << panel;
+    }
+}
+
+void ScreenFitTest::aWindowLargerThanTheAreaKeepsItsTitleBarOnIt() {
+    QFETCH(bool, framed);
+    QFETCH(int, panel);
+    VERIFY_NOTHING_WRONG(m_panel->reserve(panel));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    std::unique_ptr<QDialog> window;
+    if (framed) {
+        window = std::make_unique<QDialog>(m_window.get());
+    } else {
+        window = std::make_unique<MyWidget>(m_window.get());
+    }
+    window->setWindowTitle(QStringLiteral("Larger than the screen"));
+    window->resize(400, 300);
+    window->move(area.right() - 500, area.bottom() - 400);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (framed) {
+        QVERIFY2(
+            QTest::qWaitFor([&] { return window->frameGeometry() != window->geometry(); }, 5000),
+            "the window manager drew no frame");
+    }
+    VERIFY_NOTHING_WRONG(settled(window.get()));
+    // It grows, while shown, to more than the area holds.
+    window->setMinimumSize(area.size() + QSize(200, 150));
+    VERIFY_NOTHING_WRONG(settled(window.get()));
+    const auto titleBarOff = [&]() -> QString {
+        const QPoint corner = window->frameGeometry().topLeft();
+        return corner == area.topLeft()
+                   ? QString()
+                   : QStringLiteral(
+                         "the window's top left corner is at %1,%2, not at the "
+                         "area's %3,%4")
+                         .arg(corner.x())
+                         .arg(corner.y())
+                         .arg(area.left())
+                         .arg(area.top());
+    };
+    (void)QTest::qWaitFor([&] { return titleBarOff().isEmpty(); }, 5000);
+    ImportFixtures::keepScreen(
+        QStringLiteral("screen_fit_large_%1_panel_%2").arg(framed ? "framed" : "own").arg(panel));
+    VERIFY_NOTHING_WRONG(titleBarOff());
+    QCOMPARE(window->size(), window->minimumSize());
 }
 
 IMPORT_TEST(ScreenFitTest)

@@ -2,6 +2,7 @@
 
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
+#include "mymainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -10,12 +11,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
@@ -288,6 +291,25 @@ FileDialogSeen answerFileDialog(const QString& answer, const std::function<void(
     open();
     picker.stop();
     return seen;
+}
+
+bool cancelDiscLoadAt(MyMainWindow* window, const QString& stage,
+                      const std::function<void()>& load) {
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        QProgressDialog* dialog = window->loadProgress();
+        auto* label = dialog != nullptr ? dialog->findChild<QLabel*>() : nullptr;
+        if (!cancelled && label != nullptr && label->text() == stage) {
+            cancelled = true;
+            dialog->cancel();
+        }
+    });
+    watch.start();
+    load();
+    watch.stop();
+    return cancelled;
 }
 
 }  // namespace ImportFixtures

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTimer>
 
+class MyMainWindow;
 class QAction;
 class QMenu;
 class QWidget;
@@ -90,6 +91,11 @@ struct FileDialogSeen {
 // rejected when answer is empty or it has no such box. Returns what the
 // last dialog answered showed; all empty when none was seen.
 FileDialogSeen answerFileDialog(const QString& answer, const std::function<void()>& open);
+
+// Runs load, which loads a disc into window, and cancels the load dialog as
+// a user does once its label shows stage; true when it did.
+bool cancelDiscLoadAt(MyMainWindow* window, const QString& stage,
+                      const std::function<void()>& load);
 
 }  // namespace ImportFixtures
 

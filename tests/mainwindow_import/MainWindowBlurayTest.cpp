@@ -9,10 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QLabel>
 #include <QProcess>
-#include <QProgressDialog>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 #include <QtTest>
@@ -465,22 +462,9 @@ void MainWindowBlurayTest::discsThatCannotBeLoadedAreRefused() {
 // and the user is told; the disc loads whole the next time (what the
 // cancelled build held is released once).
 void MainWindowBlurayTest::cancelWhileTheTitlesAreBuilt() {
-    const QString stage = QStringLiteral("Analyzing Blu-ray Disc chapter information...");
-    bool cancelled = false;
-    QTimer watch;
-    watch.setInterval(0);
-    connect(&watch, &QTimer::timeout, [&] {
-        QProgressDialog* dialog = m_window->loadProgress();
-        auto* label = dialog != nullptr ? dialog->findChild<QLabel*>() : nullptr;
-        if (!cancelled && label != nullptr && label->text() == stage) {
-            cancelled = true;
-            dialog->cancel();
-        }
-    });
-    watch.start();
-    m_window->importBDDVDTask(m_disc);
-    watch.stop();
-    QVERIFY(cancelled);
+    QVERIFY(ImportFixtures::cancelDiscLoadAt(
+        m_window.get(), QStringLiteral("Analyzing Blu-ray Disc chapter information..."),
+        [this] { m_window->importBDDVDTask(m_disc); }));
     QCOMPARE(view()->GetTaskCount(), 0);
     QVERIFY(m_window->bdRootPairs().isEmpty());
     QVERIFY2(boxTexts().contains(QLatin1String("You have canceled the operation!")),

@@ -4,7 +4,8 @@
 // follow a selected title; discs that cannot be loaded are refused with
 // their message while the window goes on; a title converts through the
 // dispatch with the chosen sound track; a disc copies whole; a title plays
-// in the preview pane with its chosen subpicture.
+// in the preview pane with its chosen subpicture; the "Import" sound plays
+// once a disc opened, whether its rows could be built or not.
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
@@ -31,6 +32,7 @@
 #include "TestSupport.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
+#include "soundplayer.h"
 
 using ImportFixtures::answerFileDialog;
 
@@ -82,6 +84,8 @@ private slots:
     void streamBoxesFollowTheSelectedTitle();
     void discsThatCannotBeLoadedAreRefused();
     void damagedTitleSetAsksAndLoadsTheRest();
+    void theImportSoundPlaysOnceTheDiscOpened_data();
+    void theImportSoundPlaysOnceTheDiscOpened();
     void titleConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
     void fullDiscCopyTakesTheCheckedFoldersNotTheImage();
@@ -273,6 +277,70 @@ void MainWindowDiscTest::discsThatCannotBeLoadedAreRefused() {
     // The window goes on: a readable disc loads after them.
     m_window->importBDDVDTask(m_disc);
     QCOMPARE(view()->GetTaskCount(), 1);
+}
+
+void MainWindowDiscTest::theImportSoundPlaysOnceTheDiscOpened_data() {
+    QTest::addColumn<QString>("disc");      // a folder or an image
+    QTest::addColumn<QString>("cancelAt");  // the stage whose label cancels; "" none
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("says");  // what the boxes say, in part; "" none
+    QTest::addColumn<bool>("sounds");
+    const QString protectedDisc = QStringLiteral("Failed to load! The Disc or file is protected!");
+    const QString cancelled = QStringLiteral("You have canceled the operation!");
+    const QString notLoaded = QStringLiteral("Source disc can not be loaded.");
+    QTest::newRow("DVD loaded") << m_disc << QString() << 1 << QString() << true;
+    QTest::newRow("scrambled DVD") << path("scrambled") << QString() << 0 << protectedDisc << true;
+    QTest::newRow("DVD cancelled while its rows are built")
+        << m_disc << QStringLiteral("Analyzing DVD chapter information...") << 0 << cancelled
+        << true;
+    QTest::newRow("Blu-ray loaded") << QString::fromStdString(BlurayFixtures::discFolder())
+                                    << QString() << 1 << QString() << true;
+    QTest::newRow("AACS Blu-ray") << QString::fromStdString(BlurayFixtures::encryptedDisc("AACS"))
+                                  << QString() << 0 << protectedDisc << true;
+    QTest::newRow("Blu-ray cancelled while its rows are built")
+        << QString::fromStdString(BlurayFixtures::discFolder())
+        << QStringLiteral("Analyzing Blu-ray Disc chapter information...") << 0 << cancelled
+        << true;
+    QTest::newRow("empty VIDEO_TS") << path("empty") << QString() << 0 << notLoaded << false;
+    QTest::newRow("folder without a disc") << path("plain") << QString() << 0 << notLoaded << false;
+}
+
+// The "Import" sound plays once the disc opened and the window came to
+// build its rows, also where none could be built (a protected disc, a load
+// cancelled meanwhile); a disc that could not be opened makes no sound.
+void MainWindowDiscTest::theImportSoundPlaysOnceTheDiscOpened() {
+    QFETCH(QString, disc);
+    QFETCH(QString, cancelAt);
+    QFETCH(int, rows);
+    QFETCH(QString, says);
+    QFETCH(bool, sounds);
+    QVERIFY2(!disc.isEmpty(), "the disc could not be made");
+    if (!QFileInfo::exists(path("scrambled"))) {
+        QVERIFY(DiscFixtures::copyDvdFolder(path("scrambled").toStdString()));
+        QVERIFY(DiscFixtures::markScrambled(path("scrambled/VIDEO_TS/VTS_01_1.VOB").toStdString()) >
+                0);
+        QVERIFY(QDir().mkpath(path("empty/VIDEO_TS")));
+        QVERIFY(QDir().mkpath(path("plain")));
+    }
+    // What the window plays, recorded; back to playing nothing after, as
+    // the suite's main has it.
+    QStringList played;
+    setSoundSink([&played](const QString& sound) { played.append(sound); });
+    struct Silence {
+        ~Silence() {
+            setSoundSink([](const QString&) {});
+        }
+    } silence;
+    if (cancelAt.isEmpty()) {
+        loadFolder(disc);
+    } else {
+        QVERIFY(
+            ImportFixtures::cancelDiscLoadAt(m_window.get(), cancelAt, [&] { loadFolder(disc); }));
+    }
+    QCOMPARE(view()->GetTaskCount(), rows);
+    QVERIFY2(says.isEmpty() ? boxTexts().isEmpty() : boxTexts().contains(says),
+             qPrintable(boxTexts()));
+    QCOMPARE(played, sounds ? QStringList{soundFilePath(QStringLiteral("Import"))} : QStringList());
 }
 
 void MainWindowDiscTest::damagedTitleSetAsksAndLoadsTheRest() {

@@ -1,6 +1,8 @@
 // Tests that run only in a run of the suite's own tests under the file
 // system shim (TestSupport::runOwnTests with FS_SHIM_PRELOAD): elsewhere they
-// are skipped.
+// are skipped. Their suites' names hold "UnderShim", so that CTest does not
+// register them (tarvo_add_gtest): only the test that runs them under the
+// shim does.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,9 +12,9 @@
 
 // Declares std::string `into`, the value of the shim's variable; skips the
 // test when this process does not run under the shim.
-#define SHIM_SETTING_OR_SKIP(variable, into)                                   \
-    const char* into##Value = std::getenv(variable);                           \
-    if (into##Value == nullptr || std::getenv("LD_PRELOAD") == nullptr) {      \
-        GTEST_SKIP() << "runs under the file system shim only";                \
-    }                                                                          \
+#define SHIM_SETTING_OR_SKIP(variable, into)                              \
+    const char* into##Value = std::getenv(variable);                      \
+    if (into##Value == nullptr || std::getenv("LD_PRELOAD") == nullptr) { \
+        GTEST_SKIP() << "runs under the file system shim only";           \
+    }                                                                     \
     const std::string into = into##Value

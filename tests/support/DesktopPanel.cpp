@@ -1,0 +1,74 @@
+#include "DesktopPanel.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+#include <QtPlatformHeaders/QXcbWindowFunctions>
+
+namespace {
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// Whether a window manager manages the screen.
+bool managed() {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"});
+    return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id");
+}
+
+}  // namespace
+
+DesktopPanel::DesktopPanel() = default;
+
+DesktopPanel::~DesktopPanel() {
+    if (dock_ != nullptr) {
+        (void)reserve(0);
+    }
+}
+
+QString DesktopPanel::reserve(int height) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return QStringLiteral("a panel needs an X server");
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect whole = screen->geometry();
+    const QRect wanted = whole.adjusted(0, 0, 0, -height);
+    // A panel of that height stays as it is: the area does not change.
+    if (dock_ == nullptr || dock_->height() != height) {
+        dock_.reset();
+    }
+    if (height > 0 && dock_ == nullptr) {
+        if (!managed()) {
+            return QStringLiteral("no window manager keeps a work area");
+        }
+        // A tool window: the program's screen watcher places only its own
+        // kinds of windows.
+        dock_ = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        dock_->setStyleSheet(QStringLiteral("background: #303840"));
+        dock_->setGeometry(whole.left(), whole.bottom() + 1 - height, whole.width(), height);
+        dock_->winId();
+        QXcbWindowFunctions::setWmWindowType(dock_->windowHandle(), QXcbWindowFunctions::Dock);
+        // Left, right, top, bottom, then the start and end of each edge.
+        const QString strut = QStringLiteral("0, 0, 0, %1, 0, 0, 0, 0, 0, 0, %2, %3")
+                                  .arg(height)
+                                  .arg(whole.left())
+                                  .arg(whole.right());
+        if (QProcess::execute(QStringLiteral("xprop"), {"-id", QString::number(dock_->winId()),
+                                                        "-f", "_NET_WM_STRUT_PARTIAL", "32c",
+                                                        "-set", "_NET_WM_STRUT_PARTIAL", strut}) !=
+            0) {
+            return QStringLiteral("xprop could not set the panel's strut");
+        }
+        dock_->show();
+    }
+    if (!QTest::qWaitFor([&] { return screen->availableGeometry() == wanted; }, 10000)) {
+        return QStringLiteral("the screen's available area stays %1, not %2")
+            .arg(rectText(screen->availableGeometry()), rectText(wanted));
+    }
+    return QString();
+}
