@@ -195,7 +195,7 @@ void MergeRun::videoStretch(std::size_t index) {
     graph.finishAt(std::llround((shift + length) * 1e6), onFiltered);
     damage_ += decoder.damage() + reader.corruptPackets() + reader.readErrors();
     if (sourceEnded) {
-        checkComplete(reader, s.video, reach, start + length);
+        checkComplete(reader, s.video, reach, start, start + length);
     }
     judgeLostPictures(seg.inputPath, pictures, gaps, nullptr);
 }
@@ -387,7 +387,8 @@ double MergeRun::audioPass(const std::string& path, int discTitle,
     damage_ += reader.corruptPackets() + reader.readErrors();
     if (*ended) {
         for (std::size_t k = 0; k < tracks.size(); ++k) {
-            checkComplete(reader, streams[k], tracks[k].reach, start + (length - itemOffset));
+            checkComplete(reader, streams[k], tracks[k].reach, start,
+                          start + (length - itemOffset));
         }
     }
     return soundEnd;
