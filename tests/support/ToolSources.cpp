@@ -245,6 +245,24 @@ bool mp4TwoPicturesShort(const std::string& path) {
     return places.size() == 30 && cutAt(whole, static_cast<std::size_t>(places[28]), path);
 }
 
+// 3 s of H.264 pictures, 10 a second, remuxed by mkvmerge without its
+// statistics tags (the DURATION tag it carries is the source's, which
+// tells nothing of this file: its segment's length is what it states), cut
+// where its 29th picture's block begins.
+bool mkvmergeTwoPicturesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mkv");
+    const std::string whole = dir.file("whole.mkv");
+    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=3 " + std::string(kH264) +
+                quoted(in)) ||
+        !mkvmerge("-o " + quoted(whole) + " --disable-track-statistics-tags " + quoted(in))) {
+        return false;
+    }
+    const std::vector<double> places =
+        probed(whole, "-select_streams v:0 -show_entries packet=pos");
+    return places.size() == 30 && cutAt(whole, static_cast<std::size_t>(places[28]), path);
+}
+
 // Matroska the ffmpeg command line writes from args, the DURATION tag of
 // its stream `stream` ("v:0", "a:0") then made to say its packets end
 // `more` seconds later than they do, as a file that lost that much of the
@@ -528,6 +546,9 @@ const std::vector<Cut>& cutSources() {
         rows.push_back(Cut{"mp4-two-pictures-short.mp4",
                            "ends at 2.80 s, before its declared duration of 3.00 s", header,
                            &mp4TwoPicturesShort});
+        rows.push_back(Cut{"mkvmerge-two-pictures-short.mkv",
+                           "ends at 2.80 s, before its declared duration of 3.00 s",
+                           "(declared by its file header)", &mkvmergeTwoPicturesShort});
         // A picture of 0.1 s and 2 ms more than the tag's step; a sound
         // frame of 23 ms and 3 ms more.
         rows.push_back(Cut{"tag-pictures-short.mkv",

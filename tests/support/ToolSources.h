@@ -94,8 +94,9 @@ struct Cut {
 // headers count; an MP3 three frames short of its Xing header's count (its
 // encoder's padding at the end takes up to a frame and a half of them); an
 // MP4 cut two pictures before the end of its track header. Rounded
-// grounds, a frame and a little more than their step: a Matroska picture
-// track and a sound track short of their DURATION tags by that much. And
+// grounds, a frame and a little more than their step: a file of mkvmerge
+// cut two pictures before its segment's length, a Matroska picture track
+// and a sound track short of their DURATION tags by that much. And
 // sources that lost a fifth of themselves or more, less than a frame: a
 // Matroska slideshow (a picture a second) four fifths of a second short of
 // its tag's 3.8 s; WAVs declaring 2 s holding 1.55 s, and 0.3 s holding
