@@ -402,6 +402,11 @@ const std::vector<Source>& sources() {
                               remuxed(6, "--sync 1:1500")});
         rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5}, true,
                               remuxed(6, "--sync 1:-1500")});
+        // Without mkvmerge's own tags it carries the source's, which say the
+        // sound ends at 6 s: they tell nothing of this file.
+        rows.push_back(Source{"mkvmerge-sync-back-untagged.mkv", every, 6, six, Sound{0, 4.5},
+                              true,
+                              remuxed(6, "--sync 1:-1500 --disable-track-statistics-tags")});
         rows.push_back(Source{"mkvmerge-split-part.mkv", every, 4, Pictures{10, 40, 79, 40},
                               Sound{0, 4}, true, &splitPart});
         // The second file follows the first's longest track, its sound 4.04 s

@@ -1,6 +1,6 @@
 // Sources as the tools users have write them, made at test time: mkvmerge's
-// remuxes (a late track, --sync forward and back, a part of --split, files
-// appended), ffmpeg's stream-copy cuts whose edit list begins inside a group
+// remuxes (a late track, --sync forward and back, back without its own
+// tags, a part of --split, files appended), ffmpeg's stream-copy cuts whose edit list begins inside a group
 // of pictures (MP4 and MOV), LAME's MP3s with and without their Xing header,
 // WAVs a streaming writer left without a data size; and the same tools'
 // files that lost the least each length's grounds cannot excuse. What must
