@@ -367,8 +367,9 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                  secondsText(want) + " s");
         }
     }
-    if (expected.duration > 0 && (total > expected.duration + expected.before + expected.tolerance ||
-                                  total < expected.duration - expected.lead - expected.tolerance)) {
+    if (expected.duration > 0 &&
+        (total > expected.duration + expected.before + expected.tolerance ||
+         total < expected.duration - expected.lead - expected.tolerance)) {
         throw StageError(FailureKind::VerifyFailed, "The output lasts " + secondsText(total) +
                                                         " s instead of " +
                                                         secondsText(expected.duration) + " s");

@@ -135,7 +135,8 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
             }
         }
         // Every track counts in the segment's timestamp scale.
-        const double scale = ctx->nb_streams > 0 ? av_q2d(ctx->streams[0]->time_base) : kMillisecond;
+        const double scale =
+            ctx->nb_streams > 0 ? av_q2d(ctx->streams[0]->time_base) : kMillisecond;
         lengths.file_ = lasting(0, headerWhole, LengthGrounds::FileHeader, scale);
     } else if (isFormat(ctx, "asf")) {
         // Every stream gets the file's play duration: none owes it alone.
@@ -179,9 +180,10 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
                 streams[i] = lasting(streams[i].start, length, LengthGrounds::Timestamps);
             }
         }
-        lengths.file_ = headerWhole > 0 ? lasting(0, headerWhole, LengthGrounds::FileHeader,
-                                                  fileHeaderStep(ctx, path))
-                                        : lasting(0, byBitRate ? 0 : whole, LengthGrounds::Timestamps);
+        lengths.file_ =
+            headerWhole > 0
+                ? lasting(0, headerWhole, LengthGrounds::FileHeader, fileHeaderStep(ctx, path))
+                : lasting(0, byBitRate ? 0 : whole, LengthGrounds::Timestamps);
     }
     if (!lengths.file_.declared()) {
         // The file's length is where its longest stream ends.

@@ -593,8 +593,7 @@ void TaskRun::conclude() {
     judgeSoundEnds();
     // The output holds what was read of the range.
     double expectedDuration =
-        expectedEnd > 0 ? std::max(0.0, std::min(readEnd, timing.rangeEnd) - timing.rangeStart)
-                        : 0;
+        expectedEnd > 0 ? std::max(0.0, std::min(readEnd, timing.rangeEnd) - timing.rangeStart) : 0;
     // A copy carries what it copies as it is: damaged data would be in the
     // output, which re-encoding leaves out (failing when too much is lost).
     if (copiedDamage_ > 0) {

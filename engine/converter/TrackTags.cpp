@@ -54,9 +54,8 @@ double taggedTrackEnd(const AVFormatContext* ctx, const AVStream* st,
     double end = 0;
     if (writersStatistics(st, writer)) {
         // How long the track lasts from its first timestamp.
-        const double first = st->start_time == AV_NOPTS_VALUE
-                                 ? start
-                                 : secondsOf(st->start_time, st->time_base);
+        const double first =
+            st->start_time == AV_NOPTS_VALUE ? start : secondsOf(st->start_time, st->time_base);
         end = first + stated - start;
     } else if (writer.muxingApp.rfind("Lavf", 0) == 0) {
         // Where the track ends, libavformat's own, however the file came.

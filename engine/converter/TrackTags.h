@@ -23,7 +23,6 @@ namespace kovrane {
 // timestamp (ctx's start), bounded by the file's own length; 0 when ctx is
 // no Matroska file, st has no such tag, the file no length, or the tag is
 // none its writer wrote.
-double taggedTrackEnd(const AVFormatContext* ctx, const AVStream* st,
-                      const MatroskaWriter& writer);
+double taggedTrackEnd(const AVFormatContext* ctx, const AVStream* st, const MatroskaWriter& writer);
 
 }  // namespace kovrane

@@ -29,7 +29,8 @@ using BenchCommand::Outcome;
 std::vector<Outcome> outcomesOf(int profile, const std::vector<std::string>& sources,
                                 const TestSupport::TempDir& dir) {
     std::string problem;
-    const std::vector<Outcome> outcomes = BenchCommand::convertEach(profile, sources, dir, &problem);
+    const std::vector<Outcome> outcomes =
+        BenchCommand::convertEach(profile, sources, dir, &problem);
     if (!problem.empty()) {
         ADD_FAILURE() << problem;
     }

@@ -37,8 +37,8 @@ QString convert(MyMainWindow& window, const BoxAnswerer& boxes, const QStringLis
     TaskItemTreeView* view = taskView(window);
     const QString typed = QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"');
     ImportFixtures::answerFileDialog(typed, [&window] {
-        QMetaObject::invokeMethod(
-            window.findChild<QToolButton*>(QStringLiteral("addVideoButton")), "click");
+        QMetaObject::invokeMethod(window.findChild<QToolButton*>(QStringLiteral("addVideoButton")),
+                                  "click");
     });
     if (view->GetTaskCount() != files.size()) {
         return QStringLiteral("%1 of %2 files became tasks; boxes: %3")
@@ -108,9 +108,8 @@ bool closeAndClear(MyMainWindow& window) {
             dialog->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
         }
     }
-    const bool closed = QTest::qWaitFor([&window] {
-        return conversion(window) == nullptr || !conversion(window)->isVisible();
-    });
+    const bool closed = QTest::qWaitFor(
+        [&window] { return conversion(window) == nullptr || !conversion(window)->isVisible(); });
     window.on_clearButton_clicked();
     return closed;
 }

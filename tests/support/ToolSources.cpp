@@ -404,8 +404,7 @@ const std::vector<Source>& sources() {
                               remuxed(6, "--sync 1:-1500")});
         // Without mkvmerge's own tags it carries the source's, which say the
         // sound ends at 6 s: they tell nothing of this file.
-        rows.push_back(Source{"mkvmerge-sync-back-untagged.mkv", every, 6, six, Sound{0, 4.5},
-                              true,
+        rows.push_back(Source{"mkvmerge-sync-back-untagged.mkv", every, 6, six, Sound{0, 4.5}, true,
                               remuxed(6, "--sync 1:-1500 --disable-track-statistics-tags")});
         rows.push_back(Source{"mkvmerge-split-part.mkv", every, 4, Pictures{10, 40, 79, 40},
                               Sound{0, 4}, true, &splitPart});
@@ -553,10 +552,9 @@ const std::vector<Cut>& cutSources() {
                            [](const std::string& path) {
                                return LengthFixtures::wav(path, 2 - 2.0 / 8000, 32000);
                            }});
-        rows.push_back(Cut{"avi-two-pictures-short.avi",
-                           "ends at 2.80 s, before its declared duration of 3.00 s",
-                           "(declared by its AVI stream headers' frame counts)",
-                           &aviTwoPicturesShort});
+        rows.push_back(Cut{
+            "avi-two-pictures-short.avi", "ends at 2.80 s, before its declared duration of 3.00 s",
+            "(declared by its AVI stream headers' frame counts)", &aviTwoPicturesShort});
         rows.push_back(Cut{"mp3-three-frames-short.mp3", "ends at ", header, &mp3ThreeFramesShort});
         rows.push_back(Cut{"mp4-two-pictures-short.mp4",
                            "ends at 2.80 s, before its declared duration of 3.00 s", header,
@@ -566,18 +564,16 @@ const std::vector<Cut>& cutSources() {
                            "(declared by its file header)", &mkvmergeTwoPicturesShort});
         // A picture of 0.1 s and 2 ms more than the tag's step; a sound
         // frame of 23 ms and 3 ms more.
-        rows.push_back(Cut{"tag-pictures-short.mkv",
-                           "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
-                           "converted range goes on to 00:00:03.2",
-                           tag,
-                           retagged(written(pictures + "3 " + tone(3.5) + h264 + kAac), "v:0",
-                                    0.102)});
-        rows.push_back(Cut{"tag-sound-short.mkv",
-                           "is damaged at 00:00:03: its sound stops at 00:00:03.0 while the "
-                           "converted range goes on to 00:00:03.1",
-                           tag,
-                           retagged(written(pictures + "3.5 " + tone(3) + h264 + kAac), "a:0",
-                                    0.026)});
+        rows.push_back(
+            Cut{"tag-pictures-short.mkv",
+                "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
+                "converted range goes on to 00:00:03.2",
+                tag, retagged(written(pictures + "3 " + tone(3.5) + h264 + kAac), "v:0", 0.102)});
+        rows.push_back(
+            Cut{"tag-sound-short.mkv",
+                "is damaged at 00:00:03: its sound stops at 00:00:03.0 while the "
+                "converted range goes on to 00:00:03.1",
+                tag, retagged(written(pictures + "3.5 " + tone(3) + h264 + kAac), "a:0", 0.026)});
         // The same of mkvmerge's tag, which counts from the sound's start,
         // 2 s after the pictures', to 5 s.
         rows.push_back(Cut{"mkvmerge-sound-short.mkv",
@@ -593,16 +589,14 @@ const std::vector<Cut>& cutSources() {
                            retagged(written("-f lavfi -i testsrc2=size=160x120:rate=1:duration=3 " +
                                             tone(4) + h264 + kAac),
                                     "v:0", 0.8)});
-        rows.push_back(Cut{"wav-155-of-200.wav",
-                           "ends at 1.55 s, before its declared duration of 2.00 s", dataSize,
-                           [](const std::string& path) {
-                               return LengthFixtures::wav(path, 1.55, 32000);
-                           }});
-        rows.push_back(Cut{"wav-001-of-030.wav",
-                           "ends at 0.01 s, before its declared duration of 0.30 s", dataSize,
-                           [](const std::string& path) {
-                               return LengthFixtures::wav(path, 0.01, 4800);
-                           }});
+        rows.push_back(
+            Cut{"wav-155-of-200.wav", "ends at 1.55 s, before its declared duration of 2.00 s",
+                dataSize,
+                [](const std::string& path) { return LengthFixtures::wav(path, 1.55, 32000); }});
+        rows.push_back(
+            Cut{"wav-001-of-030.wav", "ends at 0.01 s, before its declared duration of 0.30 s",
+                dataSize,
+                [](const std::string& path) { return LengthFixtures::wav(path, 0.01, 4800); }});
         return rows;
     }();
     return all;

@@ -1,13 +1,14 @@
 // Sources as the tools users have write them, made at test time: mkvmerge's
 // remuxes (a late track, --sync forward and back, back without its own
-// tags, a part of --split, files appended), ffmpeg's stream-copy cuts whose edit list begins inside a group
-// of pictures (MP4 and MOV), LAME's MP3s with and without their Xing header,
-// WAVs a streaming writer left without a data size; and the same tools'
-// files that lost the least each length's grounds cannot excuse. What must
-// come of each on the routes a user takes (convert_bench, the main window's
-// own job): read back, a copy holds every sound packet of the source and its
-// pictures from the key picture at or before their start, a re-encode each
-// picture once at the source's rate, every output as long as its source.
+// tags, a part of --split, files appended), ffmpeg's stream-copy cuts whose
+// edit list begins inside a group of pictures (MP4 and MOV), LAME's MP3s
+// with and without their Xing header, WAVs a streaming writer left without
+// a data size; and the same tools' files that lost the least each length's
+// grounds cannot excuse. What must come of each on the routes a user takes
+// (convert_bench, the main window's own job): read back, a copy holds every
+// sound packet of the source and its pictures from the key picture at or
+// before their start, a re-encode each picture once at the source's rate,
+// every output as long as its source.
 // The pictures tell their numbers (CountedPictures.h).
 #pragma once
 
