@@ -21,7 +21,7 @@ PACKAGES=(
   libxcb1-dev
   fonts-dejavu-core fonts-wqy-microhei
   # tests
-  libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage lsdvd xorriso xvfb xauth
+  libgtest-dev libgmock-dev ffmpeg mkvtoolnix dvdauthor genisoimage lsdvd xorriso xvfb xauth
   dbus-daemon libbluray-bin
   # FAT through FUSE, and the FAT images it mounts
   fusefat dosfstools

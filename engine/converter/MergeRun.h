@@ -81,6 +81,10 @@ private:
     const AVStream* languageSource(bool video) const;
     void videoStage();
     void videoStretch(std::size_t index);
+    // How far the stretch's time line is moved for the frame grid, and
+    // where its first frame lies from its start (MergeRunStages.cpp).
+    double frameShift(std::size_t index) const;
+    double firstFrame(std::size_t index) const;
     void audioStage();
     void audioStretch(std::size_t index);
     double audioPass(const std::string& path, int discTitle, const enginebluray::ClipList& clips,
@@ -89,7 +93,8 @@ private:
                      FilterGraph& graph, std::size_t index, double length);
     void emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_t target);
     void emitSilence(std::size_t index, int64_t samples);
-    void checkComplete(const Reader& reader, int stream, double reach, double until) const;
+    void checkComplete(const Reader& reader, int stream, double reach, double from,
+                       double until) const;
     void writerStage();
 
     const ConvertJob& job_;

@@ -119,6 +119,7 @@ public:
 
 private:
     bool readNext(AVPacket* packet);
+    bool endOfSamples(AVPacket* packet) const;
     void seekTo(double seconds);
     enum class SeekLanding { AtKey, After, NoPicture };
     // After a seek: reads the packets of the kept video (index video) and

@@ -1,0 +1,617 @@
+#include "ToolSources.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "CountedPictures.h"
+#include "LengthFixtures.h"
+#include "TestPicture.h"
+#include "TestSupport.h"
+
+namespace ToolSources {
+namespace {
+
+using LengthFixtures::ffmpeg;
+
+// Pictures shown after a copy's last that it is decoded from, and how far
+// lengths read back may stray (a sound frame, the containers' rounding).
+constexpr int kTrailing = 3;
+constexpr double kLengthSlack = 0.1;
+// How far a copy's raw samples may end before the source's: the
+// containers' rounding of a packet's time, far less than any sound frame.
+constexpr double kSoundSlack = 0.002;
+
+const char kH264[] = "-c:v libx264 -preset ultrafast -g 20 -pix_fmt yuv420p ";
+const char kAac[] = "-c:a aac ";
+
+std::string quoted(const std::string& path) {
+    return TestPicture::shellQuoted(path);
+}
+
+std::string text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// "-f lavfi -i ..." of counted 160x120 pictures at 10 a second for
+// seconds, the first telling first.
+std::string counted(double seconds, int first) {
+    return "-f lavfi -i \"nullsrc=s=160x120:r=10:d=" + text(seconds) + "," +
+           CountedPictures::counterFilter(first) + "\" ";
+}
+
+// "-f lavfi -i ..." of a 440 Hz tone for seconds.
+std::string tone(double seconds) {
+    return "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + text(seconds) + " ";
+}
+
+// Runs mkvmerge with args (quiet; its warnings allowed).
+bool mkvmerge(const std::string& args) {
+    const int status = std::system(("mkvmerge -q " + args + " > /dev/null 2>&1").c_str());
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+}
+
+// Matroska of counted pictures (seconds, from first) and a tone as long,
+// as the ffmpeg command line writes it, at path.
+bool pictureAndTone(const std::string& path, double seconds, int first) {
+    return ffmpeg(counted(seconds, first) + tone(seconds) + kH264 + kAac + quoted(path));
+}
+
+// A Matroska file written by ffmpeg and remuxed by mkvmerge with options.
+Make remuxed(double seconds, const std::string& options) {
+    return [seconds, options](const std::string& path) {
+        TestSupport::TempDir dir;
+        const std::string in = dir.file("in.mkv");
+        return pictureAndTone(in, seconds, 0) &&
+               mkvmerge("-o " + quoted(path) + " " + options + " " + quoted(in));
+    };
+}
+
+// 6 s of pictures whose sound begins 2 s after them and lasts `seconds`
+// (ffmpeg's -itsoffset), remuxed by mkvmerge: its DURATION tags count each
+// track from its own first timestamp.
+Make lateSound(double seconds) {
+    return [seconds](const std::string& path) {
+        TestSupport::TempDir dir;
+        const std::string sound = dir.file("sound.m4a");
+        const std::string in = dir.file("in.mkv");
+        return ffmpeg(tone(seconds) + kAac + quoted(sound)) &&
+               ffmpeg(counted(6, 0) + "-itsoffset 2 -i " + quoted(sound) + " -map 0:v -map 1:a " +
+                      kH264 + "-c:a copy " + quoted(in)) &&
+               mkvmerge("-o " + quoted(path) + " " + quoted(in));
+    };
+}
+
+// The second part of mkvmerge's --split of 8 s into parts of 3 s or more:
+// it splits at the next key picture (every 2 s), pictures 40 to 79.
+bool splitPart(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mkv");
+    const std::string parts = dir.file("part.mkv");
+    return pictureAndTone(in, 8, 0) &&
+           mkvmerge("-o " + quoted(parts) + " --split 3s " + quoted(in)) &&
+           std::rename(dir.file("part-002.mkv").c_str(), path.c_str()) == 0;
+}
+
+// 4 s and then 3 s of pictures counted on from the first's, appended.
+bool appended(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string first = dir.file("first.mkv");
+    const std::string second = dir.file("second.mkv");
+    return pictureAndTone(first, 4, 0) && pictureAndTone(second, 3, 40) &&
+           mkvmerge("-o " + quoted(path) + " " + quoted(first) + " + " + quoted(second));
+}
+
+// 3 s cut with the ffmpeg command line's stream copy from 5.5 s of 10 s
+// (key pictures every 2 s): its edit list begins at picture 55, inside the
+// group of pictures of key picture 40.
+bool cut(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mp4");
+    return ffmpeg(counted(10, 0) + tone(10) + kH264 + kAac + quoted(in)) &&
+           ffmpeg("-ss 5.5 -i " + quoted(in) + " -t 3 -c copy " + quoted(path));
+}
+
+// 3 s of a tone by LAME, with or without the Xing header that counts its
+// frames.
+Make lame(bool xing) {
+    return [xing](const std::string& path) {
+        return ffmpeg(tone(3) + "-c:a libmp3lame " + (xing ? "" : "-write_xing 0 ") + quoted(path));
+    };
+}
+
+// 2 s of mono 16-bit sound at 8 kHz whose data chunk's size is one a
+// writer leaves when it streams.
+Make streamedWav(uint32_t size) {
+    return [size](const std::string& path) { return LengthFixtures::wav(path, 2, size); };
+}
+
+// The lines of text that hold something.
+std::vector<std::string> lines(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> all;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            all.push_back(line);
+        }
+    }
+    return all;
+}
+
+// What ffprobe tells of path: the entries asked for, one value a line.
+std::vector<double> probed(const std::string& path, const std::string& args) {
+    std::vector<double> values;
+    for (const std::string& line : lines(TestPicture::commandOutput(
+             "ffprobe -v error " + args + " -of csv=p=0 " + quoted(path) + " 2>/dev/null"))) {
+        if (line.compare(0, 3, "N/A") != 0) {
+            values.push_back(std::atof(line.c_str()));
+        }
+    }
+    return values;
+}
+
+// The first `bytes` of the file at from, written at path.
+bool cutAt(const std::string& from, std::size_t bytes, const std::string& path) {
+    const std::string data = TestSupport::readFile(from);
+    if (bytes == 0 || bytes >= data.size()) {
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(bytes));
+    return static_cast<bool>(out.flush());
+}
+
+uint32_t le32(const std::string& data, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(data[at + i]);
+    }
+    return value;
+}
+
+// 3 s of MPEG-4 pictures, 10 a second, in AVI, cut where its 29th picture's
+// chunk begins: its index at the end is gone with the two last pictures,
+// and its stream header counts 30.
+bool aviTwoPicturesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.avi");
+    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=3 -c:v mpeg4 " +
+                quoted(whole))) {
+        return false;
+    }
+    const std::string data = TestSupport::readFile(whole);
+    const std::size_t movi = data.find("movi");
+    int pictures = 0;
+    for (std::size_t at = movi + 4; movi != std::string::npos && at + 8 <= data.size();) {
+        if (data.compare(at, 3, "00d") == 0 && pictures++ == 28) {
+            return cutAt(whole, at, path);
+        }
+        const uint32_t size = le32(data, at + 4);
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// Where each MPEG-1 layer III frame of an MP3 (after its ID3v2 tag) begins.
+std::vector<std::size_t> mp3Frames(const std::string& data) {
+    static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRates[] = {44100, 48000, 32000};
+    std::size_t at = 0;
+    if (data.compare(0, 3, "ID3") == 0 && data.size() > 10) {
+        at = 10 + ((data[6] & 0x7f) << 21 | (data[7] & 0x7f) << 14 | (data[8] & 0x7f) << 7 |
+                   (data[9] & 0x7f));
+    }
+    std::vector<std::size_t> frames;
+    while (at + 4 <= data.size()) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[at + i]); };
+        const int kbps = (byte(2) >> 4) < 15 ? kKbps[byte(2) >> 4] : 0;
+        const int rate = ((byte(2) >> 2) & 3) < 3 ? kRates[(byte(2) >> 2) & 3] : 0;
+        if (byte(0) != 0xff || (byte(1) & 0xfe) != 0xfa || kbps == 0 || rate == 0) {
+            break;
+        }
+        frames.push_back(at);
+        at += 144000 * kbps / rate + ((byte(2) >> 1) & 1);
+    }
+    return frames;
+}
+
+// 3 s of a tone by LAME, its last three frames cut off; its Xing header
+// counts them.
+bool mp3ThreeFramesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.mp3");
+    if (!ffmpeg(tone(3) + "-c:a libmp3lame -b:a 128k " + quoted(whole))) {
+        return false;
+    }
+    const std::vector<std::size_t> frames = mp3Frames(TestSupport::readFile(whole));
+    return frames.size() > 10 && cutAt(whole, frames[frames.size() - 3], path);
+}
+
+// 3 s of H.264 pictures, 10 a second, in MP4 with its index at the front,
+// cut where its 29th picture's data begin.
+bool mp4TwoPicturesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.mp4");
+    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=3 -c:v libx264 -preset "
+                "ultrafast -pix_fmt yuv420p -movflags +faststart " +
+                quoted(whole))) {
+        return false;
+    }
+    const std::vector<double> places =
+        probed(whole, "-select_streams v:0 -show_entries packet=pos");
+    return places.size() == 30 && cutAt(whole, static_cast<std::size_t>(places[28]), path);
+}
+
+// 3 s of H.264 pictures, 10 a second, remuxed by mkvmerge without its
+// statistics tags (the DURATION tag it carries is the source's, which
+// tells nothing of this file: its segment's length is what it states), cut
+// where its 29th picture's block begins.
+bool mkvmergeTwoPicturesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mkv");
+    const std::string whole = dir.file("whole.mkv");
+    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=3 " + std::string(kH264) +
+                quoted(in)) ||
+        !mkvmerge("-o " + quoted(whole) + " --disable-track-statistics-tags " + quoted(in))) {
+        return false;
+    }
+    const std::vector<double> places =
+        probed(whole, "-select_streams v:0 -show_entries packet=pos");
+    return places.size() == 30 && cutAt(whole, static_cast<std::size_t>(places[28]), path);
+}
+
+// A file the ffmpeg command line writes from args.
+Make written(const std::string& args) {
+    return [args](const std::string& path) { return ffmpeg(args + quoted(path)); };
+}
+
+// Matroska that base makes, the DURATION tag of its stream `stream` ("v:0",
+// "a:0") then made to say its packets end `more` seconds later than they
+// do, as a file that lost that much of the track still says: where the
+// tag says the track ends (libavformat's), or how long it lasts from its
+// first packet (mkvmerge's, fromItsStart).
+Make retagged(Make base, const std::string& stream, double more, bool fromItsStart = false) {
+    return [base, stream, more, fromItsStart](const std::string& path) {
+        TestSupport::TempDir dir;
+        const std::string made = dir.file("made.mkv");
+        if (!base(made)) {
+            return false;
+        }
+        std::string tag = TestPicture::commandOutput(
+            "ffprobe -v error -select_streams " + stream +
+            " -show_entries stream_tags=DURATION -of csv=p=0 " + quoted(made));
+        tag = tag.substr(0, tag.find_first_of("\r\n"));
+        double first = -1;
+        double end = 0;
+        for (const std::string& line : lines(TestPicture::commandOutput(
+                 "ffprobe -v error -select_streams " + stream +
+                 " -show_entries packet=pts_time,duration_time -of csv=p=0 " + quoted(made)))) {
+            const double at = std::atof(line.c_str());
+            first = first < 0 ? at : std::min(first, at);
+            end = std::max(end, at + std::atof(line.c_str() + line.find(',') + 1));
+        }
+        std::string data = TestSupport::readFile(made);
+        const std::size_t at = data.find(tag);
+        if (tag.empty() || end <= 0 || at == std::string::npos ||
+            data.find(tag, at + 1) != std::string::npos) {
+            return false;
+        }
+        const double owed = end + more - (fromItsStart ? first : 0.0);
+        char said[32];
+        std::snprintf(said, sizeof said, "%02d:%02d:%012.9f", static_cast<int>(owed / 3600),
+                      static_cast<int>(owed / 60) % 60, std::fmod(owed, 60.0));
+        if (std::string(said).size() != tag.size()) {
+            return false;
+        }
+        data.replace(at, tag.size(), said);
+        return static_cast<bool>(std::ofstream(path, std::ios::binary) << data);
+    };
+}
+
+double formatLength(const std::string& path) {
+    const std::vector<double> values = probed(path, "-show_entries format=duration");
+    return values.empty() ? -1 : values.front();
+}
+
+// A sound stream's packets as read back: how many, and where they begin and
+// end.
+struct SoundPackets {
+    long count = 0;
+    double first = 0;
+    double end = 0;
+};
+
+SoundPackets soundPackets(const std::string& path) {
+    SoundPackets packets;
+    for (const std::string& line : lines(TestPicture::commandOutput(
+             "ffprobe -v error -select_streams a:0 -show_entries packet=pts_time,duration_time "
+             "-of csv=p=0 " +
+             quoted(path) + " 2>/dev/null"))) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos || line.compare(0, 3, "N/A") == 0) {
+            continue;
+        }
+        const double at = std::atof(line.c_str());
+        const double length = std::atof(line.c_str() + comma + 1);
+        packets.first = packets.count == 0 ? at : std::min(packets.first, at);
+        packets.end = packets.count == 0 ? at + length : std::max(packets.end, at + length);
+        ++packets.count;
+    }
+    return packets;
+}
+
+bool isPcm(const std::string& path) {
+    return TestPicture::commandOutput(
+               "ffprobe -v error -select_streams a:0 -show_entries "
+               "stream=codec_name -of csv=p=0 " +
+               quoted(path) + " 2>/dev/null")
+               .rfind("pcm_", 0) == 0;
+}
+
+// "" when the pictures shown are the source's from one of from..first on,
+// each once, to last (and at most trailing more); else what differs.
+std::string picturesProblem(const std::vector<int>& shown, int from, int first, int last,
+                            int trailing) {
+    if (shown.empty()) {
+        return "no picture can be read";
+    }
+    const std::string seen = "shows pictures " + std::to_string(shown.front()) + " to " +
+                             std::to_string(shown.back()) + " (" + std::to_string(shown.size()) +
+                             ")";
+    if (shown.front() < from || shown.front() > first) {
+        return seen + ", not from " + std::to_string(first) +
+               (from < first ? " or the key picture " + std::to_string(from) + " before it" : "");
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i] != shown[i - 1] + 1) {
+            return seen + ", but " + std::to_string(shown[i]) + " after " +
+                   std::to_string(shown[i - 1]);
+        }
+    }
+    if (shown.back() < last || shown.back() > last + trailing) {
+        return seen + ", not to " + std::to_string(last);
+    }
+    return "";
+}
+
+// "" when value lies in least..most; else what differs, as what.
+std::string within(const std::string& what, double value, double least, double most) {
+    if (value >= least - kLengthSlack && value <= most + kLengthSlack) {
+        return "";
+    }
+    return what + " " + text(value) + " s, not " + text(least) +
+           (most > least ? " to " + text(most) : std::string()) + " s; ";
+}
+
+}  // namespace
+
+const std::vector<Source>& sources() {
+    static const std::vector<Source> all = [] {
+        const unsigned every = kCopy | kReEncode | kMerge;
+        const unsigned sound = kCopy | kReEncode;
+        const Pictures six{10, 0, 59, 0};
+        std::vector<Source> rows;
+        rows.push_back(
+            Source{"mkvmerge-late-sound.mkv", every, 6, six, Sound{2, 6}, true, lateSound(4)});
+        rows.push_back(Source{"mkvmerge-sync-forward.mkv", every, 7.5, six, Sound{1.5, 7.5}, true,
+                              remuxed(6, "--sync 1:1500")});
+        rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5}, true,
+                              remuxed(6, "--sync 1:-1500")});
+        // Without mkvmerge's own tags it carries the source's, which say the
+        // sound ends at 6 s: they tell nothing of this file.
+        rows.push_back(Source{"mkvmerge-sync-back-untagged.mkv", every, 6, six, Sound{0, 4.5}, true,
+                              remuxed(6, "--sync 1:-1500 --disable-track-statistics-tags")});
+        rows.push_back(Source{"mkvmerge-split-part.mkv", every, 4, Pictures{10, 40, 79, 40},
+                              Sound{0, 4}, true, &splitPart});
+        // The second file follows the first's longest track, its sound 4.04 s
+        // (an encoder's last frame), and its sound as long.
+        rows.push_back(Source{"mkvmerge-appended.mkv", every, 7.08, Pictures{10, 0, 69, 0},
+                              Sound{0, 7.08}, true, &appended});
+        for (const char* name : {"ffmpeg-cut.mp4", "ffmpeg-cut.mov"}) {
+            rows.push_back(
+                Source{name, every, 3, Pictures{10, 55, 84, 40}, Sound{0, 3}, true, &cut});
+        }
+        rows.push_back(
+            Source{"lame-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, true, lame(true)});
+        rows.push_back(
+            Source{"lame-no-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, true, lame(false)});
+        rows.push_back(Source{"streamed-7fffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, true,
+                              streamedWav(0x7fffffffu)});
+        rows.push_back(Source{"streamed-ffffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, true,
+                              streamedWav(0xffffffffu)});
+        return rows;
+    }();
+    return all;
+}
+
+std::vector<Source> rowsOf(Route route) {
+    std::vector<Source> rows;
+    for (const Source& s : sources()) {
+        if (s.routes & route) {
+            rows.push_back(s);
+        }
+    }
+    return rows;
+}
+
+std::string copyProblem(const Source& s, const std::string& source, const std::string& output) {
+    std::string problems;
+    // A copy may begin with the key picture before the first one shown, and
+    // so last that much longer.
+    const double before =
+        s.pictures.rate > 0 ? (s.pictures.first - s.pictures.key) / s.pictures.rate : 0.0;
+    if (s.pictures.rate > 0) {
+        const std::string wrong =
+            picturesProblem(CountedPictures::shownNumbers(output), s.pictures.key, s.pictures.first,
+                            s.pictures.last, kTrailing);
+        problems += wrong.empty() ? "" : wrong + "; ";
+    }
+    if (s.sound.end > 0) {
+        const SoundPackets from = soundPackets(source);
+        const SoundPackets to = soundPackets(output);
+        // Sound copied as it is holds the same packets; raw samples may be
+        // packed into packets of other sizes, and hold as much.
+        if (isPcm(output) ? to.end - to.first < from.end - from.first - kSoundSlack
+                          : to.count < from.count) {
+            problems += "its sound holds " + std::to_string(to.count) + " packets from " +
+                        text(to.first) + " to " + text(to.end) + " s, the source's " +
+                        std::to_string(from.count) + " from " + text(from.first) + " to " +
+                        text(from.end) + " s; ";
+        }
+        const double soundLength = s.sound.end - s.sound.start;
+        problems += within("its sound lasts", to.end - to.first, soundLength, soundLength + before);
+    }
+    problems += within("it lasts", formatLength(output), s.length, s.length + before);
+    return problems.empty() ? problems : output + ": " + problems;
+}
+
+std::string reEncodeProblem(const Source& s, const std::string& output) {
+    std::string problems;
+    if (s.pictures.rate > 0) {
+        const std::string wrong =
+            picturesProblem(CountedPictures::shownNumbers(output), s.pictures.first,
+                            s.pictures.first, s.pictures.last, 0);
+        problems += wrong.empty() ? "" : wrong + "; ";
+        const std::string rate = TestPicture::commandOutput(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of "
+            "csv=p=0 " +
+            quoted(output) + " 2>/dev/null");
+        const std::size_t slash = rate.find('/');
+        const double shown = slash == std::string::npos
+                                 ? 0
+                                 : std::atof(rate.c_str()) / std::atof(rate.c_str() + slash + 1);
+        if (std::fabs(shown - s.pictures.rate) > 0.01) {
+            problems += "its pictures come at " + text(shown) + " a second, not " +
+                        text(s.pictures.rate) + "; ";
+        }
+    }
+    if (s.sound.end > 0) {
+        const SoundPackets to = soundPackets(output);
+        const double soundLength = s.sound.end - s.sound.start;
+        problems += within("its sound lasts", to.end - to.first, soundLength, soundLength);
+    }
+    problems += within("it lasts", formatLength(output), s.length, s.length);
+    return problems.empty() ? problems : output + ": " + problems;
+}
+
+std::string mergeProblem(const std::vector<Source>& rows, const std::string& output) {
+    std::string problems;
+    // The pictures each part must show, and where each part's last one is.
+    std::vector<int> due;
+    std::vector<bool> partEnds;
+    double length = 0;
+    for (const Source& s : rows) {
+        for (int n = s.pictures.first; s.pictures.rate > 0 && n <= s.pictures.last; ++n) {
+            due.push_back(n);
+            partEnds.push_back(n == s.pictures.last);
+        }
+        length += s.length;
+    }
+    const std::vector<int> shown = CountedPictures::shownNumbers(output);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < shown.size() && problems.empty(); ++i) {
+        if (next > 0 && partEnds[next - 1] && shown[i] == due[next - 1]) {
+            continue;  // a part's last picture held on
+        }
+        if (next == due.size() || shown[i] != due[next]) {
+            problems = "its picture " + std::to_string(i) + " shows " + std::to_string(shown[i]) +
+                       (next == due.size() ? std::string(" after the last")
+                                           : ", not " + std::to_string(due[next])) +
+                       "; ";
+        }
+        ++next;
+    }
+    if (problems.empty() && next != due.size()) {
+        problems = "it shows " + std::to_string(next) + " of the " + std::to_string(due.size()) +
+                   " pictures; ";
+    }
+    // Each part may round its length by a frame.
+    const double slack = kLengthSlack * static_cast<double>(rows.size());
+    const double lasts = formatLength(output);
+    if (std::fabs(lasts - length) > slack) {
+        problems += "it lasts " + text(lasts) + " s, not " + text(length) + " s; ";
+    }
+    return problems.empty() ? problems : output + ": " + problems;
+}
+
+const std::vector<Cut>& cutSources() {
+    static const std::vector<Cut> all = [] {
+        const std::string dataSize = "(declared by its WAV data chunk's size)";
+        const std::string header = "(declared by its header)";
+        const std::string tag = "(declared by its Matroska track's DURATION tag)";
+        const std::string pictures = "-f lavfi -i testsrc2=size=160x120:rate=10:duration=";
+        const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
+        std::vector<Cut> rows;
+        rows.push_back(Cut{"wav-two-samples-short.wav",
+                           "ends at 1.9998 s, before its declared duration of 2.0000 s", dataSize,
+                           [](const std::string& path) {
+                               return LengthFixtures::wav(path, 2 - 2.0 / 8000, 32000);
+                           }});
+        rows.push_back(Cut{
+            "avi-two-pictures-short.avi", "ends at 2.80 s, before its declared duration of 3.00 s",
+            "(declared by its AVI stream headers' frame counts)", &aviTwoPicturesShort});
+        rows.push_back(Cut{"mp3-three-frames-short.mp3", "ends at ", header, &mp3ThreeFramesShort});
+        rows.push_back(Cut{"mp4-two-pictures-short.mp4",
+                           "ends at 2.80 s, before its declared duration of 3.00 s", header,
+                           &mp4TwoPicturesShort});
+        rows.push_back(Cut{"mkvmerge-two-pictures-short.mkv",
+                           "ends at 2.80 s, before its declared duration of 3.00 s",
+                           "(declared by its file header)", &mkvmergeTwoPicturesShort});
+        // A picture of 0.1 s and 2 ms more than the tag's step; a sound
+        // frame of 23 ms and 3 ms more.
+        rows.push_back(
+            Cut{"tag-pictures-short.mkv",
+                "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
+                "converted range goes on to 00:00:03.2",
+                tag, retagged(written(pictures + "3 " + tone(3.5) + h264 + kAac), "v:0", 0.102)});
+        rows.push_back(
+            Cut{"tag-sound-short.mkv",
+                "is damaged at 00:00:03: its sound stops at 00:00:03.0 while the "
+                "converted range goes on to 00:00:03.1",
+                tag, retagged(written(pictures + "3.5 " + tone(3) + h264 + kAac), "a:0", 0.026)});
+        // The same of mkvmerge's tag, which counts from the sound's start,
+        // 2 s after the pictures', to 5 s.
+        rows.push_back(Cut{"mkvmerge-sound-short.mkv",
+                           "is damaged at 00:00:05: its sound stops at 00:00:05.0 while the "
+                           "converted range goes on to 00:00:05.1",
+                           tag, retagged(lateSound(3), "a:0", 0.026, true)});
+        // Three pictures shown a second each, their tag 0.8 s more: less
+        // than a picture, more than a fifth of 3.8 s.
+        rows.push_back(Cut{"slideshow-a-fifth-short.mkv",
+                           "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
+                           "converted range goes on to 00:00:03.9",
+                           tag,
+                           retagged(written("-f lavfi -i testsrc2=size=160x120:rate=1:duration=3 " +
+                                            tone(4) + h264 + kAac),
+                                    "v:0", 0.8)});
+        rows.push_back(
+            Cut{"wav-155-of-200.wav", "ends at 1.55 s, before its declared duration of 2.00 s",
+                dataSize,
+                [](const std::string& path) { return LengthFixtures::wav(path, 1.55, 32000); }});
+        rows.push_back(
+            Cut{"wav-001-of-030.wav", "ends at 0.01 s, before its declared duration of 0.30 s",
+                dataSize,
+                [](const std::string& path) { return LengthFixtures::wav(path, 0.01, 4800); }});
+        return rows;
+    }();
+    return all;
+}
+
+std::string reasonProblem(const Cut& c, const std::string& path, const std::string& reason) {
+    const std::string told = "The source \"" + path + "\" " + c.told;
+    if (reason.rfind(told, 0) != 0) {
+        return "the reason \"" + reason + "\" does not begin \"" + told + "\"";
+    }
+    if (reason.size() < c.tail.size() ||
+        reason.compare(reason.size() - c.tail.size(), c.tail.size(), c.tail) != 0) {
+        return "the reason \"" + reason + "\" does not end \"" + c.tail + "\"";
+    }
+    return "";
+}
+
+}  // namespace ToolSources
