@@ -51,6 +51,9 @@ void MergeRun::videoStretch(std::size_t index) {
     reader.seek(start);
     Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget, &job_.video),
                     itemLabel("video", index), job_.gpuDecoding);
+    if (reader.timedByDecoding(s.video)) {
+        decoder.timeByDecodingOrder();
+    }
     decoder.onFirstDamage([this, &seg, &reader](double seconds) {
         task_.noteDamage(seg.inputPath, seconds - reader.startOffset());
     });

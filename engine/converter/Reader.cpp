@@ -393,6 +393,11 @@ AVRational Reader::deriveFrameRate(int index) {
     return rate;
 }
 
+bool Reader::timedByDecoding(int index) const {
+    return !chain_ && isFormat(context(), "avi") &&
+           stream(index)->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+}
+
 void Reader::seekTo(double seconds) {
     const int64_t target = static_cast<int64_t>((seconds + startOffset()) * AV_TIME_BASE + 0.5);
     int err = 0;

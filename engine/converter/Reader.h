@@ -93,6 +93,11 @@ public:
     // stream's rate afterwards ({0,1} unknown).
     AVRational deriveFrameRate(int index);
 
+    // Whether the pictures of stream index are timed by their packets'
+    // decoding times alone (an AVI's), their presentation times being the
+    // demuxer's guesses (Decoder::timeByDecodingOrder).
+    bool timedByDecoding(int index) const;
+
     // Positions reading at the last key frame at or before `seconds` (job
     // time) of the kept video: never after it, never a group of pictures
     // (or a clip of a disc's title) before it. A demuxer that seeks by bytes
