@@ -21,7 +21,7 @@ PACKAGES=(
   libxcb1-dev
   fonts-dejavu-core fonts-wqy-microhei
   # tests
-  libgtest-dev libgmock-dev ffmpeg dvdauthor genisoimage lsdvd xorriso xvfb xauth
+  libgtest-dev libgmock-dev ffmpeg mkvtoolnix dvdauthor genisoimage lsdvd xorriso xvfb xauth
   dbus-daemon libbluray-bin
   x11-apps x11-utils imagemagick desktop-file-utils locales
   # driving the program under Xvfb for screenshots

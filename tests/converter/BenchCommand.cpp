@@ -6,6 +6,8 @@
 
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <sstream>
 
 namespace BenchCommand {
 
@@ -72,6 +74,59 @@ std::string valueOf(const std::string& output, const std::string& key) {
     }
     const std::size_t from = at + key.size() + 3;
     return output.substr(from, output.find('\n', from) - from);
+}
+
+std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& inputs,
+                                 const TestSupport::TempDir& dir, std::string* problem,
+                                 const std::vector<std::string>& extra) {
+    const std::string name = std::to_string(profile);
+    std::vector<std::string> args{"--profile", name, "--out", dir.mkdir("out" + name)};
+    args.insert(args.end(), extra.begin(), extra.end());
+    args.push_back("--");
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    const std::string log = dir.file("bench" + name + ".log");
+    Bench bench(args, dir.mkdir("tmp"), log);
+    // 0: every task finished, 1: some failed.
+    const bool ended = bench.process().wait(600000) &&
+                       (bench.process().exitedWith(0) || bench.process().exitedWith(1));
+    const std::string output = TestSupport::readFile(log);
+    if (!ended) {
+        *problem = bench.process().describe() + "\n" + output;
+        return {};
+    }
+    // Each input's line, then its task's "  key=value" lines.
+    std::map<std::string, Outcome> outcomes;
+    std::istringstream lines(output);
+    std::string line;
+    std::string input;
+    while (std::getline(lines, line)) {
+        const auto value = [&line](const char* key) {
+            const std::string prefix = std::string("  ") + key + "=";
+            return line.compare(0, prefix.size(), prefix) == 0 ? line.substr(prefix.size())
+                                                               : std::string();
+        };
+        if (!line.empty() && line[0] != ' ' && line.find('=') == std::string::npos) {
+            input = line;
+        } else if (!value("state").empty()) {
+            const std::string state = value("state");
+            const std::size_t open = state.find('(');
+            outcomes[input].state = state.substr(open + 1, state.find(')') - open - 1);
+        } else if (!value("reason").empty()) {
+            outcomes[input].reason = value("reason");
+        } else if (!value("output").empty() && outcomes[input].output.empty()) {
+            outcomes[input].output = value("output");
+        }
+    }
+    std::vector<Outcome> ordered;
+    for (const std::string& in : inputs) {
+        const auto found = outcomes.find(in);
+        if (found == outcomes.end()) {
+            *problem = in + " untold by profile " + name + ": " + output;
+            break;
+        }
+        ordered.push_back(found->second);
+    }
+    return ordered;
 }
 
 }  // namespace BenchCommand

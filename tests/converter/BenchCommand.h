@@ -51,4 +51,21 @@ BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempD
 // The value of "key=" on the run's first line that has it; "" without.
 std::string valueOf(const std::string& output, const std::string& key);
 
+// How a task of convert_bench ended: its state line's word ("finished",
+// "error"), its reason and its first output.
+struct Outcome {
+    std::string state;
+    std::string reason;
+    std::string output;
+};
+
+// Converts every input with the installed profile through convert_bench
+// (ten minutes at most; extra: further options before the inputs), its
+// work folders and outputs inside dir: the outcome of each input, in their
+// order. Fewer when the run did not end by itself or left an input untold,
+// *problem then saying which and what the bench wrote.
+std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& inputs,
+                                 const TestSupport::TempDir& dir, std::string* problem,
+                                 const std::vector<std::string>& extra = {});
+
 }  // namespace BenchCommand

@@ -1,0 +1,340 @@
+#include "ToolSources.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+#include "CountedPictures.h"
+#include "LengthFixtures.h"
+#include "TestPicture.h"
+#include "TestSupport.h"
+
+namespace ToolSources {
+namespace {
+
+using LengthFixtures::ffmpeg;
+
+// Pictures shown after a copy's last that it is decoded from, and how far
+// lengths read back may stray (a sound frame, the containers' rounding).
+constexpr int kTrailing = 3;
+constexpr double kLengthSlack = 0.1;
+// How far a copy's raw samples may end before the source's: the
+// containers' rounding of a packet's time, far less than any sound frame.
+constexpr double kSoundSlack = 0.002;
+
+const char kH264[] = "-c:v libx264 -preset ultrafast -g 20 -pix_fmt yuv420p ";
+const char kAac[] = "-c:a aac ";
+
+std::string quoted(const std::string& path) {
+    return TestPicture::shellQuoted(path);
+}
+
+std::string text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+// "-f lavfi -i ..." of counted 160x120 pictures at 10 a second for
+// seconds, the first telling first.
+std::string counted(double seconds, int first) {
+    return "-f lavfi -i \"nullsrc=s=160x120:r=10:d=" + text(seconds) + "," +
+           CountedPictures::counterFilter(first) + "\" ";
+}
+
+// "-f lavfi -i ..." of a 440 Hz tone for seconds.
+std::string tone(double seconds) {
+    return "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + text(seconds) + " ";
+}
+
+// Runs mkvmerge with args (quiet; its warnings allowed).
+bool mkvmerge(const std::string& args) {
+    const int status = std::system(("mkvmerge -q " + args + " > /dev/null 2>&1").c_str());
+    return WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1);
+}
+
+// Matroska of counted pictures (seconds, from first) and a tone as long,
+// as the ffmpeg command line writes it, at path.
+bool pictureAndTone(const std::string& path, double seconds, int first) {
+    return ffmpeg(counted(seconds, first) + tone(seconds) + kH264 + kAac + quoted(path));
+}
+
+// A Matroska file written by ffmpeg and remuxed by mkvmerge with options.
+Make remuxed(double seconds, const std::string& options) {
+    return [seconds, options](const std::string& path) {
+        TestSupport::TempDir dir;
+        const std::string in = dir.file("in.mkv");
+        return pictureAndTone(in, seconds, 0) &&
+               mkvmerge("-o " + quoted(path) + " " + options + " " + quoted(in));
+    };
+}
+
+// 6 s of pictures whose sound begins 2 s after them and lasts 4 s (ffmpeg's
+// -itsoffset), remuxed by mkvmerge: its DURATION tags count each track from
+// its own first timestamp.
+bool lateSound(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string sound = dir.file("sound.m4a");
+    const std::string in = dir.file("in.mkv");
+    return ffmpeg(tone(4) + kAac + quoted(sound)) &&
+           ffmpeg(counted(6, 0) + "-itsoffset 2 -i " + quoted(sound) + " -map 0:v -map 1:a " +
+                  kH264 + "-c:a copy " + quoted(in)) &&
+           mkvmerge("-o " + quoted(path) + " " + quoted(in));
+}
+
+// The second part of mkvmerge's --split of 8 s into parts of 3 s or more:
+// it splits at the next key picture (every 2 s), pictures 40 to 79.
+bool splitPart(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mkv");
+    const std::string parts = dir.file("part.mkv");
+    return pictureAndTone(in, 8, 0) &&
+           mkvmerge("-o " + quoted(parts) + " --split 3s " + quoted(in)) &&
+           std::rename(dir.file("part-002.mkv").c_str(), path.c_str()) == 0;
+}
+
+// 4 s and then 3 s of pictures counted on from the first's, appended.
+bool appended(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string first = dir.file("first.mkv");
+    const std::string second = dir.file("second.mkv");
+    return pictureAndTone(first, 4, 0) && pictureAndTone(second, 3, 40) &&
+           mkvmerge("-o " + quoted(path) + " " + quoted(first) + " + " + quoted(second));
+}
+
+// 3 s cut with the ffmpeg command line's stream copy from 5.5 s of 10 s
+// (key pictures every 2 s): its edit list begins at picture 55, inside the
+// group of pictures of key picture 40.
+bool cut(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mp4");
+    return ffmpeg(counted(10, 0) + tone(10) + kH264 + kAac + quoted(in)) &&
+           ffmpeg("-ss 5.5 -i " + quoted(in) + " -t 3 -c copy " + quoted(path));
+}
+
+// 3 s of a tone by LAME, with or without the Xing header that counts its
+// frames.
+Make lame(bool xing) {
+    return [xing](const std::string& path) {
+        return ffmpeg(tone(3) + "-c:a libmp3lame " + (xing ? "" : "-write_xing 0 ") + quoted(path));
+    };
+}
+
+// 2 s of mono 16-bit sound at 8 kHz whose data chunk's size is one a
+// writer leaves when it streams.
+Make streamedWav(uint32_t size) {
+    return [size](const std::string& path) { return LengthFixtures::wav(path, 2, size); };
+}
+
+// What ffprobe tells of path: the entries asked for, one value a line.
+std::vector<double> probed(const std::string& path, const std::string& args) {
+    std::istringstream lines(TestPicture::commandOutput(
+        "ffprobe -v error " + args + " -of csv=p=0 " + quoted(path) + " 2>/dev/null"));
+    std::vector<double> values;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.compare(0, 3, "N/A") != 0) {
+            values.push_back(std::atof(line.c_str()));
+        }
+    }
+    return values;
+}
+
+double formatLength(const std::string& path) {
+    const std::vector<double> values = probed(path, "-show_entries format=duration");
+    return values.empty() ? -1 : values.front();
+}
+
+// A sound stream's packets as read back: how many, and where they begin and
+// end.
+struct SoundPackets {
+    long count = 0;
+    double first = 0;
+    double end = 0;
+};
+
+SoundPackets soundPackets(const std::string& path) {
+    std::istringstream lines(TestPicture::commandOutput(
+        "ffprobe -v error -select_streams a:0 -show_entries packet=pts_time,duration_time "
+        "-of csv=p=0 " +
+        quoted(path) + " 2>/dev/null"));
+    SoundPackets packets;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos || line.compare(0, 3, "N/A") == 0) {
+            continue;
+        }
+        const double at = std::atof(line.c_str());
+        const double length = std::atof(line.c_str() + comma + 1);
+        packets.first = packets.count == 0 ? at : std::min(packets.first, at);
+        packets.end = packets.count == 0 ? at + length : std::max(packets.end, at + length);
+        ++packets.count;
+    }
+    return packets;
+}
+
+bool isPcm(const std::string& path) {
+    return TestPicture::commandOutput(
+               "ffprobe -v error -select_streams a:0 -show_entries "
+               "stream=codec_name -of csv=p=0 " +
+               quoted(path) + " 2>/dev/null")
+               .rfind("pcm_", 0) == 0;
+}
+
+// "" when the pictures shown are the source's from one of from..first on,
+// each once, to last (and at most trailing more); else what differs.
+std::string picturesProblem(const std::vector<int>& shown, int from, int first, int last,
+                            int trailing) {
+    if (shown.empty()) {
+        return "no picture can be read";
+    }
+    const std::string seen = "shows pictures " + std::to_string(shown.front()) + " to " +
+                             std::to_string(shown.back()) + " (" + std::to_string(shown.size()) +
+                             ")";
+    if (shown.front() < from || shown.front() > first) {
+        return seen + ", not from " + std::to_string(first) +
+               (from < first ? " or the key picture " + std::to_string(from) + " before it" : "");
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i] != shown[i - 1] + 1) {
+            return seen + ", but " + std::to_string(shown[i]) + " after " +
+                   std::to_string(shown[i - 1]);
+        }
+    }
+    if (shown.back() < last || shown.back() > last + trailing) {
+        return seen + ", not to " + std::to_string(last);
+    }
+    return "";
+}
+
+// "" when value lies in least..most; else what differs, as what.
+std::string within(const std::string& what, double value, double least, double most) {
+    if (value >= least - kLengthSlack && value <= most + kLengthSlack) {
+        return "";
+    }
+    return what + " " + text(value) + " s, not " + text(least) +
+           (most > least ? " to " + text(most) : std::string()) + " s; ";
+}
+
+}  // namespace
+
+const std::vector<Source>& sources() {
+    static const std::vector<Source> all = [] {
+        const unsigned every = kCopy | kReEncode | kMerge;
+        const unsigned sound = kCopy | kReEncode;
+        const Pictures six{10, 0, 59, 0};
+        std::vector<Source> rows;
+        rows.push_back(
+            Source{"mkvmerge-late-sound.mkv", every, 6, six, Sound{2, 6}, true, &lateSound});
+        rows.push_back(Source{"mkvmerge-sync-forward.mkv", every, 7.5, six, Sound{1.5, 7.5}, false,
+                              remuxed(6, "--sync 1:1500")});
+        rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5}, false,
+                              remuxed(6, "--sync 1:-1500")});
+        rows.push_back(Source{"mkvmerge-split-part.mkv", every, 4, Pictures{10, 40, 79, 40},
+                              Sound{0, 4}, false, &splitPart});
+        rows.push_back(Source{"mkvmerge-appended.mkv", every, 7, Pictures{10, 0, 69, 0},
+                              Sound{0, 7}, false, &appended});
+        for (const char* name : {"ffmpeg-cut.mp4", "ffmpeg-cut.mov"}) {
+            rows.push_back(
+                Source{name, every, 3, Pictures{10, 55, 84, 40}, Sound{0, 3}, true, &cut});
+        }
+        rows.push_back(
+            Source{"lame-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, true, lame(true)});
+        rows.push_back(
+            Source{"lame-no-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, false, lame(false)});
+        rows.push_back(Source{"streamed-7fffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, true,
+                              streamedWav(0x7fffffffu)});
+        rows.push_back(Source{"streamed-ffffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, false,
+                              streamedWav(0xffffffffu)});
+        return rows;
+    }();
+    return all;
+}
+
+std::vector<Source> rowsOf(Route route) {
+    std::vector<Source> rows;
+    for (const Source& s : sources()) {
+        if (s.routes & route) {
+            rows.push_back(s);
+        }
+    }
+    return rows;
+}
+
+std::string copyProblem(const Source& s, const std::string& source, const std::string& output) {
+    std::string problems;
+    // A copy may begin with the key picture before the first one shown, and
+    // so last that much longer.
+    const double before =
+        s.pictures.rate > 0 ? (s.pictures.first - s.pictures.key) / s.pictures.rate : 0.0;
+    if (s.pictures.rate > 0) {
+        const std::string wrong =
+            picturesProblem(CountedPictures::shownNumbers(output), s.pictures.key, s.pictures.first,
+                            s.pictures.last, kTrailing);
+        problems += wrong.empty() ? "" : wrong + "; ";
+    }
+    if (s.sound.end > 0) {
+        const SoundPackets from = soundPackets(source);
+        const SoundPackets to = soundPackets(output);
+        // Sound copied as it is holds the same packets; raw samples may be
+        // packed into packets of other sizes, and hold as much.
+        if (isPcm(output) ? to.end - to.first < from.end - from.first - kSoundSlack
+                          : to.count < from.count) {
+            problems += "its sound holds " + std::to_string(to.count) + " packets from " +
+                        text(to.first) + " to " + text(to.end) + " s, the source's " +
+                        std::to_string(from.count) + " from " + text(from.first) + " to " +
+                        text(from.end) + " s; ";
+        }
+        const double soundLength = s.sound.end - s.sound.start;
+        problems += within("its sound lasts", to.end - to.first, soundLength, soundLength + before);
+    }
+    problems += within("it lasts", formatLength(output), s.length, s.length + before);
+    return problems.empty() ? problems : output + ": " + problems;
+}
+
+std::string reEncodeProblem(const Source& s, const std::string& output) {
+    std::string problems;
+    if (s.pictures.rate > 0) {
+        const std::string wrong =
+            picturesProblem(CountedPictures::shownNumbers(output), s.pictures.first,
+                            s.pictures.first, s.pictures.last, 0);
+        problems += wrong.empty() ? "" : wrong + "; ";
+        const std::string rate = TestPicture::commandOutput(
+            "ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of "
+            "csv=p=0 " +
+            quoted(output) + " 2>/dev/null");
+        const std::size_t slash = rate.find('/');
+        const double shown = slash == std::string::npos
+                                 ? 0
+                                 : std::atof(rate.c_str()) / std::atof(rate.c_str() + slash + 1);
+        if (std::fabs(shown - s.pictures.rate) > 0.01) {
+            problems += "its pictures come at " + text(shown) + " a second, not " +
+                        text(s.pictures.rate) + "; ";
+        }
+    }
+    if (s.sound.end > 0) {
+        const SoundPackets to = soundPackets(output);
+        const double soundLength = s.sound.end - s.sound.start;
+        problems += within("its sound lasts", to.end - to.first, soundLength, soundLength);
+    }
+    problems += within("it lasts", formatLength(output), s.length, s.length);
+    return problems.empty() ? problems : output + ": " + problems;
+}
+
+const std::vector<Cut>& cutSources() {
+    static const std::vector<Cut> all = [] {
+        std::vector<Cut> rows;
+        return rows;
+    }();
+    return all;
+}
+
+std::string reasonProblem(const Cut& c, const std::string& path, const std::string& reason) {
+    const std::string told = "The source \"" + path + "\" " + c.told;
+    return reason.rfind(told, 0) == 0
+               ? std::string()
+               : "the reason \"" + reason + "\" does not begin \"" + told + "\"";
+}
+
+}  // namespace ToolSources

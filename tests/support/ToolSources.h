@@ -1,0 +1,96 @@
+// Sources as the tools users have write them, made at test time: mkvmerge's
+// remuxes (a late track, --sync forward and back, a part of --split, files
+// appended), ffmpeg's stream-copy cuts whose edit list begins inside a group
+// of pictures (MP4 and MOV), LAME's MP3s with and without their Xing header,
+// WAVs a streaming writer left without a data size; and the same tools'
+// files that lost the least each length's grounds cannot excuse. What must
+// come of each on the routes a user takes (convert_bench, the main window's
+// own job): read back, a copy holds every sound packet of the source and its
+// pictures from the key picture at or before their start, a re-encode each
+// picture once at the source's rate, every output as long as its source.
+// The pictures tell their numbers (CountedPictures.h).
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace ToolSources {
+
+// Makes a row's source at path (its helper files in a folder of its own);
+// false when it cannot.
+using Make = std::function<bool(const std::string& path)>;
+
+// The routes a row is converted by.
+enum Route : unsigned {
+    kCopy = 1,      // MKV Lossless Copy, Copy Streams (Same Format)
+    kReEncode = 2,  // MP4 H.264 Video
+    kMerge = 4,     // merged with the other rows of this route into one MP4 H.264 file
+};
+
+// Counted pictures, shown at rate a second (rate 0: the source has none).
+struct Pictures {
+    double rate = 0;
+    int first = 0;  // the number the first picture shown tells
+    int last = 0;   // and the last
+    int key = 0;    // the key picture at or before first: a copy may begin there
+};
+
+// A sine tone from start to end seconds of the source's time line (end 0:
+// the source has no sound).
+struct Sound {
+    double start = 0;
+    double end = 0;
+    double frequency = 440;
+};
+
+struct Source {
+    // A file name whose extension names the container; no two rows share
+    // the part before it (their outputs share a folder).
+    std::string name;
+    unsigned routes;
+    double length;  // seconds from the earliest stream's start to the latest's end
+    Pictures pictures;
+    Sound sound;
+    bool byWindow;  // converted from the main window as well
+    Make make;
+};
+
+const std::vector<Source>& sources();
+
+// The rows whose routes include route.
+std::vector<Source> rowsOf(Route route);
+
+// "" when output, a stream copy of s made at source, is what a copy of it
+// must be; else what differs. Every sound packet of the source is there
+// (a packet hidden behind an edit list too, and its first, which LAME's
+// encoder delay places before the file's start); the pictures are the
+// source's, once each and in order, from its key picture at or before its
+// first shown up to its last; the output lasts as its streams do.
+std::string copyProblem(const Source& s, const std::string& source, const std::string& output);
+
+// "" when output, a re-encode of s, shows each of its pictures once at the
+// source's rate and lasts as long as it does; else what differs.
+std::string reEncodeProblem(const Source& s, const std::string& output);
+
+// A source that lost the least its grounds cannot excuse: its task fails,
+// on every route, with a reason that begins "The source \"<path>\" " and
+// told.
+struct Cut {
+    std::string name;
+    std::string told;
+    Make make;
+};
+
+// A WAV two samples short of its data chunk's size, and one a fifth short;
+// an AVI cut short two pictures before the end its stream headers count;
+// an MP3 three frames short of its Xing header's count; an MP4 two pictures
+// short of its track header; a Matroska track a picture and two
+// milliseconds short of its DURATION tag; a slideshow that lost a fifth of
+// the length its tag gives, less than one of its pictures.
+const std::vector<Cut>& cutSources();
+
+// "" when reason is what the failure of c, made at path, must say.
+std::string reasonProblem(const Cut& c, const std::string& path, const std::string& reason);
+
+}  // namespace ToolSources
