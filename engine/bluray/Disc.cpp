@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "DiscImage.h"
 #include "EngineError.h"
@@ -43,6 +44,21 @@ std::string openFailure(const DiscLocation& location) {
     if (::stat((location.root + "/BDMV/index.bdmv").c_str(), &info) != 0) {
         return "\"" + location.root +
                "\" is not a Blu-ray disc: its BDMV folder holds no index.bdmv";
+    }
+    // A folder copied in part: what of a disc's BDMV folder it lacks.
+    std::vector<std::string> lacking;
+    for (const char* part : {"MovieObject.bdmv", "PLAYLIST", "CLIPINF", "STREAM"}) {
+        if (::stat((location.root + "/BDMV/" + part).c_str(), &info) != 0) {
+            lacking.push_back(part);
+        }
+    }
+    if (!lacking.empty()) {
+        std::string list;
+        for (std::size_t i = 0; i < lacking.size(); ++i) {
+            list += (i == 0 ? "" : i + 1 == lacking.size() ? " and " : ", ") + lacking[i];
+        }
+        return "The Blu-ray folder \"" + location.root +
+               "\" is incomplete: its BDMV folder lacks " + list;
     }
     return "\"" + location.root + "\" is not a Blu-ray disc: BDMV/index.bdmv cannot be read";
 }

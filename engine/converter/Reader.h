@@ -49,7 +49,10 @@ public:
 
     // The input stream index for choice, or -1 when choice is Best and the
     // source has no stream of that type. Throws StageError(NoStream) when an
-    // index or container id names no stream of that type.
+    // index or container id names no stream of that type, and
+    // StageError(SourceDamaged) for a sound stream whose header declares
+    // what no decoder opens on (no channels, no sample rate: a WAV's format
+    // chunk damaged).
     int resolve(const StreamChoice& choice, AVMediaType type) const;
     // Every input stream choice names: resolve's one (none when it gives -1),
     // or, for sound, the tracks of a track set (SoundTracks.h) when the id is
@@ -115,7 +118,10 @@ public:
 
     // Reads the next packet into packet. False at the end of the data; a read
     // error ends the data too, after a few attempts to read past it, and is
-    // counted and logged.
+    // counted and logged. A file read from its start whose data after the
+    // header give no packet of any stream (a header followed by what is no
+    // media data) throws StageError(SourceDamaged) naming the byte its
+    // data begin at.
     bool read(AVPacket* packet);
 
     int readErrors() const { return readErrors_; }
@@ -123,6 +129,9 @@ public:
     int corruptPackets() const { return corruptPackets_; }
 
 private:
+    int find(const StreamChoice& choice, AVMediaType type) const;
+    void refuseUnreadableData() const;
+    void refuseDamagedHeader(int index) const;
     bool readNext(AVPacket* packet);
     void seekTo(double seconds);
     enum class SeekLanding { AtKey, After, NoPicture };
@@ -143,6 +152,9 @@ private:
     int readErrors_ = 0;
     int corruptPackets_ = 0;
     bool keyAtSeek_ = true;
+    int64_t dataStart_ = -1;  // the byte a file's data begin at (-1: not a plain file)
+    bool sought_ = false;     // seek() moved reading off the start
+    bool packetMet_ = false;  // the demuxer gave a packet
     std::vector<enginedvd::ChapterStart> chapterStarts_;  // a DVD title's chapters
     StreamLengths lengths_;
 };
