@@ -33,7 +33,8 @@
 // the program's "Copy the entire disc" copies it, into a folder named after
 // the disc (the next free name "<name>(n)" when taken). With --merge the
 // media files are converted one after another into one file named after
-// the first, as the conversion window's "Merge into one file" makes it.
+// the first, as the conversion window's "Merge into one file" makes it;
+// that one task is told under the first file's name.
 //
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
 //   convert_bench --list <disc>...
@@ -524,7 +525,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         const Job& job = jobs[i];
         AVBased::ConvertTaskInfo* info = job.id >= 0 ? converter->GetTaskInfo(job.id) : nullptr;
         const int state = info ? info->state.load() : -1;
-        std::printf("%s\n  state=%d (%s)\n", merge ? "merged" : inputs[i].c_str(), state,
+        std::printf("%s\n  state=%d (%s)\n", inputs[i].c_str(), state,
                     state >= 0 && state <= 5 ? kStateNames[state] : "not added");
         if (state == AVBased::CONVERT_TASK_FINISHED) {
             // The name written: another file may have been at job.output.

@@ -73,6 +73,12 @@ std::string copyProblem(const Source& s, const std::string& source, const std::s
 // source's rate and lasts as long as it does; else what differs.
 std::string reEncodeProblem(const Source& s, const std::string& output);
 
+// "" when output, the rows merged into one file in their order, holds each
+// part's sound continuous (the tone jumps only where a part's sound begins
+// or ends, and is heard at its frequency between) and lasts as long as the
+// rows together; else what differs.
+std::string mergeProblem(const std::vector<Source>& rows, const std::string& output);
+
 // A source that lost the least its grounds cannot excuse: its task fails,
 // on every route, with a reason that begins "The source \"<path>\" " and
 // told.
