@@ -262,9 +262,8 @@ const std::vector<Source>& sources() {
         // Matroska as the ffmpeg command line writes it: its sound frames
         // of 1024 samples at 44.1 kHz are timed in whole milliseconds.
         rows.push_back(Source{"ffmpeg-44100.mkv", every, 3, Pictures{10, 0, 29, 0}, Sound{0, 3},
-                              true, [](const std::string& path) {
-                                  return pictureAndTone(path, 3, 0);
-                              }});
+                              true,
+                              [](const std::string& path) { return pictureAndTone(path, 3, 0); }});
         rows.push_back(Source{"ffmpeg-remux-bframes.avi", every, 3, Pictures{10, 0, 29, 0},
                               Sound{0, 3}, true, &aviRemux});
         for (const char* name : {"ffmpeg-cut.mp4", "ffmpeg-cut.mov"}) {
@@ -357,8 +356,8 @@ std::string reEncodeProblem(const Source& s, const std::string& output) {
 std::string mergeProblem(const std::vector<Source>& rows, const std::string& output) {
     // The tone as sound samples, one channel.
     const std::string data = TestPicture::commandOutput(
-        "ffmpeg -nostdin -v error -i " + quoted(output) +
-        " -map 0:a:0 -ac 1 -ar " + std::to_string(kToneRate) + " -f f32le - 2>/dev/null");
+        "ffmpeg -nostdin -v error -i " + quoted(output) + " -map 0:a:0 -ac 1 -ar " +
+        std::to_string(kToneRate) + " -f f32le - 2>/dev/null");
     std::vector<float> samples(data.size() / sizeof(float));
     std::memcpy(samples.data(), data.data(), samples.size() * sizeof(float));
     if (samples.size() < static_cast<std::size_t>(kToneRate)) {
@@ -383,9 +382,10 @@ std::string mergeProblem(const std::vector<Source>& rows, const std::string& out
     std::string problems;
     // Each part's sound may begin and end with a jump.
     if (jumps.size() > 2 * rows.size()) {
-        problems += "its sound jumps at " + std::to_string(jumps.size()) + " places (the first at " +
-                    text(jumps.front() / double(kToneRate)) + " s), not only where the " +
-                    std::to_string(rows.size()) + " parts' sounds begin and end; ";
+        problems += "its sound jumps at " + std::to_string(jumps.size()) +
+                    " places (the first at " + text(jumps.front() / double(kToneRate)) +
+                    " s), not only where the " + std::to_string(rows.size()) +
+                    " parts' sounds begin and end; ";
     }
     // Between jumps the tone goes on at its own frequency.
     jumps.push_back(samples.size());
@@ -430,8 +430,8 @@ std::string mergeProblem(const std::vector<Source>& rows, const std::string& out
     for (const Source& s : rows) {
         length += s.length;
     }
-    problems += within("it lasts", formatLength(output), length,
-                       length + (rows.size() - 1) * kLengthSlack);
+    problems +=
+        within("it lasts", formatLength(output), length, length + (rows.size() - 1) * kLengthSlack);
     return problems.empty() ? problems : output + ": " + problems;
 }
 
