@@ -69,8 +69,9 @@ std::string incompleteFolder(const DiscLocation& location) {
     for (std::size_t i = 0; i < lacking.size(); ++i) {
         list += (i == 0 ? "" : i + 1 == lacking.size() ? " and " : ", ") + lacking[i];
     }
-    return list.empty() ? "" : "The Blu-ray folder \"" + location.root +
-                                   "\" is incomplete: its BDMV folder lacks " + list;
+    return list.empty() ? ""
+                        : "The Blu-ray folder \"" + location.root +
+                              "\" is incomplete: its BDMV folder lacks " + list;
 }
 
 const char* protectionName(Protection protection) {

@@ -280,8 +280,8 @@ DiscFacts scanDisc(Disc& disc, const TitleFilter& filter, const ScanProgress& pr
     }
     if (readable.empty()) {
         const std::string incomplete = incompleteFolder(disc.location());
-        throw EngineError(ERR_BAD_FORMAT,
-                          !incomplete.empty() ? incomplete
+        throw EngineError(ERR_BAD_FORMAT, !incomplete.empty()
+                                              ? incomplete
                                               : "The Blu-ray disc \"" + disc.location().root +
                                                     "\" holds no play list that can be read");
     }
