@@ -26,6 +26,7 @@
 #include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
+#include "WindowBatch.h"
 #include "mymainwindow.h"
 
 namespace {
@@ -128,33 +129,9 @@ void SourceLengthsTest::cleanupTestCase() {
 
 QString SourceLengthsTest::convert(const QStringList& files, int profile, const QString& out,
                                    QList<Outcome>* outcomes) {
-    m_window->on_clearButton_clicked();
-    const QString typed = QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"');
-    ImportFixtures::answerFileDialog(typed, [this] {
-        QMetaObject::invokeMethod(
-            m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")), "click");
-    });
-    if (view()->GetTaskCount() != files.size()) {
-        return QStringLiteral("%1 of %2 files became tasks; boxes: %3")
-            .arg(view()->GetTaskCount())
-            .arg(files.size())
-            .arg(m_boxes->texts());
-    }
-    if (!DispatchFixtures::useProfile(*m_window, profile)) {
-        return QStringLiteral("the profile library has no profile %1").arg(profile);
-    }
-    if (!QDir().mkpath(out)) {
-        return QStringLiteral("cannot make ") + out;
-    }
-    ImportFixtures::selectOutputFolder(
-        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
-    m_window->on_converterButton_clicked();
-    QString wrong = ConversionWait::untilShown(conversion(), 30000);
-    if (wrong.isEmpty()) {
-        wrong = ConversionWait::untilCompleted(conversion(), 240000);
-    }
+    const QString wrong = WindowBatch::convertToTheEnd(*m_window, *m_boxes, files, profile, out);
     if (!wrong.isEmpty()) {
-        return wrong + QStringLiteral("; boxes: ") + m_boxes->texts();
+        return wrong;
     }
     // Each task's row, found by the output the task was to write.
     const auto* rows = qobject_cast<const ConversionItemModel*>(

@@ -23,6 +23,7 @@
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "ToolSources.h"
+#include "WindowBatch.h"
 #include "mymainwindow.h"
 
 namespace {
@@ -123,34 +124,10 @@ QStringList ToolSourcesMergeTest::make(const std::vector<ToolSources::Source>& r
 
 QString ToolSourcesMergeTest::convert(const QStringList& files, bool merge, const QString& out,
                                       QStringList* outputs) {
-    m_window->on_clearButton_clicked();
-    const QString typed = QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"');
-    ImportFixtures::answerFileDialog(typed, [this] {
-        QMetaObject::invokeMethod(
-            m_window->findChild<QToolButton*>(QStringLiteral("addVideoButton")), "click");
-    });
-    if (view()->GetTaskCount() != files.size()) {
-        return QStringLiteral("%1 of %2 files became tasks; boxes: %3")
-            .arg(view()->GetTaskCount())
-            .arg(files.size())
-            .arg(m_boxes->texts());
-    }
-    if (!DispatchFixtures::useProfile(*m_window, kMp4Video)) {
-        return QStringLiteral("the profile library has no profile %1").arg(kMp4Video);
-    }
-    if (!QDir().mkpath(out)) {
-        return QStringLiteral("cannot make ") + out;
-    }
-    ImportFixtures::selectOutputFolder(
-        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
     m_window->findChild<QCheckBox*>(QStringLiteral("cbMerge"))->setChecked(merge);
-    m_window->on_converterButton_clicked();
-    QString wrong = ConversionWait::untilShown(conversion(), 30000);
-    if (wrong.isEmpty()) {
-        wrong = ConversionWait::untilCompleted(conversion(), 240000);
-    }
+    const QString wrong = WindowBatch::convertToTheEnd(*m_window, *m_boxes, files, kMp4Video, out);
     if (!wrong.isEmpty()) {
-        return wrong + QStringLiteral("; boxes: ") + m_boxes->texts();
+        return wrong;
     }
     const auto* rows = qobject_cast<const ConversionItemModel*>(
         conversion()->findChild<QAbstractItemView*>(QStringLiteral("conversionTreeView"))->model());
