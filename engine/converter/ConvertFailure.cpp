@@ -102,9 +102,11 @@ StageError sourceDamaged(const std::string& path, double seconds, const std::str
 
 StageError sourceTruncated(const std::string& path, double reach, double declared,
                            const std::string& grounds) {
+    // Lengths a few samples apart are written as far as they differ.
+    const std::pair<std::string, std::string> apart = secondsApartText(reach, declared);
     return StageError(FailureKind::SourceTruncated,
-                      "The source \"" + path + "\" ends at " + secondsText(reach) +
-                          " s, before its declared duration of " + secondsText(declared) + " s" +
+                      "The source \"" + path + "\" ends at " + apart.first +
+                          " s, before its declared duration of " + apart.second + " s" +
                           (grounds.empty() ? "" : " (declared by " + grounds + ")"));
 }
 

@@ -300,12 +300,32 @@ void EncodeChain::takeDecoded(std::size_t index, enginecommon::FramePtr frame) {
                          label_ + ": subtitles cannot be drawn into pictures of the format " +
                              av_get_pix_fmt_name(static_cast<AVPixelFormat>(frame->format)));
     }
-    frame->pts -= toTicks(timing.inputOffset + timing.rangeStart, tb);
+    frame->pts -= toTicks(timing.inputOffset + timing.rangeStart, tb) + onRateGrid(start, tb);
     if (mixer_) {
         mixer_->push(index, std::move(frame), toFilter_);
     } else {
         passDecoded(std::move(frame));
     }
+}
+
+// Pictures made at a fixed rate are placed on its grid of picture times, each
+// at the nearest: the pictures of a source at that rate whose first lies
+// between two of its times (a stream that begins a few milliseconds after
+// the sound) land on it whole, the first on its nearest time and every one
+// after as far on, so that a step a little longer than a picture (files
+// appended one after the other) takes no picture twice. Ticks of tb to take
+// from the picture's time; 0 for sound and for pictures timed as they come.
+int64_t EncodeChain::onRateGrid(double start, AVRational tb) {
+    const VideoSettings* v = setup_.video;
+    if (!isVideo_ || v == nullptr || v->frameRateNum <= 0 || v->frameRateDen <= 0) {
+        return 0;
+    }
+    if (gridOffset_ == AV_NOPTS_VALUE) {
+        const double step = double(v->frameRateDen) / v->frameRateNum;
+        const double from = start - task_.timing.rangeStart;
+        gridOffset_ = toTicks(from - std::round(from / step) * step, tb);
+    }
+    return gridOffset_;
 }
 
 void EncodeChain::passDecoded(enginecommon::FramePtr frame) {

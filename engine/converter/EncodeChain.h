@@ -96,6 +96,7 @@ private:
     bool trimAudio(AVFrame& frame, double start, double end, bool& pastEnd);
     VideoFilterSpec videoFilterSpec() const;
     AudioFilterSpec audioFilterSpec() const;
+    int64_t onRateGrid(double start, AVRational tb);
 
     TaskContext& task_;
     EncodeChainSetup setup_;
@@ -113,6 +114,9 @@ private:
     int stopId_ = 0;    // TaskContext::onStop's id
     long pictures_ = 0;  // written by the decode thread only
     StreamGaps gaps_;    // likewise
+    // How far the pictures lie from the grid of a fixed rate, in ticks of
+    // their time base (onRateGrid); set at the first picture of the range.
+    int64_t gridOffset_ = AV_NOPTS_VALUE;
 };
 
 }  // namespace kovrane

@@ -1,5 +1,6 @@
 #include "HeaderLength.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -19,6 +20,19 @@ constexpr int kMaxAsfObjects = 64;
 // RIFF chunks (an AVI file's "AVI " and its OpenDML "AVIX" parts) looked
 // at, one after the other.
 constexpr int kMaxRiffChunks = 4096;
+// Matroska elements: the EBML header, the segment, its information (which
+// comes before the first cluster) and the two names in it. Elements of the
+// segment looked at before its information, and the longest name read.
+constexpr uint32_t kEbmlHeader = 0x1A45DFA3;
+constexpr uint32_t kSegment = 0x18538067;
+constexpr uint32_t kSegmentInfo = 0x1549A966;
+constexpr uint32_t kCluster = 0x1F43B675;
+constexpr uint32_t kMuxingApp = 0x4D80;
+constexpr uint32_t kWritingApp = 0x5741;
+constexpr int kMaxSegmentElements = 64;
+constexpr uint64_t kMaxAppName = 4096;
+// Boxes of an MP4 file looked at at its top and in its movie box.
+constexpr int kMaxBoxes = 1024;
 
 uint32_t le32(const unsigned char* p) {
     return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
@@ -143,7 +157,157 @@ bool riffRunsPast(std::ifstream& in) {
     return false;
 }
 
+// One EBML element's head: its ID (with its length marker, as the
+// specification writes IDs), its data's size (unknown: all bits set) and
+// where its data begin.
+struct EbmlElement {
+    uint32_t id = 0;
+    uint64_t size = 0;
+    bool sized = false;
+    uint64_t data = 0;
+};
+
+bool readEbmlElement(std::ifstream& in, uint64_t offset, EbmlElement* element) {
+    unsigned char head[12];
+    in.clear();
+    in.seekg(static_cast<std::streamoff>(offset));
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const auto got = static_cast<std::size_t>(in.gcount());
+    // An ID of one to four bytes, the count told by its first bit set.
+    int idLength = 1;
+    while (idLength <= 4 && got > 0 && !(head[0] & (0x80 >> (idLength - 1)))) {
+        ++idLength;
+    }
+    if (got == 0 || idLength > 4) {
+        return false;
+    }
+    // A size of one to eight bytes, likewise, less its marker.
+    const unsigned char first = got > static_cast<std::size_t>(idLength) ? head[idLength] : 0;
+    int sizeLength = 1;
+    while (sizeLength <= 8 && !(first & (0x80 >> (sizeLength - 1)))) {
+        ++sizeLength;
+    }
+    if (sizeLength > 8 || got < static_cast<std::size_t>(idLength + sizeLength)) {
+        return false;
+    }
+    element->id = 0;
+    for (int i = 0; i < idLength; ++i) {
+        element->id = (element->id << 8) | head[i];
+    }
+    uint64_t size = first & (0xff >> sizeLength);
+    bool allSet = size == (0xffu >> sizeLength);
+    for (int i = 1; i < sizeLength; ++i) {
+        size = (size << 8) | head[idLength + i];
+        allSet = allSet && head[idLength + i] == 0xff;
+    }
+    element->size = size;
+    element->sized = !allSet;
+    element->data = offset + idLength + sizeLength;
+    return true;
+}
+
+MatroskaWriter segmentWriter(std::ifstream& in) {
+    MatroskaWriter writer;
+    EbmlElement element;
+    if (!readEbmlElement(in, 0, &element) || element.id != kEbmlHeader || !element.sized ||
+        !readEbmlElement(in, element.data + element.size, &element) || element.id != kSegment) {
+        return writer;
+    }
+    uint64_t offset = element.data;
+    for (int n = 0; n < kMaxSegmentElements && readEbmlElement(in, offset, &element); ++n) {
+        if (element.id == kCluster || !element.sized) {
+            break;
+        }
+        if (element.id != kSegmentInfo) {
+            offset = element.data + element.size;
+            continue;
+        }
+        const uint64_t end = element.data + element.size;
+        for (uint64_t at = element.data; at < end && readEbmlElement(in, at, &element);
+             at = element.data + element.size) {
+            std::string* name = element.id == kMuxingApp    ? &writer.muxingApp
+                                : element.id == kWritingApp ? &writer.writingApp
+                                                            : nullptr;
+            if (!element.sized) {
+                break;
+            }
+            if (name != nullptr && element.size <= kMaxAppName) {
+                name->resize(element.size);
+                if (!readAt(in, element.data, reinterpret_cast<unsigned char*>(name->data()),
+                            element.size)) {
+                    name->clear();
+                }
+                // A string element may be padded with zero bytes.
+                name->resize(std::strlen(name->c_str()));
+            }
+        }
+        break;
+    }
+    return writer;
+}
+
+uint32_t be32(const unsigned char* p) {
+    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+// The box of type among those from offset to end: where its data begin and
+// end; false when there is none.
+bool findBox(std::ifstream& in, uint64_t offset, uint64_t end, const char* type,
+             uint64_t* dataStart, uint64_t* dataEnd) {
+    for (int n = 0; n < kMaxBoxes && offset + 8 <= end; ++n) {
+        unsigned char head[16];
+        if (!readAt(in, offset, head, 8)) {
+            return false;
+        }
+        uint64_t size = be32(head);
+        uint64_t header = 8;
+        if (size == 1) {
+            if (!readAt(in, offset + 8, head + 8, 8)) {
+                return false;
+            }
+            size = (static_cast<uint64_t>(be32(head + 8)) << 32) | be32(head + 12);
+            header = 16;
+        } else if (size == 0) {
+            size = end - offset;  // to the end
+        }
+        if (size < header) {
+            return false;
+        }
+        if (std::memcmp(head + 4, type, 4) == 0) {
+            *dataStart = offset + header;
+            *dataEnd = std::min(end, offset + size);
+            return true;
+        }
+        offset += size;
+    }
+    return false;
+}
+
 }  // namespace
+
+uint32_t movieTimeScale(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return 0;
+    }
+    in.seekg(0, std::ios::end);
+    const auto fileSize = static_cast<uint64_t>(in.tellg());
+    uint64_t moov = 0, moovEnd = 0, mvhd = 0, mvhdEnd = 0;
+    unsigned char header[24];
+    if (!findBox(in, 0, fileSize, "moov", &moov, &moovEnd) ||
+        !findBox(in, moov, moovEnd, "mvhd", &mvhd, &mvhdEnd) ||
+        !readAt(in, mvhd, header, sizeof header)) {
+        return 0;
+    }
+    // Version and flags, then the creation and modification times (of 4
+    // bytes each in version 0, 8 in version 1), then the time scale.
+    return be32(header + (header[0] == 1 ? 20 : 12));
+}
+
+MatroskaWriter matroskaWriter(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return in ? segmentWriter(in) : MatroskaWriter{};
+}
 
 bool riffCutShort(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

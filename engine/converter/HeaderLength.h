@@ -5,9 +5,11 @@
 // (dropped when the file's size differs from the one its header gives,
 // else copied into every stream as if each stream lasted it). A file cut
 // short keeps the header it was written with, so the header's figure tells
-// how much is missing; and whether an AVI file was cut short.
+// how much is missing; whether an AVI file was cut short; and which program
+// wrote a Matroska file, which tells what its tags mean.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace kovrane {
@@ -24,5 +26,19 @@ double headerLength(const std::string& path, const std::string& formatName);
 // stream headers still count its frames. False for a whole file, one whose
 // writer left its sizes uncounted, and one that cannot be read.
 bool riffCutShort(const std::string& path);
+
+// The programs a Matroska file's segment information names: the library
+// that muxed it ("Lavf59.27.100", "libebml v1.4.4 + libmatroska v1.7.1")
+// and the application that wrote it ("mkvmerge v74.0.0 ('You Oughta Know')
+// 64-bit"). Empty where the file names none or cannot be read.
+struct MatroskaWriter {
+    std::string muxingApp;
+    std::string writingApp;
+};
+MatroskaWriter matroskaWriter(const std::string& path);
+
+// The time scale of an MP4 or QuickTime file's movie header (the ticks a
+// second its length is given in); 0 where it has none or cannot be read.
+uint32_t movieTimeScale(const std::string& path);
 
 }  // namespace kovrane

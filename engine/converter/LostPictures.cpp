@@ -96,15 +96,29 @@ StageError picturesStopped(const std::string& source, const PictureSpan& picture
 }  // namespace
 
 void judgeDeclaredPicturesEnd(const std::string& source, const PictureSpan& pictures,
-                              double owedEnd, const std::string& grounds) {
+                              const DeclaredLength& owed, double from) {
     const double end = pictures.end;
     if (pictures.given < 2 || end <= pictures.first) {
         return;
     }
     const double displayTime = (end - pictures.first) / pictures.given;
-    if (owedEnd - end > endTolerance(displayTime)) {
-        throw picturesStopped(source, pictures, owedEnd, grounds);
+    if (owed.end - end > endAllowance(owed, displayTime, from)) {
+        throw picturesStopped(source, pictures, owed.end, groundsText(owed.grounds));
     }
+}
+
+void judgeDeclaredSoundEnd(const std::string& source, double soundEnd, const DeclaredLength& owed,
+                           double frameSeconds, double from) {
+    if (owed.end - soundEnd <= endAllowance(owed, frameSeconds, from)) {
+        return;
+    }
+    throw sourceDamaged(source, soundEnd,
+                        "its sound stops at " + clockTenthsText(soundEnd) +
+                            " while the converted range goes on to " +
+                            clockTenthsText(owed.end, true) + ": the " +
+                            secondsText(owed.end - soundEnd) +
+                            " s of sound of that stretch are missing (declared by " +
+                            groundsText(owed.grounds) + ")");
 }
 
 void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, double owedEnd,

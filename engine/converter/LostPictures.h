@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "StreamLengths.h"
+
 namespace kovrane {
 
 class StreamGaps {
@@ -79,14 +81,23 @@ struct PictureSpan {
 
 // Throws StageError(SourceDamaged), as damage where the pictures stop, when
 // pictures whose stream declares its own length stop short of the end it
-// owes within the range (owedEnd) by more than endTolerance of a picture's
-// display time as they came: a demuxer that loses its way in damaged data
-// may give no further pictures while the sound goes on, and a file may hold
-// fewer pictures than its track states; the output would lack them (or
-// show the last one frozen in their place). Judged in seconds, never as a
-// share of the length. grounds: what declares the length, in words.
+// owes within the range (owed: its declaration, its end the range's where
+// that comes first) by more than its grounds allow (endAllowance, of a
+// picture's display time as they came, for the range from `from`): a
+// demuxer that loses its way in damaged data may give no further pictures
+// while the sound goes on, and a file may hold fewer pictures than its
+// track states; the output would lack them (or show the last one frozen in
+// their place).
 void judgeDeclaredPicturesEnd(const std::string& source, const PictureSpan& pictures,
-                              double owedEnd, const std::string& grounds);
+                              const DeclaredLength& owed, double from);
+
+// Throws StageError(SourceDamaged), as damage where the sound stops, when a
+// sound stream that declares its own length, read to soundEnd (seconds of
+// the source), stops short of the end it owes within the range (owed, as
+// for the pictures) by more than its grounds allow for frames of
+// frameSeconds: the output would lack the rest.
+void judgeDeclaredSoundEnd(const std::string& source, double soundEnd, const DeclaredLength& owed,
+                           double frameSeconds, double from);
 
 // Throws as judgeDeclaredPicturesEnd for pictures whose stream declares no
 // length of its own, which may be shorter than the sound: they owe owedEnd

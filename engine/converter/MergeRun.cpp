@@ -354,11 +354,13 @@ std::string MergeRun::outputPath() const {
     return target_ ? target_->writtenPath() : job_.outputPath;
 }
 
-// A source whose data stopped well before the end it declares, inside the
+// A source whose data stopped before the end it declares, inside the
 // stretch, was cut short: its stretch would come out short.
 // The stream owes the length it declares of its own, or the file's when it
-// is the file's only stream; to within one of its frames.
-void MergeRun::checkComplete(const Reader& reader, int stream, double reach, double until) const {
+// is the file's only stream; to within what its grounds allow
+// (endAllowance) of the stretch from `from`.
+void MergeRun::checkComplete(const Reader& reader, int stream, double reach, double from,
+                             double until) const {
     const StreamLengths& lengths = reader.lengths();
     DeclaredLength owed = lengths.stream(stream);
     if (!owed.declared() && reader.context()->nb_streams == 1) {
@@ -367,8 +369,9 @@ void MergeRun::checkComplete(const Reader& reader, int stream, double reach, dou
     if (!owed.declared()) {
         return;
     }
-    const double expected = std::min(owed.end, until);
-    if (reach < expected - endTolerance(frameSeconds(reader.stream(stream)))) {
+    DeclaredLength due = owed;
+    due.end = std::min(owed.end, until);
+    if (reach < due.end - endAllowance(due, frameSeconds(reader.stream(stream)), from)) {
         throw sourceTruncated(reader.path(), reach, owed.end, groundsText(owed.grounds));
     }
 }

@@ -89,7 +89,8 @@ private:
                      FilterGraph& graph, std::size_t index, double length);
     void emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_t target);
     void emitSilence(std::size_t index, int64_t samples);
-    void checkComplete(const Reader& reader, int stream, double reach, double until) const;
+    void checkComplete(const Reader& reader, int stream, double reach, double from,
+                       double until) const;
     // Throws StageError(VerifyFailed) naming the first stretch whose sound
     // is not continuous.
     void checkSoundContinuous() const;

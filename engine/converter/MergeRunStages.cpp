@@ -3,6 +3,7 @@
 // encoder.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Decoder.h"
 #include "LostPictures.h"
@@ -108,9 +109,15 @@ void MergeRun::videoStretch(std::size_t index) {
     long pictures = 0;
     StreamGaps gaps(start, 0.0);
 
+    // Of the output's frames, a stretch has those nearest to its time: the
+    // one nearest to where it begins (which may lie up to half a frame
+    // before, the stretch's first picture in it), none nearer to where the
+    // next one begins.
+    const double half = frameRate_.num > 0 ? 0.5 / av_q2d(frameRate_) : 0.0;
+    const double last = index + 1 < stretches_.size() ? length - half : length;
     const auto onFiltered = [&](enginecommon::FramePtr out) {
         const double t = seconds(out->pts, out->time_base) - shift;
-        if (t >= length - 1e-6 || t < -1e-6) {
+        if (t >= last - 1e-6 || t < -half - 1e-6) {
             return;  // a frame-rate filter's repeat past the stretch
         }
         {
@@ -132,6 +139,7 @@ void MergeRun::videoStretch(std::size_t index) {
             throw StopRequested();
         }
     };
+    double gridOffset = std::numeric_limits<double>::quiet_NaN();
     const auto onDecoded = [&](enginecommon::FramePtr frame) {
         if (pastEnd) {
             return;
@@ -156,7 +164,13 @@ void MergeRun::videoStretch(std::size_t index) {
         }
         ++pictures;
         gaps.frame(start + t, duration > 0 ? seconds(duration, tb) : 0, decoder.damage());
-        frame->pts = std::llround((shift + t) * 1e6);
+        // The pictures follow the first onto the frame grid, each at the
+        // nearest frame (as a single source's re-encode places them).
+        if (std::isnan(gridOffset)) {
+            const double rate = frameRate_.num > 0 ? av_q2d(frameRate_) : 0.0;
+            gridOffset = rate > 0 ? t - std::round(t * rate) / rate : 0.0;
+        }
+        frame->pts = std::llround((shift + t - gridOffset) * 1e6);
         frame->pkt_duration = duration > 0 ? av_rescale_q(duration, tb, kMicroseconds) : 0;
         frame->time_base = kMicroseconds;
         graph.push(std::move(frame), onFiltered);
@@ -198,7 +212,7 @@ void MergeRun::videoStretch(std::size_t index) {
     graph.finishAt(std::llround((shift + length) * 1e6), onFiltered);
     damage_ += decoder.damage() + reader.corruptPackets() + reader.readErrors();
     if (sourceEnded) {
-        checkComplete(reader, s.video, reach, start + length);
+        checkComplete(reader, s.video, reach, start, start + length);
     }
     judgeLostPictures(seg.inputPath, pictures, gaps, nullptr);
 }
@@ -406,7 +420,8 @@ double MergeRun::audioPass(const std::string& path, int discTitle,
     damage_ += reader.corruptPackets() + reader.readErrors();
     if (*ended) {
         for (std::size_t k = 0; k < tracks.size(); ++k) {
-            checkComplete(reader, streams[k], tracks[k].reach, start + (length - itemOffset));
+            checkComplete(reader, streams[k], tracks[k].reach, start,
+                          start + (length - itemOffset));
         }
     }
     return soundEnd;

@@ -115,9 +115,9 @@ enginecommon::InputFormatPtr readBack(const std::string& path,
     return ctx;
 }
 
-// Pictures of the expected stream `stream` in the file: the container's
-// count when it keeps one, else its packets.
-long countPictures(const std::string& path, const std::vector<std::string>& streams, int stream) {
+// Packets (pictures, sound frames) of the expected stream `stream` in the
+// file: the container's count when it keeps one, else its packets read.
+long countPackets(const std::string& path, const std::vector<std::string>& streams, int stream) {
     int index = -1;
     const enginecommon::InputFormatPtr ctx = readBack(path, streams, stream, &index);
     if (index < 0) {
@@ -151,7 +151,7 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
     }
     long held = 0;
     for (const std::string& path : paths) {
-        held += countPictures(path, expected.streams, expected.pictureStream);
+        held += countPackets(path, expected.streams, expected.pictureStream);
     }
     if (held >= leastPictures(due)) {
         return;
@@ -163,6 +163,27 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
                          ? count + " the source has in the converted range"
                          : count + " its length of " + secondsText(length) + " s needs at " +
                                secondsText(expected.pictureRate) + " per second");
+}
+
+// Throws when a stream holds fewer packets than a copy of its range must.
+void checkPackets(const std::vector<std::string>& paths, const VerifyExpectation& expected) {
+    for (std::size_t i = 0; i < expected.streamPackets.size() && i < expected.streams.size(); ++i) {
+        const long due = expected.streamPackets[i];
+        if (due <= 0) {
+            continue;
+        }
+        long held = 0;
+        for (const std::string& path : paths) {
+            held += countPackets(path, expected.streams, static_cast<int>(i));
+        }
+        if (held < due) {
+            throw StageError(FailureKind::VerifyFailed,
+                             "The " + expected.streams[i] + " of the output holds " +
+                                 std::to_string(held) + " packets of the " + std::to_string(due) +
+                                 " the source has in the range it copies: a copy holds every "
+                                 "packet of its range");
+        }
+    }
 }
 
 // Whether a packet of MPEG-1/2 video holds an I or a P picture: the
@@ -338,7 +359,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
         const double want = expected.streamDurations[i];
         const double lead = i < expected.streamLeads.size() ? expected.streamLeads[i] : 0.0;
         if (want > 0 && streamKnown[i] &&
-            (streamTotals[i] > want + expected.tolerance ||
+            (streamTotals[i] > want + expected.before + expected.tolerance ||
              streamTotals[i] < want - lead - expected.tolerance)) {
             throw StageError(FailureKind::VerifyFailed,
                              "The " + expected.streams[i] + " of the output lasts " +
@@ -346,7 +367,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                  secondsText(want) + " s");
         }
     }
-    if (expected.duration > 0 && (total > expected.duration + expected.tolerance ||
+    if (expected.duration > 0 && (total > expected.duration + expected.before + expected.tolerance ||
                                   total < expected.duration - expected.lead - expected.tolerance)) {
         throw StageError(FailureKind::VerifyFailed, "The output lasts " + secondsText(total) +
                                                         " s instead of " +
@@ -370,6 +391,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                                  expected.streamDurations[picture] - expected.streamLeads[picture]);
     }
     checkPictures(paths, expected, pictureLength);
+    checkPackets(paths, expected);
     checkCopiedStart(paths.front(), expected);
     return total;
 }

@@ -38,6 +38,15 @@ struct VerifyExpectation {
     // must hold (a copy begins with the key frame at or before its range,
     // never later, never a group or more before it). NaN: not checked.
     double rangeLead = std::numeric_limits<double>::quiet_NaN();
+    // Seconds of copied data before the range's start that `duration` and
+    // `streamDurations` leave out (a copy of a whole source that holds what
+    // its edit list hides): a container may show them (Matroska) or keep
+    // them hidden (MP4), so the files may last that much longer.
+    double before = 0;
+    // Per output stream: the packets it must hold, summed over the files (a
+    // copy holds every packet of its range); 0 and missing entries are not
+    // checked.
+    std::vector<long> streamPackets;
 };
 
 // Total duration of the files, in seconds. A copy of a range (rangeLead)

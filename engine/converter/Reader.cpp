@@ -438,6 +438,27 @@ bool Reader::timedByDecoding(int index) const {
            stream(index)->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
+// A packet of raw samples that the end of the file cut short (a WAV whose
+// data chunk states more than the file holds, or a size left unknown)
+// holds the last samples there are: the stream ends with it, undamaged, its
+// bytes of a last sample left incomplete dropped.
+bool Reader::endOfSamples(AVPacket* packet) const {
+    if (chain_ || packet->stream_index < 0 ||
+        packet->stream_index >= static_cast<int>(context()->nb_streams)) {
+        return false;
+    }
+    AVIOContext* io = context()->pb;
+    const AVCodecParameters* par = context()->streams[packet->stream_index]->codecpar;
+    if (io == nullptr || !avio_feof(io) || io->error != 0 ||
+        par->codec_type != AVMEDIA_TYPE_AUDIO || av_get_bits_per_sample(par->codec_id) <= 0 ||
+        par->block_align <= 0) {
+        return false;
+    }
+    packet->size -= packet->size % par->block_align;
+    packet->flags &= ~AV_PKT_FLAG_CORRUPT;
+    return true;
+}
+
 void Reader::seekTo(double seconds) {
     const int64_t target = static_cast<int64_t>((seconds + startOffset()) * AV_TIME_BASE + 0.5);
     int err = 0;
@@ -603,6 +624,13 @@ bool Reader::readNext(AVPacket* packet) {
         }
         if (err >= 0) {
             packetMet_ = true;
+            if ((packet->flags & AV_PKT_FLAG_CORRUPT) && endOfSamples(packet)) {
+                if (packet->size > 0) {
+                    return true;
+                }
+                av_packet_unref(packet);
+                return false;
+            }
             if (packet->flags & AV_PKT_FLAG_CORRUPT) {
                 ++corruptPackets_;
                 logDamage("demuxer",

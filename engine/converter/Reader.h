@@ -133,6 +133,7 @@ private:
     void refuseUnreadableData() const;
     void refuseDamagedHeader(int index) const;
     bool readNext(AVPacket* packet);
+    bool endOfSamples(AVPacket* packet) const;
     void seekTo(double seconds);
     enum class SeekLanding { AtKey, After, NoPicture };
     // After a seek: reads the packets of the kept video (index video) and

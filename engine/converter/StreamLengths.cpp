@@ -7,15 +7,29 @@
 #include "HeaderLength.h"
 #include "TrackTags.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 namespace kovrane {
 
 namespace {
 
-// A fixed share of every declared end: timestamps rounded by containers,
-// a last sound frame cut by an encoder's padding.
-constexpr double kEndSlack = 0.5;
+// A fixed share of an output's lengths: timestamps rounded by containers, a
+// last sound frame padded out by an encoder.
+constexpr double kOutputSlack = 0.5;
 // Lengths this close are one.
 constexpr double kSameLength = 0.002;
+// How far short of its owed end nothing may stop: the stretch's fifth.
+constexpr double kMostLost = 0.2;
+// Times given in microseconds (a file's start) meet times in a stream's
+// own ticks this close.
+constexpr double kTick = 2e-6;
+// The step of a length a header gives in milliseconds (an ASF file's
+// preroll, an FLV's metadata) or in a time scale it does not tell.
+constexpr double kMillisecond = 0.001;
+// A Blu-ray play list's in and out times count 45000 ticks a second.
+constexpr double kPlayListTick = 1.0 / 45000;
 
 double secondsOf(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
@@ -36,9 +50,19 @@ bool isFormat(const AVFormatContext* ctx, const char* name) {
     return ctx->iformat != nullptr && std::strcmp(ctx->iformat->name, name) == 0;
 }
 
-DeclaredLength lasting(double start, double length, LengthGrounds grounds) {
-    return length > 0 ? DeclaredLength{start, start + length, grounds}
-                      : DeclaredLength{start, 0.0, LengthGrounds::None};
+DeclaredLength lasting(double start, double length, LengthGrounds grounds, double step = 0) {
+    return length > 0 ? DeclaredLength{start, start + length, grounds, step}
+                      : DeclaredLength{start, 0.0, LengthGrounds::None, 0.0};
+}
+
+// The step a file header's length is given in: an MP4 or QuickTime movie
+// header's time scale, else milliseconds.
+double fileHeaderStep(const AVFormatContext* ctx, const std::string& path) {
+    if (isFormat(ctx, "mov,mp4,m4a,3gp,3g2,mj2")) {
+        const uint32_t scale = movieTimeScale(path);
+        return scale > 0 ? 1.0 / scale : kMillisecond;
+    }
+    return kMillisecond;
 }
 
 }  // namespace
@@ -99,18 +123,24 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
         header.file > 0 && header.file != AV_NOPTS_VALUE ? header.file / double(AV_TIME_BASE) : 0;
     std::vector<DeclaredLength>& streams = lengths.streams_;
     if (isFormat(ctx, "matroska,webm")) {
-        // Only a tag of the track's own; the segment's length is the file's.
+        // Only a tag of the track's own, as its writer means it; the
+        // segment's length is the file's.
+        const MatroskaWriter writer = matroskaWriter(path);
         for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            const double end = taggedTrackEnd(ctx, ctx->streams[i]);
+            const double end = taggedTrackEnd(ctx, ctx->streams[i], writer);
             if (end > 0) {
                 streams[i].end = end;
                 streams[i].grounds = LengthGrounds::TrackTag;
+                streams[i].step = av_q2d(ctx->streams[i]->time_base);
             }
         }
-        lengths.file_ = lasting(0, headerWhole, LengthGrounds::FileHeader);
+        // Every track counts in the segment's timestamp scale.
+        const double scale = ctx->nb_streams > 0 ? av_q2d(ctx->streams[0]->time_base) : kMillisecond;
+        lengths.file_ = lasting(0, headerWhole, LengthGrounds::FileHeader, scale);
     } else if (isFormat(ctx, "asf")) {
         // Every stream gets the file's play duration: none owes it alone.
-        lengths.file_ = lasting(0, headerLength(path, "asf"), LengthGrounds::FileProperties);
+        lengths.file_ =
+            lasting(0, headerLength(path, "asf"), LengthGrounds::FileProperties, kMillisecond);
     } else if (isFormat(ctx, "wav")) {
         // One stream, as long as the data chunk's size; the demuxer's own
         // figure is measured from the bytes present when the size is none.
@@ -149,15 +179,15 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
                 streams[i] = lasting(streams[i].start, length, LengthGrounds::Timestamps);
             }
         }
-        lengths.file_ = headerWhole > 0
-                            ? lasting(0, headerWhole, LengthGrounds::FileHeader)
-                            : lasting(0, byBitRate ? 0 : whole, LengthGrounds::Timestamps);
+        lengths.file_ = headerWhole > 0 ? lasting(0, headerWhole, LengthGrounds::FileHeader,
+                                                  fileHeaderStep(ctx, path))
+                                        : lasting(0, byBitRate ? 0 : whole, LengthGrounds::Timestamps);
     }
     if (!lengths.file_.declared()) {
         // The file's length is where its longest stream ends.
         for (const DeclaredLength& s : streams) {
             if (s.end > lengths.file_.end) {
-                lengths.file_ = DeclaredLength{0, s.end, s.grounds};
+                lengths.file_ = DeclaredLength{0, s.end, s.grounds, s.step};
             }
         }
     }
@@ -184,14 +214,15 @@ StreamLengths StreamLengths::ofPlayList(const AVFormatContext* ctx, bool declare
     StreamLengths lengths;
     lengths.setStarts(ctx);
     const LengthGrounds grounds = declared ? LengthGrounds::PlayList : LengthGrounds::Timestamps;
+    const double step = declared ? kPlayListTick : 0.0;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
-            lengths.streams_[i] =
-                lasting(lengths.streams_[i].start, secondsOf(st->duration, st->time_base), grounds);
+            lengths.streams_[i] = lasting(lengths.streams_[i].start,
+                                          secondsOf(st->duration, st->time_base), grounds, step);
         }
     }
-    lengths.file_ = lasting(0, fileLength(ctx), grounds);
+    lengths.file_ = lasting(0, fileLength(ctx), grounds, step);
     lengths.estimate_ = fileLength(ctx);
     return lengths;
 }
@@ -214,14 +245,24 @@ double frameSeconds(const AVStream* st) {
     if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->frame_size > 0 && par->sample_rate > 0) {
         return par->frame_size / static_cast<double>(par->sample_rate);
     }
+    // Raw samples: each stands on its own.
+    if (par->codec_type == AVMEDIA_TYPE_AUDIO && par->sample_rate > 0 &&
+        av_get_bits_per_sample(par->codec_id) > 0) {
+        return 1.0 / par->sample_rate;
+    }
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && av_q2d(st->avg_frame_rate) > 0) {
         return 1.0 / av_q2d(st->avg_frame_rate);
     }
     return 0;
 }
 
-double endTolerance(double frameSeconds) {
-    return kEndSlack + std::max(0.0, frameSeconds);
+double endAllowance(const DeclaredLength& owed, double frameSeconds, double from) {
+    const double within = std::max(0.0, frameSeconds) + owed.step + kTick;
+    return std::min(within, std::max(0.0, (owed.end - from) * kMostLost - kTick));
+}
+
+double outputTolerance(double frameSeconds) {
+    return kOutputSlack + std::max(0.0, frameSeconds);
 }
 
 }  // namespace kovrane

@@ -42,11 +42,17 @@ enum class LengthGrounds {
 std::string groundsText(LengthGrounds grounds);
 
 // Where a stream (or the file) begins and ends, in seconds from the file's
-// first timestamp.
+// first timestamp, and how finely its grounds state it: exact grounds count
+// what the data hold (a WAV's data size, an AVI's frame count, an MP3's or
+// an MP4 track's header, a DVD title's pictures, the data's timestamps);
+// rounded ones give a time in steps of their own (a Matroska tag or segment
+// in its timestamp scale, an MP4 movie header in its time scale, an ASF
+// file's properties in milliseconds, a Blu-ray play list in 45 kHz ticks).
 struct DeclaredLength {
     double start = 0;
     double end = 0;  // where its declaration ends it; 0: it declares none
     LengthGrounds grounds = LengthGrounds::None;
+    double step = 0;  // seconds the figure is rounded to; 0: exact
     bool declared() const { return end > 0; }
 };
 
@@ -102,13 +108,20 @@ private:
 };
 
 // Seconds of one frame of st as its parameters give it: a sound frame's
-// samples over the sample rate, a picture at the stream's average rate; 0
-// when they do not tell.
+// samples over the sample rate (a sample of raw samples), a picture at the
+// stream's average rate; 0 when they do not tell.
 double frameSeconds(const AVStream* st);
 
-// How far short of a declared end the data may stop and still be whole: a
-// fixed half second for rounding and a frame's duration (frameSeconds: a
-// picture's display time, the longest frame of the streams judged).
-double endTolerance(double frameSeconds);
+// How far short of the end owed the data may stop and still be whole, on
+// the grounds that declare it: exact grounds to within a frame (frameSeconds:
+// a picture's display time, the longest frame of the streams judged),
+// rounded ones to within a frame and their rounding step; and never by a
+// fifth of the stretch owed from `from` (seconds, as owed.end) or more.
+double endAllowance(const DeclaredLength& owed, double frameSeconds, double from);
+
+// How far an output's lengths read back may stray from what was read of its
+// source: a fixed half second for the rounding of containers and encoders
+// (a last frame padded out, a length rounded) and a frame's duration.
+double outputTolerance(double frameSeconds);
 
 }  // namespace kovrane

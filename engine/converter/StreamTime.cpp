@@ -24,6 +24,19 @@ std::string secondsText(double value) {
     return text;
 }
 
+std::pair<std::string, std::string> secondsApartText(double value, double other) {
+    const auto text = [](double seconds, int decimals) {
+        char out[48];
+        std::snprintf(out, sizeof out, "%.*f", decimals, seconds);
+        return std::string(out);
+    };
+    int decimals = 2;
+    while (decimals < 6 && text(value, decimals) == text(other, decimals)) {
+        ++decimals;
+    }
+    return {text(value, decimals), text(other, decimals)};
+}
+
 std::string clockText(double seconds) {
     const long long whole =
         std::isfinite(seconds) && seconds > 0 ? std::llround(std::floor(seconds)) : 0;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 extern "C" {
 #include <libavutil/rational.h>
@@ -19,6 +20,10 @@ int64_t toTicks(double seconds, AVRational base);
 
 // Two decimals ("12.50").
 std::string secondsText(double value);
+
+// value and other as secondsText writes them, with as many more decimals
+// (up to six) as it takes to tell them apart: "1.9998" and "2.0000".
+std::pair<std::string, std::string> secondsApartText(double value, double other);
 
 // Hours, minutes and whole seconds ("00:01:23"), as a player shows a time.
 std::string clockText(double seconds);

@@ -543,7 +543,11 @@ bool TaskRun::isStillPicture(int input) const {
 void TaskRun::conclude() {
     const TaskTiming& timing = task_.timing;
     double expectedEnd = expectedEnd_;
-    std::vector<double> streamDurations = streamDurations_;
+    // Each picture and sound stream that declares its own length must come
+    // out as long as what was read of it within the range.
+    std::vector<double> streamDurations(streamDurations_.size(), 0.0);
+    // Where the data read of the streams converted end (in source time).
+    double readEnd = 0;
     // A still picture has no length of its own: the length it declares is
     // how long it is meant to show, not data that could be missing. The
     // data stop where the other streams stop.
@@ -556,14 +560,23 @@ void TaskRun::conclude() {
         if (route.kind == Route::None) {
             continue;
         }
+        const auto output = static_cast<std::size_t>(route.outputIndex);
         if (isStillPicture(static_cast<int>(input))) {
-            streamDurations[route.outputIndex] = 0;
             still = true;
         } else if (route.kind != Route::Subtitle) {
             stillOnly = false;
             const DeclaredLength& own = reader_->lengths().stream(static_cast<int>(input));
             othersEnd = std::max(othersEnd, own.end);
             firstStart = std::min(firstStart, own.start);
+            if (route.burn || task_.outputs.type(route.outputIndex) == AVMEDIA_TYPE_SUBTITLE) {
+                continue;
+            }
+            readEnd = std::max(readEnd, route.readEnd);
+            if (output < streamDurations.size() && streamDurations_[output] > 0) {
+                streamDurations[output] =
+                    std::max(streamDurations[output],
+                             std::min(route.readEnd, timing.rangeEnd) - timing.rangeStart);
+            }
         }
     }
     if (stillOnly) {
@@ -571,12 +584,18 @@ void TaskRun::conclude() {
     } else if (still && othersEnd > 0) {
         expectedEnd = std::min(expectedEnd, othersEnd);
     }
-    double expectedDuration = expectedEnd > 0 ? expectedEnd - timing.rangeStart : 0;
-    // A declared end is owed to within a frame, however long the source.
-    const double tolerance = endTolerance(longestFrame());
-    if (sourceEnded_ && expectedEnd > 0 && reach_ < expectedEnd - tolerance) {
+    // A declared end is owed as its grounds allow, however long the source.
+    DeclaredLength owed = owed_;
+    owed.end = expectedEnd;
+    if (sourceEnded_ && expectedEnd > 0 &&
+        reach_ < expectedEnd - endAllowance(owed, longestFrame(), timing.rangeStart)) {
         throw sourceTruncated(job_.inputPath, reach_, expectedEnd, groundsText(owed_.grounds));
     }
+    judgeSoundEnds();
+    // The output holds what was read of the range.
+    double expectedDuration =
+        expectedEnd > 0 ? std::max(0.0, std::min(readEnd, timing.rangeEnd) - timing.rangeStart)
+                        : 0;
     // A copy carries what it copies as it is: damaged data would be in the
     // output, which re-encoding leaves out (failing when too much is lost).
     if (copiedDamage_ > 0) {
@@ -623,7 +642,10 @@ void TaskRun::conclude() {
     }
     expected.duration = expectedDuration;
     expected.streamDurations = streamDurations;
-    expected.tolerance = declared ? tolerance : durationTolerance(expectedDuration);
+    expected.tolerance =
+        declared ? outputTolerance(longestFrame()) : durationTolerance(expectedDuration);
+    expected.before = copiedBefore_;
+    expectPackets(expected);
     expectLeads(expected, firstStart);
     expectPictures(expected);
     expectCopiedStart(expected);
@@ -685,11 +707,21 @@ void TaskRun::expectLeads(VerifyExpectation& expected, double firstStart) const 
 // the source has such a key frame.
 void TaskRun::expectCopiedStart(VerifyExpectation& expected) const {
     const Chosen* video = firstVideo();
-    if (askedStart_ <= 0 || video == nullptr || isStillPicture(video->input)) {
+    if (video == nullptr || isStillPicture(video->input)) {
         return;
     }
     const Route& route = routes_[video->input];
     if (route.kind != Route::Copy || !route.anchor || !route.started) {
+        return;
+    }
+    // A copy of the whole source whose pictures begin before its first
+    // timestamp (an edit list that begins inside a group of pictures, as
+    // cutting tools write) is a copy of the range the edit list gives: it
+    // begins with the key picture at or before the edit.
+    if (askedStart_ <= 0) {
+        if (route.firstTime < 0) {
+            expected.rangeLead = -route.firstTime;
+        }
         return;
     }
     const double lead = askedStart_ - route.firstTime;
@@ -734,10 +766,10 @@ void TaskRun::judgeLostPictures(double expectedEnd) const {
         if (c.type != AVMEDIA_TYPE_VIDEO || isStillPicture(c.input)) {
             continue;
         }
-        const DeclaredLength& own = reader_->lengths().stream(c.input);
+        DeclaredLength own = reader_->lengths().stream(c.input);
         if (own.declared()) {
-            judgeDeclaredPicturesEnd(job_.inputPath, pictureSpan(c),
-                                     std::min(own.end, timing.rangeEnd), groundsText(own.grounds));
+            own.end = std::min(own.end, timing.rangeEnd);
+            judgeDeclaredPicturesEnd(job_.inputPath, pictureSpan(c), own, timing.rangeStart);
         } else if (expectedEnd > 0 && soundPackets_ && soundPackets_->started()) {
             // The file's length may be another stream's (a subtitle's last
             // cue): the pictures owe no more than the sound shows.
@@ -757,10 +789,57 @@ double TaskRun::longestFrame() const {
         if (span.given > 1 && span.end > span.first) {
             longest = std::max(longest, (span.end - span.first) / span.given);
         } else if (c.type == AVMEDIA_TYPE_AUDIO) {
-            longest = std::max(longest, frameSeconds(reader_->stream(c.input)));
+            longest = std::max(longest, soundFrame(c.input));
+            for (int joined : c.joined) {
+                longest = std::max(longest, soundFrame(joined));
+            }
         }
     }
     return longest;
+}
+
+// A sound frame of the input stream: as its parameters give it, or as long
+// as its longest packet read where they do not tell.
+double TaskRun::soundFrame(int input) const {
+    const double frame = frameSeconds(reader_->stream(input));
+    return frame > 0 ? frame : routes_[input].longestSound;
+}
+
+// Each sound stream read, copied or re-encoded, that declares its own
+// length must reach the end it owes within the range, as its grounds allow
+// (a joined track each on its own).
+void TaskRun::judgeSoundEnds() const {
+    const TaskTiming& timing = task_.timing;
+    for (const Chosen& c : chosen_) {
+        if (c.type != AVMEDIA_TYPE_AUDIO) {
+            continue;
+        }
+        std::vector<int> inputs{c.input};
+        inputs.insert(inputs.end(), c.joined.begin(), c.joined.end());
+        for (int input : inputs) {
+            DeclaredLength own = reader_->lengths().stream(input);
+            own.end = std::min(own.end, timing.rangeEnd);
+            if (own.declared() && own.end > timing.rangeStart && own.start < timing.rangeEnd) {
+                judgeDeclaredSoundEnd(job_.inputPath, routes_[input].readEnd, own,
+                                      soundFrame(input), timing.rangeStart);
+            }
+        }
+    }
+}
+
+// A copy of sound holds every packet of the range read (raw samples, which
+// a container may pack into packets of other sizes, as many samples).
+void TaskRun::expectPackets(VerifyExpectation& expected) const {
+    expected.streamPackets.assign(expected.streams.size(), 0);
+    for (std::size_t input = 0; input < routes_.size(); ++input) {
+        const Route& route = routes_[input];
+        const AVCodecParameters* par = reader_->stream(static_cast<int>(input))->codecpar;
+        const auto output = static_cast<std::size_t>(route.outputIndex);
+        if (route.kind == Route::Copy && par->codec_type == AVMEDIA_TYPE_AUDIO &&
+            av_get_bits_per_sample(par->codec_id) == 0 && output < expected.streamPackets.size()) {
+            expected.streamPackets[output] = route.rangePackets;
+        }
+    }
 }
 
 PictureSpan TaskRun::pictureSpan(const Chosen& c) const {

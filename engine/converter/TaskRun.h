@@ -59,6 +59,15 @@ private:
         bool burn = false;     // subtitles drawn into the video's pictures
         long packets = 0;      // read from the source
         long forwarded = 0;    // copied into the output
+        double readEnd = 0;    // where its packets read end, in job time
+        // The longest time a sound packet read stands for (its duration, or
+        // the step to the next), in seconds.
+        double longestSound = 0;
+        int64_t lastReadPts = AV_NOPTS_VALUE;
+        // Of a sound copy: the packets of the copied range read, each of
+        // which the output must hold (a copy from the source's start holds
+        // every packet before it too).
+        long rangePackets = 0;
         // Copied packets decoded before the end of the range but shown
         // after it: they go into the output only when a later packet shown
         // within the range (decoded from them) comes.
@@ -95,6 +104,7 @@ private:
                    double orderTime);
     void forwardCopy(Route& route, enginecommon::PacketPtr packet, AVRational timeBase,
                      double orderTime);
+    void noteSound(Route& route, const AVPacket& packet, AVRational timeBase, double orderTime);
     bool pastEverything() const;
     // Whether the input stream turned out to be a single picture.
     bool isStillPicture(int input) const;
@@ -113,8 +123,18 @@ private:
     // in source time (0: unknown), or their stream's declared end.
     void judgeLostPictures(double expectedEnd) const;
     // Seconds of the longest frame of the chosen streams, as a declared end
-    // may be missed by (endTolerance).
+    // may be missed by (endAllowance).
     double longestFrame() const;
+    // Throws when a sound stream stops short of the end it declares within
+    // the range (LostPictures.h).
+    void judgeSoundEnds() const;
+    double soundFrame(int input) const;
+    // The packets copies of sound must hold (expected's streamPackets).
+    void expectPackets(VerifyExpectation& expected) const;
+    // Whether the range begins at the source's start: a copy then holds
+    // every packet of the source, those before its first timestamp too
+    // (hidden by an edit list, or an encoder's delay).
+    bool fromSourceStart() const { return askedStart_ <= 0; }
     // Where the data of the source streams read must reach, and on what
     // grounds: the latest end any of them declares of its own, or the
     // file's length where every stream of the file is read.
@@ -144,6 +164,8 @@ private:
     bool keyBeforeStart_ = true;
     double expectedEnd_ = 0;    // end of the range in source time; 0 unknown
     double reach_ = 0;          // how far the source's data went
+    // How far before the range's start the copied packets begin, in seconds.
+    double copiedBefore_ = 0;
     // Damage the reader met in copied streams: packets it flagged as
     // damaged, and data it could not read before a copied packet.
     long copiedDamage_ = 0;

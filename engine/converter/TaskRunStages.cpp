@@ -52,13 +52,17 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
     const AVRational tb = st->time_base;
     const TaskTiming& timing = task_.timing;
     const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+    const double length = seconds(std::max<int64_t>(packet->duration, 0), tb);
     if (packet->pts != AV_NOPTS_VALUE) {
-        const double end =
-            seconds(packet->pts + std::max<int64_t>(packet->duration, 0), tb) - timing.inputOffset;
+        const double end = seconds(packet->pts, tb) + length - timing.inputOffset;
         reach_ = std::max(reach_, end);
+        route.readEnd = std::max(route.readEnd, end);
     }
     const double orderTime =
         order == AV_NOPTS_VALUE ? timing.rangeStart : seconds(order, tb) - timing.inputOffset;
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+        noteSound(route, *packet, tb, orderTime);
+    }
     if (packet->stream_index == soundInput_ && packet->pts != AV_NOPTS_VALUE &&
         orderTime < timing.rangeEnd) {
         soundPackets_->frame(seconds(packet->pts, tb) - timing.inputOffset,
@@ -130,8 +134,17 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
     const double time = packet->pts != AV_NOPTS_VALUE
                             ? seconds(packet->pts, timeBase) - timing.inputOffset
                             : orderTime;
-    if (!route.anchor && time < timing.rangeStart - 1e-6) {
-        return;
+    // Sound that ends within the range is of it; a copy from the source's
+    // start holds what lies before its first timestamp too (hidden by an
+    // edit list, or an encoder's delay). A subtitle shown since before the
+    // range is left to the pictures it belongs to.
+    if (!route.anchor) {
+        const bool sound = task_.outputs.type(route.outputIndex) == AVMEDIA_TYPE_AUDIO;
+        const double end = time + seconds(std::max<int64_t>(packet->duration, 0), timeBase);
+        if (sound ? !fromSourceStart() && end <= timing.rangeStart + 1e-6
+                  : time < timing.rangeStart - 1e-6) {
+            return;
+        }
     }
     // Pictures decoded after the first key frame but shown before it (an
     // open group of pictures) are decoded from pictures the copy lacks.
@@ -142,6 +155,9 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
         route.firstTime = time;
     }
     route.started = true;
+    if (route.kind == Route::Copy) {
+        copiedBefore_ = std::max(copiedBefore_, timing.rangeStart - time);
+    }
     route.lastEnd =
         std::max(route.lastEnd, time + seconds(std::max<int64_t>(packet->duration, 0), timeBase));
     if (route.kind == Route::Copy) {
@@ -173,6 +189,29 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
     MuxPacket item{route.outputIndex, std::move(packet)};
     if (!task_.muxQueue.push(item)) {
         throw StopRequested();
+    }
+}
+
+// A sound packet read: the longest time one stands for and, of a copy, the
+// packets of the range it must hold (those shown before the range's end that
+// end after its start, or every one of a copy from the source's start).
+void TaskRun::noteSound(Route& route, const AVPacket& packet, AVRational timeBase,
+                        double orderTime) {
+    const TaskTiming& timing = task_.timing;
+    const double length = seconds(std::max<int64_t>(packet.duration, 0), timeBase);
+    if (packet.pts != AV_NOPTS_VALUE) {
+        const double step = route.lastReadPts != AV_NOPTS_VALUE && packet.pts > route.lastReadPts
+                                ? seconds(packet.pts - route.lastReadPts, timeBase)
+                                : 0.0;
+        route.longestSound = std::max(route.longestSound, length > 0 ? length : step);
+        route.lastReadPts = packet.pts;
+    }
+    const double shown = packet.pts != AV_NOPTS_VALUE
+                             ? seconds(packet.pts, timeBase) - timing.inputOffset
+                             : orderTime;
+    if (route.kind == Route::Copy && shown < timing.rangeEnd &&
+        (fromSourceStart() || shown + length > timing.rangeStart + 1e-6)) {
+        ++route.rangePackets;
     }
 }
 

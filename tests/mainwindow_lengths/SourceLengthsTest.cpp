@@ -7,24 +7,15 @@
 // as long as the source; the cut sources fail with MP4 H.264 and with MKV
 // Lossless Copy, each row in the error state and its reason naming where
 // the data stop, nothing of them left in the output folder.
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
-#include "ConversionDialog.h"
-#include "ConversionItem.h"
-#include "ConversionItemModel.h"
-#include "ConversionWait.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "LengthCases.h"
-#include "TaskItem.h"
-#include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "WindowBatch.h"
 #include "mymainwindow.h"
@@ -35,14 +26,7 @@ constexpr int kMp4Video = 10001001;        // "MP4 H.264 Video", a re-encode
 constexpr int kSameFormatCopy = 10001702;  // "Copy Streams (Same Format)"
 constexpr int kMkvCopy = 10001703;         // "MKV Lossless Copy"
 
-// How a task of the window's batch ended, as the conversion window shows
-// it: its row's state, the reason the converter gave (the row's tip after
-// its first line, which says the kind of failure) and the file written.
-struct Outcome {
-    QString state;
-    QString reason;
-    QString output;
-};
+using WindowBatch::Outcome;
 
 }  // namespace
 
@@ -60,16 +44,6 @@ private:
     QString path(const QString& relative) const {
         return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
     }
-    TaskItemTreeView* view() const {
-        return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
-    }
-    ConversionDialog* conversion() const { return m_window->findChild<ConversionDialog*>(); }
-    // Adds files with the Add button's dialog, converts them with profile
-    // into the folder out and waits for the batch's end; each file's
-    // outcome, in the order of files. "" when the batch completed with a
-    // row for each file, else what went wrong.
-    QString convert(const QStringList& files, int profile, const QString& out,
-                    QList<Outcome>* outcomes);
     // What is wrong with the outcome of the source of row i of either table
     // ("" nothing): a clean one finished and read back as long as it must
     // be, a cut one failed naming where its data stop.
@@ -106,15 +80,7 @@ void SourceLengthsTest::initTestCase() {
 }
 
 void SourceLengthsTest::cleanup() {
-    if (conversion() != nullptr && conversion()->isVisible()) {
-        if (ConversionWait::startText(conversion()) == ConversionWait::completedText()) {
-            conversion()->on_startButton_clicked();
-        } else {
-            conversion()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
-        }
-    }
-    QTRY_VERIFY(conversion() == nullptr || !conversion()->isVisible());
-    m_window->on_clearButton_clicked();
+    QVERIFY(WindowBatch::closeAndClear(*m_window));
     m_boxes->clear();
 }
 
@@ -125,43 +91,6 @@ void SourceLengthsTest::cleanupTestCase() {
     m_window.reset();
     m_boxes.reset();
     m_folder.reset();
-}
-
-QString SourceLengthsTest::convert(const QStringList& files, int profile, const QString& out,
-                                   QList<Outcome>* outcomes) {
-    const QString wrong = WindowBatch::convertToTheEnd(*m_window, *m_boxes, files, profile, out);
-    if (!wrong.isEmpty()) {
-        return wrong;
-    }
-    // Each task's row, found by the output the task was to write.
-    const auto* rows = qobject_cast<const ConversionItemModel*>(
-        conversion()->findChild<QAbstractItemView*>(QStringLiteral("conversionTreeView"))->model());
-    if (rows == nullptr || rows->rowCount() != files.size()) {
-        return QStringLiteral("the batch does not have a row for each file: ") +
-               ConversionWait::stateOf(conversion());
-    }
-    for (int t = 0; t < view()->GetTaskCount(); ++t) {
-        const TaskItem* task = view()->GetTask(t);
-        if (task->GetTaskFullPath() != files.at(t)) {
-            return QStringLiteral("task %1 is of %2, not %3")
-                .arg(t)
-                .arg(task->GetTaskFullPath(), files.at(t));
-        }
-        int row = 0;
-        while (row < rows->rowCount() &&
-               rows->itemAt(row)->destination != task->GetWrittenOutputPath()) {
-            ++row;
-        }
-        if (row == rows->rowCount()) {
-            return QStringLiteral("no row writes %1: ").arg(task->GetWrittenOutputPath()) +
-                   ConversionWait::stateOf(conversion());
-        }
-        const QString tip = rows->index(row, 1).data(Qt::ToolTipRole).toString();
-        outcomes->append(Outcome{rows->index(row, 3).data().toString(),
-                                 tip.mid(tip.indexOf(QLatin1Char('\n')) + 1),
-                                 rows->itemAt(row)->outputPath()});
-    }
-    return QString();
 }
 
 QString SourceLengthsTest::cleanFault(int i, const Outcome& o) const {
@@ -197,7 +126,8 @@ void SourceLengthsTest::sourcesEndAsTheyOwe() {
     const QStringList& sources = cut ? m_cut : m_clean;
     const QString out = path(QStringLiteral("%1%2").arg(cut ? "cut" : "clean").arg(profile));
     QList<Outcome> outcomes;
-    const QString wrong = convert(sources, profile, out, &outcomes);
+    const QString wrong =
+        WindowBatch::convert(*m_window, *m_boxes, sources, profile, out, false, &outcomes);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     ImportFixtures::keepScreen(
         QStringLiteral("source_lengths_%1_%2").arg(cut ? "cut" : "clean").arg(profile));

@@ -1,31 +1,45 @@
 #include "WindowBatch.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QToolButton>
+#include <QtTest>
 
 #include "ConversionDialog.h"
+#include "ConversionItem.h"
+#include "ConversionItemModel.h"
 #include "ConversionWait.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
+#include "TaskItem.h"
 #include "TaskItemTreeView.h"
 #include "mymainwindow.h"
 
 namespace WindowBatch {
+namespace {
 
-QString convertToTheEnd(MyMainWindow& window, const BoxAnswerer& boxes, const QStringList& files,
-                        int profile, const QString& out) {
+TaskItemTreeView* taskView(const MyMainWindow& window) {
+    return window.findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
+}
+
+}  // namespace
+
+ConversionDialog* conversion(const MyMainWindow& window) {
+    return window.findChild<ConversionDialog*>();
+}
+
+QString convert(MyMainWindow& window, const BoxAnswerer& boxes, const QStringList& files,
+                int profile, const QString& out, bool merge, QList<Outcome>* outcomes) {
     window.on_clearButton_clicked();
-    // Several names are typed quoted, one as it is, as a user types them.
-    const QString typed =
-        files.size() == 1
-            ? files.front()
-            : QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"');
+    TaskItemTreeView* view = taskView(window);
+    const QString typed = QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"');
     ImportFixtures::answerFileDialog(typed, [&window] {
-        QMetaObject::invokeMethod(window.findChild<QToolButton*>(QStringLiteral("addVideoButton")),
-                                  "click");
+        QMetaObject::invokeMethod(
+            window.findChild<QToolButton*>(QStringLiteral("addVideoButton")), "click");
     });
-    const auto* view = window.findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     if (view->GetTaskCount() != files.size()) {
         return QStringLiteral("%1 of %2 files became tasks; boxes: %3")
             .arg(view->GetTaskCount())
@@ -40,13 +54,65 @@ QString convertToTheEnd(MyMainWindow& window, const BoxAnswerer& boxes, const QS
     }
     ImportFixtures::selectOutputFolder(
         window.findChild<QComboBox*>(QStringLiteral("outputComboBox")), out);
+    window.findChild<QCheckBox*>(QStringLiteral("cbMerge"))->setChecked(merge);
     window.on_converterButton_clicked();
-    auto* conversion = window.findChild<ConversionDialog*>();
-    QString wrong = ConversionWait::untilShown(conversion, 30000);
+    QString wrong = ConversionWait::untilShown(conversion(window), 30000);
     if (wrong.isEmpty()) {
-        wrong = ConversionWait::untilCompleted(conversion, 240000);
+        wrong = ConversionWait::untilCompleted(conversion(window), 240000);
     }
-    return wrong.isEmpty() ? wrong : wrong + QStringLiteral("; boxes: ") + boxes.texts();
+    window.findChild<QCheckBox*>(QStringLiteral("cbMerge"))->setChecked(false);
+    if (!wrong.isEmpty()) {
+        return wrong + QStringLiteral("; boxes: ") + boxes.texts();
+    }
+    // Each task's row, found by the output the task was to write: a merge
+    // writes the first task's.
+    const auto* rows = qobject_cast<const ConversionItemModel*>(
+        conversion(window)
+            ->findChild<QAbstractItemView*>(QStringLiteral("conversionTreeView"))
+            ->model());
+    const int tasks = merge ? 1 : files.size();
+    if (rows == nullptr || rows->rowCount() != tasks) {
+        return QStringLiteral("the batch does not have a row for each task: ") +
+               ConversionWait::stateOf(conversion(window));
+    }
+    for (int t = 0; t < tasks; ++t) {
+        const TaskItem* task = view->GetTask(t);
+        if (task->GetTaskFullPath() != files.at(t)) {
+            return QStringLiteral("task %1 is of %2, not %3")
+                .arg(t)
+                .arg(task->GetTaskFullPath(), files.at(t));
+        }
+        int row = 0;
+        while (row < rows->rowCount() &&
+               rows->itemAt(row)->destination != task->GetWrittenOutputPath()) {
+            ++row;
+        }
+        if (row == rows->rowCount()) {
+            return QStringLiteral("no row writes %1: ").arg(task->GetWrittenOutputPath()) +
+                   ConversionWait::stateOf(conversion(window));
+        }
+        const QString tip = rows->index(row, 1).data(Qt::ToolTipRole).toString();
+        outcomes->append(Outcome{rows->index(row, 3).data().toString(),
+                                 tip.mid(tip.indexOf(QLatin1Char('\n')) + 1),
+                                 rows->itemAt(row)->outputPath()});
+    }
+    return QString();
+}
+
+bool closeAndClear(MyMainWindow& window) {
+    ConversionDialog* dialog = conversion(window);
+    if (dialog != nullptr && dialog->isVisible()) {
+        if (ConversionWait::startText(dialog) == ConversionWait::completedText()) {
+            dialog->on_startButton_clicked();
+        } else {
+            dialog->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
+        }
+    }
+    const bool closed = QTest::qWaitFor([&window] {
+        return conversion(window) == nullptr || !conversion(window)->isVisible();
+    });
+    window.on_clearButton_clicked();
+    return closed;
 }
 
 }  // namespace WindowBatch

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "CountedPictures.h"
@@ -150,18 +152,179 @@ Make streamedWav(uint32_t size) {
     return [size](const std::string& path) { return LengthFixtures::wav(path, 2, size); };
 }
 
+// The lines of text that hold something.
+std::vector<std::string> lines(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> all;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            all.push_back(line);
+        }
+    }
+    return all;
+}
+
 // What ffprobe tells of path: the entries asked for, one value a line.
 std::vector<double> probed(const std::string& path, const std::string& args) {
-    std::istringstream lines(TestPicture::commandOutput(
-        "ffprobe -v error " + args + " -of csv=p=0 " + quoted(path) + " 2>/dev/null"));
     std::vector<double> values;
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.compare(0, 3, "N/A") != 0) {
+    for (const std::string& line : lines(TestPicture::commandOutput(
+             "ffprobe -v error " + args + " -of csv=p=0 " + quoted(path) + " 2>/dev/null"))) {
+        if (line.compare(0, 3, "N/A") != 0) {
             values.push_back(std::atof(line.c_str()));
         }
     }
     return values;
+}
+
+// The first `bytes` of the file at from, written at path.
+bool cutAt(const std::string& from, std::size_t bytes, const std::string& path) {
+    const std::string data = TestSupport::readFile(from);
+    if (bytes == 0 || bytes >= data.size()) {
+        return false;
+    }
+    std::ofstream out(path, std::ios::binary);
+    out.write(data.data(), static_cast<std::streamsize>(bytes));
+    return static_cast<bool>(out.flush());
+}
+
+uint32_t le32(const std::string& data, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+        value = (value << 8) | static_cast<unsigned char>(data[at + i]);
+    }
+    return value;
+}
+
+// 3 s of MPEG-4 pictures, 10 a second, in AVI, cut where its 29th picture's
+// chunk begins: its index at the end is gone with the two last pictures,
+// and its stream header counts 30.
+bool aviTwoPicturesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.avi");
+    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=3 -c:v mpeg4 " +
+                quoted(whole))) {
+        return false;
+    }
+    const std::string data = TestSupport::readFile(whole);
+    const std::size_t movi = data.find("movi");
+    int pictures = 0;
+    for (std::size_t at = movi + 4; movi != std::string::npos && at + 8 <= data.size();) {
+        if (data.compare(at, 3, "00d") == 0 && pictures++ == 28) {
+            return cutAt(whole, at, path);
+        }
+        const uint32_t size = le32(data, at + 4);
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// Where each MPEG-1 layer III frame of an MP3 (after its ID3v2 tag) begins.
+std::vector<std::size_t> mp3Frames(const std::string& data) {
+    static const int kKbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+    static const int kRates[] = {44100, 48000, 32000};
+    std::size_t at = 0;
+    if (data.compare(0, 3, "ID3") == 0 && data.size() > 10) {
+        at = 10 + ((data[6] & 0x7f) << 21 | (data[7] & 0x7f) << 14 | (data[8] & 0x7f) << 7 |
+                   (data[9] & 0x7f));
+    }
+    std::vector<std::size_t> frames;
+    while (at + 4 <= data.size()) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(data[at + i]); };
+        const int kbps = (byte(2) >> 4) < 15 ? kKbps[byte(2) >> 4] : 0;
+        const int rate = ((byte(2) >> 2) & 3) < 3 ? kRates[(byte(2) >> 2) & 3] : 0;
+        if (byte(0) != 0xff || (byte(1) & 0xfe) != 0xfa || kbps == 0 || rate == 0) {
+            break;
+        }
+        frames.push_back(at);
+        at += 144000 * kbps / rate + ((byte(2) >> 1) & 1);
+    }
+    return frames;
+}
+
+// 3 s of a tone by LAME, its last three frames cut off; its Xing header
+// counts them.
+bool mp3ThreeFramesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.mp3");
+    if (!ffmpeg(tone(3) + "-c:a libmp3lame -b:a 128k " + quoted(whole))) {
+        return false;
+    }
+    const std::vector<std::size_t> frames = mp3Frames(TestSupport::readFile(whole));
+    return frames.size() > 10 && cutAt(whole, frames[frames.size() - 3], path);
+}
+
+// 3 s of H.264 pictures, 10 a second, in MP4 with its index at the front,
+// cut where its 29th picture's data begin.
+bool mp4TwoPicturesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.mp4");
+    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=3 -c:v libx264 -preset "
+                "ultrafast -pix_fmt yuv420p -movflags +faststart " +
+                quoted(whole))) {
+        return false;
+    }
+    const std::vector<double> places =
+        probed(whole, "-select_streams v:0 -show_entries packet=pos");
+    return places.size() == 30 && cutAt(whole, static_cast<std::size_t>(places[28]), path);
+}
+
+// 3 s of H.264 pictures, 10 a second, remuxed by mkvmerge without its
+// statistics tags (the DURATION tag it carries is the source's, which
+// tells nothing of this file: its segment's length is what it states), cut
+// where its 29th picture's block begins.
+bool mkvmergeTwoPicturesShort(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mkv");
+    const std::string whole = dir.file("whole.mkv");
+    if (!ffmpeg("-f lavfi -i testsrc2=size=160x120:rate=10:duration=3 " + std::string(kH264) +
+                quoted(in)) ||
+        !mkvmerge("-o " + quoted(whole) + " --disable-track-statistics-tags " + quoted(in))) {
+        return false;
+    }
+    const std::vector<double> places =
+        probed(whole, "-select_streams v:0 -show_entries packet=pos");
+    return places.size() == 30 && cutAt(whole, static_cast<std::size_t>(places[28]), path);
+}
+
+// Matroska the ffmpeg command line writes from args, the DURATION tag of
+// its stream `stream` ("v:0", "a:0") then made to say its packets end
+// `more` seconds later than they do, as a file that lost that much of the
+// track still says.
+Make retagged(const std::string& args, const std::string& stream, double more) {
+    return [args, stream, more](const std::string& path) {
+        TestSupport::TempDir dir;
+        const std::string made = dir.file("made.mkv");
+        if (!ffmpeg(args + quoted(made))) {
+            return false;
+        }
+        std::string tag = TestPicture::commandOutput(
+            "ffprobe -v error -select_streams " + stream +
+            " -show_entries stream_tags=DURATION -of csv=p=0 " + quoted(made));
+        tag = tag.substr(0, tag.find_first_of("\r\n"));
+        double end = 0;
+        for (const std::string& line : lines(TestPicture::commandOutput(
+                 "ffprobe -v error -select_streams " + stream +
+                 " -show_entries packet=pts_time,duration_time -of csv=p=0 " + quoted(made)))) {
+            end = std::max(end, std::atof(line.c_str()) +
+                                    std::atof(line.c_str() + line.find(',') + 1));
+        }
+        std::string data = TestSupport::readFile(made);
+        const std::size_t at = data.find(tag);
+        if (tag.empty() || end <= 0 || at == std::string::npos ||
+            data.find(tag, at + 1) != std::string::npos) {
+            return false;
+        }
+        const double owed = end + more;
+        char said[32];
+        std::snprintf(said, sizeof said, "%02d:%02d:%012.9f", static_cast<int>(owed / 3600),
+                      static_cast<int>(owed / 60) % 60, std::fmod(owed, 60.0));
+        if (std::string(said).size() != tag.size()) {
+            return false;
+        }
+        data.replace(at, tag.size(), said);
+        return static_cast<bool>(std::ofstream(path, std::ios::binary) << data);
+    };
 }
 
 double formatLength(const std::string& path) {
@@ -178,13 +341,11 @@ struct SoundPackets {
 };
 
 SoundPackets soundPackets(const std::string& path) {
-    std::istringstream lines(TestPicture::commandOutput(
-        "ffprobe -v error -select_streams a:0 -show_entries packet=pts_time,duration_time "
-        "-of csv=p=0 " +
-        quoted(path) + " 2>/dev/null"));
     SoundPackets packets;
-    std::string line;
-    while (std::getline(lines, line)) {
+    for (const std::string& line : lines(TestPicture::commandOutput(
+             "ffprobe -v error -select_streams a:0 -show_entries packet=pts_time,duration_time "
+             "-of csv=p=0 " +
+             quoted(path) + " 2>/dev/null"))) {
         const std::size_t comma = line.find(',');
         if (comma == std::string::npos || line.compare(0, 3, "N/A") == 0) {
             continue;
@@ -251,14 +412,16 @@ const std::vector<Source>& sources() {
         std::vector<Source> rows;
         rows.push_back(
             Source{"mkvmerge-late-sound.mkv", every, 6, six, Sound{2, 6}, true, &lateSound});
-        rows.push_back(Source{"mkvmerge-sync-forward.mkv", every, 7.5, six, Sound{1.5, 7.5}, false,
+        rows.push_back(Source{"mkvmerge-sync-forward.mkv", every, 7.5, six, Sound{1.5, 7.5}, true,
                               remuxed(6, "--sync 1:1500")});
-        rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5}, false,
+        rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5}, true,
                               remuxed(6, "--sync 1:-1500")});
         rows.push_back(Source{"mkvmerge-split-part.mkv", every, 4, Pictures{10, 40, 79, 40},
-                              Sound{0, 4}, false, &splitPart});
-        rows.push_back(Source{"mkvmerge-appended.mkv", every, 7, Pictures{10, 0, 69, 0},
-                              Sound{0, 7}, false, &appended});
+                              Sound{0, 4}, true, &splitPart});
+        // The second file follows the first's longest track, its sound 4.04 s
+        // (an encoder's last frame), and its sound as long.
+        rows.push_back(Source{"mkvmerge-appended.mkv", every, 7.08, Pictures{10, 0, 69, 0},
+                              Sound{0, 7.08}, true, &appended});
         // Matroska as the ffmpeg command line writes it: its sound frames
         // of 1024 samples at 44.1 kHz are timed in whole milliseconds.
         rows.push_back(Source{"ffmpeg-44100.mkv", every, 3, Pictures{10, 0, 29, 0}, Sound{0, 3},
@@ -273,10 +436,10 @@ const std::vector<Source>& sources() {
         rows.push_back(
             Source{"lame-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, true, lame(true)});
         rows.push_back(
-            Source{"lame-no-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, false, lame(false)});
+            Source{"lame-no-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, true, lame(false)});
         rows.push_back(Source{"streamed-7fffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, true,
                               streamedWav(0x7fffffffu)});
-        rows.push_back(Source{"streamed-ffffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, false,
+        rows.push_back(Source{"streamed-ffffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, true,
                               streamedWav(0xffffffffu)});
         return rows;
     }();
@@ -353,7 +516,11 @@ std::string reEncodeProblem(const Source& s, const std::string& output) {
     return problems.empty() ? problems : output + ": " + problems;
 }
 
-std::string mergeProblem(const std::vector<Source>& rows, const std::string& output) {
+namespace {
+
+// "" when the tone of output, rows merged, goes on in each part without a
+// jump and at its frequency; else what differs.
+std::string soundProblem(const std::vector<Source>& rows, const std::string& output) {
     // The tone as sound samples, one channel.
     const std::string data = TestPicture::commandOutput(
         "ffmpeg -nostdin -v error -i " + quoted(output) + " -map 0:a:0 -ac 1 -ar " +
@@ -361,7 +528,7 @@ std::string mergeProblem(const std::vector<Source>& rows, const std::string& out
     std::vector<float> samples(data.size() / sizeof(float));
     std::memcpy(samples.data(), data.data(), samples.size() * sizeof(float));
     if (samples.size() < static_cast<std::size_t>(kToneRate)) {
-        return output + ": holds " + std::to_string(samples.size()) + " sound samples";
+        return "its sound holds " + std::to_string(samples.size()) + " samples; ";
     }
     float peak = 0;
     for (float v : samples) {
@@ -424,20 +591,105 @@ std::string mergeProblem(const std::vector<Source>& rows, const std::string& out
         }
         from = end;
     }
-    // Each part lasts as its source, a sound frame or the containers'
-    // rounding more.
+    return problems;
+}
+
+}  // namespace
+
+std::string mergeProblem(const std::vector<Source>& rows, const std::string& output) {
+    std::string problems;
+    // The pictures each part must show, and where each part's last one is.
+    std::vector<int> due;
+    std::vector<bool> partEnds;
     double length = 0;
     for (const Source& s : rows) {
+        for (int n = s.pictures.first; s.pictures.rate > 0 && n <= s.pictures.last; ++n) {
+            due.push_back(n);
+            partEnds.push_back(n == s.pictures.last);
+        }
         length += s.length;
     }
-    problems +=
-        within("it lasts", formatLength(output), length, length + (rows.size() - 1) * kLengthSlack);
+    const std::vector<int> shown = CountedPictures::shownNumbers(output);
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < shown.size() && problems.empty(); ++i) {
+        if (next > 0 && partEnds[next - 1] && shown[i] == due[next - 1]) {
+            continue;  // a part's last picture held on
+        }
+        if (next == due.size() || shown[i] != due[next]) {
+            problems = "its picture " + std::to_string(i) + " shows " + std::to_string(shown[i]) +
+                       (next == due.size() ? std::string(" after the last")
+                                           : ", not " + std::to_string(due[next])) +
+                       "; ";
+        }
+        ++next;
+    }
+    if (problems.empty() && next != due.size()) {
+        problems = "it shows " + std::to_string(next) + " of the " + std::to_string(due.size()) +
+                   " pictures; ";
+    }
+    // Each part may round its length by a frame.
+    const double slack = kLengthSlack * static_cast<double>(rows.size());
+    const double lasts = formatLength(output);
+    if (std::fabs(lasts - length) > slack) {
+        problems += "it lasts " + text(lasts) + " s, not " + text(length) + " s; ";
+    }
+    problems += soundProblem(rows, output);
     return problems.empty() ? problems : output + ": " + problems;
 }
 
 const std::vector<Cut>& cutSources() {
     static const std::vector<Cut> all = [] {
+        const std::string dataSize = "(declared by its WAV data chunk's size)";
+        const std::string header = "(declared by its header)";
+        const std::string tag = "(declared by its Matroska track's DURATION tag)";
+        const std::string pictures = "-f lavfi -i testsrc2=size=160x120:rate=10:duration=";
+        const std::string h264 = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
         std::vector<Cut> rows;
+        rows.push_back(Cut{"wav-two-samples-short.wav",
+                           "ends at 1.9998 s, before its declared duration of 2.0000 s", dataSize,
+                           [](const std::string& path) {
+                               return LengthFixtures::wav(path, 2 - 2.0 / 8000, 32000);
+                           }});
+        rows.push_back(Cut{"avi-two-pictures-short.avi",
+                           "ends at 2.80 s, before its declared duration of 3.00 s",
+                           "(declared by its AVI stream headers' frame counts)",
+                           &aviTwoPicturesShort});
+        rows.push_back(Cut{"mp3-three-frames-short.mp3", "ends at ", header, &mp3ThreeFramesShort});
+        rows.push_back(Cut{"mp4-two-pictures-short.mp4",
+                           "ends at 2.80 s, before its declared duration of 3.00 s", header,
+                           &mp4TwoPicturesShort});
+        rows.push_back(Cut{"mkvmerge-two-pictures-short.mkv",
+                           "ends at 2.80 s, before its declared duration of 3.00 s",
+                           "(declared by its file header)", &mkvmergeTwoPicturesShort});
+        // A picture of 0.1 s and 2 ms more than the tag's step; a sound
+        // frame of 23 ms and 3 ms more.
+        rows.push_back(Cut{"tag-pictures-short.mkv",
+                           "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
+                           "converted range goes on to 00:00:03.2",
+                           tag, retagged(pictures + "3 " + tone(3.5) + h264 + kAac, "v:0", 0.102)});
+        rows.push_back(Cut{"tag-sound-short.mkv",
+                           "is damaged at 00:00:03: its sound stops at 00:00:03.0 while the "
+                           "converted range goes on to 00:00:03.1",
+                           tag, retagged(pictures + "3.5 " + tone(3) + h264 + kAac, "a:0", 0.026)});
+        // Three pictures shown a second each, their tag 0.8 s more: less
+        // than a picture, more than a fifth of 3.8 s.
+        rows.push_back(Cut{"slideshow-a-fifth-short.mkv",
+                           "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
+                           "converted range goes on to 00:00:03.9",
+                           tag,
+                           retagged("-f lavfi -i testsrc2=size=160x120:rate=1:duration=3 " +
+                                        tone(4) + h264 + kAac,
+                                    "v:0", 0.8)});
+        rows.push_back(Cut{"wav-155-of-200.wav",
+                           "ends at 1.55 s, before its declared duration of 2.00 s", dataSize,
+                           [](const std::string& path) {
+                               return LengthFixtures::wav(path, 1.55, 32000);
+                           }});
+        rows.push_back(Cut{"wav-001-of-030.wav",
+                           "ends at 0.01 s, before its declared duration of 0.30 s", dataSize,
+                           [](const std::string& path) {
+                               return LengthFixtures::wav(path, 0.01, 4800);
+                           }});
         return rows;
     }();
     return all;
@@ -445,9 +697,14 @@ const std::vector<Cut>& cutSources() {
 
 std::string reasonProblem(const Cut& c, const std::string& path, const std::string& reason) {
     const std::string told = "The source \"" + path + "\" " + c.told;
-    return reason.rfind(told, 0) == 0
-               ? std::string()
-               : "the reason \"" + reason + "\" does not begin \"" + told + "\"";
+    if (reason.rfind(told, 0) != 0) {
+        return "the reason \"" + reason + "\" does not begin \"" + told + "\"";
+    }
+    if (reason.size() < c.tail.size() ||
+        reason.compare(reason.size() - c.tail.size(), c.tail.size(), c.tail) != 0) {
+        return "the reason \"" + reason + "\" does not end \"" + c.tail + "\"";
+    }
+    return "";
 }
 
 }  // namespace ToolSources

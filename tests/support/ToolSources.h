@@ -73,27 +73,36 @@ std::string copyProblem(const Source& s, const std::string& source, const std::s
 // source's rate and lasts as long as it does; else what differs.
 std::string reEncodeProblem(const Source& s, const std::string& output);
 
-// "" when output, the rows merged into one file in their order, holds each
-// part's sound continuous (the tone jumps only where a part's sound begins
-// or ends, and is heard at its frequency between) and lasts as long as the
-// rows together; else what differs.
+// "" when output, rows merged into one file in their order (each row's
+// source as a user has it), shows each row's pictures once and in order,
+// one after the other (a part's last picture held on while its sound goes
+// on), its sound going on in each part without a jump (the tone jumps only
+// where a part's sound begins or ends, and is heard at its frequency
+// between), and lasts as long as they all do; else what differs.
 std::string mergeProblem(const std::vector<Source>& rows, const std::string& output);
 
 // A source that lost the least its grounds cannot excuse: its task fails,
 // on every route, with a reason that begins "The source \"<path>\" " and
-// told.
+// told, and ends with tail.
 struct Cut {
     std::string name;
     std::string told;
+    std::string tail;
     Make make;
 };
 
-// A WAV two samples short of its data chunk's size, and one a fifth short;
-// an AVI cut short two pictures before the end its stream headers count;
-// an MP3 three frames short of its Xing header's count; an MP4 two pictures
-// short of its track header; a Matroska track a picture and two
-// milliseconds short of its DURATION tag; a slideshow that lost a fifth of
-// the length its tag gives, less than one of its pictures.
+// Exact grounds, a frame and a little more lost: a WAV two samples short of
+// its data chunk's size; an AVI cut two pictures before the end its stream
+// headers count; an MP3 three frames short of its Xing header's count (its
+// encoder's padding at the end takes up to a frame and a half of them); an
+// MP4 cut two pictures before the end of its track header. Rounded
+// grounds, a frame and a little more than their step: a file of mkvmerge
+// cut two pictures before its segment's length, a Matroska picture track
+// and a sound track short of their DURATION tags by that much. And
+// sources that lost a fifth of themselves or more, less than a frame: a
+// Matroska slideshow (a picture a second) four fifths of a second short of
+// its tag's 3.8 s; WAVs declaring 2 s holding 1.55 s, and 0.3 s holding
+// 0.01 s.
 const std::vector<Cut>& cutSources();
 
 // "" when reason is what the failure of c, made at path, must say.
