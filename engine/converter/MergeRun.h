@@ -81,6 +81,10 @@ private:
     const AVStream* languageSource(bool video) const;
     void videoStage();
     void videoStretch(std::size_t index);
+    // How far the stretch's time line is moved for the frame grid, and
+    // where its first frame lies from its start (MergeRunStages.cpp).
+    double frameShift(std::size_t index) const;
+    double firstFrame(std::size_t index) const;
     void audioStage();
     void audioStretch(std::size_t index);
     double audioPass(const std::string& path, int discTitle, const enginebluray::ClipList& clips,

@@ -59,17 +59,7 @@ void MergeRun::videoStretch(std::size_t index) {
         task_.noteDamage(seg.inputPath, seconds - reader.startOffset());
     });
 
-    // The stretch's edits see its group's time line. That line is moved by
-    // less than a frame so that a frame-rate filter places its frames on the
-    // output's own frame grid, and stretches join without a lost or doubled
-    // frame.
-    double phase = 0;
-    if (frameRate_.num > 0) {
-        const double groupStart = s.outStart - s.groupOffset;
-        const double rate = av_q2d(frameRate_);
-        phase = groupStart - std::floor(groupStart * rate + 1e-9) / rate;
-    }
-    const double shift = s.groupOffset + phase;
+    const double shift = frameShift(index);
     VideoFilterSpec spec;
     spec.turn = enginecommon::StreamTurn(st);
     spec.pre = seg.videoFilters;
@@ -109,15 +99,14 @@ void MergeRun::videoStretch(std::size_t index) {
     long pictures = 0;
     StreamGaps gaps(start, 0.0);
 
-    // Of the output's frames, a stretch has those nearest to its time: the
-    // one nearest to where it begins (which may lie up to half a frame
-    // before, the stretch's first picture in it), none nearer to where the
-    // next one begins.
-    const double half = frameRate_.num > 0 ? 0.5 / av_q2d(frameRate_) : 0.0;
-    const double last = index + 1 < stretches_.size() ? length - half : length;
+    // Of the output's frames, a stretch has those from its frame-rate
+    // filter's first (which may lie up to half a frame before where it
+    // begins, its first picture in it) to the next stretch's first.
+    const double first = firstFrame(index);
+    const double last = index + 1 < stretches_.size() ? length + firstFrame(index + 1) : length;
     const auto onFiltered = [&](enginecommon::FramePtr out) {
         const double t = seconds(out->pts, out->time_base) - shift;
-        if (t >= last - 1e-6 || t < -half - 1e-6) {
+        if (t >= last - 1e-6 || t < first - 1e-6) {
             return;  // a frame-rate filter's repeat past the stretch
         }
         {
@@ -215,6 +204,34 @@ void MergeRun::videoStretch(std::size_t index) {
         checkComplete(reader, s.video, reach, start, start + length);
     }
     judgeLostPictures(seg.inputPath, pictures, gaps, nullptr);
+}
+
+// The stretch's edits see its group's time line. That line is moved by
+// less than a frame so that a frame-rate filter places its frames on the
+// output's own frame grid, and stretches join without a lost or doubled
+// frame.
+double MergeRun::frameShift(std::size_t index) const {
+    const Stretch& s = stretches_[index];
+    double phase = 0;
+    if (frameRate_.num > 0) {
+        const double groupStart = s.outStart - s.groupOffset;
+        const double rate = av_q2d(frameRate_);
+        phase = groupStart - std::floor(groupStart * rate + 1e-9) / rate;
+    }
+    return s.groupOffset + phase;
+}
+
+// Where the frame-rate filter puts the stretch's first frame, from where the
+// stretch begins: the frame nearest its shifted start, as the filter rounds
+// the start it is given (in microseconds) to its frames.
+double MergeRun::firstFrame(std::size_t index) const {
+    if (frameRate_.num <= 0 || frameRate_.den <= 0) {
+        return 0;
+    }
+    const double shift = frameShift(index);
+    const int64_t frame = av_rescale_q_rnd(std::llround(shift * 1e6), kMicroseconds,
+                                           av_inv_q(frameRate_), AV_ROUND_NEAR_INF);
+    return frame / av_q2d(frameRate_) - shift;
 }
 
 void MergeRun::audioStage() {

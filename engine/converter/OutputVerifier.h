@@ -56,8 +56,9 @@ struct VerifyExpectation {
 // after it. Throws StageError(VerifyFailed)
 // naming the file and what is wrong. A stream's own length is checked only
 // where every file records it (a Matroska file in its tracks' tags, from
-// the file's start); pictures are counted from the container's own count
-// where it keeps one (MP4, MOV), else packet by packet.
+// the file's start); pictures, and the packets a copy owes, are counted
+// from the container's own count where it keeps one (MP4, MOV), else
+// packet by packet.
 double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectation& expected);
 
 // The pictures a stream must hold at least when `expected` are due: all but

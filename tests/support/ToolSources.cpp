@@ -84,17 +84,19 @@ Make remuxed(double seconds, const std::string& options) {
     };
 }
 
-// 6 s of pictures whose sound begins 2 s after them and lasts 4 s (ffmpeg's
-// -itsoffset), remuxed by mkvmerge: its DURATION tags count each track from
-// its own first timestamp.
-bool lateSound(const std::string& path) {
-    TestSupport::TempDir dir;
-    const std::string sound = dir.file("sound.m4a");
-    const std::string in = dir.file("in.mkv");
-    return ffmpeg(tone(4) + kAac + quoted(sound)) &&
-           ffmpeg(counted(6, 0) + "-itsoffset 2 -i " + quoted(sound) + " -map 0:v -map 1:a " +
-                  kH264 + "-c:a copy " + quoted(in)) &&
-           mkvmerge("-o " + quoted(path) + " " + quoted(in));
+// 6 s of pictures whose sound begins 2 s after them and lasts `seconds`
+// (ffmpeg's -itsoffset), remuxed by mkvmerge: its DURATION tags count each
+// track from its own first timestamp.
+Make lateSound(double seconds) {
+    return [seconds](const std::string& path) {
+        TestSupport::TempDir dir;
+        const std::string sound = dir.file("sound.m4a");
+        const std::string in = dir.file("in.mkv");
+        return ffmpeg(tone(seconds) + kAac + quoted(sound)) &&
+               ffmpeg(counted(6, 0) + "-itsoffset 2 -i " + quoted(sound) + " -map 0:v -map 1:a " +
+                      kH264 + "-c:a copy " + quoted(in)) &&
+               mkvmerge("-o " + quoted(path) + " " + quoted(in));
+    };
 }
 
 // The second part of mkvmerge's --split of 8 s into parts of 3 s or more:
@@ -287,27 +289,35 @@ bool mkvmergeTwoPicturesShort(const std::string& path) {
     return places.size() == 30 && cutAt(whole, static_cast<std::size_t>(places[28]), path);
 }
 
-// Matroska the ffmpeg command line writes from args, the DURATION tag of
-// its stream `stream` ("v:0", "a:0") then made to say its packets end
-// `more` seconds later than they do, as a file that lost that much of the
-// track still says.
-Make retagged(const std::string& args, const std::string& stream, double more) {
-    return [args, stream, more](const std::string& path) {
+// A file the ffmpeg command line writes from args.
+Make written(const std::string& args) {
+    return [args](const std::string& path) { return ffmpeg(args + quoted(path)); };
+}
+
+// Matroska that base makes, the DURATION tag of its stream `stream` ("v:0",
+// "a:0") then made to say its packets end `more` seconds later than they
+// do, as a file that lost that much of the track still says: where the
+// tag says the track ends (libavformat's), or how long it lasts from its
+// first packet (mkvmerge's, fromItsStart).
+Make retagged(Make base, const std::string& stream, double more, bool fromItsStart = false) {
+    return [base, stream, more, fromItsStart](const std::string& path) {
         TestSupport::TempDir dir;
         const std::string made = dir.file("made.mkv");
-        if (!ffmpeg(args + quoted(made))) {
+        if (!base(made)) {
             return false;
         }
         std::string tag = TestPicture::commandOutput(
             "ffprobe -v error -select_streams " + stream +
             " -show_entries stream_tags=DURATION -of csv=p=0 " + quoted(made));
         tag = tag.substr(0, tag.find_first_of("\r\n"));
+        double first = -1;
         double end = 0;
         for (const std::string& line : lines(TestPicture::commandOutput(
                  "ffprobe -v error -select_streams " + stream +
                  " -show_entries packet=pts_time,duration_time -of csv=p=0 " + quoted(made)))) {
-            end = std::max(end, std::atof(line.c_str()) +
-                                    std::atof(line.c_str() + line.find(',') + 1));
+            const double at = std::atof(line.c_str());
+            first = first < 0 ? at : std::min(first, at);
+            end = std::max(end, at + std::atof(line.c_str() + line.find(',') + 1));
         }
         std::string data = TestSupport::readFile(made);
         const std::size_t at = data.find(tag);
@@ -315,7 +325,7 @@ Make retagged(const std::string& args, const std::string& stream, double more) {
             data.find(tag, at + 1) != std::string::npos) {
             return false;
         }
-        const double owed = end + more;
+        const double owed = end + more - (fromItsStart ? first : 0.0);
         char said[32];
         std::snprintf(said, sizeof said, "%02d:%02d:%012.9f", static_cast<int>(owed / 3600),
                       static_cast<int>(owed / 60) % 60, std::fmod(owed, 60.0));
@@ -411,11 +421,16 @@ const std::vector<Source>& sources() {
         const Pictures six{10, 0, 59, 0};
         std::vector<Source> rows;
         rows.push_back(
-            Source{"mkvmerge-late-sound.mkv", every, 6, six, Sound{2, 6}, true, &lateSound});
+            Source{"mkvmerge-late-sound.mkv", every, 6, six, Sound{2, 6}, true, lateSound(4)});
         rows.push_back(Source{"mkvmerge-sync-forward.mkv", every, 7.5, six, Sound{1.5, 7.5}, true,
                               remuxed(6, "--sync 1:1500")});
         rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5}, true,
                               remuxed(6, "--sync 1:-1500")});
+        // Without mkvmerge's own tags it carries the source's, which say the
+        // sound ends at 6 s: they tell nothing of this file.
+        rows.push_back(Source{"mkvmerge-sync-back-untagged.mkv", every, 6, six, Sound{0, 4.5},
+                              true,
+                              remuxed(6, "--sync 1:-1500 --disable-track-statistics-tags")});
         rows.push_back(Source{"mkvmerge-split-part.mkv", every, 4, Pictures{10, 40, 79, 40},
                               Sound{0, 4}, true, &splitPart});
         // The second file follows the first's longest track, its sound 4.04 s
@@ -666,19 +681,29 @@ const std::vector<Cut>& cutSources() {
         rows.push_back(Cut{"tag-pictures-short.mkv",
                            "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
                            "converted range goes on to 00:00:03.2",
-                           tag, retagged(pictures + "3 " + tone(3.5) + h264 + kAac, "v:0", 0.102)});
+                           tag,
+                           retagged(written(pictures + "3 " + tone(3.5) + h264 + kAac), "v:0",
+                                    0.102)});
         rows.push_back(Cut{"tag-sound-short.mkv",
                            "is damaged at 00:00:03: its sound stops at 00:00:03.0 while the "
                            "converted range goes on to 00:00:03.1",
-                           tag, retagged(pictures + "3.5 " + tone(3) + h264 + kAac, "a:0", 0.026)});
+                           tag,
+                           retagged(written(pictures + "3.5 " + tone(3) + h264 + kAac), "a:0",
+                                    0.026)});
+        // The same of mkvmerge's tag, which counts from the sound's start,
+        // 2 s after the pictures', to 5 s.
+        rows.push_back(Cut{"mkvmerge-sound-short.mkv",
+                           "is damaged at 00:00:05: its sound stops at 00:00:05.0 while the "
+                           "converted range goes on to 00:00:05.1",
+                           tag, retagged(lateSound(3), "a:0", 0.026, true)});
         // Three pictures shown a second each, their tag 0.8 s more: less
         // than a picture, more than a fifth of 3.8 s.
         rows.push_back(Cut{"slideshow-a-fifth-short.mkv",
                            "is damaged at 00:00:03: its pictures stop at 00:00:03.0 while the "
                            "converted range goes on to 00:00:03.9",
                            tag,
-                           retagged("-f lavfi -i testsrc2=size=160x120:rate=1:duration=3 " +
-                                        tone(4) + h264 + kAac,
+                           retagged(written("-f lavfi -i testsrc2=size=160x120:rate=1:duration=3 " +
+                                            tone(4) + h264 + kAac),
                                     "v:0", 0.8)});
         rows.push_back(Cut{"wav-155-of-200.wav",
                            "ends at 1.55 s, before its declared duration of 2.00 s", dataSize,

@@ -1,6 +1,6 @@
 // Sources as the tools users have write them, made at test time: mkvmerge's
-// remuxes (a late track, --sync forward and back, a part of --split, files
-// appended), ffmpeg's stream-copy cuts whose edit list begins inside a group
+// remuxes (a late track, --sync forward and back, back without its own
+// tags, a part of --split, files appended), ffmpeg's stream-copy cuts whose edit list begins inside a group
 // of pictures (MP4 and MOV), LAME's MP3s with and without their Xing header,
 // WAVs a streaming writer left without a data size; and the same tools'
 // files that lost the least each length's grounds cannot excuse. What must
@@ -98,7 +98,8 @@ struct Cut {
 // MP4 cut two pictures before the end of its track header. Rounded
 // grounds, a frame and a little more than their step: a file of mkvmerge
 // cut two pictures before its segment's length, a Matroska picture track
-// and a sound track short of their DURATION tags by that much. And
+// and sound tracks of ffmpeg and of mkvmerge (whose tag counts from the
+// sound's own start, 2 s in) short of their DURATION tags by that much. And
 // sources that lost a fifth of themselves or more, less than a frame: a
 // Matroska slideshow (a picture a second) four fifths of a second short of
 // its tag's 3.8 s; WAVs declaring 2 s holding 1.55 s, and 0.3 s holding
