@@ -87,6 +87,7 @@ int main(int argc, char* argv[]) {
     RunLogConfig logConfig(QString::fromStdString(g_appSettings.GetRunLogPath()));
     logConfig.apply();
     RunLogConfig::routeQtMessages(true);
+    g_appSettings.logUserFolders();
 
     int exitCode = 0;
     try {

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -326,6 +327,15 @@ std::string makeFolder(const char* prefix) {
         return std::string();
     }
     return name;
+}
+
+std::string workFolderFailure() {
+    const int error = errno;
+    const char* tmp = std::getenv("TMPDIR");
+    const bool named = tmp != nullptr && *tmp != '\0';
+    return "cannot make a work folder in \"" + temporaryFolder() + "\" (" +
+           (named ? "named by TMPDIR" : "the system's, TMPDIR being unset") +
+           "): " + std::strerror(error);
 }
 
 void removeFolder(const std::string& folder) {

@@ -104,6 +104,11 @@ std::string temporaryFolder();
 // removeFolder deletes it. (AbandonedFolders.h notes it, for the run after
 // a kill to remove.)
 std::string makeFolder(const char* prefix);
+// Why a work folder could not be made, right after makeFolder failed (its
+// errno): the folder it was to be made in and where that came from, e.g.
+// "cannot make a work folder in \"/tmp/gone\" (named by TMPDIR): No such
+// file or directory".
+std::string workFolderFailure();
 void removeFolder(const std::string& folder);
 
 // SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are

@@ -145,6 +145,13 @@ std::vector<Clip> titleClips(const Title& title, int first, int last) {
     return clips;
 }
 
+std::string chaptersText(const Title& title) {
+    const std::size_t count = title.chapterStarts.size();
+    return count == 0   ? "no chapters"
+           : count == 1 ? "only chapter 1"
+                        : "chapters 1 to " + std::to_string(count);
+}
+
 std::string writeTitleTimeline(const std::vector<Clip>& clips, const Title& title,
                                const std::string& folder, const std::string& name) {
     int video = -1, audio = -1;

@@ -47,6 +47,10 @@ std::string discName(const std::string& disc);
 // has no such chapters.
 std::vector<Clip> titleClips(const Title& title, int first, int last);
 
+// The chapters title has, as a failure names them: "chapters 1 to 3",
+// "only chapter 1", "no chapters".
+std::string chaptersText(const Title& title);
+
 // Writes clips as a title timeline into folder ("<folder>/<name>"), each
 // clip's item naming its first video and sound stream; answers its path.
 std::string writeTitleTimeline(const std::vector<Clip>& clips, const Title& title,

@@ -69,33 +69,80 @@ int TaskMaker::addTitleTask(AVBased::IAVConverter& converter, const std::string&
     return addOpenedTask(converter, title, true, output, profile, timelinePath, error, Trim());
 }
 
-int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
-                             const std::string& output, AVBased::IProfile& profile,
-                             const std::string& timelinePath, std::string* error,
-                             const Trim& trim) {
+// A source opened as a new task opens it: its first movie, that movie's
+// first picture and sound streams, and the locator naming them.
+struct TaskMaker::Opened {
+    ImporterPtr importer;
+    const AVBased::MovieInfo* movie = nullptr;
+    const AVBased::StreamInfo* video = nullptr;
+    const AVBased::StreamInfo* audio = nullptr;
+    std::string locator;
+};
+
+bool TaskMaker::open(const std::string& input, bool title, Opened* opened, std::string* error) {
     GetTarvoException()->Clear();
-    ImporterPtr importer(manager_ != nullptr ? manager_->CreateImporterByFile(input.c_str())
-                                             : nullptr);
-    const AVBased::MovieInfo* movie = importer ? importer->GetMovieInfo(0) : nullptr;
-    if (movie == nullptr) {
+    opened->importer.reset(manager_ != nullptr ? manager_->CreateImporterByFile(input.c_str())
+                                               : nullptr);
+    opened->movie = opened->importer ? opened->importer->GetMovieInfo(0) : nullptr;
+    if (opened->movie == nullptr) {
         *error = "cannot be opened: " + lastError("no movie");
-        return -1;
+        return false;
     }
-    const AVBased::StreamInfo* video = firstStream(*movie, AVBased::STREAM_TYPE_VIDEO);
-    const AVBased::StreamInfo* audio = firstStream(*movie, AVBased::STREAM_TYPE_AUDIO);
+    const AVBased::MovieInfo& movie = *opened->movie;
+    opened->video = firstStream(movie, AVBased::STREAM_TYPE_VIDEO);
+    opened->audio = firstStream(movie, AVBased::STREAM_TYPE_AUDIO);
     // A media file is named by a locator of its chosen streams; a Blu-ray
     // title by its timeline file, which holds the title's chosen streams.
-    std::string locator = input;
+    opened->locator = input;
     if (!title) {
         // The window names a media file's subtitle box, which it greys:
         // none chosen.
         AVBased::ChosenStreams chosen;
-        chosen.movieId = static_cast<int>(movie->id);
-        chosen.audioId = audio != nullptr ? audio->id : AVBased::CSourceURL::NONE;
-        chosen.videoId = video != nullptr ? video->id : AVBased::CSourceURL::NONE;
+        chosen.movieId = static_cast<int>(movie.id);
+        chosen.audioId = opened->audio != nullptr ? opened->audio->id : AVBased::CSourceURL::NONE;
+        chosen.videoId = opened->video != nullptr ? opened->video->id : AVBased::CSourceURL::NONE;
         chosen.subtitleBox = true;
-        locator = AVBased::ChosenStreamsLocator(input, chosen);
+        opened->locator = AVBased::ChosenStreamsLocator(input, chosen);
     }
+    return true;
+}
+
+int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
+                             const std::string& output, AVBased::IProfile& profile,
+                             const std::string& timelinePath, std::string* error,
+                             const Trim& trim) {
+    return addTimelineTask(converter, {input}, title, output, profile, timelinePath, error, trim);
+}
+
+int TaskMaker::addMergedTask(AVBased::IAVConverter& converter,
+                             const std::vector<std::string>& inputs, const std::string& output,
+                             AVBased::IProfile& profile, const std::string& timelinePath,
+                             std::string* error) {
+    if (inputs.empty()) {
+        *error = "nothing to merge";
+        return -1;
+    }
+    return addTimelineTask(converter, inputs, false, output, profile, timelinePath, error, Trim());
+}
+
+int TaskMaker::addTimelineTask(AVBased::IAVConverter& converter,
+                               const std::vector<std::string>& inputs, bool title,
+                               const std::string& output, AVBased::IProfile& profile,
+                               const std::string& timelinePath, std::string* error,
+                               const Trim& trim) {
+    std::vector<Opened> sources(inputs.size());
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        if (!open(inputs[i], title, &sources[i], error)) {
+            if (inputs.size() > 1) {
+                *error = inputs[i] + " " + *error;
+            }
+            return -1;
+        }
+    }
+    const AVBased::MovieInfo* movie = sources.front().movie;
+    const AVBased::StreamInfo* video = sources.front().video;
+    const AVBased::StreamInfo* audio = sources.front().audio;
+    const std::string& locator = sources.front().locator;
 
     TaskProfileSource source;
     source.kind = title ? TaskProfileSource::BLURAY : TaskProfileSource::MEDIA_FILE;
@@ -113,7 +160,12 @@ int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string
     AVBased::IProfile* fitted = taskProfile.profile();
     const int type = fitted->GetFormat()->GetProfileType();
     int id = -1;
-    if (type == AVBased::PROFILE_TYPE_REMUX || type == AVBased::PROFILE_TYPE_NO_EDIT) {
+    const bool copy = type == AVBased::PROFILE_TYPE_REMUX || type == AVBased::PROFILE_TYPE_NO_EDIT;
+    if (copy && sources.size() > 1) {
+        *error = "a copy cannot merge several sources into one file";
+        return -1;
+    }
+    if (copy) {
         GetTarvoException()->Clear();
         id = converter.AddTask(locator.c_str(), output.c_str(), fitted, 0,
                                title ? AVBased::IMPORTER_SIMPLE_EDIT : nullptr);
@@ -135,13 +187,27 @@ int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string
         record.url = locator.c_str();
         record.trimStart = trim.startMs;
         record.trimEnd = trim.endMs;
-        const AVBased::SEItemFormat media = AVBased::DescribeItemSource(audio, video);
-        const int index =
-            AVBased::StartTaskTimeline(timeline, fitted, record, video != nullptr, false);
-        const bool interlaced = (movie->flags & AVBased::MovieInfo::MOVIE_FLAG_INTERLACED) != 0;
-        if (index < 0 || (video != nullptr && !timeline->SetItemSourceInfo(index, &media)) ||
-            !timeline->SetItemDeinterlace(index, interlaced) ||
-            !timeline->SaveToFile(timelinePath.c_str())) {
+        int index = AVBased::StartTaskTimeline(timeline, fitted, record, video != nullptr, false);
+        // Merged into one file, as the window merges its tasks: each
+        // further source an item of the first one's timeline, with its own
+        // facts.
+        for (std::size_t i = 0; i < sources.size() && index >= 0; ++i) {
+            const Opened& item = sources[i];
+            if (i > 0) {
+                AVBased::SEItemInfo further;
+                further.url = item.locator.c_str();
+                index = timeline->InsertItem2(-1, &further);
+            }
+            const AVBased::SEItemFormat facts = AVBased::DescribeItemSource(item.audio, item.video);
+            const bool interlaced =
+                (item.movie->flags & AVBased::MovieInfo::MOVIE_FLAG_INTERLACED) != 0;
+            if (index >= 0 &&
+                ((item.video != nullptr && !timeline->SetItemSourceInfo(index, &facts)) ||
+                 !timeline->SetItemDeinterlace(index, interlaced))) {
+                index = -1;
+            }
+        }
+        if (index < 0 || !timeline->SaveToFile(timelinePath.c_str())) {
             *error = "its timeline cannot be made: " + lastError("no edit importer");
             return -1;
         }

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace AVBased {
 class IAVConverter;
@@ -56,15 +57,32 @@ public:
                      const std::string& output, AVBased::IProfile& profile,
                      const std::string& timelinePath, std::string* error);
 
+    // Adds the task converting the media files inputs merged into one
+    // output, as the window's "Merge into one file" makes it: one timeline
+    // of the sources one after another, the profile fitted to the first.
+    // -1 with *error set as addFileTask, and for a copy's profile.
+    int addMergedTask(AVBased::IAVConverter& converter, const std::vector<std::string>& inputs,
+                      const std::string& output, AVBased::IProfile& profile,
+                      const std::string& timelinePath, std::string* error);
+
     // The device profile tasks are fitted through (null when it cannot be
     // made).
     AVBased::IDeviceProfile* device() const { return device_; }
 
 private:
+    struct Opened;
+    // Opens input (with title a Blu-ray title's timeline file) as a new
+    // task opens it; false with *error set when it cannot.
+    bool open(const std::string& input, bool title, Opened* opened, std::string* error);
     // input: a media file, or with title a Blu-ray title's timeline file.
     int addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
                       const std::string& output, AVBased::IProfile& profile,
                       const std::string& timelinePath, std::string* error, const Trim& trim);
+    // The task of inputs, one after another in one output (one input: as
+    // addOpenedTask).
+    int addTimelineTask(AVBased::IAVConverter& converter, const std::vector<std::string>& inputs,
+                        bool title, const std::string& output, AVBased::IProfile& profile,
+                        const std::string& timelinePath, std::string* error, const Trim& trim);
 
     AVBased::IAVManager* manager_ = nullptr;
     AVBased::IDeviceProfile* device_ = nullptr;

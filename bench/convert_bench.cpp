@@ -31,7 +31,10 @@
 // or an earlier input took it, so no file is ever replaced. With the full-disc copy
 // profile (10001701) each input is a DVD or Blu-ray folder copied whole as
 // the program's "Copy the entire disc" copies it, into a folder named after
-// the disc (the next free name "<name>(n)" when taken).
+// the disc (the next free name "<name>(n)" when taken). With --merge the
+// media files are converted one after another into one file named after
+// the first, as the conversion window's "Merge into one file" makes it;
+// that one task is told under the first file's name.
 //
 //   convert_bench --profile <ID> --out <folder> --title N [--chapters A-B] <disc>...
 //   convert_bench --list <disc>...
@@ -59,6 +62,7 @@
 // removes the work folders whose run is gone before it makes its own, and
 // what such runs left unfinished in its output folder before it names its
 // outputs (each said on standard output).
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,6 +86,7 @@
 #include "BenchKit.h"
 #include "TarvoRuntime.h"
 #include "ConvertTasks.h"
+#include "DebugToLog.h"
 #include "DiscTasks.h"
 #include "DiscTitles.h"
 #include "HiddenNames.h"
@@ -157,7 +162,7 @@ int benchmark(const Options& o) {
     sweepKilledRuns();
     const std::string folder = makeWorkFolder(kBenchmarkFolder);
     if (folder.empty()) {
-        std::perror("mkdtemp");
+        std::fprintf(stderr, "%s\n", workFolderFailure().c_str());
         return 1;
     }
     const unsigned cores = coreCount();
@@ -275,8 +280,9 @@ std::string discTimeline(const std::string& disc, const DiscChoice& choice, cons
     const std::vector<DiscTitles::Clip> clips =
         DiscTitles::titleClips(title, choice.firstChapter, choice.lastChapter);
     if (clips.empty()) {
-        *error = "title " + std::to_string(choice.title) + " has no chapters " +
-                 std::to_string(choice.firstChapter) + " to " + std::to_string(choice.lastChapter);
+        *error = "title " + std::to_string(choice.title) + " has " +
+                 DiscTitles::chaptersText(title) + ", not " + std::to_string(choice.firstChapter) +
+                 " to " + std::to_string(choice.lastChapter);
         return "";
     }
     const std::string name = "title" + std::to_string(n) + ".seix";
@@ -299,12 +305,22 @@ int listDiscs(const std::vector<std::string>& discs) {
     return failures == 0 ? 0 : 1;
 }
 
-// Whether a disc input is a Blu-ray disc the loader reads (else it is taken
-// for a DVD).
+// Whether a disc input is a Blu-ray disc: one the loader reads, or a folder
+// of a Blu-ray disc's (a BDMV folder, or one holding it), which the loader
+// says what it lacks of; else it is taken for a DVD.
 bool isBluray(const std::string& disc) {
     std::vector<DiscTitles::Title> titles;
     std::string error;
-    return DiscTitles::readTitles(disc, &titles, &error);
+    if (DiscTitles::readTitles(disc, &titles, &error)) {
+        return true;
+    }
+    const std::size_t slash = disc.find_last_not_of('/');
+    const std::string trimmed = slash == std::string::npos ? disc : disc.substr(0, slash + 1);
+    const bool named = trimmed.size() >= 4 && trimmed.compare(trimmed.size() - 4, 4, "BDMV") == 0 &&
+                       (trimmed.size() == 4 || trimmed[trimmed.size() - 5] == '/');
+    struct stat info {};
+    return (named && ::stat(trimmed.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ||
+           (::stat((trimmed + "/BDMV").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
 }
 
 // What one input became: the task's id (-1 when it was not added, with the
@@ -441,8 +457,21 @@ std::string failureOf(const Job& job, const AVBased::ConvertTaskInfo* info,
     return reason;
 }
 
+// The job of inputs merged into one output, named after the first input,
+// as the window's "Merge into one file" names it.
+Job addMergedJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
+                 AVBased::IProfile& profile, const std::vector<std::string>& inputs,
+                 const std::string& out, const std::string& work) {
+    Job job;
+    const std::string extension = profile.GetFormat()->GetExtension();
+    job.output = outputFor(inputs.front(), out, "", extension == ".*" ? "" : extension, {});
+    job.id = maker.addMergedTask(converter, inputs, job.output, profile, taskTimeline(work, 0),
+                                 &job.error);
+    return job;
+}
+
 int convertInputs(int profileId, const std::string& out, const std::vector<std::string>& inputs,
-                  const DiscChoice& disc, int atOnce) {
+                  const DiscChoice& disc, int atOnce, bool merge) {
     ProfilePtr profile = installedProfile(profileId);
     if (!profile) {
         if (GetTarvoException()->GetCode() == ERR_NOT_FOUND) {
@@ -460,18 +489,22 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     sweepOutputFolder(out);
     const std::string work = makeWorkFolder(kRunFolder);
     if (work.empty()) {
-        std::perror("mkdtemp");
+        std::fprintf(stderr, "%s\n", workFolderFailure().c_str());
         return 1;
     }
     const std::string log = makeWorkFile(work, "App.log", kRunFolder);
     GetTarvoLogger()->OpenLog(log.c_str(), 0);
     GetTarvoLogger()->Configure(0, 1);
+    writeHeldDebugLines();
     ConverterPtr converter(CreateAVConverter(nullptr));
     converter->SetMaxProcessCount(atOnce);
     std::vector<Job> jobs;
     {
         ProgramTasks::TaskMaker maker;
-        for (std::size_t i = 0; i < inputs.size() && interrupted() == 0; ++i) {
+        if (merge) {
+            jobs.push_back(addMergedJob(*converter, maker, *profile, inputs, out, work));
+        }
+        for (std::size_t i = 0; i < inputs.size() && interrupted() == 0 && !merge; ++i) {
             jobs.push_back(addJob(*converter, maker, *profile, profileId, inputs[i],
                                   static_cast<int>(i), out, disc, work, jobs));
         }
@@ -492,7 +525,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
     std::printf("seconds=%.2f\n",
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
     int failures = 0;
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
         const Job& job = jobs[i];
         AVBased::ConvertTaskInfo* info = job.id >= 0 ? converter->GetTaskInfo(job.id) : nullptr;
         const int state = info ? info->state.load() : -1;
@@ -530,22 +563,26 @@ void printUsage(FILE* to) {
                  "usage: convert_bench --benchmark [--seconds N] [--rounds N] [--tasks N]\n"
                  "                     [--task-threads N] [--nice N]\n"
                  "       convert_bench --profile <ID> --out <folder> [--at-once N]\n"
-                 "                     [--title N [--chapters A-B] | --range A-B] [--] <input>...\n"
+                 "                     [--title N [--chapters A-B] | --range A-B | --merge]\n"
+                 "                     [--] <input>...\n"
                  "       convert_bench --list <disc>...\n"
                  "       convert_bench --help\n"
                  "--benchmark: the converter against the ffmpeg command line (speed, tasks at\n"
                  "  once, peak memory) on a generated 1080p source; several minutes\n"
                  "--profile: converts each input with the installed profile ID into folder\n"
                  "--range: converts A to B seconds of each media file\n"
+                 "--merge: converts the media files one after another into one file\n"
                  "--list: the titles and streams of each DVD or Blu-ray disc\n");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    routeDebugToLog();
     Options o;
     int profileId = 0;
     bool list = false;
+    bool merge = false;  // the inputs into one output
     DiscChoice disc;
     int atOnce = 1;
     std::string out;
@@ -566,6 +603,8 @@ int main(int argc, char** argv) {
             benchmarkAsked = true;
         } else if (key == "--list") {
             list = true;
+        } else if (key == "--merge") {
+            merge = true;
         } else if (key == "--title" && hasValue) {
             disc.title = std::atoi(argv[++i]);
         } else if (key == "--chapters" && hasValue) {
@@ -625,10 +664,12 @@ int main(int argc, char** argv) {
     if (profileId != 0 || !out.empty() || disc.title != 0) {
         const bool trimmed = disc.trim.endMs >= 0;
         if (profileId == 0 || out.empty() || inputs.empty() ||
-            (disc.firstChapter > 0 && disc.title <= 0) || (trimmed && disc.title != 0)) {
+            (disc.firstChapter > 0 && disc.title <= 0) || (trimmed && disc.title != 0) ||
+            (merge && (disc.title != 0 || trimmed))) {
             std::fprintf(stderr,
-                         "usage: convert_bench --profile <ID> --out <folder> "
-                         "[--at-once N] [--title N [--chapters A-B] | --range A-B] <input>...\n");
+                         "usage: convert_bench --profile <ID> --out <folder> [--at-once N]\n"
+                         "       [--title N [--chapters A-B] | --range A-B | --merge] "
+                         "<input>...\n");
             return 2;
         }
         if (profileId == ProgramTasks::kFullDiscCopyProfile && disc.title != 0) {
@@ -636,7 +677,7 @@ int main(int argc, char** argv) {
                          profileId);
             return 2;
         }
-        return convertInputs(profileId, out, inputs, disc, atOnce);
+        return convertInputs(profileId, out, inputs, disc, atOnce, merge);
     }
     // Nothing asked (no arguments at all), or inputs without a profile.
     if (!benchmarkAsked || !inputs.empty()) {

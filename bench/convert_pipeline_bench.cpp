@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
     setNice(o.nice);
     const std::string folder = makeFolder("convert-bench");
     if (folder.empty()) {
-        std::perror("mkdtemp");
+        std::fprintf(stderr, "%s\n", workFolderFailure().c_str());
         return 1;
     }
     const std::string source = folder + "/source_1080p.mp4";

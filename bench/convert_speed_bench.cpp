@@ -353,7 +353,7 @@ int main(int argc, char** argv) {
     const bool handbrake = wanted("speed") && SpeedReferences::hasHandBrake();
     const std::string folder = makeFolder("convert-speed");
     if (folder.empty()) {
-        std::perror("mkdtemp");
+        std::fprintf(stderr, "%s\n", workFolderFailure().c_str());
         return 1;
     }
     Source film{"film", 24, o.quick ? 10 : 24, true, ""};

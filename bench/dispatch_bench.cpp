@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<AVBased::IDeviceProfile, DeviceRelease> device(CreateDeviceProfile());
     const std::string folder = BenchKit::makeFolder("dispatch-bench");
     if (folder.empty()) {
-        std::perror("mkdtemp");
+        std::fprintf(stderr, "%s\n", BenchKit::workFolderFailure().c_str());
         return 1;
     }
     const unsigned cores = BenchKit::coreCount();

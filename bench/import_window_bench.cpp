@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     // A folder of this run's own: the end removes it and nothing else.
     const std::string folder = BenchKit::makeFolder("import_window_bench");
     if (folder.empty()) {
-        std::perror("mkdtemp");
+        std::fprintf(stderr, "%s\n", BenchKit::workFolderFailure().c_str());
         return 1;
     }
     const std::vector<std::string> files = ImportSamples::make(folder, kFileCount);

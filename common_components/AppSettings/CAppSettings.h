@@ -131,6 +131,9 @@ public:
     QString GetUserPicturesPath() const { return m_strUserPicturesPath; }
     QString GetUserDocumentsPath() const { return m_strUserDocumentsPath; }
     void initUserDefaultSysInfo();
+    // The user's folders found at the start, as debug lines (Qt's): called
+    // once Qt's messages go to the run log.
+    void logUserFolders() const;
     void initRunLogPath();
 
     // ---- Kept for the main window, which reads and writes them directly ---

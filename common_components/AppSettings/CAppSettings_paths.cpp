@@ -221,15 +221,20 @@ void CAppSettings::moveRunLogToAppHome() {
     m_strRunLogPath = destination;
 }
 
+// Runs as the process starts (g_appSettings), before any log is set up:
+// what it found is told by logUserFolders once one is.
 void CAppSettings::initUserDefaultSysInfo() {
     m_strUserHomePath = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
-    qDebug("%s: home = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserHomePath));
     m_strUserMusicPath = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
-    qDebug("%s: music = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserMusicPath));
     m_strUserMoviesPath = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-    qDebug("%s: movies = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserMoviesPath));
     m_strUserPicturesPath = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    qDebug("%s: pictures = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserPicturesPath));
     m_strUserDocumentsPath = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+}
+
+void CAppSettings::logUserFolders() const {
+    qDebug("%s: home = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserHomePath));
+    qDebug("%s: music = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserMusicPath));
+    qDebug("%s: movies = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserMoviesPath));
+    qDebug("%s: pictures = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserPicturesPath));
     qDebug("%s: documents = %s", Q_FUNC_INFO, qUtf8Printable(m_strUserDocumentsPath));
 }

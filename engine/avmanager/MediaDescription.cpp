@@ -6,6 +6,7 @@
 
 #include "BaseException.h"
 #include "CodecNames.h"
+#include "PictureRate.h"
 #include "PictureShape.h"
 #include "StreamIds.h"
 
@@ -59,11 +60,8 @@ int64_t bitRateOf(const AVStream* stream) {
     return 0;
 }
 
-uint64_t frameRateOf(const AVStream* stream) {
-    AVRational rate = stream->avg_frame_rate;
-    if (rate.num <= 0 || rate.den <= 0) {
-        rate = stream->r_frame_rate;
-    }
+uint64_t frameRateOf(const AVFormatContext* input, const AVStream* stream) {
+    const AVRational rate = enginecommon::pictureRate(input, stream);
     if (rate.num <= 0 || rate.den <= 0) {
         return 0;
     }
@@ -123,7 +121,7 @@ void fillStream(const AVFormatContext* input, const AVStream* stream, int type, 
         info->pixelAspectDen = shape.pixelAspect.num > 0 ? shape.pixelAspect.den : 0;
     }
     if (type == AVBased::STREAM_TYPE_VIDEO) {
-        info->frameRate = frameRateOf(stream);
+        info->frameRate = frameRateOf(input, stream);
     }
     if (type == AVBased::STREAM_TYPE_AUDIO) {
         info->sampleRate = par->sample_rate;

@@ -46,6 +46,33 @@ void checkReadableFile(const std::string& path) {
     }
 }
 
+// Whether the demuxer of format, opening the file at url, reaches the end
+// of its data before its header is read (a file cut short in its first
+// bytes); *size is then the file's size.
+bool endsInsideHeader(const std::string& url, const AVInputFormat* format, int64_t* size) {
+    AVIOContext* io = nullptr;
+    if (avio_open(&io, url.c_str(), AVIO_FLAG_READ) < 0) {
+        return false;
+    }
+    AVFormatContext* raw = avformat_alloc_context();
+    bool ended = false;
+    if (raw != nullptr) {
+        raw->pb = io;
+        raw->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // On failure avformat_open_input frees the context, not io.
+        if (avformat_open_input(&raw, url.c_str(), format, nullptr) < 0) {
+            // Every byte of the file was taken in (a demuxer whose header
+            // element runs past the end stops short of it, unflagged).
+            ended = avio_feof(io) != 0 || io->pos >= avio_size(io);
+        } else {
+            avformat_close_input(&raw);
+        }
+    }
+    *size = avio_size(io);
+    avio_closep(&io);
+    return ended;
+}
+
 // Why libavformat refused the file: probes its content again to tell a file
 // of no known format from a damaged file of a known one.
 [[noreturn]] void throwOpenFailure(const std::string& path, int error) {
@@ -69,8 +96,12 @@ void checkReadableFile(const std::string& path) {
     std::string text = quoted(path) + " looks like " +
                        (format->long_name ? format->long_name : format->name) +
                        " but cannot be read (" + reason + ")";
+    int64_t size = 0;
     if (std::strncmp(format->name, "mov", 3) == 0 && error == AVERROR_INVALIDDATA) {
         text += ": its index (moov atom) is missing, the file is probably incomplete";
+    } else if (endsInsideHeader(url, format, &size)) {
+        text += ": it ends after " + std::to_string(size) +
+                " bytes, inside its header; the file is probably incomplete";
     }
     TARVO_THROW(ERR_BAD_FORMAT, text.c_str());
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "DiscImage.h"
 #include "EngineError.h"
@@ -44,10 +45,34 @@ std::string openFailure(const DiscLocation& location) {
         return "\"" + location.root +
                "\" is not a Blu-ray disc: its BDMV folder holds no index.bdmv";
     }
+    const std::string incomplete = incompleteFolder(location);
+    if (!incomplete.empty()) {
+        return incomplete;
+    }
     return "\"" + location.root + "\" is not a Blu-ray disc: BDMV/index.bdmv cannot be read";
 }
 
 }  // namespace
+
+std::string incompleteFolder(const DiscLocation& location) {
+    struct stat info {};
+    if (location.image || ::stat((location.root + "/BDMV/index.bdmv").c_str(), &info) != 0) {
+        return "";
+    }
+    std::vector<std::string> lacking;
+    for (const char* part : {"MovieObject.bdmv", "PLAYLIST", "CLIPINF", "STREAM"}) {
+        if (::stat((location.root + "/BDMV/" + part).c_str(), &info) != 0) {
+            lacking.push_back(part);
+        }
+    }
+    std::string list;
+    for (std::size_t i = 0; i < lacking.size(); ++i) {
+        list += (i == 0 ? "" : i + 1 == lacking.size() ? " and " : ", ") + lacking[i];
+    }
+    return list.empty() ? ""
+                        : "The Blu-ray folder \"" + location.root +
+                              "\" is incomplete: its BDMV folder lacks " + list;
+}
 
 const char* protectionName(Protection protection) {
     switch (protection) {

@@ -25,6 +25,13 @@ enum class Protection {
 // "AACS", "BD+" or "" for None.
 const char* protectionName(Protection protection);
 
+// Why the disc folder at location is incomplete ("The Blu-ray folder
+// \"<root>\" is incomplete: its BDMV folder lacks PLAYLIST and STREAM"), a
+// folder copied in part; "" for an image and for a folder that holds
+// index.bdmv, MovieObject.bdmv and the play list, clip information and
+// stream folders, or no index.bdmv at all.
+std::string incompleteFolder(const DiscLocation& location);
+
 class Disc {
 public:
     // Opens the disc a path names (see locateDisc). Throws EngineError: what

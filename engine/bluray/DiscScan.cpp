@@ -279,8 +279,11 @@ DiscFacts scanDisc(Disc& disc, const TitleFilter& filter, const ScanProgress& pr
         }
     }
     if (readable.empty()) {
-        throw EngineError(ERR_BAD_FORMAT, "The Blu-ray disc \"" + disc.location().root +
-                                              "\" holds no play list that can be read");
+        const std::string incomplete = incompleteFolder(disc.location());
+        throw EngineError(ERR_BAD_FORMAT, !incomplete.empty()
+                                              ? incomplete
+                                              : "The Blu-ray disc \"" + disc.location().root +
+                                                    "\" holds no play list that can be read");
     }
     scan.tell(kStagePlaylists, 100);
 

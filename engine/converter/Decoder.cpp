@@ -189,12 +189,20 @@ void Decoder::send(const AVPacket* packet) {
     if (packet != nullptr && packet->pts != AV_NOPTS_VALUE) {
         lastPts_ = packet->pts;
     }
+    const int64_t decodingTime = packet == nullptr ? AV_NOPTS_VALUE : packet->dts;
+    if (decodingOrder_ && decodingTime != AV_NOPTS_VALUE) {
+        untakenTimes_.insert(decodingTime);
+    }
     const int err = avcodec_send_packet(ctx_.get(), packet);
     if (err == AVERROR(ENOMEM)) {
         // A damaged packet may declare what no memory holds.
         throw StageError(FailureKind::CodecError, "Out of memory decoding " + label_, true);
     }
     if (err < 0 && err != AVERROR_EOF) {
+        if (decodingOrder_ && decodingTime != AV_NOPTS_VALUE) {
+            // A refused packet gives no picture.
+            untakenTimes_.erase(untakenTimes_.find(decodingTime));
+        }
         countDamage("undecodable packet: " + avErrorText(err),
                     packet != nullptr ? packet->pts : AV_NOPTS_VALUE);
         if (isSound()) {
@@ -221,6 +229,10 @@ void Decoder::receiveAll(const AVPacket* packet, const FrameSink& sink) {
                 return;
             }
             continue;
+        }
+        if (decodingOrder_ && !untakenTimes_.empty()) {
+            frame->best_effort_timestamp = *untakenTimes_.begin();
+            untakenTimes_.erase(untakenTimes_.begin());
         }
         err = enginecommon::downloadPicture(frame);
         if (err < 0) {

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <functional>
+#include <set>
 #include <string>
 
 #include "AvHandles.h"
@@ -54,6 +55,15 @@ public:
     // time_base to the stream's. Throws StageError(CodecError) only when the
     // decoder fails for good (out of memory).
     void decode(const AVPacket* packet, const FrameSink& sink);
+
+    // Pictures of a stream whose packets carry decoding times alone (an
+    // AVI: the times a demuxer works out for reordered pictures from them
+    // are guesses, the last ones past what follows): each picture decoded
+    // takes the earliest decoding time of the packets sent that no picture
+    // took yet, so the pictures, coming out in the order they are shown,
+    // are shown at the times the packets give, each once, from the
+    // stream's first time on.
+    void timeByDecodingOrder() { decodingOrder_ = true; }
 
     // Sound: a format the sound changes to mid-stream, or a first frame
     // unlike what the decoder declared, is passed on only when check takes
@@ -99,6 +109,8 @@ private:
     std::string label_;
     long damage_ = 0;
     int64_t lastPts_ = AV_NOPTS_VALUE;  // of the last packet sent that had one
+    bool decodingOrder_ = false;
+    std::multiset<int64_t> untakenTimes_;  // decoding times no picture took yet
     bool damagePlaced_ = false;         // damageNote_ was told
     std::function<void(double)> damageNote_;
     FormatCheck soundCheck_;

@@ -68,6 +68,9 @@ EncodeChain::EncodeChain(TaskContext& task, const EncodeChainSetup& setup)
         source.decoder = std::make_unique<Decoder>(
             st, isVideo_ ? Decoder::threadsFor(st->codecpar, setup.threads, setup.video) : 1,
             streams.size() > 1 ? streamLabel(st, {}) : label_, setup.gpuDecoding);
+        if (isVideo_ && setup.timedByDecoding) {
+            source.decoder->timeByDecodingOrder();
+        }
         source.decoder->onFirstDamage([this](double seconds) {
             task_.noteDamage(setup_.source, seconds - task_.timing.inputOffset);
             task_.outputs.setDamaged(setup_.outputIndex);

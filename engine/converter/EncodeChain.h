@@ -36,6 +36,9 @@ struct EncodeChainSetup {
     const VideoSettings* video = nullptr;  // one of the two, by the stream's type
     const AudioSettings* audio = nullptr;
     int threads = 0;  // codec thread count; 0: automatic
+    // The stream's pictures are timed by their decoding times alone
+    // (Reader::timedByDecoding).
+    bool timedByDecoding = false;
     // The device pictures are decoded on first (None: software).
     enginecommon::GpuDevice gpuDecoding = enginecommon::GpuDevice::None;
     bool globalHeader = false;

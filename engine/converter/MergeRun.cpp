@@ -129,6 +129,7 @@ void MergeRun::openStretches() {
     }
     task_.timing.expectedDuration = total_;
     progress_.duration = total_;
+    stretchBreaks_.assign(stretches_.size(), SoundBreaks());
 }
 
 const AVStream* MergeRun::languageSource(bool video) const {
@@ -317,6 +318,7 @@ void MergeRun::waitStages() {
 }
 
 void MergeRun::conclude() {
+    checkSoundContinuous();
     VerifyExpectation expected;
     for (int i = 0; i < task_.outputs.size(); ++i) {
         expected.streams.push_back(av_get_media_type_string(task_.outputs.type(i)));
@@ -371,6 +373,19 @@ void MergeRun::checkComplete(const Reader& reader, int stream, double reach, dou
     due.end = std::min(owed.end, until);
     if (reach < due.end - endAllowance(due, frameSeconds(reader.stream(stream)), from)) {
         throw sourceTruncated(reader.path(), reach, owed.end, groundsText(owed.grounds));
+    }
+}
+
+void MergeRun::checkSoundContinuous() const {
+    for (std::size_t i = 0; i < stretchBreaks_.size(); ++i) {
+        const SoundBreaks& breaks = stretchBreaks_[i];
+        if (breaks.count > 0) {
+            throw StageError(FailureKind::VerifyFailed,
+                             "The sound of the output is not continuous: in the " +
+                                 itemName(i, job_.segments[i].inputPath) + " it jumps " +
+                                 std::to_string(breaks.count) + " times, the first at " +
+                                 clockTenthsText(breaks.firstAt) + " of the output");
+        }
     }
 }
 

@@ -95,6 +95,9 @@ private:
     void emitSilence(std::size_t index, int64_t samples);
     void checkComplete(const Reader& reader, int stream, double reach, double from,
                        double until) const;
+    // Throws StageError(VerifyFailed) naming the first stretch whose sound
+    // is not continuous.
+    void checkSoundContinuous() const;
     void writerStage();
 
     const ConvertJob& job_;
@@ -120,6 +123,15 @@ private:
     AVChannelLayout layout_{};
     AVSampleFormat sampleFormat_ = AV_SAMPLE_FMT_NONE;
     int64_t samplesOut_ = 0;  // audio thread: samples of the current stretch so far
+    bool soundBegun_ = false;  // and whether any of them came from its sound
+    // Places where a stretch's sound, once begun, went on by less than a
+    // hole away from where it stood (audio thread; read when it is done):
+    // such a sound is not continuous.
+    struct SoundBreaks {
+        long count = 0;
+        double firstAt = 0;  // seconds of the output
+    };
+    std::vector<SoundBreaks> stretchBreaks_;
 
     std::unique_ptr<EncodeStage> videoEncoder_;
     std::unique_ptr<EncodeStage> audioEncoder_;

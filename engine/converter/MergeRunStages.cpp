@@ -52,6 +52,9 @@ void MergeRun::videoStretch(std::size_t index) {
     reader.seek(start);
     Decoder decoder(st, Decoder::threadsFor(st->codecpar, job_.threadBudget, &job_.video),
                     itemLabel("video", index), job_.gpuDecoding);
+    if (reader.timedByDecoding(s.video)) {
+        decoder.timeByDecodingOrder();
+    }
     decoder.onFirstDamage([this, &seg, &reader](double seconds) {
         task_.noteDamage(seg.inputPath, seconds - reader.startOffset());
     });
@@ -244,6 +247,7 @@ void MergeRun::audioStretch(std::size_t index) {
     const int64_t first = std::llround(s.outStart * sampleRate_);
     const int64_t target = std::llround((s.outStart + s.length) * sampleRate_) - first;
     samplesOut_ = 0;
+    soundBegun_ = false;
 
     AudioFilterSpec spec;
     spec.sampleRate = sampleRate_;
@@ -300,6 +304,10 @@ double MergeRun::audioPass(const std::string& path, int discTitle,
         std::unique_ptr<Decoder> decoder;
         double reach = 0;
         bool pastEnd = false;
+        // Where the track's sound goes on, in samples of rate on the
+        // stretch's time line (none before its first frame).
+        int64_t next = AV_NOPTS_VALUE;
+        int rate = 0;
     };
     std::vector<Track> tracks;
     std::vector<const AVCodecParameters*> formats;
@@ -356,8 +364,19 @@ double MergeRun::audioPass(const std::string& path, int discTitle,
             }
             frame = soundSlice(*frame, skip, frame->nb_samples - skip);
         }
-        const double placed = origin + std::max(0.0, t0);
-        frame->pts = std::llround(placed * frame->sample_rate);
+        // A track's frames follow each other sample for sample, as a single
+        // source's encoder takes them: a timestamp that strays from where
+        // the sound goes on by less than a hole is its time base's
+        // rounding (Matroska counts whole milliseconds, 44 samples at 44.1
+        // kHz), not a jump.
+        int64_t at = std::llround((origin + std::max(0.0, t0)) * frame->sample_rate);
+        if (track.next != AV_NOPTS_VALUE && track.rate == frame->sample_rate &&
+            std::llabs(at - track.next) < kSoundHoleSeconds * frame->sample_rate) {
+            at = track.next;
+        }
+        track.next = at + frame->nb_samples;
+        track.rate = frame->sample_rate;
+        frame->pts = at;
         frame->time_base = AVRational{1, frame->sample_rate};
         if (mixer) {
             mixer->push(k, std::move(frame), onJoined);
@@ -431,6 +450,16 @@ void MergeRun::emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_
     const Stretch& s = stretches_[index];
     const int64_t at =
         std::llround((seconds(frame->pts, frame->time_base) - s.groupOffset) * sampleRate_);
+    const int64_t jump = at - samplesOut_;
+    if (soundBegun_ && samplesOut_ < target && at < target && std::llabs(jump) > kSampleSlack &&
+        std::llabs(jump) < kSoundHoleSeconds * sampleRate_) {
+        // Sound that goes on does not stray by less than a hole: that is no
+        // source's gap but sound put at the wrong place.
+        SoundBreaks& breaks = stretchBreaks_[index];
+        if (breaks.count++ == 0) {
+            breaks.firstAt = s.outStart + double(samplesOut_) / sampleRate_;
+        }
+    }
     if (at > samplesOut_ + kSampleSlack) {
         emitSilence(index, std::min(at, target) - samplesOut_);
     }
@@ -445,6 +474,7 @@ void MergeRun::emitAudio(enginecommon::FramePtr frame, std::size_t index, int64_
     frame->pts = std::llround(s.outStart * sampleRate_) + samplesOut_;
     frame->time_base = AVRational{1, sampleRate_};
     samplesOut_ += keep;
+    soundBegun_ = true;
     FilteredFrame item{std::move(frame), AVRational{0, 1}};
     if (!audioEncoder_->input().push(item)) {
         throw StopRequested();

@@ -27,6 +27,10 @@ namespace {
 // damaged stretch usually costs one or two, a dead device fails every time.
 constexpr int kMaxConsecutiveReadErrors = 16;
 constexpr int kMaxEagainRetries = 1000;
+// Bytes after a header that yield no packet at all, from which on a file is
+// told damaged (a header alone, or followed by a few bytes of tags, is
+// merely empty).
+constexpr int64_t kUnreadableData = 4096;
 // How far before the point sought the reader steps back, in seconds, when
 // the first picture after a seek is no key frame at or before it (then to
 // the beginning).
@@ -77,6 +81,14 @@ AVRational rateOf(double framesPerSecond) {
 
 double toSeconds(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
+}
+
+// Whether a decoder opens on the stream parameters par.
+bool decoderOpens(const AVCodecParameters* par) {
+    const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+    enginecommon::CodecContextPtr ctx(codec != nullptr ? avcodec_alloc_context3(codec) : nullptr);
+    return ctx && avcodec_parameters_to_context(ctx.get(), par) >= 0 &&
+           avcodec_open2(ctx.get(), codec, nullptr) >= 0;
 }
 
 bool isFormat(const AVFormatContext* ctx, const char* name) {
@@ -150,6 +162,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
                              "Cannot open the source \"" + path + "\": " + avErrorText(err));
         }
         ctx_.reset(raw);
+        // Where the header ends and the data begin.
+        dataStart_ = ctx_->pb != nullptr ? avio_tell(ctx_->pb) : -1;
     }
     // What the header states, before the stream information fills in what
     // it lacks.
@@ -189,6 +203,31 @@ std::unique_ptr<Reader> Reader::open(const std::string& path, const enginebluray
 }
 
 int Reader::resolve(const StreamChoice& choice, AVMediaType type) const {
+    const int index = find(choice, type);
+    if (index >= 0) {
+        refuseDamagedHeader(index);
+    }
+    return index;
+}
+
+void Reader::refuseDamagedHeader(int index) const {
+    const AVCodecParameters* par = stream(index)->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_AUDIO) {
+        return;
+    }
+    const std::string declared = par->ch_layout.nb_channels <= 0 ? "0 channels"
+                                 : par->sample_rate <= 0         ? "a sample rate of 0"
+                                                                 : "";
+    if (declared.empty() || decoderOpens(par)) {
+        return;
+    }
+    throw StageError(FailureKind::SourceDamaged,
+                     "The source \"" + path_ + "\" has a damaged header: its sound stream #" +
+                         std::to_string(index) + " declares " + declared +
+                         ", with which it cannot be decoded");
+}
+
+int Reader::find(const StreamChoice& choice, AVMediaType type) const {
     const char* typeName = av_get_media_type_string(type);
     switch (choice.by) {
         case StreamChoice::By::Best: {
@@ -252,6 +291,7 @@ std::vector<int> Reader::resolveAll(const StreamChoice& choice, AVMediaType type
                             " sound tracks; the value " + std::to_string(choice.value) +
                             " names track " + std::to_string(position + 1));
                 }
+                refuseDamagedHeader(sounds[position]);
                 chosen.push_back(sounds[position]);
             }
             return chosen;
@@ -393,6 +433,11 @@ AVRational Reader::deriveFrameRate(int index) {
     return rate;
 }
 
+bool Reader::timedByDecoding(int index) const {
+    return !chain_ && isFormat(context(), "avi") &&
+           stream(index)->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+}
+
 // A packet of raw samples that the end of the file cut short (a WAV whose
 // data chunk states more than the file holds, or a size left unknown)
 // holds the last samples there are: the stream ends with it, undamaged, its
@@ -439,6 +484,7 @@ void Reader::seek(double seconds) {
     if (seconds <= 0) {
         return;
     }
+    sought_ = true;
     pending_.clear();
     const int video = keptVideo();
     if (video < 0) {
@@ -525,7 +571,45 @@ bool Reader::read(AVPacket* packet) {
         pending_.pop_front();
         return true;
     }
-    return readNext(packet);
+    if (readNext(packet)) {
+        return true;
+    }
+    if (!sought_ && !packetMet_) {
+        refuseUnreadableData();
+    }
+    return false;
+}
+
+void Reader::refuseUnreadableData() const {
+    if (chain_ || dataStart_ < 0 || !ctx_->pb) {
+        return;
+    }
+    const int64_t size = avio_size(ctx_->pb);
+    if (size - dataStart_ < kUnreadableData) {
+        return;
+    }
+    // The streams left out of this reading may have packets: the file is
+    // read again, every stream, as far as its first packet.
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, enginecommon::FileUrl(path_).c_str(), nullptr, nullptr) < 0) {
+        return;
+    }
+    enginecommon::InputFormatPtr again(raw);
+    enginecommon::PacketPtr packet = enginecommon::makePacket();
+    for (int attempt = 0; attempt < kMaxConsecutiveReadErrors; ++attempt) {
+        const int err = av_read_frame(again.get(), packet.get());
+        if (err >= 0) {
+            return;
+        }
+        if (err == AVERROR_EOF || (again->pb && avio_feof(again->pb))) {
+            break;
+        }
+    }
+    throw StageError(FailureKind::SourceDamaged,
+                     "The source \"" + path_ + "\" is damaged from byte " +
+                         std::to_string(dataStart_) + " on: none of the " +
+                         std::to_string(size - dataStart_) +
+                         " bytes after its header can be read as its streams' data");
 }
 
 bool Reader::readNext(AVPacket* packet) {
@@ -539,6 +623,7 @@ bool Reader::readNext(AVPacket* packet) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
         if (err >= 0) {
+            packetMet_ = true;
             if ((packet->flags & AV_PKT_FLAG_CORRUPT) && endOfSamples(packet)) {
                 if (packet->size > 0) {
                     return true;

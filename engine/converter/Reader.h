@@ -49,7 +49,10 @@ public:
 
     // The input stream index for choice, or -1 when choice is Best and the
     // source has no stream of that type. Throws StageError(NoStream) when an
-    // index or container id names no stream of that type.
+    // index or container id names no stream of that type, and
+    // StageError(SourceDamaged) for a sound stream whose header declares
+    // what no decoder opens on (no channels, no sample rate: a WAV's format
+    // chunk damaged).
     int resolve(const StreamChoice& choice, AVMediaType type) const;
     // Every input stream choice names: resolve's one (none when it gives -1),
     // or, for sound, the tracks of a track set (SoundTracks.h) when the id is
@@ -93,6 +96,11 @@ public:
     // stream's rate afterwards ({0,1} unknown).
     AVRational deriveFrameRate(int index);
 
+    // Whether the pictures of stream index are timed by their packets'
+    // decoding times alone (an AVI's), their presentation times being the
+    // demuxer's guesses (Decoder::timeByDecodingOrder).
+    bool timedByDecoding(int index) const;
+
     // Positions reading at the last key frame at or before `seconds` (job
     // time) of the kept video: never after it, never a group of pictures
     // (or a clip of a disc's title) before it. A demuxer that seeks by bytes
@@ -110,7 +118,10 @@ public:
 
     // Reads the next packet into packet. False at the end of the data; a read
     // error ends the data too, after a few attempts to read past it, and is
-    // counted and logged.
+    // counted and logged. A file read from its start whose data after the
+    // header give no packet of any stream (a header followed by what is no
+    // media data) throws StageError(SourceDamaged) naming the byte its
+    // data begin at.
     bool read(AVPacket* packet);
 
     int readErrors() const { return readErrors_; }
@@ -118,6 +129,9 @@ public:
     int corruptPackets() const { return corruptPackets_; }
 
 private:
+    int find(const StreamChoice& choice, AVMediaType type) const;
+    void refuseUnreadableData() const;
+    void refuseDamagedHeader(int index) const;
     bool readNext(AVPacket* packet);
     bool endOfSamples(AVPacket* packet) const;
     void seekTo(double seconds);
@@ -139,6 +153,9 @@ private:
     int readErrors_ = 0;
     int corruptPackets_ = 0;
     bool keyAtSeek_ = true;
+    int64_t dataStart_ = -1;  // the byte a file's data begin at (-1: not a plain file)
+    bool sought_ = false;     // seek() moved reading off the start
+    bool packetMet_ = false;  // the demuxer gave a packet
     std::vector<enginedvd::ChapterStart> chapterStarts_;  // a DVD title's chapters
     StreamLengths lengths_;
 };

@@ -370,6 +370,7 @@ void TaskRun::buildStages() {
         setup.video = c.video;
         setup.audio = c.audio;
         setup.threads = job_.threadBudget;
+        setup.timedByDecoding = reader_->timedByDecoding(st->index);
         setup.gpuDecoding = job_.gpuDecoding;
         setup.globalHeader = Writer::wantsGlobalHeader(format_);
         const bool burns = burnInput_ >= 0 && &c == firstVideo();

@@ -88,9 +88,14 @@ std::string valueOf(const std::string& output, const std::string& key) {
     return output.substr(from, output.find('\n', from) - from);
 }
 
-std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& inputs,
-                                 const TestSupport::TempDir& dir, std::string* problem,
-                                 const std::vector<std::string>& extra) {
+namespace {
+
+// Runs convert_bench with profile, extra and inputs (ten minutes at most),
+// its work folders and outputs inside dir: what it wrote, "" with *problem
+// set when it did not end by itself.
+std::string convertWith(int profile, const std::vector<std::string>& inputs,
+                        const TestSupport::TempDir& dir, std::string* problem,
+                        const std::vector<std::string>& extra) {
     const std::string name = std::to_string(profile);
     std::vector<std::string> args{"--profile", name, "--out", dir.mkdir("out" + name)};
     args.insert(args.end(), extra.begin(), extra.end());
@@ -104,9 +109,13 @@ std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& in
     const std::string output = TestSupport::readFile(log);
     if (!ended) {
         *problem = bench.process().describe() + "\n" + output;
-        return {};
+        return "";
     }
-    // Each input's line, then its task's "  key=value" lines.
+    return output;
+}
+
+// Each input's line, then its task's "  key=value" lines.
+std::map<std::string, Outcome> outcomesOf(const std::string& output) {
     std::map<std::string, Outcome> outcomes;
     std::istringstream lines(output);
     std::string line;
@@ -129,16 +138,44 @@ std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& in
             outcomes[input].output = value("output");
         }
     }
+    return outcomes;
+}
+
+}  // namespace
+
+std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& inputs,
+                                 const TestSupport::TempDir& dir, std::string* problem,
+                                 const std::vector<std::string>& extra) {
+    const std::string output = convertWith(profile, inputs, dir, problem, extra);
+    if (output.empty()) {
+        return {};
+    }
+    const std::map<std::string, Outcome> outcomes = outcomesOf(output);
     std::vector<Outcome> ordered;
     for (const std::string& in : inputs) {
         const auto found = outcomes.find(in);
         if (found == outcomes.end()) {
-            *problem = in + " untold by profile " + name + ": " + output;
+            *problem = in + " untold by profile " + std::to_string(profile) + ": " + output;
             break;
         }
         ordered.push_back(found->second);
     }
     return ordered;
+}
+
+Outcome convertMerged(int profile, const std::vector<std::string>& inputs,
+                      const TestSupport::TempDir& dir, std::string* problem) {
+    const std::string output = convertWith(profile, inputs, dir, problem, {"--merge"});
+    if (output.empty()) {
+        return {};
+    }
+    const std::map<std::string, Outcome> outcomes = outcomesOf(output);
+    const auto found = outcomes.find(inputs.front());
+    if (found == outcomes.end()) {
+        *problem = "the merge of " + inputs.front() + " and the rest untold: " + output;
+        return {};
+    }
+    return found->second;
 }
 
 }  // namespace BenchCommand

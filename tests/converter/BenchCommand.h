@@ -74,4 +74,11 @@ std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& in
                                  const TestSupport::TempDir& dir, std::string* problem,
                                  const std::vector<std::string>& extra = {});
 
+// Converts the inputs merged into one output (convert_bench --merge) with
+// the installed profile, as convertEach: the outcome of the task, which
+// convert_bench tells under the first input; an empty one, *problem saying
+// why, when the run did not end by itself or left it untold.
+Outcome convertMerged(int profile, const std::vector<std::string>& inputs,
+                      const TestSupport::TempDir& dir, std::string* problem);
+
 }  // namespace BenchCommand

@@ -3,7 +3,8 @@
 // mkvmerge's remuxes, ffmpeg's cuts with edit lists, LAME's MP3s and
 // streamed WAVs finish on both copies, each output holding every sound
 // packet of its source and its pictures from their key picture on, and on
-// a re-encode, each picture once at the source's rate; the sources that
+// a re-encode, each picture once at the source's rate; merged into one
+// file, each part's sound goes on without a jump; the sources that
 // lost the least their grounds cannot excuse fail on both routes. The main
 // window's suite converts rows of the same table.
 #include <gtest/gtest.h>
@@ -107,6 +108,18 @@ TEST_F(ConverterToolSources, ReEncodesShowEachPictureOnceAtTheSourcesRate) {
             EXPECT_EQ(ToolSources::reEncodeProblem(rows[i], outcomes[i].output), "");
         }
     }
+}
+
+TEST_F(ConverterToolSources, AMergeKeepsEachPartsSoundContinuous) {
+    ASSERT_EQ(failed_, "");
+    const std::vector<ToolSources::Source> rows = ToolSources::rowsOf(ToolSources::kMerge);
+    TestSupport::TempDir dir;
+    std::string problem;
+    const BenchCommand::Outcome merged =
+        BenchCommand::convertMerged(kMp4Video, sourcesOf(ToolSources::kMerge), dir, &problem);
+    ASSERT_EQ(problem, "");
+    ASSERT_EQ(merged.state, "finished") << merged.reason;
+    EXPECT_EQ(ToolSources::mergeProblem(rows, merged.output), "");
 }
 
 TEST_F(ConverterToolSources, SourcesShortOfWhatTheirGroundsOweFailOnEveryRoute) {

@@ -1,7 +1,9 @@
 #include "ToolSources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -23,6 +25,17 @@ constexpr double kLengthSlack = 0.1;
 // How far a copy's raw samples may end before the source's: the
 // containers' rounding of a packet's time, far less than any sound frame.
 constexpr double kSoundSlack = 0.002;
+// A merged output's tone, read back: the sample rate it is read at; a step
+// between samples this many times the steepest a sine takes is a jump, and
+// steps closer than kJumpGap seconds are one; a stretch between jumps of
+// more than kLeastCycles cycles must be heard at the tone's frequency to
+// within kFrequencySlack Hz (a jump every 23 ms makes 440 Hz heard at 490
+// to 514).
+constexpr int kToneRate = 44100;
+constexpr double kJumpShare = 1.5;
+constexpr double kJumpGap = 0.01;
+constexpr std::size_t kLeastCycles = 40;
+constexpr double kFrequencySlack = 2.0;
 
 const char kH264[] = "-c:v libx264 -preset ultrafast -g 20 -pix_fmt yuv420p ";
 const char kAac[] = "-c:a aac ";
@@ -114,6 +127,17 @@ bool cut(const std::string& path) {
     const std::string in = dir.file("in.mp4");
     return ffmpeg(counted(10, 0) + tone(10) + kH264 + kAac + quoted(in)) &&
            ffmpeg("-ss 5.5 -i " + quoted(in) + " -t 3 -c copy " + quoted(path));
+}
+
+// 3 s of counted pictures in H.264 with B pictures, and a tone, remuxed
+// into AVI by the ffmpeg command line's stream copy: the pictures keep only
+// their decoding times, and the AVI's header counts twice as many chunks
+// as pictures (every other one empty), at twice their rate.
+bool aviRemux(const std::string& path) {
+    TestSupport::TempDir dir;
+    const std::string in = dir.file("in.mp4");
+    return ffmpeg(counted(3, 0) + tone(3) + kH264 + "-bf 2 " + kAac + quoted(in)) &&
+           ffmpeg("-i " + quoted(in) + " -c copy " + quoted(path));
 }
 
 // 3 s of a tone by LAME, with or without the Xing header that counts its
@@ -412,6 +436,13 @@ const std::vector<Source>& sources() {
         // (an encoder's last frame), and its sound as long.
         rows.push_back(Source{"mkvmerge-appended.mkv", every, 7.08, Pictures{10, 0, 69, 0},
                               Sound{0, 7.08}, true, &appended});
+        // Matroska as the ffmpeg command line writes it: its sound frames
+        // of 1024 samples at 44.1 kHz are timed in whole milliseconds.
+        rows.push_back(Source{"ffmpeg-44100.mkv", every, 3, Pictures{10, 0, 29, 0}, Sound{0, 3},
+                              true,
+                              [](const std::string& path) { return pictureAndTone(path, 3, 0); }});
+        rows.push_back(Source{"ffmpeg-remux-bframes.avi", every, 3, Pictures{10, 0, 29, 0},
+                              Sound{0, 3}, true, &aviRemux});
         for (const char* name : {"ffmpeg-cut.mp4", "ffmpeg-cut.mov"}) {
             rows.push_back(
                 Source{name, every, 3, Pictures{10, 55, 84, 40}, Sound{0, 3}, true, &cut});
@@ -499,6 +530,86 @@ std::string reEncodeProblem(const Source& s, const std::string& output) {
     return problems.empty() ? problems : output + ": " + problems;
 }
 
+namespace {
+
+// "" when the tone of output, rows merged, goes on in each part without a
+// jump and at its frequency; else what differs.
+std::string soundProblem(const std::vector<Source>& rows, const std::string& output) {
+    // The tone as sound samples, one channel.
+    const std::string data = TestPicture::commandOutput(
+        "ffmpeg -nostdin -v error -i " + quoted(output) + " -map 0:a:0 -ac 1 -ar " +
+        std::to_string(kToneRate) + " -f f32le - 2>/dev/null");
+    std::vector<float> samples(data.size() / sizeof(float));
+    std::memcpy(samples.data(), data.data(), samples.size() * sizeof(float));
+    if (samples.size() < static_cast<std::size_t>(kToneRate)) {
+        return "its sound holds " + std::to_string(samples.size()) + " samples; ";
+    }
+    float peak = 0;
+    for (float v : samples) {
+        peak = std::max(peak, std::fabs(v));
+    }
+    // A sine changes by at most 2 pi f / rate of its peak from one sample
+    // to the next: a larger step is a jump, where a part's sound begins or
+    // ends or where sound was put at the wrong place. Steps that follow
+    // each other closely are one jump.
+    const double steepest = 2 * M_PI * rows.front().sound.frequency / kToneRate * peak;
+    std::vector<std::size_t> jumps;
+    for (std::size_t i = 1; i < samples.size(); ++i) {
+        if (std::fabs(samples[i] - samples[i - 1]) > kJumpShare * steepest &&
+            (jumps.empty() || i - jumps.back() > kJumpGap * kToneRate)) {
+            jumps.push_back(i);
+        }
+    }
+    std::string problems;
+    // Each part's sound may begin and end with a jump.
+    if (jumps.size() > 2 * rows.size()) {
+        problems += "its sound jumps at " + std::to_string(jumps.size()) +
+                    " places (the first at " + text(jumps.front() / double(kToneRate)) +
+                    " s), not only where the " + std::to_string(rows.size()) +
+                    " parts' sounds begin and end; ";
+    }
+    // Between jumps the tone goes on at its own frequency.
+    jumps.push_back(samples.size());
+    std::size_t from = 0;
+    for (std::size_t end : jumps) {
+        // A cycle rises through 0 after it was down by half the peak, so
+        // that silence's faint noise counts none.
+        std::vector<std::size_t> rising;
+        bool down = false;
+        for (std::size_t i = from; i < end; ++i) {
+            if (samples[i] < -peak / 2) {
+                down = true;
+            } else if (down && samples[i] >= 0) {
+                rising.push_back(i);
+                down = false;
+            }
+        }
+        // Cycles over silence between the tone's stretches do not count.
+        const double period = kToneRate / rows.front().sound.frequency;
+        std::size_t cycles = 0;
+        std::size_t span = 0;
+        for (std::size_t k = 1; k < rising.size(); ++k) {
+            if (rising[k] - rising[k - 1] < 2 * period) {
+                ++cycles;
+                span += rising[k] - rising[k - 1];
+            }
+        }
+        if (cycles > kLeastCycles) {
+            const double heard = cycles * double(kToneRate) / double(span);
+            if (std::fabs(heard - rows.front().sound.frequency) > kFrequencySlack) {
+                problems += "its tone from " + text(from / double(kToneRate)) + " s to " +
+                            text(end / double(kToneRate)) + " s is heard at " + text(heard) +
+                            " Hz; ";
+                break;
+            }
+        }
+        from = end;
+    }
+    return problems;
+}
+
+}  // namespace
+
 std::string mergeProblem(const std::vector<Source>& rows, const std::string& output) {
     std::string problems;
     // The pictures each part must show, and where each part's last one is.
@@ -536,6 +647,7 @@ std::string mergeProblem(const std::vector<Source>& rows, const std::string& out
     if (std::fabs(lasts - length) > slack) {
         problems += "it lasts " + text(lasts) + " s, not " + text(length) + " s; ";
     }
+    problems += soundProblem(rows, output);
     return problems.empty() ? problems : output + ": " + problems;
 }
 

@@ -77,7 +77,9 @@ std::string reEncodeProblem(const Source& s, const std::string& output);
 // "" when output, rows merged into one file in their order (each row's
 // source as a user has it), shows each row's pictures once and in order,
 // one after the other (a part's last picture held on while its sound goes
-// on), and lasts as long as they all do; else what differs.
+// on), its sound going on in each part without a jump (the tone jumps only
+// where a part's sound begins or ends, and is heard at its frequency
+// between), and lasts as long as they all do; else what differs.
 std::string mergeProblem(const std::vector<Source>& rows, const std::string& output);
 
 // A source that lost the least its grounds cannot excuse: its task fails,
