@@ -10,11 +10,15 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -337,6 +341,14 @@ void removeFolder(const std::string& folder) {
 namespace {
 
 volatile std::sig_atomic_t g_interrupt = 0;
+// Written to by the handler: wakes the watch on a run that does not end.
+int g_wake[2] = {-1, -1};
+// How long a run has, after an interrupting signal, to stop its work and
+// end on its own: more than a child passed the signal gets before it is
+// killed.
+constexpr auto kEndGrace = kInterruptGrace + std::chrono::seconds(10);
+std::mutex g_leftMutex;
+std::function<void()> g_tellLeft;
 constexpr int kInterrupts[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
 
@@ -349,12 +361,51 @@ struct Before {
 Before g_before[kInterruptCount];
 
 void noteInterrupt(int signal) {
+    const int saved = errno;
     g_interrupt = signal;
+    if (g_wake[1] >= 0) {
+        const char one = 1;
+        (void)!::write(g_wake[1], &one, 1);
+    }
+    errno = saved;
+}
+
+// Waits for the first interrupt, then gives the run kEndGrace to end on its
+// own. A run still there then waits on something that does not answer (a
+// source that never gives a byte, a file system gone): it ends by the
+// signal as it stands, saying so and what it leaves.
+void watchForHang() {
+    char got = 0;
+    while (::read(g_wake[0], &got, 1) < 0 && errno == EINTR) {
+    }
+    std::this_thread::sleep_for(kEndGrace);
+    const int signal = g_interrupt;
+    std::printf(
+        "interrupted by signal %d (%s), the run did not end within %lld s: it waits on "
+        "something that does not answer, and ends as it stands\n",
+        signal, strsignal(signal),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::seconds>(kEndGrace).count()));
+    {
+        std::lock_guard<std::mutex> lock(g_leftMutex);
+        if (g_tellLeft) {
+            g_tellLeft();
+        }
+    }
+    endBySignal(signal);
 }
 
 }  // namespace
 
+void whenEndedAsItStands(const std::function<void()>& tellLeft) {
+    std::lock_guard<std::mutex> lock(g_leftMutex);
+    g_tellLeft = tellLeft;
+}
+
 void catchInterrupts() {
+    if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC) == 0) {
+        std::thread(watchForHang).detach();
+    }
     struct sigaction action {};
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);

@@ -109,8 +109,14 @@ void removeFolder(const std::string& folder);
 // SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are
 // noted for interrupted(), so that the run can stop its work and remove its
 // folders on its way out (then endBySignal). A signal ignored when this is
-// called (a run under nohup) stays ignored.
+// called (a run under nohup) stays ignored. A run that has not ended some
+// twenty seconds after the first of them waits on something that does not
+// answer (a source that never gives a byte, a file system gone): it is then
+// ended by the signal as it stands, saying so on standard output (and what
+// it leaves, whenEndedAsItStands).
 void catchInterrupts();
+// What a run ended as it stands says it leaves: tellLeft prints it.
+void whenEndedAsItStands(const std::function<void()>& tellLeft);
 // The interrupting signal noted so far, 0 for none.
 int interrupted();
 // Back to the handling the caught signals had before catchInterrupts

@@ -10,7 +10,7 @@
 namespace BenchCommand {
 
 Bench::Bench(const std::vector<std::string>& args, const std::string& tmp, const std::string& log,
-             bool hangupsIgnored) {
+             bool hangupsIgnored, const std::vector<std::string>& environment) {
     // Everything the child needs is made here: it only execs.
     std::vector<char*> argv{const_cast<char*>(CONVERT_BENCH)};
     for (const std::string& arg : args) {
@@ -19,6 +19,9 @@ Bench::Bench(const std::vector<std::string>& args, const std::string& tmp, const
     argv.push_back(nullptr);
     const std::string tmpSetting = "TMPDIR=" + tmp;
     std::vector<char*> env{const_cast<char*>(tmpSetting.c_str())};
+    for (const std::string& setting : environment) {
+        env.push_back(const_cast<char*>(setting.c_str()));
+    }
     for (char** e = environ; *e != nullptr; ++e) {
         if (std::strncmp(*e, "TMPDIR=", 7) != 0) {
             env.push_back(*e);

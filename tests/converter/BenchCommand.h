@@ -17,12 +17,13 @@ namespace BenchCommand {
 // convert_bench run as a command line in a process group of its own, its
 // temporary folders inside tmp and its output (stdout and stderr) in log.
 // The interrupting signals start with their default handling, or SIGHUP
-// ignored with hangupsIgnored (as nohup starts a program). Whatever of its
-// group still runs is killed when the object goes.
+// ignored with hangupsIgnored (as nohup starts a program). environment adds
+// "NAME=value" settings to the test's own. Whatever of its group still runs
+// is killed when the object goes.
 class Bench {
 public:
     Bench(const std::vector<std::string>& args, const std::string& tmp, const std::string& log,
-          bool hangupsIgnored = false);
+          bool hangupsIgnored = false, const std::vector<std::string>& environment = {});
     ~Bench();
     Bench(const Bench&) = delete;
     Bench& operator=(const Bench&) = delete;

@@ -331,6 +331,24 @@ TEST(ConvertBenchTasks, EveryFailureSaysWhy) {
     EXPECT_TRUE(MediaProbe::listFolder(out).empty());
 }
 
+// A named pipe given as a media file (mkfifo clip.mp4) is refused before
+// anything opens it, which would wait for a writer for ever: the run ends,
+// its reason saying what the file is, and the file after it is converted.
+TEST(ConvertBenchTasks, ANamedPipeIsRefusedBeforeItIsOpened) {
+    TestSupport::TempDir dir;
+    const std::string pipe = dir.file("clip.mp4");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const std::string real = dir.file("real.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(real, 1, 160, 120, 25));
+    const std::string out = dir.mkdir("out");
+    const BenchRun run = runBench({"--profile", "10001001", "--out", out, pipe, real}, dir, 120000);
+    ASSERT_EQ(run.ending, "exited with 1") << run.output;
+    EXPECT_NE(valueOf(run.output, "reason").find("\"" + pipe + "\" is a named pipe (FIFO)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(MediaProbe::listFolder(out), std::vector<std::string>{"real.mp4"}) << run.output;
+}
+
 TEST(ConvertBenchDiscCopy, TheWholeDiscIsCopiedAsTheProgramCopiesIt) {
     if (!DiscFixtures::toolsAvailable() || !BlurayFixtures::toolsAvailable()) {
         GTEST_SKIP() << "the disc tools are missing";
@@ -473,6 +491,47 @@ TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay)
     EXPECT_TRUE(MediaProbe::listFolder(tmp).empty()) << "its work folder stays";
     EXPECT_NE(kill(conversion, 0), 0) << "the conversion under way goes on";
     EXPECT_FALSE(bench.childLeft()) << "a conversion it started goes on";
+}
+
+// A source on a file system that never answers (every call on it waits, as
+// on a network share gone) holds the run while it reads it. SIGTERM still
+// ends the run, by the signal, which says that it ended as it stood and
+// leaves its work folder, and the next run removes that folder.
+TEST(ConvertBenchInterrupt, ATermSignalEndsARunThatWaitsOnItsSource) {
+    TestSupport::TempDir dir;
+    const std::string gone = dir.mkdir("gone");
+    const std::string tmp = dir.mkdir("tmp");
+    const std::string calls = dir.file("calls.txt");
+    const std::string log = dir.file("bench.log");
+    Bench bench({"--profile", "10001001", "--out", dir.mkdir("out"), gone + "/clip.mp4"}, tmp, log,
+                false,
+                {std::string("LD_PRELOAD=") + BLOCKED_PATH_PRELOAD,
+                 "TARVO_TEST_BLOCKED_PATH=" + gone, "TARVO_TEST_BLOCKED_LOG=" + calls});
+    ASSERT_TRUE(bench.process().started());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (TestSupport::readFile(calls).empty() && bench.running() &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(TestSupport::readFile(calls).empty())
+        << "the run never read its source: " << TestSupport::readFile(log);
+    kill(bench.pid(), SIGTERM);
+    bench.process().wait(120000);
+    const std::string output = TestSupport::readFile(log);
+    ASSERT_TRUE(bench.process().killedBy(SIGTERM)) << bench.process().describe() << "\n" << output;
+    EXPECT_NE(output.find("ends as it stands"), std::string::npos) << output;
+    const std::vector<std::string> work = workFolders(tmp);
+    ASSERT_EQ(work.size(), 1u) << output;
+    EXPECT_NE(output.find("left " + tmp + "/" + work.front()), std::string::npos) << output;
+
+    const std::string clip = dir.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    const BenchRun next =
+        runBench({"--profile", "10001001", "--out", dir.mkdir("out2"), clip}, dir);
+    ASSERT_EQ(next.ending, "exited with 0") << next.output;
+    EXPECT_NE(next.output.find("removed " + tmp + "/" + work.front()), std::string::npos)
+        << next.output;
+    EXPECT_TRUE(workFolders(tmp).empty());
 }
 
 TEST(ConvertBenchInterrupt, AHangupIgnoredAtTheStartStaysIgnored) {
