@@ -112,6 +112,18 @@ pid_t waitForConversion(const Bench& bench) {
     return 0;
 }
 
+// The folders below root (by their paths below it), empty ones too.
+std::vector<std::string> foldersBelow(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_directory()) {
+            found.push_back(std::filesystem::relative(entry.path(), root).string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
 // How many lines of output begin with text.
 int linesBeginning(const std::string& output, const std::string& text) {
     int count = output.compare(0, text.size(), text) == 0 ? 1 : 0;
@@ -377,6 +389,8 @@ TEST(ConvertBenchDiscCopy, TheWholeDiscIsCopiedAsTheProgramCopiesIt) {
             const std::string original = TestSupport::readFile(c.disc + "/" + c.file);
             ASSERT_FALSE(original.empty());
             EXPECT_EQ(TestSupport::readFile(copy + "/" + c.file), original) << copy;
+            // Every folder of the disc, a DVD's empty AUDIO_TS too.
+            EXPECT_EQ(foldersBelow(copy), foldersBelow(c.disc)) << copy;
             const std::string name = copy.substr(copy.rfind('/') + 1);
             if (round == 0) {
                 first = name;
