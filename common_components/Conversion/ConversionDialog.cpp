@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QDebug>
 #include <QHeaderView>
 #include <QTimer>
@@ -113,6 +114,13 @@ void ConversionDialog::applyMaxProcessCount(int n) {
         avConverter->SetMaxProcessCount(n);
         m_converterProcessCount = n;
     }
+}
+
+bool ConversionDialog::makeOutputFolder(const QString& folder) {
+    if (stopThread == nullptr) {
+        return false;
+    }
+    return stopThread->folders().make(QFile::encodeName(folder).toStdString());
 }
 
 void ConversionDialog::EndAdd() {

@@ -104,6 +104,11 @@ public:
     void applyMaxProcessCount(int n);
     // How many tasks the current converter was last told to run at once.
     int converterProcessCount() const { return m_converterProcessCount; }
+    // Makes folder for outputs of this batch (the parts of an output split
+    // into parts): true when it was made; once the batch is over it is
+    // removed again when it is left empty (BatchFolders.h). False when
+    // anything is there (left as it is) or it cannot be made.
+    bool makeOutputFolder(const QString& folder);
 
     static void setConverterFactory(ConverterFactory factory);
     // The clock the batch's times are read from (milliseconds that never go

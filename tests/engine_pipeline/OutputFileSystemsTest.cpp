@@ -87,8 +87,8 @@ public:
     SmallInodeExt2() {
         const std::string image = dir_.file("ext2.img");
         folder_ = dir_.mkdir("mounted");
-        if (!MediaProbe::run("truncate -s 8M '" + image + "' && mkfs.ext2 -q -F -I 128 '" +
-                             image + "' 2>/dev/null")) {
+        if (!MediaProbe::run("truncate -s 8M '" + image + "' && mkfs.ext2 -q -F -I 128 '" + image +
+                             "' 2>/dev/null")) {
             return;
         }
         mounted_ = MediaProbe::run("mount -o loop '" + image + "' '" + folder_ + "' 2>/dev/null");
