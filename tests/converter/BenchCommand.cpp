@@ -61,9 +61,9 @@ bool Bench::childLeft() const {
 }
 
 BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir,
-                  int limitMs) {
+                  int limitMs, const std::vector<std::string>& environment) {
     const std::string log = dir.file("bench.log");
-    Bench bench(args, dir.mkdir("tmp"), log);
+    Bench bench(args, dir.mkdir("tmp"), log, false, environment);
     bench.process().wait(limitMs);
     return {bench.process().describe(), TestSupport::readFile(log)};
 }

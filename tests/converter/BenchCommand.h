@@ -45,9 +45,10 @@ struct BenchRun {
 };
 
 // Runs convert_bench to its end (limitMs at most, ten minutes unless told)
-// in dir, its temporary folders in dir's "tmp".
+// in dir, its temporary folders in dir's "tmp", environment added as Bench
+// adds it.
 BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir,
-                  int limitMs = 600000);
+                  int limitMs = 600000, const std::vector<std::string>& environment = {});
 
 // The value of "key=" on the run's first line that has it; "" without.
 std::string valueOf(const std::string& output, const std::string& key);

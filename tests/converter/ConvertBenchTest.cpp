@@ -484,6 +484,61 @@ TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
     EXPECT_EQ(TestSupport::readFile(users + "/results.txt"), "the user's");
 }
 
+// The records folder removed while a run converts (the user clearing the
+// program's state folder): the run writes its record again, so that a kill
+// after that still leaves its unfinished output and its work folder to the
+// next run, which removes them.
+TEST(ConvertBenchInterrupt, ARecordRemovedWhileARunGoesIsWrittenAgain) {
+    TestSupport::TempDir dir;
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
+    const std::string out = dir.mkdir("out");
+    const std::string tmp = dir.mkdir("tmp");
+    const std::string data = dir.mkdir("data");
+    const std::vector<std::string> environment{"XDG_DATA_HOME=" + data};
+    const std::string records = data + "/Tarvo/VideoConverter/run-records";
+    std::string killedRun;
+    {
+        const std::string log = dir.file("killed.log");
+        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log, false, environment);
+        ASSERT_TRUE(bench.process().started());
+        ASSERT_TRUE(waitForOutput(bench, out))
+            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
+        ASSERT_FALSE(MediaProbe::listFolder(records).empty()) << "no record of the run";
+        // As rm -rf does it: the run may write its record again before the
+        // folder itself goes.
+        std::error_code ignored;
+        std::filesystem::remove_all(records, ignored);
+        // Until the run has written its record again (ten seconds at most:
+        // the conversion must still run when it is killed).
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (MediaProbe::listFolder(records).empty() && bench.running() &&
+               std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(bench.running())
+            << "the conversion ended before it was killed: " << TestSupport::readFile(log);
+        const std::vector<std::string> work = workFolders(tmp);
+        ASSERT_EQ(work.size(), 1u) << "its work folder";
+        killedRun = work.front();
+        kill(bench.pid(), SIGKILL);
+        bench.process().wait(60000);
+        ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
+    }
+    ASSERT_EQ(MediaProbe::listFolder(out).size(), 1u) << "the unfinished output";
+
+    const std::string shortClip = dir.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(shortClip, 1, 160, 120, 25));
+    const BenchRun next =
+        runBench({"--profile", "10001001", "--out", out, shortClip}, dir, 600000, environment);
+    ASSERT_EQ(next.ending, "exited with 0") << next.output;
+    EXPECT_NE(next.output.find("removed " + tmp + "/" + killedRun), std::string::npos)
+        << next.output;
+    EXPECT_TRUE(workFolders(tmp).empty());
+    EXPECT_EQ(MediaProbe::listFolder(out), std::vector<std::string>{"short.mp4"})
+        << "the killed run's unfinished output stays";
+}
+
 TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay) {
     TestSupport::TempDir dir;
     const std::string tmp = dir.mkdir("tmp");
