@@ -69,6 +69,16 @@ void removeWorkFolder(const std::string& folder) {
 }
 
 int sweepAbandonedFolders(const char* prefix) {
+    // What any sweep of the run leaves is said here: the run's log goes
+    // with its work folder.
+    TarvoBased::tellLeftTo([](const std::string& path) {
+        std::printf(
+            "left %s, unfinished work of a run that ended without cleaning up: nothing "
+            "shows it is still that run's alone (its file system keeps no mark, or it "
+            "holds what the run did not make), so it is not removed\n",
+            path.c_str());
+        std::fflush(stdout);
+    });
     const int removed =
         TarvoBased::removeAbandoned(temporaryFolder(), prefix, [](const std::string& path) {
             std::printf("removed %s, the work folder of a run that was killed\n", path.c_str());

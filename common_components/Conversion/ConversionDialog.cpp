@@ -17,6 +17,7 @@
 #include "ConversionItemModel.h"
 #include "ConversionProgress.h"
 #include "ConversionTaskDelegate.h"
+#include "LeftBehind.h"
 #include "MyMessageBox.h"
 #include "StopConvertThread.h"
 #include "TarvoRuntime.h"
@@ -223,6 +224,7 @@ void ConversionDialog::OnUpdate() {
     if (startTime == 0) {
         return;
     }
+    gatherLeftBehind();
     ui->conversionTreeView->reset();
     keepSystemAwake(false);
 
@@ -244,6 +246,7 @@ void ConversionDialog::OnUpdate() {
         ui->progressBar->setValue(allFinished ? 100 : static_cast<int>(totals.progress));
         failedTasks = totals.failedRows;
         showFailureSummary();
+        gatherLeftBehind();
         state = BatchState::Completed;
         applyStateTexts();
         ui->startButton->setEnabled(true);
@@ -328,11 +331,44 @@ void ConversionDialog::showFailureSummary() {
     ui->failureLabel->show();
 }
 
+void ConversionDialog::gatherLeftBehind() {
+    const QStringList told = LeftBehind::take();
+    if (!told.isEmpty()) {
+        leftBehind.append(told);
+        showLeftBehind();
+    }
+}
+
+void ConversionDialog::showLeftBehind() {
+    if (leftBehind.isEmpty()) {
+        ui->leftBehindLabel->clear();
+        ui->leftBehindLabel->hide();
+        return;
+    }
+    QStringList quoted;
+    for (const QString& path : leftBehind) {
+        quoted.append(QStringLiteral("\"%1\"").arg(path));
+    }
+    ui->leftBehindLabel->setText(
+        tr("Left in place, not removed: %1. A conversion that was stopped before (the program "
+           "killed or crashed) left them unfinished, and nothing shows they are still its own "
+           "(their drive keeps no mark that tells them from files made since, or they hold "
+           "other files). Remove them yourself if you do not need them.",
+           "未删除，保留在原处：%"
+           "1。这些是之前被中止的转换留下的未完成文件，无法确认它们仍属于本程序"
+           "（其所在磁盘不记录可区分文件的标记，或其中有其他文件）。如不需要，请自行删除。")
+            .arg(quoted.join(QStringLiteral(", "))));
+    ui->leftBehindLabel->show();
+}
+
 // ---- Texts -------------------------------------------------------------------
 
 void ConversionDialog::resetProgressLabels() {
     failedTasks = 0;
     showFailureSummary();
+    leftBehind.clear();
+    ui->leftBehindLabel->clear();
+    ui->leftBehindLabel->hide();
     shownElapsed.clear();
     shownTimeLeft.clear();
     shownSize.clear();
@@ -378,6 +414,7 @@ void ConversionDialog::changeEvent(QEvent* event) {
         ui->timeLeftLabel->setText(timeLeftKnown ? shownTimeLeft : tr("N/A", "未知"));
         ui->totalSizeLabel->setText(shownSize.isEmpty() ? tr("0 B", "0 B") : shownSize);
         showFailureSummary();
+        showLeftBehind();
     }
     MyWidget::changeEvent(event);
 }

@@ -174,6 +174,10 @@ private:
     // Below the totals: how many tasks of the batch failed, each one's
     // reason in the tool tip; hidden while none did.
     void showFailureSummary();
+    // Below that: what the program's sweeps left in place (LeftBehind.h),
+    // gathered at each poll of the batch; hidden while nothing was left.
+    void gatherLeftBehind();
+    void showLeftBehind();
     // The texts of the current state on the start button and the labels.
     void applyStateTexts();
     bool isBatchRunning() const;
@@ -202,6 +206,8 @@ private:
     bool timeLeftKnown = false;
     // Tasks of the completed batch that ended in error.
     int failedTasks = 0;
+    // What sweeps left in place, told in this batch.
+    QStringList leftBehind;
     // The batch's running clock (paused time left out) and the estimate of
     // the time left fed from it.
     RunningClock runningClock;

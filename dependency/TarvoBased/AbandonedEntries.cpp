@@ -323,6 +323,17 @@ bool goneFrom(const std::string& path, dev_t device) {
     }
 }
 
+// Who is told of every path a sweep leaves for good (tellLeftTo); never
+// destroyed, as the record.
+std::mutex& leftMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+PathTold& leftListener() {
+    static PathTold* listener = new PathTold;
+    return *listener;
+}
+
 enum class Outcome { Keep, Forget, Removed, Left };
 
 // Whether a removal that failed leaves the entry for good: a folder that
@@ -387,6 +398,12 @@ private:
     Outcome leave(const Entry& entry) {
         if (left_) {
             left_(entry.path);
+        }
+        {
+            std::lock_guard<std::mutex> lock(leftMutex());
+            if (leftListener()) {
+                leftListener()(entry.path);
+            }
         }
         return forget(entry, Outcome::Left);
     }
@@ -469,6 +486,11 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
         record.removeIfEmpty();
     }
     return count;
+}
+
+void tellLeftTo(const PathTold& listener) {
+    std::lock_guard<std::mutex> lock(leftMutex());
+    leftListener() = listener;
 }
 
 std::vector<std::string> abandonedFolders() {

@@ -74,6 +74,12 @@ int removeAbandoned(const std::string& folder, const std::string& kind,
                     const PathTold& removed = nullptr, const PathTold& beforeRemoving = nullptr,
                     const PathTold& left = nullptr);
 
+// From now on listener is told, besides a sweep's own left, every path any
+// sweep of this process leaves for good (once each: it is forgotten then),
+// so that a program can show its user what stays where no mark exists. Any
+// thread may call it; listener runs on the sweep's thread.
+void tellLeftTo(const PathTold& listener);
+
 // The folders in which processes that have ended left entries, each once;
 // read from the records alone (nothing in those folders is looked up).
 std::vector<std::string> abandonedFolders();

@@ -539,6 +539,44 @@ TEST(ConvertBenchInterrupt, ARecordRemovedWhileARunGoesIsWrittenAgain) {
         << "the killed run's unfinished output stays";
 }
 
+// Where the output folder's file system keeps no mark (FAT, exFAT; here the
+// file system shim), a killed run's unfinished output cannot be told from a
+// file made under its name since: the next run leaves it, and says so with
+// its path on its output (its log goes with its work folder).
+TEST(ConvertBenchInterrupt, WhatIsLeftWhereNoMarkExistsIsSaid) {
+    TestSupport::TempDir dir;
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
+    const std::string out = dir.mkdir("out");
+    const std::string tmp = dir.mkdir("tmp");
+    const std::vector<std::string> environment{"XDG_DATA_HOME=" + dir.mkdir("data"),
+                                               std::string("LD_PRELOAD=") + FS_SHIM_PRELOAD,
+                                               "FS_SHIM_NO_MARKS=" + out};
+    {
+        const std::string log = dir.file("killed.log");
+        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log, false, environment);
+        ASSERT_TRUE(bench.process().started());
+        ASSERT_TRUE(waitForOutput(bench, out))
+            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
+        kill(bench.pid(), SIGKILL);
+        bench.process().wait(60000);
+        ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
+    }
+    const std::vector<std::string> partial = MediaProbe::listFolder(out);
+    ASSERT_EQ(partial.size(), 1u) << "the unfinished output";
+
+    const std::string shortClip = dir.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(shortClip, 1, 160, 120, 25));
+    const BenchRun next =
+        runBench({"--profile", "10001001", "--out", out, shortClip}, dir, 600000, environment);
+    ASSERT_EQ(next.ending, "exited with 0") << next.output;
+    EXPECT_NE(next.output.find("left " + out + "/" + partial.front() + ", "), std::string::npos)
+        << next.output;
+    std::vector<std::string> there = MediaProbe::listFolder(out);
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{partial.front(), "short.mp4"}));
+}
+
 TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay) {
     TestSupport::TempDir dir;
     const std::string tmp = dir.mkdir("tmp");
