@@ -22,7 +22,6 @@
 #include "StopConvertThread.h"
 #include "TarvoRuntime.h"
 #include "sizetexts.h"
-#include "sysutils_file.h"
 #include "systemhelpers.h"
 #include "ui_ConversionDialog.h"
 
@@ -422,14 +421,12 @@ void ConversionDialog::changeEvent(QEvent* event) {
 // ---- Cancel, clear, close ----------------------------------------------------
 
 void ConversionDialog::deleteTimelineFiles() {
+    // Each row's own file goes with its temporary file object, only while
+    // its name still leads to the file made (TarvoBased::removeMade): a file
+    // another program put at that name stays.
     for (int row = 0; row < model->count(); ++row) {
-        const QString path = model->itemAt(row)->timelineFilePath();
-        if (!path.isEmpty()) {
-            TarvoBased::file_delete(path.toStdString());
-        }
+        model->itemAt(row)->timelineFile.reset();
     }
-    // A failed deletion is passed over; the error object keeps no trace.
-    GetTarvoException()->Clear();
 }
 
 void ConversionDialog::stopInBackground() {

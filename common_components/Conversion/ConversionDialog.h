@@ -157,6 +157,7 @@ private:
     int taskFlags() const;
     void pauseConversion();
     void resetProgressLabels();
+    // Removes the rows' timeline files (each while it is still the file made).
     void deleteTimelineFiles();
     // Rows keep their last values, then the stop thread stops the converter
     // and removes its tasks.

@@ -728,7 +728,8 @@ void MainWindowDispatchTest::cancelLeavesNoOutputs_data() {
 }
 
 // Nothing of a cancelled batch stays in the output folder: no file, no
-// folder it made.
+// folder it made. Its timelines go, but a file another program put at the
+// name of one stays.
 void MainWindowDispatchTest::cancelLeavesNoOutputs() {
     QFETCH(bool, split);
     const QString base = path(QStringLiteral("cancel%1/").arg(m_case));
@@ -753,6 +754,10 @@ void MainWindowDispatchTest::cancelLeavesNoOutputs() {
     }
     const QString timeline = QString::fromUtf8(dialog()->timelineFilePath(0));
     QVERIFY(QFileInfo::exists(timeline));
+    // Another program's file put at the second task's timeline name stays.
+    const QString others = QString::fromUtf8(dialog()->timelineFilePath(dialog()->taskCount() - 1));
+    QVERIFY(QFile::rename(others, others + QStringLiteral(".moved")));
+    QVERIFY(ImportFixtures::writeText(others, kJunk));
     QSignalSpy rejected(dialog(), &QDialog::rejected);
     dialog()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
     QCOMPARE(rejected.count(), 1);
@@ -761,6 +766,7 @@ void MainWindowDispatchTest::cancelLeavesNoOutputs() {
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
     QTRY_COMPARE_WITH_TIMEOUT(QDir(out).entryList(everything), QStringList(), 30000);
     QVERIFY(!QFileInfo::exists(timeline));
+    QCOMPARE(TestSupport::readFile(others.toStdString()), kJunk.toStdString());
     dialog()->setMaxProcessCount(4);
 }
 
