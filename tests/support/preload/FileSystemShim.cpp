@@ -88,8 +88,8 @@ __attribute__((visibility("default"))) int rename(const char* oldPath, const cha
     return renameat2(AT_FDCWD, oldPath, AT_FDCWD, newPath, 0);
 }
 
-__attribute__((visibility("default"))) int linkat(int oldFolder, const char* oldPath,
-                                                   int newFolder, const char* newPath, int flags) {
+__attribute__((visibility("default"))) int linkat(int oldFolder, const char* oldPath, int newFolder,
+                                                  const char* newPath, int flags) {
     if (under("FS_SHIM_NO_LINKS", absolute(newFolder, newPath))) {
         errno = ENOSYS;
         return -1;
@@ -103,7 +103,7 @@ __attribute__((visibility("default"))) int link(const char* oldPath, const char*
 }
 
 __attribute__((visibility("default"))) int statx(int folder, const char* path, int flags,
-                                                  unsigned int mask, struct statx* info) {
+                                                 unsigned int mask, struct statx* info) {
     using Fn = int (*)(int, const char*, int, unsigned int, struct statx*);
     const int result = real<Fn>("statx")(folder, path, flags, mask, info);
     if (result == 0 && under("FS_SHIM_NO_MARKS", absolute(folder, path))) {
