@@ -18,9 +18,12 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <thread>
+
+#include "HeldFolder.h"
 
 namespace BenchKit {
 
@@ -324,18 +327,42 @@ std::string temporaryFolder() {
     return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
+namespace {
+
+// The folders makeFolder made and removeFolder has not removed, each held
+// open since it was made. Never destroyed: a child process may still be
+// forked while the process ends.
+std::mutex g_foldersMutex;
+std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>* g_madeFolders =
+    new std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>;
+
+}  // namespace
+
 std::string makeFolder(const char* prefix) {
-    std::string name = temporaryFolder() + "/" + prefix + "-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-        return std::string();
+    auto made =
+        std::make_unique<TarvoBased::HeldFolder>(temporaryFolder() + "/" + prefix + "-XXXXXX");
+    const std::string name = made->path();
+    if (!name.empty()) {
+        std::lock_guard<std::mutex> lock(g_foldersMutex);
+        (*g_madeFolders)[name] = std::move(made);
     }
     return name;
 }
 
 void removeFolder(const std::string& folder) {
-    if (!folder.empty()) {
-        shell("rm -rf " + quote(folder));
+    std::unique_ptr<TarvoBased::HeldFolder> made;
+    {
+        std::lock_guard<std::mutex> lock(g_foldersMutex);
+        const auto found = g_madeFolders->find(folder);
+        if (found == g_madeFolders->end()) {
+            return;
+        }
+        made = std::move(found->second);
+        g_madeFolders->erase(found);
     }
+    // The run's own folder and all of its work in it; a folder that took its
+    // name meanwhile stays.
+    made->removeWithAll();
 }
 
 namespace {

@@ -100,9 +100,10 @@ double median(std::vector<double> values);
 // $TMPDIR, else /tmp.
 std::string temporaryFolder();
 
-// A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure;
-// removeFolder deletes it. (AbandonedFolders.h notes it, for the run after
-// a kill to remove.)
+// A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure,
+// held open from its making; removeFolder deletes it with all the run put in
+// it, through that descriptor, and nothing that took its name meanwhile.
+// (AbandonedFolders.h notes it, for the run after a kill to remove.)
 std::string makeFolder(const char* prefix);
 void removeFolder(const std::string& folder);
 

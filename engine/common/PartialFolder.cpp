@@ -53,7 +53,7 @@ PartialFolder::PartialFolder(const std::string& wanted) {
     if (!TarvoBased::identify(fd, &root_.identity)) {
         const int why = errno;
         ::close(fd);
-        ::rmdir(made.c_str());
+        ::rmdir(made.c_str());  // only ever an empty folder
         systemError("create", made, why);
     }
     holdUnmarked(&root_, fd);

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -75,6 +76,30 @@ bool waitForOutput(const Bench& bench, const std::string& out) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+// Runs convert_bench converting clip into out (its temporary folders in
+// tmp, its output in log, environment added), runs meanwhile once it writes
+// its (temporary) output, then kills it outright (SIGKILL). "" when all
+// that went so, else what did not.
+std::string killedOnceItWrites(const std::string& clip, const std::string& out,
+                               const std::string& tmp, const std::string& log,
+                               const std::vector<std::string>& environment = {},
+                               const std::function<std::string(const Bench&)>& meanwhile = {}) {
+    Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log, false, environment);
+    if (!bench.process().started()) {
+        return "convert_bench did not start";
+    }
+    if (!waitForOutput(bench, out)) {
+        return "convert_bench wrote no output in 4 minutes: " + TestSupport::readFile(log);
+    }
+    const std::string wrong = meanwhile ? meanwhile(bench) : "";
+    if (!wrong.empty()) {
+        return wrong;
+    }
+    kill(bench.pid(), SIGKILL);
+    bench.process().wait(60000);
+    return bench.process().killedBy(SIGKILL) ? "" : bench.process().describe();
 }
 
 // The process id of a conversion that bench runs in a child of its own
@@ -437,22 +462,11 @@ TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
     ASSERT_FALSE(clip.empty());
     const std::string out = dir.mkdir("out");
     const std::string tmp = dir.mkdir("tmp");
-    std::string killedRun;
-    {
-        const std::string log = dir.file("killed.log");
-        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log);
-        ASSERT_TRUE(bench.process().started());
-        // Killed once the converter writes its (temporary) output.
-        ASSERT_TRUE(waitForOutput(bench, out))
-            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
-        const std::vector<std::string> work = workFolders(tmp);
-        ASSERT_EQ(work.size(), 1u) << "its work folder";
-        killedRun = work.front();
-        kill(bench.pid(), SIGKILL);
-        bench.process().wait(60000);
-        ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
-    }
-    ASSERT_EQ(workFolders(tmp), std::vector<std::string>{killedRun});
+    // Killed once the converter writes its (temporary) output.
+    ASSERT_EQ(killedOnceItWrites(clip, out, tmp, dir.file("killed.log")), "");
+    const std::vector<std::string> work = workFolders(tmp);
+    ASSERT_EQ(work.size(), 1u) << "its work folder";
+    const std::string killedRun = work.front();
     // A run that goes on: its folder held locked as a run holds its own.
     const std::string going = dir.mkdir("tmp/convert-bench-run-G0ing1");
     const int goingLock = open(going.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -497,34 +511,31 @@ TEST(ConvertBenchInterrupt, ARecordRemovedWhileARunGoesIsWrittenAgain) {
     const std::string data = dir.mkdir("data");
     const std::vector<std::string> environment{"XDG_DATA_HOME=" + data};
     const std::string records = data + "/Tarvo/VideoConverter/run-records";
-    std::string killedRun;
-    {
-        const std::string log = dir.file("killed.log");
-        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log, false, environment);
-        ASSERT_TRUE(bench.process().started());
-        ASSERT_TRUE(waitForOutput(bench, out))
-            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
-        ASSERT_FALSE(MediaProbe::listFolder(records).empty()) << "no record of the run";
-        // As rm -rf does it: the run may write its record again before the
-        // folder itself goes.
-        std::error_code ignored;
-        std::filesystem::remove_all(records, ignored);
-        // Until the run has written its record again (ten seconds at most:
-        // the conversion must still run when it is killed).
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (MediaProbe::listFolder(records).empty() && bench.running() &&
-               std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ASSERT_TRUE(bench.running())
-            << "the conversion ended before it was killed: " << TestSupport::readFile(log);
-        const std::vector<std::string> work = workFolders(tmp);
-        ASSERT_EQ(work.size(), 1u) << "its work folder";
-        killedRun = work.front();
-        kill(bench.pid(), SIGKILL);
-        bench.process().wait(60000);
-        ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
-    }
+    const std::string log = dir.file("killed.log");
+    const std::string killed =
+        killedOnceItWrites(clip, out, tmp, log, environment, [&](const Bench& bench) {
+            if (MediaProbe::listFolder(records).empty()) {
+                return std::string("no record of the run");
+            }
+            // As rm -rf does it: the run may write its record again before
+            // the folder itself goes.
+            std::error_code ignored;
+            std::filesystem::remove_all(records, ignored);
+            // Until the run has written its record again (ten seconds at
+            // most: the conversion must still run when it is killed).
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (MediaProbe::listFolder(records).empty() && bench.running() &&
+                   std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return bench.running()
+                       ? std::string()
+                       : "the conversion ended before it was killed: " + TestSupport::readFile(log);
+        });
+    ASSERT_EQ(killed, "");
+    const std::vector<std::string> work = workFolders(tmp);
+    ASSERT_EQ(work.size(), 1u) << "its work folder";
+    const std::string killedRun = work.front();
     ASSERT_EQ(MediaProbe::listFolder(out).size(), 1u) << "the unfinished output";
 
     const std::string shortClip = dir.file("short.mp4");
@@ -552,16 +563,7 @@ TEST(ConvertBenchInterrupt, WhatIsLeftWhereNoMarkExistsIsSaid) {
     const std::vector<std::string> environment{"XDG_DATA_HOME=" + dir.mkdir("data"),
                                                std::string("LD_PRELOAD=") + FS_SHIM_PRELOAD,
                                                "FS_SHIM_NO_MARKS=" + out};
-    {
-        const std::string log = dir.file("killed.log");
-        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log, false, environment);
-        ASSERT_TRUE(bench.process().started());
-        ASSERT_TRUE(waitForOutput(bench, out))
-            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
-        kill(bench.pid(), SIGKILL);
-        bench.process().wait(60000);
-        ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
-    }
+    ASSERT_EQ(killedOnceItWrites(clip, out, tmp, dir.file("killed.log"), environment), "");
     const std::vector<std::string> partial = MediaProbe::listFolder(out);
     ASSERT_EQ(partial.size(), 1u) << "the unfinished output";
 
