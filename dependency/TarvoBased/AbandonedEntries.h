@@ -23,7 +23,10 @@
 // A process forgets an entry once it is no longer its own to remove: it took
 // its final name, was removed, or is left to the user. A record with nothing
 // noted is removed at once, so a process that ends in any way with nothing
-// outstanding leaves no record behind.
+// outstanding leaves no record behind. A record removed while its process
+// lives (the per-user state folder cleared) is written again at once, with
+// all it notes (a thread of the process watches it); where it cannot be,
+// the log and standard error say what a kill would leave.
 //
 // Free functions; any thread. A child forked from a process starts a record
 // of its own.
