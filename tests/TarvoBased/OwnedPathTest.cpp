@@ -272,10 +272,12 @@ TEST(OwnedPath, ShimRefusesFlagsAndLinksWhereAsked) {
 
 TEST(OwnedPathWithoutLinks, EveryCaseHoldsWhereRenameTakesNoFlagsAndNothingLinks) {
     TestSupport::TempDir root;
-    const TestSupport::OwnTestsRun run = TestSupport::runOwnTests(
-        "OwnedPath.*", {{"LD_PRELOAD", FS_SHIM_PRELOAD}, {"FS_SHIM_NO_LINKS", root.path()},
-                        {"TMPDIR", root.path()}},
-        120000);
+    const TestSupport::OwnTestsRun run =
+        TestSupport::runOwnTests("OwnedPath.*",
+                                 {{"LD_PRELOAD", FS_SHIM_PRELOAD},
+                                  {"FS_SHIM_NO_LINKS", root.path()},
+                                  {"TMPDIR", root.path()}},
+                                 120000);
     EXPECT_TRUE(run.passed("OwnedPath.ShimRefusesFlagsAndLinksWhereAsked")) << run.output;
     EXPECT_TRUE(run.passed("OwnedPath.ReplacesOnlyTheFileGivenUpAndKeepsItUntilTold"))
         << run.output;

@@ -353,8 +353,8 @@ TEST(AppSweep, TheStartSweepsAgainForARunThatWasEndingWhenItBegan) {
     const QString elsewhere = sandbox.path(QStringLiteral("home/elsewhere"));
     ASSERT_TRUE(QDir().mkpath(elsewhere));
     RunInChild ending(
-        sandbox,
-        [&](int fd) { makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/clip.mp4")); }, true);
+        sandbox, [&](int fd) { makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/clip.mp4")); },
+        true);
     ASSERT_EQ(ending.told().size(), 1);
     const QString unfinished = ending.told().front();
 
