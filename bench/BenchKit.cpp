@@ -339,8 +339,11 @@ std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>* g_madeFolders =
 }  // namespace
 
 std::string makeFolder(const char* prefix) {
-    auto made =
-        std::make_unique<TarvoBased::HeldFolder>(temporaryFolder() + "/" + prefix + "-XXXXXX");
+    return makeFolderIn(temporaryFolder(), prefix);
+}
+
+std::string makeFolderIn(const std::string& parent, const char* prefix) {
+    auto made = std::make_unique<TarvoBased::HeldFolder>(parent + "/" + prefix + "-XXXXXX");
     const std::string name = made->path();
     if (!name.empty()) {
         std::lock_guard<std::mutex> lock(g_foldersMutex);

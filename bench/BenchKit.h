@@ -105,6 +105,8 @@ std::string temporaryFolder();
 // it, through that descriptor, and nothing that took its name meanwhile.
 // (AbandonedFolders.h notes it, for the run after a kill to remove.)
 std::string makeFolder(const char* prefix);
+// The same in parent.
+std::string makeFolderIn(const std::string& parent, const char* prefix);
 void removeFolder(const std::string& folder);
 
 // SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are
