@@ -197,6 +197,7 @@ void MyMainWindow::Release() {
     m_itemSourcePaths.clear();
 
     releaseBatchImporter();
+    endProbers();
     if (m_pAVManager != nullptr) {
         qDebug("%s m_pAVManager->Free()", Q_FUNC_INFO);
         m_pAVManager->ReleaseUselessImporters();

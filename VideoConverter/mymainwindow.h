@@ -704,7 +704,11 @@ private:
     // Runs the event loop until the importer of index is read; false when
     // the user cancelled first.
     bool waitForImporter(Internal::ImportProber& prober, int index, QProgressDialog& progress);
-    void waitForProberEnd(Internal::ImportProber& prober);
+    // The prober of an import that ended goes once its workers have ended
+    // (at once when they have); endProbers waits for those still reading,
+    // before the AV manager goes.
+    void letProberEnd(Internal::ImportProber* prober);
+    void endProbers();
     // The task of one read file (or its failure), added to the list.
     void addImportedFile(AVBased::IAVImporter* importer, const QString& path,
                          ImportFailures* failures);

@@ -145,9 +145,11 @@ void MyMainWindow::importPathList(const QStringList& paths) {
     progress.show();
 
     const int probeCount = static_cast<int>(probePaths.size());
-    Internal::ImportProber prober(m_pAVManager, std::move(probePaths),
-                                  Internal::ImportProber::threadsFor(probeCount));
-    prober.start();
+    // The window's child: files still being read when the import ends are
+    // finished on their threads without the import waiting for them.
+    auto* prober = new Internal::ImportProber(m_pAVManager, std::move(probePaths),
+                                              Internal::ImportProber::threadsFor(probeCount), this);
+    prober->start();
 
     ImportFailures failures;
     // When the workers are ahead, results are taken without waiting; the
@@ -182,12 +184,12 @@ void MyMainWindow::importPathList(const QStringList& paths) {
             case PathRoute::Probe:
                 break;
         }
-        if (!waitForImporter(prober, planned.probeIndex, progress)) {
+        if (!waitForImporter(*prober, planned.probeIndex, progress)) {
             break;
         }
         qDebug("%s %d: CreateImporterByFile(%s)", Q_FUNC_INFO, __LINE__,
                qUtf8Printable(planned.path));
-        const Internal::ImportProber::Result read = prober.take(planned.probeIndex);
+        const Internal::ImportProber::Result read = prober->take(planned.probeIndex);
         if (read.importer == nullptr) {
             qDebug("%s %d: Fail to create importer. %s", Q_FUNC_INFO, __LINE__,
                    qUtf8Printable(read.error));
@@ -197,9 +199,10 @@ void MyMainWindow::importPathList(const QStringList& paths) {
         addImportedFile(read.importer, planned.path, &failures);
     }
     // Files still being read after a cancel are finished on their threads
-    // (the prober frees their importers) while the window stays live.
-    prober.cancel();
-    waitForProberEnd(prober);
+    // (the prober frees their importers): the import never waits on a
+    // source that does not answer, and the next import starts at once.
+    prober->cancel();
+    letProberEnd(prober);
     progress.setValue(total);
 
     if (!failures.isEmpty()) {
@@ -237,12 +240,17 @@ bool MyMainWindow::waitForImporter(Internal::ImportProber& prober, int index,
     return true;
 }
 
-void MyMainWindow::waitForProberEnd(Internal::ImportProber& prober) {
-    while (!prober.isFinished()) {
-        QEventLoop loop;
-        connect(&prober, &Internal::ImportProber::finished, &loop, &QEventLoop::quit);
-        loop.exec();
+void MyMainWindow::letProberEnd(Internal::ImportProber* prober) {
+    if (prober->isFinished()) {
+        delete prober;
+        return;
     }
+    connect(prober, &Internal::ImportProber::finished, prober, &QObject::deleteLater);
+}
+
+void MyMainWindow::endProbers() {
+    // The workers use the AV manager: each prober waits for its own.
+    qDeleteAll(findChildren<Internal::ImportProber*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 void MyMainWindow::addImportedFile(AVBased::IAVImporter* importer, const QString& path,

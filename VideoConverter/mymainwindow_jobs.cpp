@@ -8,7 +8,6 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QFile>
-#include <QDir>
 #include <QFileInfo>
 
 #include <set>
@@ -215,7 +214,9 @@ bool MyMainWindow::addSplitParts(TaskItem* item, const AVBased::SEItemInfo& reco
                                  AVBased::IProfile* profile, bool merge,
                                  const AVBased::SEItemFormat* media, bool frameRateUnset) {
     const QString folder = SplitOutput::partFolder(path);
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder)) {
+    // Made for this batch, the folder goes again when the batch leaves it
+    // empty (every part cancelled or failed).
+    if (!QFileInfo(folder).isDir() && !m_pConversionDialog->makeOutputFolder(folder)) {
         qWarning("%s: the folder %s cannot be made", Q_FUNC_INFO, qUtf8Printable(folder));
     }
     bool addedAny = false;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "CAppSettings.h"
+#include "LeftBehind.h"
 #include "StaleOutputSweep.h"
 #include "mymainwindow.h"
 #include "sysutils_env.h"
@@ -85,7 +86,9 @@ void MyMainWindow::readSettings() {
     }
     addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
     // What killed or crashed runs left wherever they wrote; conversions
-    // that are running keep theirs.
+    // that are running keep theirs. What a sweep must leave in place, the
+    // conversion window tells.
+    LeftBehind::listen();
     m_staleOutputSweep = std::make_unique<StaleOutputSweep>();
 
     m_strSnapSavePath =

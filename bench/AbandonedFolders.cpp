@@ -3,21 +3,46 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "AbandonedEntries.h"
 #include "BenchKit.h"
 
 namespace BenchKit {
+namespace {
+
+std::mutex g_mutex;
+// The work folders made and not removed yet: what a run ended as it stands
+// leaves.
+std::vector<std::string>* g_folders = new std::vector<std::string>;
+
+void tellLeftFolders() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const std::string& folder : *g_folders) {
+        std::printf("left %s, the work folder of this run: the next run removes it\n",
+                    folder.c_str());
+    }
+}
+
+}  // namespace
 
 std::string makeWorkFolder(const char* prefix) {
     const std::string folder = makeFolder(prefix);
-    if (!folder.empty() && !TarvoBased::noteMade(folder, prefix)) {
+    if (folder.empty()) {
+        return folder;
+    }
+    if (!TarvoBased::noteMade(folder, prefix)) {
         std::fprintf(stderr, "cannot note %s: should the run be killed, it stays behind\n",
                      folder.c_str());
     }
+    whenEndedAsItStands(tellLeftFolders);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_folders->push_back(folder);
     return folder;
 }
 
@@ -39,9 +64,21 @@ std::string makeWorkFile(const std::string& folder, const std::string& name, con
 void removeWorkFolder(const std::string& folder) {
     removeFolder(folder);
     TarvoBased::forgetMadeBelow(folder);
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_folders->erase(std::remove(g_folders->begin(), g_folders->end(), folder), g_folders->end());
 }
 
 int sweepAbandonedFolders(const char* prefix) {
+    // What any sweep of the run leaves is said here: the run's log goes
+    // with its work folder.
+    TarvoBased::tellLeftTo([](const std::string& path) {
+        std::printf(
+            "left %s, unfinished work of a run that ended without cleaning up: nothing "
+            "shows it is still that run's alone (its file system keeps no mark, or it "
+            "holds what the run did not make), so it is not removed\n",
+            path.c_str());
+        std::fflush(stdout);
+    });
     const int removed =
         TarvoBased::removeAbandoned(temporaryFolder(), prefix, [](const std::string& path) {
             std::printf("removed %s, the work folder of a run that was killed\n", path.c_str());

@@ -26,7 +26,9 @@ void removeWorkFolder(const std::string& folder);
 // in runs that have ended and that those runs left, each only while its
 // name still leads to the very folder made. Folders of runs that still go
 // on and anything made otherwise stay. Each removal is said on standard
-// output. Answers how many were removed.
+// output, and from now on whatever any sweep of the run leaves for good (a
+// killed run's unfinished output where its file system keeps no mark).
+// Answers how many were removed.
 int sweepAbandonedFolders(const char* prefix);
 
 // Removes from folder (an output folder) what runs of this program that

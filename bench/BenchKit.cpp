@@ -10,14 +10,20 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <thread>
+
+#include "HeldFolder.h"
 
 namespace BenchKit {
 
@@ -321,10 +327,27 @@ std::string temporaryFolder() {
     return tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
 }
 
+namespace {
+
+// The folders makeFolder made and removeFolder has not removed, each held
+// open since it was made. Never destroyed: a child process may still be
+// forked while the process ends.
+std::mutex g_foldersMutex;
+std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>* g_madeFolders =
+    new std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>;
+
+}  // namespace
+
 std::string makeFolder(const char* prefix) {
-    std::string name = temporaryFolder() + "/" + prefix + "-XXXXXX";
-    if (mkdtemp(name.data()) == nullptr) {
-        return std::string();
+    return makeFolderIn(temporaryFolder(), prefix);
+}
+
+std::string makeFolderIn(const std::string& parent, const char* prefix) {
+    auto made = std::make_unique<TarvoBased::HeldFolder>(parent + "/" + prefix + "-XXXXXX");
+    const std::string name = made->path();
+    if (!name.empty()) {
+        std::lock_guard<std::mutex> lock(g_foldersMutex);
+        (*g_madeFolders)[name] = std::move(made);
     }
     return name;
 }
@@ -339,14 +362,32 @@ std::string workFolderFailure() {
 }
 
 void removeFolder(const std::string& folder) {
-    if (!folder.empty()) {
-        shell("rm -rf " + quote(folder));
+    std::unique_ptr<TarvoBased::HeldFolder> made;
+    {
+        std::lock_guard<std::mutex> lock(g_foldersMutex);
+        const auto found = g_madeFolders->find(folder);
+        if (found == g_madeFolders->end()) {
+            return;
+        }
+        made = std::move(found->second);
+        g_madeFolders->erase(found);
     }
+    // The run's own folder and all of its work in it; a folder that took its
+    // name meanwhile stays.
+    made->removeWithAll();
 }
 
 namespace {
 
 volatile std::sig_atomic_t g_interrupt = 0;
+// Written to by the handler: wakes the watch on a run that does not end.
+int g_wake[2] = {-1, -1};
+// How long a run has, after an interrupting signal, to stop its work and
+// end on its own: more than a child passed the signal gets before it is
+// killed.
+constexpr auto kEndGrace = kInterruptGrace + std::chrono::seconds(10);
+std::mutex g_leftMutex;
+std::function<void()> g_tellLeft;
 constexpr int kInterrupts[] = {SIGTERM, SIGINT, SIGHUP};
 constexpr std::size_t kInterruptCount = sizeof kInterrupts / sizeof kInterrupts[0];
 
@@ -359,12 +400,51 @@ struct Before {
 Before g_before[kInterruptCount];
 
 void noteInterrupt(int signal) {
+    const int saved = errno;
     g_interrupt = signal;
+    if (g_wake[1] >= 0) {
+        const char one = 1;
+        (void)!::write(g_wake[1], &one, 1);
+    }
+    errno = saved;
+}
+
+// Waits for the first interrupt, then gives the run kEndGrace to end on its
+// own. A run still there then waits on something that does not answer (a
+// source that never gives a byte, a file system gone): it ends by the
+// signal as it stands, saying so and what it leaves.
+void watchForHang() {
+    char got = 0;
+    while (::read(g_wake[0], &got, 1) < 0 && errno == EINTR) {
+    }
+    std::this_thread::sleep_for(kEndGrace);
+    const int signal = g_interrupt;
+    std::printf(
+        "interrupted by signal %d (%s), the run did not end within %lld s: it waits on "
+        "something that does not answer, and ends as it stands\n",
+        signal, strsignal(signal),
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::seconds>(kEndGrace).count()));
+    {
+        std::lock_guard<std::mutex> lock(g_leftMutex);
+        if (g_tellLeft) {
+            g_tellLeft();
+        }
+    }
+    endBySignal(signal);
 }
 
 }  // namespace
 
+void whenEndedAsItStands(const std::function<void()>& tellLeft) {
+    std::lock_guard<std::mutex> lock(g_leftMutex);
+    g_tellLeft = tellLeft;
+}
+
 void catchInterrupts() {
+    if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC) == 0) {
+        std::thread(watchForHang).detach();
+    }
     struct sigaction action {};
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);

@@ -100,22 +100,31 @@ double median(std::vector<double> values);
 // $TMPDIR, else /tmp.
 std::string temporaryFolder();
 
-// A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure;
-// removeFolder deletes it. (AbandonedFolders.h notes it, for the run after
-// a kill to remove.)
+// A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure,
+// held open from its making; removeFolder deletes it with all the run put in
+// it, through that descriptor, and nothing that took its name meanwhile.
+// (AbandonedFolders.h notes it, for the run after a kill to remove.)
 std::string makeFolder(const char* prefix);
+// The same in parent.
+std::string makeFolderIn(const std::string& parent, const char* prefix);
+void removeFolder(const std::string& folder);
 // Why a work folder could not be made, right after makeFolder failed (its
 // errno): the folder it was to be made in and where that came from, e.g.
 // "cannot make a work folder in \"/tmp/gone\" (named by TMPDIR): No such
 // file or directory".
 std::string workFolderFailure();
-void removeFolder(const std::string& folder);
 
 // SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are
 // noted for interrupted(), so that the run can stop its work and remove its
 // folders on its way out (then endBySignal). A signal ignored when this is
-// called (a run under nohup) stays ignored.
+// called (a run under nohup) stays ignored. A run that has not ended some
+// twenty seconds after the first of them waits on something that does not
+// answer (a source that never gives a byte, a file system gone): it is then
+// ended by the signal as it stands, saying so on standard output (and what
+// it leaves, whenEndedAsItStands).
 void catchInterrupts();
+// What a run ended as it stands says it leaves: tellLeft prints it.
+void whenEndedAsItStands(const std::function<void()>& tellLeft);
 // The interrupting signal noted so far, 0 for none.
 int interrupted();
 // Back to the handling the caught signals had before catchInterrupts

@@ -108,8 +108,7 @@ std::string memoryFolder(const char* prefix) {
     if (access("/dev/shm", W_OK) != 0) {
         return "";
     }
-    std::string name = std::string("/dev/shm/") + prefix + "-XXXXXX";
-    return mkdtemp(name.data()) ? name : std::string();
+    return BenchKit::makeFolderIn("/dev/shm", prefix);
 }
 
 }  // namespace SpeedReferences

@@ -56,12 +56,17 @@
 // (their unfinished files go; the benchmark passes the signal on to the
 // conversion under way in its child process and waits for it), the run's
 // work folder under $TMPDIR (else /tmp) is removed, and the run ends by the
-// signal, as it would had the signal not been caught. A signal ignored when
-// the run starts (nohup) stays ignored, in the run and in its children. A run
-// killed outright (SIGKILL) leaves its work folder behind; the next run
-// removes the work folders whose run is gone before it makes its own, and
-// what such runs left unfinished in its output folder before it names its
-// outputs (each said on standard output).
+// signal, as it would had the signal not been caught. A run that has not
+// ended some twenty seconds after the signal waits on something that does
+// not answer (a source on a file system gone): it ends by the signal as it
+// stands, saying so and naming the work folder it leaves. A signal ignored
+// when the run starts (nohup) stays ignored, in the run and in its children.
+// A run killed outright (SIGKILL) leaves its work folder behind; the next
+// run removes the work folders whose run is gone before it makes its own,
+// and what such runs left unfinished in its output folder before it names
+// its outputs (each said on standard output). An input that is no file (a
+// named pipe, a socket, a character device) is refused before anything
+// opens it, its reason saying what it is.
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -147,6 +147,8 @@ Measure commandLineCopy(const std::string& disc, const std::string& copy) {
                                        "/*/* >/dev/null"));
 }
 
+// Removes a copy this run made inside its own work folder (makeWorkFolder:
+// new, and only this user may enter it): nothing of anyone else's is in it.
 void removeCopy(const std::string& copy) {
     std::error_code ignored;
     fs::remove_all(copy, ignored);

@@ -74,6 +74,9 @@ struct Timing {
     double cpu = 0;  // processor seconds of this process during the batch
 };
 
+// Empties folder, a folder of this run's outputs inside its own work
+// folder (BenchKit::makeFolder: new, and only this user may enter it):
+// nothing of anyone else's is in it.
 void clearFolder(const std::string& folder) {
     std::error_code ignored;
     fs::remove_all(folder, ignored);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "AVBased.h"
+#include "BenchKit.h"
 #include "ImportSamples.h"
 
 extern char** environ;
@@ -188,15 +189,14 @@ double secondsSince(Clock::time_point start) {
 }
 
 int runBenchmark(AVBased::IAVManager* manager) {
-    char pattern[] = "/tmp/import_bench_XXXXXX";
-    if (mkdtemp(pattern) == nullptr) {
+    const std::string folder = BenchKit::makeFolder("import_bench");
+    if (folder.empty()) {
         std::perror("mkdtemp");
         return 1;
     }
-    const fs::path folder = pattern;
-    const std::vector<std::string> files = ImportSamples::make(folder.string(), kFileCount);
+    const std::vector<std::string> files = ImportSamples::make(folder, kFileCount);
     if (files.empty()) {
-        fs::remove_all(folder);
+        BenchKit::removeFolder(folder);
         return 1;
     }
     ImportSamples::warmCache(files);
@@ -215,7 +215,7 @@ int runBenchmark(AVBased::IAVManager* manager) {
         }
     }
     const double ffprobeSeconds = secondsSince(ffprobeStart);
-    fs::remove_all(folder);
+    BenchKit::removeFolder(folder);
 
     std::printf("files=%zu streams_described=%zu engine_failures=%d ffprobe_failures=%d\n",
                 files.size(), described, engineFailures, ffprobeFailures);

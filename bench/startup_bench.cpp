@@ -48,6 +48,9 @@ QString perUserRunLog(const QString& root) {
 }
 
 Run runOnce(const QString& root, const QString& runLog) {
+    // The program's run log in the bench's own home (BenchKit::makeFolder:
+    // new, and only this user may enter it), so that the run's own lines
+    // are read.
     QFile::remove(runLog);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), root + QStringLiteral("/home"));

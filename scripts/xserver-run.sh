@@ -52,6 +52,8 @@ clean_up() {
     kill -TERM "$server_pid" 2>/dev/null
     wait "$server_pid" 2>/dev/null
   fi
+  # This run's own folder (mktemp: new, only this user may enter it), which
+  # holds only the server's authority file.
   rm -rf "$work"
 }
 trap clean_up EXIT

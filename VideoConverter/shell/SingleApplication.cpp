@@ -79,8 +79,15 @@ bool SingleApplication::listenExclusively() {
     }
     // Nothing answers: at most a socket left behind by an instance that died.
     // (QLocalServer's access options would let listen replace a live socket,
-    // so exclusivity rests on this check under the start lock.)
-    QLocalServer::removeServer(path);
+    // so exclusivity rests on this check under the start lock.) Only a
+    // socket of this user's goes: nothing of the user's is a socket at the
+    // program's own name in the user's runtime folder; any other file stays
+    // (and listen fails, saying why).
+    struct stat left {};
+    if (::lstat(QFile::encodeName(path).constData(), &left) == 0 && S_ISSOCK(left.st_mode) &&
+        left.st_uid == ::getuid()) {
+        QLocalServer::removeServer(path);
+    }
     if (!m_pServer->listen(path)) {
         qWarning("%s: cannot listen on %s: %s", Q_FUNC_INFO, qUtf8Printable(path),
                  qUtf8Printable(m_pServer->errorString()));

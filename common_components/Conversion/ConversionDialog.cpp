@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QDateTime>
+#include <QFile>
 #include <QDebug>
 #include <QHeaderView>
 #include <QTimer>
@@ -16,11 +17,11 @@
 #include "ConversionItemModel.h"
 #include "ConversionProgress.h"
 #include "ConversionTaskDelegate.h"
+#include "LeftBehind.h"
 #include "MyMessageBox.h"
 #include "StopConvertThread.h"
 #include "TarvoRuntime.h"
 #include "sizetexts.h"
-#include "sysutils_file.h"
 #include "systemhelpers.h"
 #include "ui_ConversionDialog.h"
 
@@ -113,6 +114,13 @@ void ConversionDialog::applyMaxProcessCount(int n) {
         avConverter->SetMaxProcessCount(n);
         m_converterProcessCount = n;
     }
+}
+
+bool ConversionDialog::makeOutputFolder(const QString& folder) {
+    if (stopThread == nullptr) {
+        return false;
+    }
+    return stopThread->folders().make(QFile::encodeName(folder).toStdString());
 }
 
 void ConversionDialog::EndAdd() {
@@ -215,6 +223,7 @@ void ConversionDialog::OnUpdate() {
     if (startTime == 0) {
         return;
     }
+    gatherLeftBehind();
     ui->conversionTreeView->reset();
     keepSystemAwake(false);
 
@@ -236,6 +245,7 @@ void ConversionDialog::OnUpdate() {
         ui->progressBar->setValue(allFinished ? 100 : static_cast<int>(totals.progress));
         failedTasks = totals.failedRows;
         showFailureSummary();
+        gatherLeftBehind();
         state = BatchState::Completed;
         applyStateTexts();
         ui->startButton->setEnabled(true);
@@ -320,11 +330,44 @@ void ConversionDialog::showFailureSummary() {
     ui->failureLabel->show();
 }
 
+void ConversionDialog::gatherLeftBehind() {
+    const QStringList told = LeftBehind::take();
+    if (!told.isEmpty()) {
+        leftBehind.append(told);
+        showLeftBehind();
+    }
+}
+
+void ConversionDialog::showLeftBehind() {
+    if (leftBehind.isEmpty()) {
+        ui->leftBehindLabel->clear();
+        ui->leftBehindLabel->hide();
+        return;
+    }
+    QStringList quoted;
+    for (const QString& path : leftBehind) {
+        quoted.append(QStringLiteral("\"%1\"").arg(path));
+    }
+    ui->leftBehindLabel->setText(
+        tr("Left in place, not removed: %1. A conversion that was stopped before (the program "
+           "killed or crashed) left them unfinished, and nothing shows they are still its own "
+           "(their drive keeps no mark that tells them from files made since, or they hold "
+           "other files). Remove them yourself if you do not need them.",
+           "未删除，保留在原处：%"
+           "1。这些是之前被中止的转换留下的未完成文件，无法确认它们仍属于本程序"
+           "（其所在磁盘不记录可区分文件的标记，或其中有其他文件）。如不需要，请自行删除。")
+            .arg(quoted.join(QStringLiteral(", "))));
+    ui->leftBehindLabel->show();
+}
+
 // ---- Texts -------------------------------------------------------------------
 
 void ConversionDialog::resetProgressLabels() {
     failedTasks = 0;
     showFailureSummary();
+    leftBehind.clear();
+    ui->leftBehindLabel->clear();
+    ui->leftBehindLabel->hide();
     shownElapsed.clear();
     shownTimeLeft.clear();
     shownSize.clear();
@@ -370,6 +413,7 @@ void ConversionDialog::changeEvent(QEvent* event) {
         ui->timeLeftLabel->setText(timeLeftKnown ? shownTimeLeft : tr("N/A", "未知"));
         ui->totalSizeLabel->setText(shownSize.isEmpty() ? tr("0 B", "0 B") : shownSize);
         showFailureSummary();
+        showLeftBehind();
     }
     MyWidget::changeEvent(event);
 }
@@ -377,14 +421,12 @@ void ConversionDialog::changeEvent(QEvent* event) {
 // ---- Cancel, clear, close ----------------------------------------------------
 
 void ConversionDialog::deleteTimelineFiles() {
+    // Each row's own file goes with its temporary file object, only while
+    // its name still leads to the file made (TarvoBased::removeMade): a file
+    // another program put at that name stays.
     for (int row = 0; row < model->count(); ++row) {
-        const QString path = model->itemAt(row)->timelineFilePath();
-        if (!path.isEmpty()) {
-            TarvoBased::file_delete(path.toStdString());
-        }
+        model->itemAt(row)->timelineFile.reset();
     }
-    // A failed deletion is passed over; the error object keeps no trace.
-    GetTarvoException()->Clear();
 }
 
 void ConversionDialog::stopInBackground() {

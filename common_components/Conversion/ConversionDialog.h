@@ -104,6 +104,11 @@ public:
     void applyMaxProcessCount(int n);
     // How many tasks the current converter was last told to run at once.
     int converterProcessCount() const { return m_converterProcessCount; }
+    // Makes folder for outputs of this batch (the parts of an output split
+    // into parts): true when it was made; once the batch is over it is
+    // removed again when it is left empty (BatchFolders.h). False when
+    // anything is there (left as it is) or it cannot be made.
+    bool makeOutputFolder(const QString& folder);
 
     static void setConverterFactory(ConverterFactory factory);
     // The clock the batch's times are read from (milliseconds that never go
@@ -152,6 +157,7 @@ private:
     int taskFlags() const;
     void pauseConversion();
     void resetProgressLabels();
+    // Removes the rows' timeline files (each while it is still the file made).
     void deleteTimelineFiles();
     // Rows keep their last values, then the stop thread stops the converter
     // and removes its tasks.
@@ -169,6 +175,10 @@ private:
     // Below the totals: how many tasks of the batch failed, each one's
     // reason in the tool tip; hidden while none did.
     void showFailureSummary();
+    // Below that: what the program's sweeps left in place (LeftBehind.h),
+    // gathered at each poll of the batch; hidden while nothing was left.
+    void gatherLeftBehind();
+    void showLeftBehind();
     // The texts of the current state on the start button and the labels.
     void applyStateTexts();
     bool isBatchRunning() const;
@@ -197,6 +207,8 @@ private:
     bool timeLeftKnown = false;
     // Tasks of the completed batch that ended in error.
     int failedTasks = 0;
+    // What sweeps left in place, told in this batch.
+    QStringList leftBehind;
     // The batch's running clock (paused time left out) and the estimate of
     // the time left fed from it.
     RunningClock runningClock;

@@ -7,4 +7,5 @@ void StopConvertThread::run() {
         converter->Stop(true);
         converter->RemoveAllTasks();
     }
+    madeFolders.removeEmptied();
 }

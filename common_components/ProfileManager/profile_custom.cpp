@@ -1,4 +1,8 @@
 // Custom and recent profiles and the single profile files of the links.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iterator>
 #include <set>
@@ -12,7 +16,8 @@
 #include "profileConfig.h"
 #include "profile_errors.h"
 #include "profile_node_manager.h"
-#include "sysutils_file.h"
+#include "FileIdentity.h"
+#include "OwnedPath.h"
 
 namespace {
 
@@ -27,6 +32,27 @@ AVBased::IProfileInfo* infoOf(AVBased::IProfile* profile) {
         TARVO_THROW(ERR_BAD_POINTER, "Bad pointer");
     }
     return profile->GetInfo();
+}
+
+// Removes the profile file at path while it is still the file identity
+// names (the one just saved, or the one looked at now), held open meanwhile
+// so that its inode cannot go to another file; left as it is otherwise.
+void removeProfileFile(const QString& path, const TarvoBased::FileIdentity* identity = nullptr) {
+    const std::string name = QFile::encodeName(path).toStdString();
+    TarvoBased::FileIdentity there;
+    if (identity == nullptr) {
+        if (!TarvoBased::identify(name, &there) || !S_ISREG(there.type)) {
+            return;
+        }
+        identity = &there;
+    }
+    const int held = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    TarvoBased::FileIdentity opened;
+    const bool holds = held >= 0 && TarvoBased::identify(held, &opened) && opened.same(*identity);
+    (void)TarvoBased::removeIfStill(name, *identity, holds ? held : -1);
+    if (held >= 0) {
+        ::close(held);
+    }
 }
 
 // Makes the custom folder when it is missing, so that the first save works.
@@ -126,22 +152,28 @@ void ProfileNodeManager::addCustomProfile(AVBased::IProfile* profile) {
         info->SetBaseID(link.BaseID);
         const QString folder = m_config->getCustomDir();
         ensureFolder(folder);
-        if (!profile->Save(QFile::encodeName(folder + profileFileName(link.ID)).constData())) {
+        const QString saved = folder + profileFileName(link.ID);
+        if (!profile->Save(QFile::encodeName(saved).constData())) {
             // No link without its file; the object keeps its identity.
             CBaseException failure(GetTarvoException());
             info->SetID(oldID);
             info->SetBaseID(oldBaseID);
             throw failure;
         }
+        // The file the save above made, known from now on.
+        TarvoBased::FileIdentity made;
+        const bool known = TarvoBased::identify(QFile::encodeName(saved).toStdString(), &made);
         link.category = defaultCategory(pfCustom);
         m_links.push_back(link);
         if (!m_config->saveConfig()) {
             // Without its entry in the user library the profile would be
-            // gone at the next start: nothing of it stays.
+            // gone at the next start: nothing of it stays (while the name
+            // still leads to the file saved).
             CBaseException failure(GetTarvoException());
             removeLink(std::prev(m_links.end()));
-            TarvoBased::file_delete(
-                QFile::encodeName(folder + profileFileName(link.ID)).toStdString());
+            if (known) {
+                removeProfileFile(saved, &made);
+            }
             info->SetID(oldID);
             info->SetBaseID(oldBaseID);
             throw failure;
@@ -204,10 +236,14 @@ bool ProfileNodeManager::deleteCustomProfile(AVBased::IProfile* profile) {
         }
         const bool saved = m_config->saveConfig();
         // The file goes only once the user library no longer names it, so
-        // that a failed save leaves a library whose links all open.
+        // that a failed save leaves a library whose links all open. The user
+        // deletes this profile: the file the library names for it, in the
+        // program's own custom profile folder under the number the library
+        // gave it, is what the user deletes (a file the program saved there
+        // for that link); the removal acts on the file looked at, never on
+        // one that takes its name meanwhile.
         if (saved && removedCustom) {
-            const QString path = m_config->getCustomDir() + profileFileName(id);
-            TarvoBased::file_delete(QFile::encodeName(path).toStdString());
+            removeProfileFile(m_config->getCustomDir() + profileFileName(id));
         }
         const CBaseException failure(GetTarvoException());
         beginUpdate((removedCustom ? ufCustomChanged : 0) | (removedRecent ? ufRecentChanged : 0));

@@ -1,13 +1,59 @@
 #include "filecopy.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileInfoList>
 
+#include "FileIdentity.h"
+#include "OwnedPath.h"
 #include "descentguard.h"
 
 namespace {
+
+// A file looked at, held open (a regular file) so that its inode cannot go
+// to another file while it is held: what removeGone removes is the very
+// file looked at, never one that took its name since.
+class LookedAt {
+public:
+    explicit LookedAt(const QString& path) : name_(QFile::encodeName(path).toStdString()) {
+        known_ = TarvoBased::identify(name_, &identity_);
+        if (known_ && S_ISREG(identity_.type)) {
+            held_ = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            TarvoBased::FileIdentity opened;
+            if (held_ >= 0 && (!TarvoBased::identify(held_, &opened) || !opened.same(identity_))) {
+                ::close(held_);
+                held_ = -1;
+            }
+        }
+    }
+    ~LookedAt() {
+        if (held_ >= 0) {
+            ::close(held_);
+        }
+    }
+    LookedAt(const LookedAt&) = delete;
+    LookedAt& operator=(const LookedAt&) = delete;
+
+    // Removes the file looked at while its name still leads to it (never a
+    // folder).
+    bool removeGone() const {
+        return known_ && !S_ISDIR(identity_.type) &&
+               TarvoBased::removeIfStill(name_, identity_, held_).done();
+    }
+
+private:
+    std::string name_;
+    TarvoBased::FileIdentity identity_;
+    bool known_ = false;
+    int held_ = -1;
+};
 
 void logResult(const char* where, const char* srcfile, const char* desfile, bool ok) {
     qDebug("%s: srcfile=%s, desfile=%s", where, srcfile ? srcfile : "", desfile ? desfile : "");
@@ -61,10 +107,12 @@ bool copyTree(const QDir& source, QDir target, int mode, CDescentGuard* guard) {
         if (entry.isDir()) {
             ok = copyTree(QDir(entry.filePath()), QDir(target.filePath(name)), 1, guard);
         } else if (mode == 1) {
-            if (target.exists(name)) {
-                target.remove(name);
+            // The file at the name is the one this mode replaces, and only it.
+            const QString replaced = target.filePath(name);
+            if (QFileInfo(replaced).exists() || QFileInfo(replaced).isSymLink()) {
+                LookedAt(replaced).removeGone();
             }
-            ok = QFile::copy(entry.filePath(), target.filePath(name));
+            ok = QFile::copy(entry.filePath(), replaced);
         }
         if (!ok) {
             break;
@@ -87,9 +135,12 @@ bool copyFile(const char* srcfile, const char* desfile) {
 
 bool moveFile(const char* srcfile, const char* desfile) {
     const QString source = QString::fromUtf8(srcfile);
+    // The source removed is the file copied: one another program put at
+    // its name meanwhile stays.
+    const LookedAt copied(source);
     bool ok = QFile::copy(source, QString::fromUtf8(desfile));
     if (ok) {
-        ok = QFile::remove(source);
+        ok = copied.removeGone();
     }
     logResult(Q_FUNC_INFO, srcfile, desfile, ok);
     return ok;

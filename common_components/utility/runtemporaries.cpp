@@ -1,13 +1,13 @@
 #include "runtemporaries.h"
 
-#include <stdlib.h>
-
 #include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <memory>
 #include <mutex>
 
 #include "AbandonedEntries.h"
+#include "HeldFolder.h"
 #include "NotedKinds.h"
 
 namespace RunTemporaries {
@@ -20,6 +20,8 @@ const char* const kRunKind = TarvoBased::noted::kRunFolder;
 std::mutex g_mutex;
 QString g_folder;
 bool g_noted = false;  // g_folder is in this process's record
+// The folder made, held open since it was made.
+std::unique_ptr<TarvoBased::HeldFolder> g_held;
 
 }  // namespace
 
@@ -28,20 +30,24 @@ QString folder() {
     if (!g_folder.isEmpty()) {
         return g_folder;
     }
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + QLatin1Char('/') +
-                                           QLatin1String(kPrefix) + QStringLiteral("XXXXXX"));
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        qWarning("%s: no folder for temporary files: %s", Q_FUNC_INFO, pattern.constData());
+    auto made = std::make_unique<TarvoBased::HeldFolder>(
+        QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kPrefix) +
+                          QStringLiteral("XXXXXX"))
+            .toStdString());
+    if (made->path().empty()) {
+        qWarning("%s: no folder for temporary files in %s", Q_FUNC_INFO,
+                 qUtf8Printable(QDir::tempPath()));
         return QString();
     }
     // Noted before anything is put in it: a run killed from here on leaves
     // a folder the next start knows for its own.
-    g_noted = TarvoBased::noteMade(pattern.toStdString(), kRunKind);
+    g_noted = TarvoBased::noteMade(made->path(), kRunKind, made->descriptor());
     if (!g_noted) {
         qWarning("%s: cannot note %s: should the program be killed, it stays behind", Q_FUNC_INFO,
-                 pattern.constData());
+                 made->path().c_str());
     }
-    g_folder = QFile::decodeName(pattern);
+    g_folder = QFile::decodeName(QByteArray::fromStdString(made->path()));
+    g_held = std::move(made);
     return g_folder;
 }
 
@@ -51,10 +57,15 @@ void release() {
         return;
     }
     if (g_noted) {
-        TarvoBased::removeMade(QFile::encodeName(g_folder).toStdString());
+        // With what was noted inside it, each by its own identity.
+        TarvoBased::removeMade(g_held->path());
     } else {
-        QDir(g_folder).removeRecursively();
+        // Nothing noted its files either (no per-user state folder): this
+        // run's own folder is emptied through the descriptor held on it,
+        // then goes while its name still leads to it.
+        g_held->removeWithAll();
     }
+    g_held.reset();
     g_folder.clear();
 }
 

@@ -19,8 +19,9 @@ namespace RunTemporaries {
 // This run's folder, made and noted on first use; "" when it cannot be made
 // (callers then use the temporary folder itself).
 QString folder();
-// Removes this run's folder with everything in it; the next folder() makes
-// a new one. Called at the end of the program.
+// Removes this run's folder with everything in it, while its name still
+// leads to the folder made (whatever took the name is left as it is); the
+// next folder() makes a new one. Called at the end of the program.
 void release();
 
 }  // namespace RunTemporaries

@@ -1,20 +1,26 @@
 #include "AbandonedEntries.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "FileIdentity.h"
 #include "NotedKinds.h"
 #include "OwnedPath.h"
 #include "RunRecords.h"
+#include "TarvoRuntime.h"
 
 namespace TarvoBased {
 namespace {
@@ -71,25 +77,16 @@ bool sourceOf(const Entry& entry, const Entry& placeholderFor) {
            sameNoted(entry.made, placeholderFor.made);
 }
 
+// How often the record is looked at where no notice comes.
+constexpr int kRecordLookMs = 5000;
+
+void watchRecord();
+
 // This process's record: made with its first entry, removed once nothing
 // is noted in it any more.
 class OwnRecord {
 public:
-    bool note(const Entry& entry) {
-        std::lock_guard<std::mutex> lock(mutex_);
-        adopt();
-        if (fd_ < 0 && !make()) {
-            return false;
-        }
-        if (!records::append(fd_, records::line('+', entry))) {
-            if (entries_.empty()) {
-                drop();
-            }
-            return false;
-        }
-        entries_.push_back(entry);
-        return true;
-    }
+    bool note(const Entry& entry) { return noteAll({entry}); }
 
     // Notes entries in one write.
     bool noteAll(const std::vector<Entry>& entries) {
@@ -110,6 +107,15 @@ public:
         }
         entries_.insert(entries_.end(), entries.begin(), entries.end());
         return true;
+    }
+
+    void lockForFork() { mutex_.lock(); }
+    void unlockAfterFork() { mutex_.unlock(); }
+
+    // The record's path ("" while there is none).
+    std::string path() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return path_;
     }
 
     // The entry noted for path, if any (into *entry).
@@ -157,6 +163,48 @@ public:
             }
         }
         return false;
+    }
+
+    // When the record was removed (the records folder deleted, the file
+    // alone) or moved while this process lives, what it notes goes into a
+    // new record, so that a kill from then on still leaves it to a sweep;
+    // when none can be made, the log and standard error say once what a
+    // kill would leave. Answers whether this process still keeps a record
+    // (false: the watch can end).
+    bool keep() {
+        std::lock_guard<std::mutex> lock(mutex_);
+        adopt();
+        if (fd_ < 0) {
+            watching_ = false;
+            return false;
+        }
+        if (inPlace()) {
+            return true;
+        }
+        const int old = fd_;
+        const std::string oldPath = path_;
+        const FileIdentity oldSelf = self_;
+        fd_ = -1;
+        std::string lines;
+        for (const Entry& e : entries_) {
+            lines += records::line('+', e);
+        }
+        if (make() && records::append(fd_, lines)) {
+            ::close(old);  // its lock goes with it
+            lost_ = false;
+            return true;
+        }
+        if (fd_ >= 0) {
+            drop();
+        }
+        fd_ = old;
+        path_ = oldPath;
+        self_ = oldSelf;
+        if (!lost_) {
+            lost_ = true;
+            tellLost();
+        }
+        return true;
     }
 
     // Forgets path (an entry of kind), with below every entry under it too.
@@ -212,6 +260,25 @@ public:
     }
 
 private:
+    // Whether the record's path still leads to the file written.
+    bool inPlace() const {
+        struct stat info {};
+        FileIdentity there;
+        return ::fstat(fd_, &info) == 0 && info.st_nlink > 0 && identify(path_, &there) &&
+               there.same(self_);
+    }
+
+    void tellLost() const {
+        std::string text = "The record of what this process made, \"" + path_ +
+                           "\", was removed and cannot be written again: should the process "
+                           "be killed, no sweep removes";
+        for (const Entry& e : entries_) {
+            text += " \"" + e.path + "\"";
+        }
+        GetTarvoLogger()->Write(3, "AbandonedEntries", text.c_str(), 0, 0);
+        std::fprintf(stderr, "%s\n", text.c_str());
+    }
+
     // In a child forked from the process that made the record, the record
     // is the parent's: the child keeps none of it (closing the descriptor
     // leaves the parent's lock in place).
@@ -226,6 +293,8 @@ private:
         fd_ = -1;
         path_.clear();
         entries_.clear();
+        watching_ = false;
+        lost_ = false;
         pid_ = pid;
     }
 
@@ -260,6 +329,10 @@ private:
         fd_ = fd;
         path_ = path;
         self_ = self.made;
+        if (!watching_) {
+            watching_ = true;
+            std::thread(watchRecord).detach();
+        }
         return true;
     }
 
@@ -278,13 +351,48 @@ private:
     int fd_ = -1;
     FileIdentity self_;
     std::vector<Entry> entries_;
+    bool watching_ = false;  // watchRecord runs for this process
+    bool lost_ = false;      // told that the record cannot be written again
 };
 
 OwnRecord& ownRecord() {
     // Never destroyed: a thread may still note or forget while the process
     // ends.
-    static OwnRecord* record = new OwnRecord;
+    static OwnRecord* record = [] {
+        auto* made = new OwnRecord;
+        // A fork while another thread (the record's watch) holds the lock
+        // would leave the child's copy of it locked for ever: the lock is
+        // taken across every fork.
+        ::pthread_atfork([] { ownRecord().lockForFork(); }, [] { ownRecord().unlockAfterFork(); },
+                         [] { ownRecord().unlockAfterFork(); });
+        return made;
+    }();
     return *record;
+}
+
+// Keeps this process's record while it has one: woken when the record file
+// loses its name (inotify; the records folder deleted), and every few
+// seconds where the file system tells no such thing (a network share).
+void watchRecord() {
+    const int events = ::inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+    do {
+        const std::string path = ownRecord().path();
+        const int watch = events >= 0 && !path.empty()
+                              ? ::inotify_add_watch(events, path.c_str(),
+                                                    IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF)
+                              : -1;
+        pollfd wake{events, POLLIN, 0};
+        (void)::poll(&wake, events >= 0 ? 1 : 0, kRecordLookMs);
+        char drained[4096];
+        while (events >= 0 && ::read(events, drained, sizeof drained) > 0) {
+        }
+        if (watch >= 0) {
+            (void)::inotify_rm_watch(events, watch);
+        }
+    } while (ownRecord().keep());
+    if (events >= 0) {
+        ::close(events);
+    }
 }
 
 // Whether path is gone from its file system: the nearest folder above it
@@ -301,6 +409,17 @@ bool goneFrom(const std::string& path, const FileIdentity& made) {
             return false;
         }
     }
+}
+
+// Who is told of every path a sweep leaves for good (tellLeftTo); never
+// destroyed, as the record.
+std::mutex& leftMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+PathTold& leftListener() {
+    static PathTold* listener = new PathTold;
+    return *listener;
 }
 
 enum class Outcome { Keep, Forget, Removed, Left };
@@ -466,6 +585,12 @@ private:
         if (left_) {
             left_(entry.path);
         }
+        {
+            std::lock_guard<std::mutex> lock(leftMutex());
+            if (leftListener()) {
+                leftListener()(entry.path);
+            }
+        }
         return forget(entry, Outcome::Left);
     }
 
@@ -621,6 +746,11 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
         record.removeIfEmpty();
     }
     return count;
+}
+
+void tellLeftTo(const PathTold& listener) {
+    std::lock_guard<std::mutex> lock(leftMutex());
+    leftListener() = listener;
 }
 
 std::vector<std::string> abandonedFolders() {

@@ -26,7 +26,10 @@
 // A process forgets an entry once it is no longer its own to remove: it took
 // its final name, was removed, or is left to the user. A record with nothing
 // noted is removed at once, so a process that ends in any way with nothing
-// outstanding leaves no record behind.
+// outstanding leaves no record behind. A record removed while its process
+// lives (the per-user state folder cleared) is written again at once, with
+// all it notes (a thread of the process watches it); where it cannot be,
+// the log and standard error say what a kill would leave.
 //
 // Free functions; any thread. A child forked from a process starts a record
 // of its own.
@@ -109,6 +112,12 @@ using GivenUpTold = std::function<void(const std::string& at, const std::string&
 int removeAbandoned(const std::string& folder, const std::string& kind,
                     const PathTold& removed = nullptr, const PathTold& beforeRemoving = nullptr,
                     const PathTold& left = nullptr, const GivenUpTold& givenUp = nullptr);
+
+// From now on listener is told, besides a sweep's own left, every path any
+// sweep of this process leaves for good (once each: it is forgotten then),
+// so that a program can show its user what stays where no mark exists. Any
+// thread may call it; listener runs on the sweep's thread.
+void tellLeftTo(const PathTold& listener);
 
 // The folders in which processes that have ended left entries, each once;
 // read from the records alone (nothing in those folders is looked up).

@@ -60,10 +60,24 @@ FileSave::FileSave(const std::string& target) : target_(target) {
     // Not noted (no per-user state folder), it stays should the process be
     // killed before the rename.
     (void)noteMade(path_, kSavingKind, fd_);
+    // The file this save replaces; held open, so that its inode cannot go
+    // to another file meanwhile, also where no mark tells files apart.
+    hadOld_ = identify(target_, &old_);
+    if (hadOld_ && S_ISREG(old_.type)) {
+        oldFd_ = ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        FileIdentity opened;
+        if (oldFd_ >= 0 && (!identify(oldFd_, &opened) || !opened.same(old_))) {
+            ::close(oldFd_);
+            oldFd_ = -1;
+        }
+    }
 }
 
 FileSave::~FileSave() {
     discard();
+    if (oldFd_ >= 0) {
+        ::close(oldFd_);
+    }
 }
 
 void FileSave::discard() {
@@ -86,16 +100,10 @@ int FileSave::commit() {
         discard();
         return error;
     }
-    FileIdentity there;
-    if (!identify(path_, &there) || !there.same(made_)) {
-        // Another took the name of the content: the target stays as it was.
+    const int named = takeName();
+    if (named != 0) {
         discard();
-        return EEXIST;
-    }
-    if (::rename(path_.c_str(), target_.c_str()) != 0) {
-        const int error = errno;
-        discard();
-        return error;
+        return named;
     }
     committed_ = true;
     forgetMade(path_);
@@ -104,6 +112,46 @@ int FileSave::commit() {
     fd_ = -1;
     syncFolder(folderOf(target_));
     return 0;
+}
+
+int FileSave::takeName() {
+    if (hadOld_ && S_ISDIR(old_.type)) {
+        return EISDIR;  // a save never replaces a folder
+    }
+    std::string givenUpAt;
+    const StillOutcome moved =
+        renameIfStill(path_, made_, target_, hadOld_ ? &old_ : nullptr, &givenUpAt);
+    switch (moved.what) {
+        case Still::Done:
+            if (!givenUpAt.empty()) {
+                // The earlier file, now beside: the save's own to remove.
+                (void)removeIfStill(givenUpAt, old_, oldFd_);
+            }
+            return 0;
+        case Still::Unproven:
+            break;
+        case Still::Failed:
+            return moved.error;
+        default:
+            // The content's name or the target taken by another meanwhile:
+            // the target stays as it is.
+            return EEXIST;
+    }
+    // No mark shows the file at the target is still the one the save began
+    // with (FAT, exFAT): the descriptor held on it since proves it, as it
+    // proves a removal (removeIfStill), and the rename replaces it while the
+    // name leads there. The window left is the one renameIfStill leaves.
+    FileIdentity there;
+    FileIdentity held;
+    if (oldFd_ < 0 || !identify(oldFd_, &held) || !identify(target_, &there) ||
+        there.device != held.device || there.inode != held.inode || there.type != held.type) {
+        return EEXIST;
+    }
+    FileIdentity content;
+    if (!identify(path_, &content) || !content.same(made_)) {
+        return EEXIST;
+    }
+    return ::rename(path_.c_str(), target_.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace TarvoBased

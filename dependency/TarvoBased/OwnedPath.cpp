@@ -400,6 +400,29 @@ StillOutcome removeIfStill(const std::string& path, const FileIdentity& made, in
     return kDone;
 }
 
+StillOutcome removeIfStillIn(int folder, const std::string& name, const FileIdentity& made) {
+    // Only looked at, never opened for reading: a link stays a link, and
+    // opening a device could act on it.
+    const int fd = ::openat(folder, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return notThere(errno);
+    }
+    FileIdentity there;
+    const bool known = identify(fd, &there);
+    const int error = errno;
+    ::close(fd);
+    if (!known) {
+        return notThere(error);
+    }
+    if (!made.same(there)) {
+        return {Still::Other, 0};
+    }
+    if (::unlinkat(folder, name.c_str(), S_ISDIR(there.type) ? AT_REMOVEDIR : 0) != 0) {
+        return notThere(errno);
+    }
+    return kDone;
+}
+
 StillOutcome renameIfStill(const std::string& from, const FileIdentity& made,
                            const std::string& to, const FileIdentity* replace,
                            std::string* givenUpAt) {

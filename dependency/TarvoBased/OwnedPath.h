@@ -11,7 +11,8 @@
 // known on both sides (birth time, generation number) matches, or the
 // caller still holds a descriptor open on the file made (`held`: while it
 // is open its inode cannot go to another file, also where inode numbers
-// are not stable, as on FAT). Where neither proves it (a killed run's file
+// are not stable, as on FAT), or on the folder it made the file in
+// (removeIfStillIn). Where none proves it (a killed run's file
 // on FAT, exFAT, ext2 with small inodes, most FUSE mounts), nothing is
 // removed: the answer is Unproven, and the caller says in the log what was
 // left.
@@ -77,6 +78,15 @@ struct StillOutcome {
 // removed only when empty: what it holds is the caller's to remove, each
 // entry by its own identity.
 StillOutcome removeIfStill(const std::string& path, const FileIdentity& made, int held = -1);
+
+// Removes name (no slash) from the folder folder is open on, while name
+// still leads there to made (a link is never followed), as removeIfStill
+// does. The caller holds folder open since it made that folder and made the
+// file in it: that is its proof where made has no mark, as a descriptor on
+// the file itself is for removeIfStill (a file put in its place would have
+// had to take its inode number inside a folder held open all along), so
+// that a folder of many files needs one descriptor, not one a file.
+StillOutcome removeIfStillIn(int folder, const std::string& name, const FileIdentity& made);
 
 // Renames from to to while from still leads to made (Gone, Other when it
 // does not), never replacing anything at to (Taken), with one exception:

@@ -92,7 +92,9 @@ uint64_t get_directory_size(const std::string& folder);
 // Deletes the folder with everything in it, or the file or symbolic link
 // path names. A symbolic link inside is deleted itself, never followed.
 // Reports nothing and ignores every failure: what cannot be removed stays,
-// with the folders above it.
+// with the folders above it. It removes whatever the name leads to: the
+// program removes folders it made through HeldFolder or removeIfStill
+// instead, never through this.
 void remove_directory_tree(const char* path);
 
 // Creates every missing folder of path, outermost first. Throws

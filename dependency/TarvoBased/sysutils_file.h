@@ -59,7 +59,9 @@ bool file_set_current_end(FileHandle handle);
 void file_close(FileHandle handle);
 
 // Deletes the file (not a folder). Clears the error object on success;
-// false with "file_delete error, filename = <name>: ..." on failure.
+// false with "file_delete error, filename = <name>: ..." on failure. It
+// removes whatever the name leads to: the program removes what it made
+// through removeIfStill (OwnedPath.h) instead, never through this.
 bool file_delete(const std::string& name);
 
 // Renames source to destination, which must not exist: an existing

@@ -124,6 +124,8 @@ CShardMemStream::~CShardMemStream() {
         ::munmap(m_view, m_size);
     }
     if (m_created) {
+        // The shared memory object this one created under its name
+        // (O_EXCL): a name in that namespace is no file of the user's.
         ::shm_unlink(m_systemName.c_str());
     }
 }

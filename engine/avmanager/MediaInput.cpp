@@ -12,6 +12,7 @@
 #include "EngineError.h"
 #include "FFmpegError.h"
 #include "FileUrl.h"
+#include "SourceKind.h"
 
 namespace stelvor {
 namespace {
@@ -36,7 +37,8 @@ void checkReadableFile(const std::string& path) {
     if (S_ISDIR(info.st_mode)) {
         TARVO_THROW(ERR_BAD_PARAM, (quoted(path) + " is a folder, not a media file").c_str());
     }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Never waits, even for a pipe put at the name since it was looked at.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         throwSystemError(path, errno);
     }
@@ -111,6 +113,7 @@ bool endsInsideHeader(const std::string& url, const AVInputFormat* format, int64
 enginecommon::InputFormatPtr openMediaInput(const std::string& path) {
     enginecommon::InputFormatPtr input;
     try {
+        enginecommon::refuseSpecialFile(path);
         enginebluray::refuseProtectedDiscFile(path);
         input = enginebluray::openImageMember(path);
     } catch (const enginecommon::EngineError& e) {

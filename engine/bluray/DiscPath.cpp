@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "EngineError.h"
+#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 namespace enginebluray {
@@ -63,6 +64,7 @@ DiscLocation locateDisc(const std::string& path) {
                           "The disc \"" + path + "\" cannot be found: " + std::strerror(error));
     }
     if (!S_ISDIR(info.st_mode)) {
+        enginecommon::refuseSpecialFile(path);
         return DiscLocation{path, true};
     }
     const std::string name = lastName(path);

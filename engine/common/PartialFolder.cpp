@@ -20,9 +20,6 @@ using TarvoBased::Still;
 
 // Names tried after the wanted one.
 constexpr int kMaxTries = 100;
-// Descriptors held on files without a mark, at most: a disc of many files
-// must not take the descriptors other work of the process needs.
-constexpr int kMaxHeldFiles = 256;
 
 // Makes the folder path and opens it; the descriptor, or -1 with errno set
 // (EEXIST when something is at path).
@@ -56,7 +53,7 @@ PartialFolder::PartialFolder(const std::string& wanted) {
     if (!TarvoBased::identify(fd, &root_.identity)) {
         const int why = errno;
         ::close(fd);
-        ::rmdir(made.c_str());
+        ::rmdir(made.c_str());  // only ever an empty folder
         systemError("create", made, why);
     }
     holdUnmarked(&root_, fd);
@@ -126,13 +123,20 @@ void PartialFolder::makeFolder(const std::string& relative) {
 
 void PartialFolder::madeFile(const std::string& path, const TarvoBased::FileIdentity& identity,
                              int fd) {
-    Made file{path, identity};
     (void)TarvoBased::noteMade(path, kPartialFolderKind, fd);
-    if (heldFiles_ < kMaxHeldFiles) {
-        holdUnmarked(&file, fd);
-        heldFiles_ += file.held >= 0 ? 1 : 0;
+    files_.push_back(Made{path, identity});
+}
+
+const PartialFolder::Made* PartialFolder::folderOf(const std::string& path) const {
+    const std::string parent = fs::path(path).parent_path().string();
+    if (parent == root_.path) {
+        return &root_;
     }
-    files_.push_back(file);
+    if (parent.compare(0, root_.path.size() + 1, root_.path + "/") != 0) {
+        return nullptr;
+    }
+    const auto found = folders_.find(parent.substr(root_.path.size() + 1));
+    return found != folders_.end() ? &found->second : nullptr;
 }
 
 bool PartialFolder::holdsOwnFolder(const std::string& relative) const {
@@ -164,8 +168,15 @@ std::string PartialFolder::discard() {
     ended_ = true;
     bool unproven = false;
     const auto remove = [&](const Made& made) {
+        // A file without a mark goes through the folder it was made in,
+        // held open since it was made.
+        const Made* folder =
+            made.held < 0 && !made.identity.marked() ? folderOf(made.path) : nullptr;
         const TarvoBased::StillOutcome outcome =
-            TarvoBased::removeIfStill(made.path, made.identity, made.held);
+            folder != nullptr && folder->held >= 0
+                ? TarvoBased::removeIfStillIn(folder->held, fs::path(made.path).filename().string(),
+                                              made.identity)
+                : TarvoBased::removeIfStill(made.path, made.identity, made.held);
         if (outcome.what == Still::Unproven) {
             unproven = true;
             writeLog("engine", 1,

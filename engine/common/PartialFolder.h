@@ -4,8 +4,10 @@
 // only while its name still leads to what the copy made (OwnedPath.h), and
 // leaves whatever another program put there meanwhile (with the folders
 // holding it). On a file system whose identities carry no mark (FAT, exFAT,
-// most FUSE mounts) it holds a descriptor open on each folder and, up to a
-// limit, on each file it made, which proves them its own. From its making
+// most FUSE mounts) it holds a descriptor open on each folder it made,
+// which proves them its own, and removes each file it made through its
+// folder's descriptor (TarvoBased::removeIfStillIn), however many files the
+// copy holds. From its making
 // to its end it is noted as this process's own work (AbandonedEntries.h),
 // with each folder and file the copy makes in it, so that a sweep removes
 // them and then it should the process end first.
@@ -78,6 +80,8 @@ private:
     // Holds a descriptor on made when its identity has no mark to prove it
     // by; fd is open on it.
     void holdUnmarked(Made* made, int fd);
+    // The folder the copy made that holds path (this one or one below).
+    const Made* folderOf(const std::string& path) const;
     void releaseAll();
 
     Made root_;
@@ -85,7 +89,6 @@ private:
     std::map<std::string, Made> folders_;
     std::vector<std::string> folderOrder_;
     std::vector<Made> files_;  // in the order made
-    int heldFiles_ = 0;
     bool ended_ = false;
 };
 

@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include "EngineError.h"
+#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 namespace enginecomposite {
@@ -62,6 +63,7 @@ bool isTextArt(AVCodecID id) {
 }  // namespace
 
 LayerMedia::LayerMedia(const std::string& path) : path_(path) {
+    enginecommon::refuseSpecialFile(path);
     checkFile(path);
     AVFormatContext* raw = nullptr;
     int err = avformat_open_input(&raw, path.c_str(), nullptr, nullptr);

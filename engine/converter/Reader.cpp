@@ -14,6 +14,7 @@
 #include "FileUrl.h"
 #include "SeekStart.h"
 #include "SoundTracks.h"
+#include "SourceKind.h"
 #include "StreamIds.h"
 #include "StreamTime.h"
 #include "TitleDamage.h"
@@ -143,6 +144,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         return;
     }
     try {
+        enginecommon::refuseSpecialFile(path);
         enginebluray::refuseProtectedDiscFile(path);
         ctx_ = enginebluray::openImageMember(path, &interrupt);
     } catch (const enginecommon::EngineError& e) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "EngineError.h"
+#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 namespace enginedvd {
@@ -107,6 +108,7 @@ DiscLocation locateDisc(const std::string& path) {
         location.onlyTitleSet = set;
         return location;
     }
+    enginecommon::refuseSpecialFile(cleaned.string());
     DiscLocation location;
     location.readerPath = cleaned.string();
     location.image = true;

@@ -36,7 +36,9 @@ fs::path audioFolderOf(const DiscLocation& location) {
     return {};
 }
 
-// The files a copy of location takes, in a stable order.
+// The files a copy of location takes, in a stable order, with every folder
+// it makes (the disc's AUDIO_TS, which players may look for, also when it is
+// empty, as it mostly is).
 std::vector<enginecommon::FileToCopy> filesOf(const DiscLocation& location) {
     std::vector<enginecommon::FileToCopy> files;
     if (location.image) {
@@ -47,6 +49,7 @@ std::vector<enginecommon::FileToCopy> filesOf(const DiscLocation& location) {
     std::error_code error;
     const fs::path video(location.videoFolder);
     const auto addFolder = [&](const fs::path& folder, const fs::path& below) {
+        files.push_back({"", below.string(), true});
         std::vector<fs::path> entries;
         for (fs::directory_iterator it(folder, error), end; !error && it != end;
              it.increment(error)) {
@@ -167,6 +170,9 @@ int64_t discCopySize(const std::string& source) {
     int64_t total = 0;
     std::error_code error;
     for (const enginecommon::FileToCopy& file : filesOf(locateDisc(source))) {
+        if (file.folder) {
+            continue;
+        }
         const auto size = fs::file_size(file.source, error);
         total += error ? 0 : static_cast<int64_t>(size);
     }

@@ -21,7 +21,8 @@ using DiscCopyControl = enginecommon::CopyControl;
 // Copies the disc at source (as locateDisc takes it) into destination, a
 // folder that must not exist yet: a folder source gives destination/VIDEO_TS
 // with every file of the source's VIDEO_TS folder (and destination/AUDIO_TS
-// when the source has that folder beside it); an image gives
+// with what it holds when the source has that folder beside it, also an
+// empty one); an image gives
 // destination/<the image's file name>. Returns the files written. Throws
 // enginecommon::EngineError: what locateDisc and DiscReader throw;
 // ERR_BAD_STATE for a scrambled disc or a stopped copy; ERR_END_OF_DATA,

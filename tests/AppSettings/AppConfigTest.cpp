@@ -367,27 +367,41 @@ TEST(AppConfig, RunLogStartsInAPrivateFolderOfTheUser) {
         << fallback.toStdString();
 }
 
+// Each run's log goes into the per-user folder in place of the log an
+// earlier run moved there; a file the program did not put there (the
+// user's, another program's) is never replaced: the log then stays where
+// it started.
 TEST(AppConfig, ReadingMovesTheRunLogIntoThePerUserFolderOnce) {
     RUN_RELOCATED();
     ConfigFixture::writePair(QString(), ConfigFixture::configXml(ConfigFixture::fullAttributes()));
-    CAppSettings settings;
-    const QString tempLog = QString::fromStdString(settings.GetRunLogPath());
-    ASSERT_EQ(Relocation::sandboxPath("home/.cache/VideoConverter/trackcrashed.log"), tempLog);
-    ConfigFixture::writeFile(tempLog, "early lines\n");
+    const QString destination = Relocation::sandboxPath("data/Studio/Converter/trackcrashed.log");
     const QString plainCopy = Relocation::sandboxPath("tmp/appconfig.xml");
     ConfigFixture::writeFile(plainCopy, "stale");
-    const QString destination = Relocation::sandboxPath("data/Studio/Converter/trackcrashed.log");
-    ConfigFixture::writeFile(destination, "previous run\n");
+    // Three runs: the first moves its log into an empty place, the second
+    // replaces the first's; before the third, another file takes the name.
+    for (const char* run : {"first", "second", "third"}) {
+        SCOPED_TRACE(run);
+        const bool others = std::string(run) == "third";
+        if (others) {
+            QFile::remove(destination);
+            ConfigFixture::writeFile(destination, "the user's\n");
+        }
+        CAppSettings settings;
+        const QString tempLog = QString::fromStdString(settings.GetRunLogPath());
+        ASSERT_EQ(Relocation::sandboxPath("home/.cache/VideoConverter/trackcrashed.log"), tempLog);
+        ConfigFixture::writeFile(tempLog, QByteArray(run) + " run\n");
 
-    ASSERT_TRUE(settings.ReadAppConfig(QString()));
-    EXPECT_EQ(destination.toStdString(), settings.GetRunLogPath());
-    EXPECT_EQ(QByteArray("early lines\n"), readAll(destination));
-    EXPECT_FALSE(QFile::exists(tempLog));
+        ASSERT_TRUE(settings.ReadAppConfig(QString()));
+        const QString now = QString::fromStdString(settings.GetRunLogPath());
+        EXPECT_EQ(others ? tempLog : destination, now);
+        EXPECT_EQ(QByteArray(run) + " run\n", readAll(now));
+        EXPECT_EQ(others ? QByteArray("the user's\n") : QByteArray(run) + " run\n",
+                  readAll(destination));
+        EXPECT_EQ(others, QFile::exists(tempLog));
+        // Read again: the log is where it is.
+        ASSERT_TRUE(settings.ReadAppConfig(QString()));
+        EXPECT_EQ(now.toStdString(), settings.GetRunLogPath());
+    }
     // Not of this program's making: it stays.
     EXPECT_EQ(QByteArray("stale"), readAll(plainCopy));
-
-    ConfigFixture::writeFile(destination, "more lines\n");
-    ASSERT_TRUE(settings.ReadAppConfig(QString()));
-    EXPECT_EQ(destination.toStdString(), settings.GetRunLogPath());
-    EXPECT_EQ(QByteArray("more lines\n"), readAll(destination));
 }

@@ -562,6 +562,41 @@ TEST(DiscCopyUnderShims, AFailedCopyRemovesWhatItMadeWhereNothingCarriesAMark) {
     std::printf("shims in effect\n");
 }
 
+// Run again under the shims only: a disc of more files than a process
+// could hold a descriptor open on each (a BD-J disc's many JAR files), no
+// mark on any. A copy stopped after writing most of them removes every one,
+// each through the folder it was made in, and the folders: nothing of the
+// copy stays.
+TEST(DiscCopyUnderShims, AFailedCopyOfManyFilesRemovesThemAllWhereNothingCarriesAMark) {
+    const char* root = std::getenv("FS_SHIM_NO_MARKS");
+    if (root == nullptr) {
+        GTEST_SKIP() << "run under the shims only";
+    }
+    TestSupport::TempDir dir;
+    const std::string disc = dir.file("disc");
+    ASSERT_TRUE(fx::copyDisc(fx::discFolder(), disc));
+    constexpr int kJarFiles = 300;
+    fs::create_directories(disc + "/BDMV/JAR/00000");
+    for (int i = 0; i < kJarFiles; ++i) {
+        std::ofstream(disc + "/BDMV/JAR/00000/c" + std::to_string(1000 + i) + ".class")
+            << "class " << i;
+    }
+    int written = 0;
+    enginecommon::CopyControl control;
+    control.written = [&](const std::string&) { ++written; };
+    // Past the JAR files, before the stream files that come after them.
+    control.stopped = [&] { return written >= kJarFiles; };
+    const std::string out = std::string(root) + "/many files";
+    ASSERT_TRUE(fs::create_directory(out));
+    const TestSupport::Thrown end =
+        TestSupport::thrownBy([&] { enginebluray::copyDisc(disc, out + "/copy", control); });
+    EXPECT_EQ(end.code, ERR_BAD_STATE) << end.reason;
+    EXPECT_GE(written, kJarFiles);
+    EXPECT_TRUE(fs::is_empty(out)) << end.reason;
+    EXPECT_EQ(end.reason.find("stays"), std::string::npos) << end.reason;
+    std::printf("shims in effect\n");
+}
+
 TEST(DiscCopyWithoutRenameFlagsOrMarks, CopiesUnderTheShimsNeverTakeAnotherProgramsWork) {
     TestSupport::TempDir root;
     const TestSupport::OwnTestsRun run = TestSupport::runOwnTests(
@@ -578,7 +613,7 @@ TEST(DiscCopyWithoutRenameFlagsOrMarks, CopiesUnderTheShimsNeverTakeAnotherProgr
     const std::size_t first = run.output.find(shown);
     EXPECT_NE(first, std::string::npos) << run.output;
     EXPECT_NE(run.output.find(shown, first + 1), std::string::npos)
-        << "both cases ran under the shims: " << run.output;
+        << "the cases ran under the shims: " << run.output;
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -37,6 +38,7 @@
 using BenchCommand::Bench;
 using BenchCommand::BenchRun;
 using BenchCommand::runBench;
+using BenchCommand::Settings;
 using BenchCommand::valueOf;
 
 namespace {
@@ -77,6 +79,30 @@ bool waitForOutput(const Bench& bench, const std::string& out) {
     return true;
 }
 
+// Runs convert_bench converting clip into out (its temporary folders in
+// tmp, its output in log, environment added), runs meanwhile once it writes
+// its (temporary) output, then kills it outright (SIGKILL). "" when all
+// that went so, else what did not.
+std::string killedOnceItWrites(const std::string& clip, const std::string& out,
+                               const std::string& tmp, const std::string& log,
+                               const Settings& environment = {},
+                               const std::function<std::string(const Bench&)>& meanwhile = {}) {
+    Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log, false, environment);
+    if (!bench.process().started()) {
+        return "convert_bench did not start";
+    }
+    if (!waitForOutput(bench, out)) {
+        return "convert_bench wrote no output in 4 minutes: " + TestSupport::readFile(log);
+    }
+    const std::string wrong = meanwhile ? meanwhile(bench) : "";
+    if (!wrong.empty()) {
+        return wrong;
+    }
+    kill(bench.pid(), SIGKILL);
+    bench.process().wait(60000);
+    return bench.process().killedBy(SIGKILL) ? "" : bench.process().describe();
+}
+
 // The process id of a conversion that bench runs in a child of its own
 // (the command line's ffmpeg writing ffmpeg.mp4, or a fork of the bench
 // running the converter), waiting up to five minutes, while bench runs, for
@@ -110,6 +136,18 @@ pid_t waitForConversion(const Bench& bench) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return 0;
+}
+
+// The folders below root (by their paths below it), empty ones too.
+std::vector<std::string> foldersBelow(const std::string& root) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.is_directory()) {
+            found.push_back(std::filesystem::relative(entry.path(), root).string());
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 // How many lines of output begin with text.
@@ -331,6 +369,24 @@ TEST(ConvertBenchTasks, EveryFailureSaysWhy) {
     EXPECT_TRUE(MediaProbe::listFolder(out).empty());
 }
 
+// A named pipe given as a media file (mkfifo clip.mp4) is refused before
+// anything opens it, which would wait for a writer for ever: the run ends,
+// its reason saying what the file is, and the file after it is converted.
+TEST(ConvertBenchTasks, ANamedPipeIsRefusedBeforeItIsOpened) {
+    TestSupport::TempDir dir;
+    const std::string pipe = dir.file("clip.mp4");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
+    const std::string real = dir.file("real.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(real, 1, 160, 120, 25));
+    const std::string out = dir.mkdir("out");
+    const BenchRun run = runBench({"--profile", "10001001", "--out", out, pipe, real}, dir, 120000);
+    ASSERT_EQ(run.ending, "exited with 1") << run.output;
+    EXPECT_NE(valueOf(run.output, "reason").find("\"" + pipe + "\" is a named pipe (FIFO)"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(MediaProbe::listFolder(out), std::vector<std::string>{"real.mp4"}) << run.output;
+}
+
 TEST(ConvertBenchDiscCopy, TheWholeDiscIsCopiedAsTheProgramCopiesIt) {
     if (!DiscFixtures::toolsAvailable() || !BlurayFixtures::toolsAvailable()) {
         GTEST_SKIP() << "the disc tools are missing";
@@ -359,6 +415,8 @@ TEST(ConvertBenchDiscCopy, TheWholeDiscIsCopiedAsTheProgramCopiesIt) {
             const std::string original = TestSupport::readFile(c.disc + "/" + c.file);
             ASSERT_FALSE(original.empty());
             EXPECT_EQ(TestSupport::readFile(copy + "/" + c.file), original) << copy;
+            // Every folder of the disc, a DVD's empty AUDIO_TS too.
+            EXPECT_EQ(foldersBelow(copy), foldersBelow(c.disc)) << copy;
             const std::string name = copy.substr(copy.rfind('/') + 1);
             if (round == 0) {
                 first = name;
@@ -405,22 +463,11 @@ TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
     ASSERT_FALSE(clip.empty());
     const std::string out = dir.mkdir("out");
     const std::string tmp = dir.mkdir("tmp");
-    std::string killedRun;
-    {
-        const std::string log = dir.file("killed.log");
-        Bench bench({"--profile", "10001001", "--out", out, clip}, tmp, log);
-        ASSERT_TRUE(bench.process().started());
-        // Killed once the converter writes its (temporary) output.
-        ASSERT_TRUE(waitForOutput(bench, out))
-            << "convert_bench wrote no output in 4 minutes: " << TestSupport::readFile(log);
-        const std::vector<std::string> work = workFolders(tmp);
-        ASSERT_EQ(work.size(), 1u) << "its work folder";
-        killedRun = work.front();
-        kill(bench.pid(), SIGKILL);
-        bench.process().wait(60000);
-        ASSERT_TRUE(bench.process().killedBy(SIGKILL)) << bench.process().describe();
-    }
-    ASSERT_EQ(workFolders(tmp), std::vector<std::string>{killedRun});
+    // Killed once the converter writes its (temporary) output.
+    ASSERT_EQ(killedOnceItWrites(clip, out, tmp, dir.file("killed.log")), "");
+    const std::vector<std::string> work = workFolders(tmp);
+    ASSERT_EQ(work.size(), 1u) << "its work folder";
+    const std::string killedRun = work.front();
     // A run that goes on: its folder held locked as a run holds its own.
     const std::string going = dir.mkdir("tmp/convert-bench-run-G0ing1");
     const int goingLock = open(going.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -452,6 +499,87 @@ TEST(ConvertBenchInterrupt, AKilledRunsWorkFolderGoesWithTheNextRun) {
     EXPECT_EQ(TestSupport::readFile(users + "/results.txt"), "the user's");
 }
 
+// The records folder removed while a run converts (the user clearing the
+// program's state folder): the run writes its record again, so that a kill
+// after that still leaves its unfinished output and its work folder to the
+// next run, which removes them.
+TEST(ConvertBenchInterrupt, ARecordRemovedWhileARunGoesIsWrittenAgain) {
+    TestSupport::TempDir dir;
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
+    const std::string out = dir.mkdir("out");
+    const std::string tmp = dir.mkdir("tmp");
+    const std::string data = dir.mkdir("data");
+    const Settings environment{{"XDG_DATA_HOME", data}};
+    const std::string records = data + "/Tarvo/VideoConverter/run-records";
+    const std::string log = dir.file("killed.log");
+    const std::string killed =
+        killedOnceItWrites(clip, out, tmp, log, environment, [&](const Bench& bench) {
+            if (MediaProbe::listFolder(records).empty()) {
+                return std::string("no record of the run");
+            }
+            // As rm -rf does it: the run may write its record again before
+            // the folder itself goes.
+            std::error_code ignored;
+            std::filesystem::remove_all(records, ignored);
+            // Until the run has written its record again (ten seconds at
+            // most: the conversion must still run when it is killed).
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (MediaProbe::listFolder(records).empty() && bench.running() &&
+                   std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            return bench.running()
+                       ? std::string()
+                       : "the conversion ended before it was killed: " + TestSupport::readFile(log);
+        });
+    ASSERT_EQ(killed, "");
+    const std::vector<std::string> work = workFolders(tmp);
+    ASSERT_EQ(work.size(), 1u) << "its work folder";
+    const std::string killedRun = work.front();
+    ASSERT_EQ(MediaProbe::listFolder(out).size(), 1u) << "the unfinished output";
+
+    const std::string shortClip = dir.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(shortClip, 1, 160, 120, 25));
+    const BenchRun next =
+        runBench({"--profile", "10001001", "--out", out, shortClip}, dir, 600000, environment);
+    ASSERT_EQ(next.ending, "exited with 0") << next.output;
+    EXPECT_NE(next.output.find("removed " + tmp + "/" + killedRun), std::string::npos)
+        << next.output;
+    EXPECT_TRUE(workFolders(tmp).empty());
+    EXPECT_EQ(MediaProbe::listFolder(out), std::vector<std::string>{"short.mp4"})
+        << "the killed run's unfinished output stays";
+}
+
+// Where the output folder's file system keeps no mark (FAT, exFAT; here the
+// file system shim), a killed run's unfinished output cannot be told from a
+// file made under its name since: the next run leaves it, and says so with
+// its path on its output (its log goes with its work folder).
+TEST(ConvertBenchInterrupt, WhatIsLeftWhereNoMarkExistsIsSaid) {
+    TestSupport::TempDir dir;
+    const std::string clip = longClip(dir);
+    ASSERT_FALSE(clip.empty());
+    const std::string out = dir.mkdir("out");
+    const std::string tmp = dir.mkdir("tmp");
+    const Settings environment{{"XDG_DATA_HOME", dir.mkdir("data")},
+                               {"LD_PRELOAD", FS_SHIM_PRELOAD},
+                               {"FS_SHIM_NO_MARKS", out}};
+    ASSERT_EQ(killedOnceItWrites(clip, out, tmp, dir.file("killed.log"), environment), "");
+    const std::vector<std::string> partial = MediaProbe::listFolder(out);
+    ASSERT_EQ(partial.size(), 1u) << "the unfinished output";
+
+    const std::string shortClip = dir.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(shortClip, 1, 160, 120, 25));
+    const BenchRun next =
+        runBench({"--profile", "10001001", "--out", out, shortClip}, dir, 600000, environment);
+    ASSERT_EQ(next.ending, "exited with 0") << next.output;
+    EXPECT_NE(next.output.find("left " + out + "/" + partial.front() + ", "), std::string::npos)
+        << next.output;
+    std::vector<std::string> there = MediaProbe::listFolder(out);
+    std::sort(there.begin(), there.end());
+    EXPECT_EQ(there, (std::vector<std::string>{partial.front(), "short.mp4"}));
+}
+
 TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay) {
     TestSupport::TempDir dir;
     const std::string tmp = dir.mkdir("tmp");
@@ -473,6 +601,48 @@ TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay)
     EXPECT_TRUE(MediaProbe::listFolder(tmp).empty()) << "its work folder stays";
     EXPECT_NE(kill(conversion, 0), 0) << "the conversion under way goes on";
     EXPECT_FALSE(bench.childLeft()) << "a conversion it started goes on";
+}
+
+// A source on a file system that never answers (every call on it waits, as
+// on a network share gone) holds the run while it reads it. SIGTERM still
+// ends the run, by the signal, which says that it ended as it stood and
+// leaves its work folder, and the next run removes that folder.
+TEST(ConvertBenchInterrupt, ATermSignalEndsARunThatWaitsOnItsSource) {
+    TestSupport::TempDir dir;
+    const std::string gone = dir.mkdir("gone");
+    const std::string tmp = dir.mkdir("tmp");
+    const std::string calls = dir.file("calls.txt");
+    const std::string log = dir.file("bench.log");
+    Bench bench({"--profile", "10001001", "--out", dir.mkdir("out"), gone + "/clip.mp4"}, tmp, log,
+                false,
+                {{"LD_PRELOAD", BLOCKED_PATH_PRELOAD},
+                 {"TARVO_TEST_BLOCKED_PATH", gone},
+                 {"TARVO_TEST_BLOCKED_LOG", calls}});
+    ASSERT_TRUE(bench.process().started());
+    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
+    while (TestSupport::readFile(calls).empty() && bench.running() &&
+           std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_FALSE(TestSupport::readFile(calls).empty())
+        << "the run never read its source: " << TestSupport::readFile(log);
+    kill(bench.pid(), SIGTERM);
+    bench.process().wait(120000);
+    const std::string output = TestSupport::readFile(log);
+    ASSERT_TRUE(bench.process().killedBy(SIGTERM)) << bench.process().describe() << "\n" << output;
+    EXPECT_NE(output.find("ends as it stands"), std::string::npos) << output;
+    const std::vector<std::string> work = workFolders(tmp);
+    ASSERT_EQ(work.size(), 1u) << output;
+    EXPECT_NE(output.find("left " + tmp + "/" + work.front()), std::string::npos) << output;
+
+    const std::string clip = dir.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    const BenchRun next =
+        runBench({"--profile", "10001001", "--out", dir.mkdir("out2"), clip}, dir);
+    ASSERT_EQ(next.ending, "exited with 0") << next.output;
+    EXPECT_NE(next.output.find("removed " + tmp + "/" + work.front()), std::string::npos)
+        << next.output;
+    EXPECT_TRUE(workFolders(tmp).empty());
 }
 
 TEST(ConvertBenchInterrupt, AHangupIgnoredAtTheStartStaysIgnored) {

@@ -13,8 +13,10 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <filesystem>
 #include <thread>
 
+#include "BlockedPath.h"
 #include "ConverterKit.h"
 #include "MediaProbe.h"
 #include "MediaSamples.h"
@@ -29,20 +31,10 @@ namespace {
 
 constexpr int kMp4H264 = 10001001;
 
-// Writes bytes into the pipe writer; a reader that went meanwhile makes it
-// false, not a SIGPIPE that would end the test binary.
-bool writeWithoutSignal(int writer, const std::string& bytes) {
-    sigset_t pipeSignal, before;
-    sigemptyset(&pipeSignal);
-    sigaddset(&pipeSignal, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipeSignal, &before);
-    const ssize_t written = ::write(writer, bytes.data(), bytes.size());
-    if (written < 0 && errno == EPIPE) {
-        const timespec none{0, 0};
-        sigtimedwait(&pipeSignal, nullptr, &none);
-    }
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
-    return written == ssize_t(bytes.size());
+// Waits until a call on the blocked folder waits (its log, log, holds a
+// line); false when none did within two minutes.
+bool aCallWaits(const std::string& log) {
+    return TestSupport::waitUntil([&] { return !TestSupport::readFile(log).empty(); }, 120000);
 }
 
 }  // namespace
@@ -192,26 +184,24 @@ TEST(ConverterQueue, CancellingOneTaskLeavesTheOthersGoing) {
 }
 
 // A task cancelled before its job began ends cancelled, never as an error,
-// whatever getting ready met: its source is a named pipe, on which it waits
-// for what another program writes (the task's timeline, read as the job is
-// planned; the media file, opened as the conversion begins); the task is
-// cancelled then, and what comes is neither.
+// whatever getting ready met: it waits for what another program writes into
+// a named pipe (its timeline, read as the job is planned), or on a media
+// file whose file system does not answer (every call on its folder waits,
+// here until the test lets it go: the media file opened as the conversion
+// begins); the task is cancelled then, and what comes then is no timeline,
+// or a media file a conversion would take.
 TEST(ConverterQueue, ATaskCancelledBeforeItsJobBeganEndsCancelled) {
     ProfilePtr profile = installedProfile(kMp4H264);
     ASSERT_TRUE(profile);
-    const struct {
-        const char* name;
-        const char* importer;
-    } cases[] = {{"task.seix", AVBased::IMPORTER_SIMPLE_EDIT}, {"source.mp4", nullptr}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
+    {
+        SCOPED_TRACE("a timeline that is a named pipe");
         TestSupport::TempDir dir;
-        const std::string pipe = dir.file(c.name);
+        const std::string pipe = dir.file("task.seix");
         ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
         const std::string out = dir.mkdir("out");
         ConverterPtr converter = makeConverter(1, 1);
         const int id = converter->AddTask(pipe.c_str(), (out + "/pipe.mp4").c_str(), profile.get(),
-                                          0, c.importer);
+                                          0, AVBased::IMPORTER_SIMPLE_EDIT);
         ASSERT_GE(id, 0);
         AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
         ASSERT_TRUE(converter->Start());
@@ -230,32 +220,54 @@ TEST(ConverterQueue, ATaskCancelledBeforeItsJobBeganEndsCancelled) {
         EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
         EXPECT_TRUE(MediaProbe::listFolder(out).empty());
     }
+    {
+        SCOPED_TRACE("a media file on a file system that does not answer");
+        TestSupport::TempDir dir;
+        const std::string gone = dir.mkdir("gone");
+        const std::string source = gone + "/source.mp4";
+        ASSERT_TRUE(std::filesystem::copy_file(TestClips::clip(), source));
+        const std::string out = dir.mkdir("out");
+        const std::string log = dir.file("blocked.log");
+        ConverterPtr converter = makeConverter(1, 1);
+        const int id = converter->AddTask(source.c_str(), (out + "/source.mp4").c_str(),
+                                          profile.get(), 0, nullptr);
+        ASSERT_GE(id, 0);
+        AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+        tarvo_test_block_path(gone.c_str(), log.c_str());
+        const bool started = converter->Start();
+        const bool waits = started && aCallWaits(log);
+        const bool cancelled = waits && converter->CancelTask(id);
+        tarvo_test_release();
+        ASSERT_TRUE(started);
+        ASSERT_TRUE(waits) << "the task did not open its source within two minutes";
+        EXPECT_TRUE(cancelled);
+        ASSERT_TRUE(runToEnd(*converter));
+        EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
+        EXPECT_TRUE(MediaProbe::listFolder(out).empty());
+    }
 }
 
 // A task cancelled while its job is planned, whose planning then goes well,
 // ends cancelled and its job never starts: the task's timeline plays a
-// stretch of a nested timeline whose source is a named pipe, which the
-// planning opens to learn its length; the task is cancelled while it waits
-// there, then a clip is written into the pipe, and again whenever the pipe
-// is opened to read, so that a job started anyway would convert it.
+// stretch of a nested timeline whose source lies on a file system that does
+// not answer (every call on its folder waits until the test lets it go),
+// which the planning opens to learn its length; the task is cancelled while
+// it waits there, then the folder answers, so that a job started anyway
+// would convert the clip.
 TEST(ConverterQueue, ATaskCancelledWhileItsJobIsPlannedNeverStartsIt) {
     TestSupport::TempDir dir;
-    // Matroska states its length at its start, which a pipe can tell.
-    const std::string clip = dir.file("clip.mkv");
+    const std::string gone = dir.mkdir("gone");
+    const std::string source = gone + "/source.mkv";
     ASSERT_TRUE(MediaProbe::ffmpeg(
-        "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libx264 -preset ultrafast " + clip));
-    const std::string bytes = TestSupport::readFile(clip);
-    ASSERT_FALSE(bytes.empty());
-    ASSERT_LT(bytes.size(), 60000u) << "the clip must fit into the pipe at once";
-    const std::string pipe = dir.file("source.mkv");
-    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        "-f lavfi -i testsrc2=s=64x48:r=10:d=1 -c:v libx264 -preset ultrafast " + source));
     enginetimeline::Timeline nested;
-    nested.items.push_back(TimelineKit::item(pipe));
+    nested.items.push_back(TimelineKit::item(source));
     enginetimeline::Timeline task;
     task.items.push_back(
         TimelineKit::item(TimelineKit::save(nested, dir.path(), "nested.seix"), 500));
     const std::string timeline = TimelineKit::save(task, dir.path());
     const std::string out = dir.mkdir("out");
+    const std::string log = dir.file("blocked.log");
     ProfilePtr profile = installedProfile(kMp4H264);
     ASSERT_TRUE(profile);
     ConverterPtr converter = makeConverter(1, 1);
@@ -263,47 +275,15 @@ TEST(ConverterQueue, ATaskCancelledWhileItsJobIsPlannedNeverStartsIt) {
                                       0, AVBased::IMPORTER_SIMPLE_EDIT);
     ASSERT_GE(id, 0);
     AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
-    ASSERT_TRUE(converter->Start());
-    // Writes the clip once someone reads the pipe, calling first (if set)
-    // between; false when nobody read within limitMs.
-    const auto feed = [&](int limitMs, const std::function<void()>& first) {
-        int writer = -1;
-        if (!TestSupport::waitUntil(
-                [&] {
-                    return (writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) >= 0;
-                },
-                limitMs)) {
-            return false;
-        }
-        if (first) {
-            first();
-        }
-        const bool written = writeWithoutSignal(writer, bytes);
-        ::close(writer);
-        return written;
-    };
-    // Cancelled while the planning waits for the source's first bytes.
-    ASSERT_TRUE(feed(120000, [&] { EXPECT_TRUE(converter->CancelTask(id)); }))
-        << "the planning did not open the source within two minutes";
-    // Once the planning let the pipe go, whoever opens it gets the clip.
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            const int writer = ::open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (writer >= 0) {
-                ::close(writer);
-                return false;
-            }
-            return errno == ENXIO;
-        },
-        120000))
-        << "the planning keeps the source open";
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(2);
-    while (info->state.load() != AVBased::CONVERT_TASK_CANCELLED &&
-           info->state.load() != AVBased::CONVERT_TASK_ERROR &&
-           info->state.load() != AVBased::CONVERT_TASK_FINISHED &&
-           std::chrono::steady_clock::now() < end) {
-        feed(50, nullptr);
-    }
+    tarvo_test_block_path(gone.c_str(), log.c_str());
+    const bool started = converter->Start();
+    // Cancelled while the planning waits on the source.
+    const bool waits = started && aCallWaits(log);
+    const bool cancelled = waits && converter->CancelTask(id);
+    tarvo_test_release();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(waits) << "the planning did not open the source within two minutes";
+    EXPECT_TRUE(cancelled);
     ASSERT_TRUE(runToEnd(*converter, std::chrono::seconds(60)));
     EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
     EXPECT_TRUE(MediaProbe::listFolder(out).empty());

@@ -1,5 +1,8 @@
 #include "DispatchFixtures.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QJsonArray>
@@ -9,9 +12,12 @@
 #include <QVector>
 
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include "AVBased/profile.h"
+#include "AbandonedEntries.h"
+#include "ChildProcess.h"
 #include "ImportFixtures.h"
 #include "mymainwindow.h"
 #include "profileListFrame.h"
@@ -202,6 +208,23 @@ QStringList filesBelow(const QString& folder) {
     }
     files.sort();
     return files;
+}
+
+bool leftByAKilledRun(const QStringList& paths) {
+    TestSupport::ChildProcess child([&] {
+        for (const QString& path : paths) {
+            const QByteArray name = QFile::encodeName(path);
+            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+            if (fd < 0 || ::write(fd, "partial", 7) != 7 ||
+                !TarvoBased::noteMade(name.toStdString(), "output", fd)) {
+                return 1;
+            }
+            ::close(fd);
+        }
+        ::raise(SIGKILL);
+        return 2;
+    });
+    return child.wait(60000) && child.killedBy(SIGKILL);
 }
 
 bool copyTwoToneClip(const QString& path) {

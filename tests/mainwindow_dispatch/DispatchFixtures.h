@@ -59,6 +59,9 @@ double mediaSeconds(const QString& path);
 // Every file below folder (hidden ones too), as paths relative to it,
 // sorted.
 QStringList filesBelow(const QString& folder);
+// Makes each of paths as a killed conversion leaves its unfinished output:
+// noted as its own work by a child process killed (SIGKILL) right after.
+bool leftByAKilledRun(const QStringList& paths);
 // A 2-second MP4 with two sound streams: a 440 Hz tone first, a 1000 Hz
 // tone second.
 bool copyTwoToneClip(const QString& path);

@@ -4,9 +4,6 @@
 // end, while the start's sweep waits on that folder; the killed run's
 // unfinished output in the other folder goes, and the one in the hanging
 // folder goes once the folder answers again.
-#include <fcntl.h>
-#include <signal.h>
-#include <unistd.h>
 
 #include <QComboBox>
 #include <QDir>
@@ -17,9 +14,7 @@
 #include <memory>
 #include <thread>
 
-#include "AbandonedEntries.h"
 #include "BlockedPath.h"
-#include "ChildProcess.h"
 #include "ConversionDialog.h"
 #include "ConversionWait.h"
 #include "DispatchFixtures.h"
@@ -30,25 +25,6 @@
 #include "mymainwindow.h"
 
 namespace {
-
-// Makes each of paths as a killed conversion leaves its unfinished output:
-// noted as its own work by a child process killed (SIGKILL) right after.
-bool leftByAKilledRun(const QStringList& paths) {
-    TestSupport::ChildProcess child([&] {
-        for (const QString& path : paths) {
-            const QByteArray name = QFile::encodeName(path);
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd < 0 || ::write(fd, "partial", 7) != 7 ||
-                !TarvoBased::noteMade(name.toStdString(), "output", fd)) {
-                return 1;
-            }
-            ::close(fd);
-        }
-        ::raise(SIGKILL);
-        return 2;
-    });
-    return child.wait(60000) && child.killedBy(SIGKILL);
-}
 
 // Lets every blocked call through at the latest after its limit, so that a
 // window that waits on the hanging folder fails its test instead of hanging
@@ -101,7 +77,7 @@ void HangingFolderTest::theWindowAndAConversionElsewhereGoOnWhileAFolderHangs() 
     QVERIFY2(DispatchFixtures::copyClip(1, path("src/clip.mp4")), "ffmpeg could not make the media");
     const QString near = answering + QStringLiteral("/.old.mp4.Ab12Cd.part");
     const QString far = hanging + QStringLiteral("/.old.mp4.Ef34Gh.part");
-    QVERIFY(leftByAKilledRun({far, near}));
+    QVERIFY(DispatchFixtures::leftByAKilledRun({far, near}));
     const QString log = path("blocked.log");
 
     tarvo_test_block_path(QFile::encodeName(hanging).constData(), QFile::encodeName(log).constData());

@@ -140,6 +140,7 @@ private slots:
     void skippedTaskKeepsOtherDestinationEntries();
     void timelineCarriesTheEdits();
     void pauseFreezesProgressAndResumeGoesOn();
+    void cancelLeavesNoOutputs_data();
     void cancelLeavesNoOutputs();
     void outputFolderChecks_data();
     void outputFolderChecks();
@@ -719,12 +720,31 @@ void MainWindowDispatchTest::pauseFreezesProgressAndResumeGoesOn() {
     QVERIFY2(qAbs(seconds - 8) < 0.15, qPrintable(QString::number(seconds)));
 }
 
+void MainWindowDispatchTest::cancelLeavesNoOutputs_data() {
+    QTest::addColumn<bool>("split");
+    QTest::newRow("whole outputs") << false;
+    // The parts' folder, made for the batch, goes with the parts.
+    QTest::newRow("parts of a split output") << true;
+}
+
+// Nothing of a cancelled batch stays in the output folder: no file, no
+// folder it made. Its timelines go, but a file another program put at the
+// name of one stays.
 void MainWindowDispatchTest::cancelLeavesNoOutputs() {
-    const QString out = path("cancel/out");
-    QVERIFY(copySlowClip(path("cancel/src/slow.mp4")));
-    QVERIFY(copyClip(1, path("cancel/src/later.mp4")));
-    QVERIFY(import({path("cancel/src/slow.mp4"), path("cancel/src/later.mp4")}));
+    QFETCH(bool, split);
+    const QString base = path(QStringLiteral("cancel%1/").arg(m_case));
+    const QString out = base + "out";
+    QVERIFY(copySlowClip(base + "src/slow.mp4"));
+    QVERIFY(copyClip(1, base + "src/later.mp4"));
+    QVERIFY(import({base + "src/slow.mp4", base + "src/later.mp4"}));
     setOutputFolder(out);
+    if (split) {
+        TaskItem* slow = task(0);
+        slow->SetSplitEnabled(true);
+        slow->SetSplitMode(0);
+        slow->SetSplitCount(2);
+        slow->SetSplitSegments({"0-4000", "4000-8000"});
+    }
     dialog()->setMaxProcessCount(1);
     m_window->on_converterButton_clicked();
     QTRY_VERIFY_WITH_TIMEOUT(dialog()->isVisible(), 30000);
@@ -734,11 +754,19 @@ void MainWindowDispatchTest::cancelLeavesNoOutputs() {
     }
     const QString timeline = QString::fromUtf8(dialog()->timelineFilePath(0));
     QVERIFY(QFileInfo::exists(timeline));
+    // Another program's file put at the second task's timeline name stays.
+    const QString others = QString::fromUtf8(dialog()->timelineFilePath(dialog()->taskCount() - 1));
+    QVERIFY(QFile::rename(others, others + QStringLiteral(".moved")));
+    QVERIFY(ImportFixtures::writeText(others, kJunk));
     QSignalSpy rejected(dialog(), &QDialog::rejected);
     dialog()->findChild<QAbstractButton*>(QStringLiteral("cancelButton"))->click();
     QCOMPARE(rejected.count(), 1);
     QTRY_COMPARE_WITH_TIMEOUT(filesBelow(out), QStringList(), 30000);
+    const QDir::Filters everything =
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
+    QTRY_COMPARE_WITH_TIMEOUT(QDir(out).entryList(everything), QStringList(), 30000);
     QVERIFY(!QFileInfo::exists(timeline));
+    QCOMPARE(TestSupport::readFile(others.toStdString()), kJunk.toStdString());
     dialog()->setMaxProcessCount(4);
 }
 

@@ -5,7 +5,12 @@
 // deleting and clearing keep the window's bookkeeping in step; the
 // getting-started panel shows while the list is empty and passes its
 // buttons and drops on.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +19,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,6 +27,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "BlockedPath.h"
 #include "CAppSettings.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
@@ -106,6 +113,8 @@ private slots:
     void deleteAndClearKeepBookkeeping();
     void convertButtonFollowsCheckedTasks();
     void requestDuringAnImportWaitsItsTurn();
+    void aPipeAmongTheFilesIsRefusedAtOnce();
+    void aSourceThatNeverAnswersIsLeftBehindOnCancel();
     void spaceOnTheListPlaysOnlyWithAPreview();
     void shutDownWithTasksInTheList();
 
@@ -700,6 +709,90 @@ void MainWindowImportTest::requestDuringAnImportWaitsItsTurn() {
     QVERIFY(asked);
     QCOMPARE(taskNames(), (QStringList{"first0.mp4", "first1.mp4", "first2.mp4", "first3.mp4",
                                        "first4.mp4", "first5.mp4", "second.wav"}));
+}
+
+// A named pipe given as a media file (mkfifo clip.mp4) is refused before
+// anything opens it, which would wait for a writer for ever: the import
+// ends, naming it among the files that cannot be read, and the real file
+// after it becomes a task. A limit stands in for the writer that never
+// comes: should the import still wait when it is reached, the test writes
+// into the pipe so that the import can end, and fails.
+void MainWindowImportTest::aPipeAmongTheFilesIsRefusedAtOnce() {
+    QVERIFY(QDir().mkpath(path("pipes")));
+    const QByteArray pipe = QFile::encodeName(path("pipes/clip.mp4"));
+    QVERIFY2(::mkfifo(pipe.constData(), 0600) == 0, std::strerror(errno));
+    QVERIFY(copyMedia(Media::Mp4, path("pipes/real.mp4")));
+    bool writtenInto = false;
+    // Past the limit, each open of the pipe that waits is given a writer
+    // that goes at once: its end of file lets the open return.
+    QTimer writer;
+    connect(&writer, &QTimer::timeout, this, [&] {
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            writtenInto = true;
+            ::close(fd);
+        }
+    });
+    QTimer::singleShot(30000, &writer, [&writer] { writer.start(20); });
+    m_window->importTaskList({path("pipes/clip.mp4"), path("pipes/real.mp4")});
+    writer.stop();
+    QVERIFY2(!writtenInto, "the import waited on the pipe until the test wrote into it");
+    QCOMPARE(taskNames(), QStringList{"real.mp4"});
+    QCOMPARE(m_boxes->seen().size(), 1);
+    QVERIFY2(m_boxes->seen().first().detailedText.contains(QStringLiteral("\"clip.mp4\"")),
+             qUtf8Printable(m_boxes->seen().first().detailedText));
+}
+
+// A source whose file system never answers (every call on it waits, as on a
+// network share gone): the import waits for it under its progress window
+// until the user cancels, and then ends at once, leaving the read to finish
+// on its own; a real file added next becomes a task without waiting for it.
+// A limit releases the source should the import still wait, and the test
+// fails.
+void MainWindowImportTest::aSourceThatNeverAnswersIsLeftBehindOnCancel() {
+    QVERIFY(QDir().mkpath(path("gone")));
+    QVERIFY(copyMedia(Media::Mp4, path("gone/clip.mp4")));
+    QVERIFY(copyMedia(Media::Mp4, path("answers/next.mp4")));
+    const QByteArray blocked = QFile::encodeName(path("gone"));
+    const QByteArray calls = QFile::encodeName(path("gone-calls.txt"));
+    tarvo_test_block_path(blocked.constData(), calls.constData());
+    bool cancelled = false;
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        auto* progress = m_window->findChild<QProgressDialog*>();
+        auto* button = progress != nullptr ? progress->findChild<QPushButton*>() : nullptr;
+        // Once the read of the source waits, as the user presses Cancel.
+        if (!cancelled && button != nullptr && button->isVisible() &&
+            QFileInfo::exists(QFile::decodeName(calls))) {
+            cancelled = true;
+            button->click();
+        }
+    });
+    canceller.start(10);
+    bool released = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, this, [&] {
+        released = true;
+        tarvo_test_release();
+    });
+    limit.start(30000);
+    m_window->importTaskList({path("gone/clip.mp4")});
+    canceller.stop();
+    const bool waitedAfterCancel = released;
+    m_window->importTaskList({path("answers/next.mp4")});
+    limit.stop();
+    tarvo_test_release();
+    QVERIFY2(cancelled, "the read of the source never started to wait");
+    QFile waited(QFile::decodeName(calls));
+    QVERIFY(waited.open(QIODevice::ReadOnly));
+    const QByteArray waitedCalls = waited.readAll();
+    QVERIFY2(!waitedAfterCancel,
+             "the cancelled import waited on the source until it answered; calls that waited:\n" +
+                 waitedCalls);
+    QVERIFY2(!released, "the next import waited on the cancelled one's source");
+    QCOMPARE(taskNames(), QStringList{"next.mp4"});
+    QVERIFY(m_boxes->seen().isEmpty());
 }
 
 void MainWindowImportTest::spaceOnTheListPlaysOnlyWithAPreview() {

@@ -22,10 +22,10 @@ using TestSupport::namesIn;
 
 namespace {
 
-// Runs save in a child process that is killed once the save's file is
-// written and about to take target's name (every call on target waits
-// there); then saves again in this process. The killed save's file goes
-// with the second save, and target holds what that one wrote.
+// Runs save in a child process that is killed once the save's file is made
+// and the save looks at its target (every call on target waits there);
+// then saves again in this process. The killed save's file goes with the
+// second save, and target holds what that one wrote.
 void expectKilledSaveSweptByTheNext(const std::string& target, const std::function<bool()>& save) {
     const std::string folder = target.substr(0, target.rfind('/'));
     const std::vector<std::string> before = namesIn(folder);
@@ -37,10 +37,9 @@ void expectKilledSaveSweptByTheNext(const std::string& target, const std::functi
             tarvo_test_block_path(target.c_str(), log.c_str());
             return save() ? 0 : 1;
         });
-        ASSERT_TRUE(TestSupport::waitUntil(
-            [&] { return TestSupport::readFile(log).find("rename") != std::string::npos; },
-            30000))
-            << "the save did not come to its rename: " << TestSupport::readFile(log);
+        ASSERT_TRUE(
+            TestSupport::waitUntil([&] { return !TestSupport::readFile(log).empty(); }, 30000))
+            << "the save never looked at its target";
         ::kill(killed.pid(), SIGKILL);
         ASSERT_TRUE(killed.wait(30000));
     }

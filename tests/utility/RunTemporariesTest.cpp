@@ -90,6 +90,49 @@ TEST(RunTemporaries, FolderIsMadeOnceAndRemovedAtTheEnd) {
     EXPECT_FALSE(QFileInfo::exists(folder));
 }
 
+// Without a per-user state folder (its place taken by a file) the run's
+// folder cannot be noted, and it is still removed at the end with what the
+// run put in it; but a folder another program put at its name meanwhile
+// (the run's own moved away) is left as it is, with all it holds.
+TEST(RunTemporaries, WithoutARecordTheEndRemovesOnlyTheFolderMade) {
+    TestSupport::PrivateRunHome home;
+    const std::string blocked = home.folder("state") + "/file";
+    {
+        QFile file(QString::fromStdString(blocked));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    TestSupport::ScopedEnv noState("XDG_DATA_HOME", blocked.c_str());
+    const struct {
+        const char* name;
+        bool moved;  // the run's folder moved away and another put at its name
+    } cases[] = {{"the run's folder", false}, {"another's folder at its name", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = RunTemporaries::folder();
+        ASSERT_FALSE(folder.isEmpty());
+        {
+            QFile timeline(folder + QStringLiteral("/a.tmp.seix"));
+            ASSERT_TRUE(timeline.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+        const QString away = folder + QStringLiteral("-away");
+        if (c.moved) {
+            ASSERT_TRUE(QDir().rename(folder, away));
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile others(folder + QStringLiteral("/notes.txt"));
+            ASSERT_TRUE(others.open(QIODevice::WriteOnly));
+        }
+        RunTemporaries::release();
+        if (c.moved) {
+            EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/notes.txt")));
+            EXPECT_TRUE(QDir(away).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                << "the run's own files stay";
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(folder));
+        }
+    }
+}
+
 TEST(RunTemporaries, OnlyFoldersOfEndedRunsAreSwept) {
     TestSupport::PrivateRunHome home;
     const QString base = QString::fromStdString(home.tmp());

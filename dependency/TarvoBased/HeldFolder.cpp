@@ -1,0 +1,75 @@
+#include "HeldFolder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "OwnedPath.h"
+
+namespace TarvoBased {
+namespace {
+
+// Empties the folder folder is open on, never following a link.
+void emptyFolder(int folder) {
+    DIR* dir = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            const int inside =
+                ::openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inside >= 0) {
+                emptyFolder(inside);
+                ::close(inside);
+            }
+        }
+        (void)::unlinkat(folder, name, S_ISDIR(info.st_mode) ? AT_REMOVEDIR : 0);
+    }
+    ::closedir(dir);
+}
+
+}  // namespace
+
+HeldFolder::HeldFolder(std::string pattern) {
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (::mkdtemp(name.data()) == nullptr) {
+        return;
+    }
+    path_ = name.data();
+    fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd_ >= 0 && !identify(fd_, &made_)) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+HeldFolder::~HeldFolder() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool HeldFolder::removeWithAll() {
+    if (fd_ < 0) {
+        return false;
+    }
+    emptyFolder(fd_);
+    return removeIfStill(path_, made_, fd_).done();
+}
+
+}  // namespace TarvoBased

@@ -1,0 +1,100 @@
+// What the program must leave in place is told to the user, not only named
+// in its log. Run under the file system shim (an entry of its own, the shim
+// preloaded): the output folder answers as FAT or exFAT do, keeping no mark
+// that tells a file from a later one that took its inode. A conversion run
+// that was killed left its unfinished output there; the next conversion into
+// that folder leaves it in place (nothing proves it is still that run's),
+// and the conversion window says so, naming it, once.
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QtTest>
+#include <memory>
+
+#include "ConversionDialog.h"
+#include "ConversionWait.h"
+#include "DispatchFixtures.h"
+#include "ImportFixtures.h"
+#include "ImportTestRegistry.h"
+#include "TaskItemTreeView.h"
+#include "TestSupport.h"
+#include "mymainwindow.h"
+
+class LeftBehindTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow();
+
+private:
+    QString path(const QString& relative) const {
+        return QString::fromStdString(m_folder->path()) + QLatin1Char('/') + relative;
+    }
+    ConversionDialog* conversion() const { return m_window->findChild<ConversionDialog*>(); }
+    // Converts the tasks of the list into folder to the end of the batch,
+    // leaving the conversion window open; "" when it completed.
+    QString convertInto(const QString& folder);
+
+    std::unique_ptr<TestSupport::TempDir> m_folder;
+    std::unique_ptr<MyMainWindow> m_window;
+    std::unique_ptr<BoxAnswerer> m_boxes;
+};
+
+IMPORT_TEST(LeftBehindTest)
+
+void LeftBehindTest::initTestCase() {
+    if (!qEnvironmentVariable("LD_PRELOAD").contains(QStringLiteral(FS_SHIM_PRELOAD))) {
+        QSKIP("runs under the file system shim only (its own CTest entry preloads it)");
+    }
+    m_folder = std::make_unique<TestSupport::TempDir>();
+    m_boxes = std::make_unique<BoxAnswerer>();
+    m_window = std::make_unique<MyMainWindow>(nullptr, nullptr);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+}
+
+void LeftBehindTest::cleanupTestCase() {
+    m_window.reset();
+    m_boxes.reset();
+    m_folder.reset();
+    qunsetenv("FS_SHIM_NO_MARKS");
+}
+
+QString LeftBehindTest::convertInto(const QString& folder) {
+    ImportFixtures::selectOutputFolder(
+        m_window->findChild<QComboBox*>(QStringLiteral("outputComboBox")), folder);
+    m_window->on_converterButton_clicked();
+    QString wrong = ConversionWait::untilShown(conversion(), 30000);
+    return wrong.isEmpty() ? ConversionWait::untilCompleted(conversion(), 120000) : wrong;
+}
+
+void LeftBehindTest::whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow() {
+    const QString out = path("fat");
+    QVERIFY(QDir().mkpath(out));
+    qputenv("FS_SHIM_NO_MARKS", QFile::encodeName(out));
+    const QString partial = out + QStringLiteral("/.clip.mp4.Ab12Cd.part");
+    QVERIFY(DispatchFixtures::leftByAKilledRun({partial}));
+    QVERIFY(DispatchFixtures::copyClip(1, path("src/clip.mp4")));
+    m_window->importTaskList({path("src/clip.mp4")});
+    QCOMPARE(m_window->findChild<TaskItemTreeView*>()->GetTaskCount(), 1);
+
+    VERIFY_NOTHING_WRONG(convertInto(out));
+    QVERIFY2(QFileInfo::exists(partial), "the killed run's unfinished output was removed");
+    const auto* told = conversion()->findChild<QLabel*>(QStringLiteral("leftBehindLabel"));
+    QVERIFY(told != nullptr);
+    QVERIFY2(told->isVisible(), "the conversion window does not say what was left");
+    QVERIFY2(told->text().contains(QStringLiteral("\"%1\"").arg(partial)),
+             qPrintable(told->text()));
+    ImportFixtures::keepScreen(QStringLiteral("conversion_left_behind"));
+    conversion()->on_startButton_clicked();
+    QTRY_VERIFY(!conversion()->isVisible());
+
+    // Told once: the next batch into the folder shows nothing left.
+    VERIFY_NOTHING_WRONG(convertInto(out));
+    QVERIFY2(told->isHidden(), qPrintable(told->text()));
+    conversion()->on_startButton_clicked();
+    QTRY_VERIFY(!conversion()->isVisible());
+}
+
+#include "LeftBehindTest.moc"
