@@ -13,6 +13,7 @@
 
 #include "MediaProbe.h"
 #include "Pipeline.h"
+#include "TestJobs.h"
 #include "TestSupport.h"
 
 using namespace kovrane;
@@ -55,15 +56,7 @@ TEST(SizeSplitUnderShim, SplitsTheClip) {
     if (source == nullptr || output == nullptr || std::getenv("LD_PRELOAD") == nullptr) {
         GTEST_SKIP() << "runs under the stage order shim only";
     }
-    ConvertJob job;
-    job.inputPath = source;
-    job.outputPath = output;
-    job.video.encoder = "libx264";
-    job.video.quality = 28;
-    job.video.options = {{"preset", "ultrafast"}};
-    job.audio.encoder = "aac";
-    job.audio.bitRate = 96000;
-    job.threadBudget = 2;
+    ConvertJob job = TestJobs::h264Aac(source, output);
     job.maxBytesPerFile = kPartBytes;
     Pipeline pipeline(job);
     ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
