@@ -42,7 +42,7 @@ void EncodeStage::start() {
     thread_ = std::thread([this] {
         nameStageThread(isVideo_ ? "video-encode" : "sound-encode");
         task_.runStage("encoder", [this] { run(); });
-        task_.outputs.setEnded(setup_.outputIndex);
+        task_.endStream(setup_.outputIndex);
         task_.muxQueue.producerDone();
         // The writer finishes the files while the codec's threads end.
         encoder_.release();

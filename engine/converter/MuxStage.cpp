@@ -84,6 +84,10 @@ void MuxStage::run() {
 }
 
 void MuxStage::writeOut(MuxPacket& item) {
+    if (!item.packet) {
+        blamingSource(written_, [&] { target_.endStream(item.stream); });
+        return;
+    }
     AVPacket* p = item.packet.get();
     if (p->pts != AV_NOPTS_VALUE) {
         const double end = (p->pts + std::max<int64_t>(p->duration, 0)) * av_q2d(p->time_base);

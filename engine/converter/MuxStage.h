@@ -43,6 +43,7 @@ public:
     double written() const { return written_; }
 
 private:
+    // A packet, or a stream's end (no packet), in the order of the queue.
     void writeOut(MuxPacket& item);
     // Runs write; a packet the container refuses for its data (held back
     // packets too, as a size limit's parts write them later) makes the

@@ -23,6 +23,8 @@ public:
     virtual void open(const std::vector<OutputStreamParams>& streams) = 0;
     // packet->time_base set; timestamps relative to the task's time zero.
     virtual void write(int stream, enginecommon::PacketPtr packet) = 0;
+    // The stream's last packet has been written. Throws StageError.
+    virtual void endStream(int /*stream*/) {}
     // Writes what is held back and finishes every file. Throws StageError.
     virtual void finish() = 0;
     // Bytes in the files so far.

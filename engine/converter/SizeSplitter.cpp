@@ -16,9 +16,11 @@ namespace {
 
 // Streams whose every packet is a key frame get a cut point this often.
 constexpr double kMinSegmentSeconds = 0.5;
-// A stream lagging the anchor by more than this (it ended, or has a hole)
-// no longer holds intervals back.
-constexpr double kMaxWaitSeconds = 5.0;
+// Packets held back for a stream that stops for long (a hole in a copied
+// sound, a sound that ends long before the rest of the source is read) go
+// out without waiting for it once they take this much memory; the streams'
+// stages never run this far apart.
+constexpr int64_t kMaxHeldBytes = 256LL * 1024 * 1024;
 // Container overhead: a per-file part (headers, index skeleton), a part per
 // packet (index entries, block headers) and a share of the payload.
 constexpr int64_t kFixedOverhead = 16 * 1024;
@@ -37,7 +39,8 @@ SizeSplitter::SizeSplitter(const std::string& finalPath, const AVOutputFormat* f
       types_(std::move(types)),
       anchor_(anchor),
       anchorAllKeys_(types_[anchor] != AVMEDIA_TYPE_VIDEO),
-      latest_(types_.size(), -std::numeric_limits<double>::infinity()) {}
+      latest_(types_.size(), -std::numeric_limits<double>::infinity()),
+      ended_(types_.size(), false) {}
 
 SizeSplitter::~SizeSplitter() = default;
 
@@ -61,6 +64,7 @@ void SizeSplitter::write(int stream, enginecommon::PacketPtr packet) {
     if (order != AV_NOPTS_VALUE) {
         latest_[stream] = std::max(latest_[stream], seconds(order, tb));
     }
+    const double decoded = order == AV_NOPTS_VALUE ? latest_[stream] : seconds(order, tb);
     int segment = 0;
     if (stream == anchor_) {
         const bool key = packet->flags & AV_PKT_FLAG_KEY;
@@ -70,7 +74,18 @@ void SizeSplitter::write(int stream, enginecommon::PacketPtr packet) {
         }
         segment = cuts_.empty() ? 0 : static_cast<int>(cuts_.size()) - 1;
     }
-    held_.push_back(Held{stream, std::move(packet), time, segment});
+    heldBytes_ += packet->size;
+    if (heldBytes_ > kMaxHeldBytes && !heldTooMuch_) {
+        heldTooMuch_ = true;
+        logLine(kLogInfo, "The parts of \"" + finalPath_ +
+                              "\" go on without waiting for a stream that stopped");
+    }
+    held_.push_back(Held{stream, std::move(packet), time, decoded, segment});
+    flushSegments(false);
+}
+
+void SizeSplitter::endStream(int stream) {
+    ended_[stream] = true;
     flushSegments(false);
 }
 
@@ -83,7 +98,7 @@ bool SizeSplitter::segmentComplete(std::size_t k) const {
         if (static_cast<int>(s) == anchor_ || types_[s] == AVMEDIA_TYPE_SUBTITLE) {
             continue;
         }
-        if (latest_[s] < end && latest_[anchor_] - latest_[s] <= kMaxWaitSeconds) {
+        if (latest_[s] < end && !ended_[s] && heldBytes_ <= kMaxHeldBytes) {
             return false;
         }
     }
@@ -99,7 +114,12 @@ void SizeSplitter::flushSegments(bool final) {
         for (Held& h : held_) {
             const bool inside =
                 h.stream == anchor_ ? h.segment <= static_cast<int>(k) : h.time < end;
-            (inside ? segment.emplace_back(std::move(h)) : rest.emplace_back(std::move(h)));
+            if (inside) {
+                heldBytes_ -= h.packet->size;
+                segment.emplace_back(std::move(h));
+            } else {
+                rest.emplace_back(std::move(h));
+            }
         }
         held_.swap(rest);
         writeSegment(segment, k == 0 ? 0.0 : cuts_[k]);
@@ -111,6 +131,7 @@ void SizeSplitter::flushSegments(bool final) {
             segment.emplace_back(std::move(h));
         }
         held_.clear();
+        heldBytes_ = 0;
         writeSegment(segment,
                      nextSegment_ < cuts_.size() && nextSegment_ > 0 ? cuts_[nextSegment_] : 0.0);
     }
@@ -139,7 +160,7 @@ void SizeSplitter::writeSegment(std::vector<Held>& segment, double start) {
                              " bytes and cannot fit into parts of " + std::to_string(limit_) +
                              " bytes");
     }
-    for (Held& h : segment) {
+    for (Held& h : interleaved(segment)) {
         AVPacket* p = h.packet.get();
         const int64_t shift = toTicks(partOrigin_, p->time_base);
         if (p->pts != AV_NOPTS_VALUE) {
@@ -153,6 +174,31 @@ void SizeSplitter::writeSegment(std::vector<Held>& segment, double start) {
     partPayload_ += payload;
     partPackets_ += packets;
     ++partSegments_;
+}
+
+// The packets of a segment by their decoding times, each stream's in the
+// order it came in (ties: the lower stream first), whatever order the
+// streams' stages handed them over in.
+std::vector<SizeSplitter::Held> SizeSplitter::interleaved(std::vector<Held>& segment) const {
+    std::vector<std::deque<Held*>> streams(types_.size());
+    for (Held& h : segment) {
+        streams[h.stream].push_back(&h);
+    }
+    std::vector<Held> result;
+    result.reserve(segment.size());
+    for (;;) {
+        std::deque<Held*>* first = nullptr;
+        for (std::deque<Held*>& s : streams) {
+            if (!s.empty() && (first == nullptr || s.front()->order < first->front()->order)) {
+                first = &s;
+            }
+        }
+        if (first == nullptr) {
+            return result;
+        }
+        result.push_back(std::move(*first->front()));
+        first->pop_front();
+    }
 }
 
 void SizeSplitter::startPart(double origin) {

@@ -3,6 +3,10 @@
 // else the first stream), so every part plays on its own and starts at time
 // zero. Packets are held back one key-frame interval at a time; the interval
 // goes into the current part when it fits, else it starts the next part.
+// An interval is complete once every other picture and sound stream has
+// reached its end or ended (endStream), however far the streams' encoders
+// run apart, and its packets go out in the order of their decoding times:
+// the parts depend on the packets alone, never on which stage ran first.
 // A single interval larger than the limit cannot be split and fails the task
 // (SplitImpossible) rather than breaking the promise. When everything fits
 // into one part, the file keeps the plain final name.
@@ -28,6 +32,7 @@ public:
 
     void open(const std::vector<OutputStreamParams>& streams) override;
     void write(int stream, enginecommon::PacketPtr packet) override;
+    void endStream(int stream) override;
     void finish() override;
     int64_t bytesWritten() const override;
     std::vector<TemporaryOutput*> files() override;
@@ -42,13 +47,15 @@ private:
     struct Held {
         int stream;
         enginecommon::PacketPtr packet;
-        double time;  // presentation time, seconds
+        double time;   // presentation time, seconds
+        double order;  // decoding time, seconds
         int segment;  // anchor packets: their key-frame interval
     };
 
     bool segmentComplete(std::size_t k) const;
     void flushSegments(bool final);
     void writeSegment(std::vector<Held>& segment, double start);
+    std::vector<Held> interleaved(std::vector<Held>& segment) const;
     void startPart(double origin);
     void endPart();
     // Takes the parts committed back (TemporaryOutput::takeBack); false
@@ -66,6 +73,9 @@ private:
     std::deque<Held> held_;
     std::vector<double> cuts_;    // start times of the anchor's key-frame intervals
     std::vector<double> latest_;  // per stream: latest time seen
+    std::vector<bool> ended_;     // per stream: its last packet came
+    int64_t heldBytes_ = 0;
+    bool heldTooMuch_ = false;
     std::size_t nextSegment_ = 0;
 
     std::vector<std::unique_ptr<TemporaryOutput>> files_;

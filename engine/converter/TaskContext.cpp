@@ -100,6 +100,16 @@ void TaskContext::fail(FailureKind kind, const std::string& reason, bool inDecod
     stopAll();
 }
 
+void TaskContext::endStream(int index) {
+    if (outputs.ended(index)) {
+        return;
+    }
+    outputs.setEnded(index);
+    MuxPacket end{index, nullptr};
+    // An aborted queue takes nothing: the writer is ending then too.
+    muxQueue.push(end);
+}
+
 void TaskContext::stopAll() {
     control.stop();
     std::vector<std::pair<int, std::function<void()>>> aborts;

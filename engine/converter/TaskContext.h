@@ -20,7 +20,8 @@
 
 namespace kovrane {
 
-// A packet on its way to the writer; packet->time_base is set.
+// A packet on its way to the writer; packet->time_base is set. No packet:
+// the stream's last one has gone before (TaskContext::endStream).
 struct MuxPacket {
     int stream = -1;
     enginecommon::PacketPtr packet;
@@ -52,7 +53,7 @@ public:
     void setCopied(int index, const AVStream* source);
 
     // The stream's producer has handed over its last packet (some may still
-    // wait in the writer queue).
+    // wait in the writer queue). Producers call TaskContext::endStream.
     void setEnded(int index) { flags_[index].ended = true; }
     bool ended(int index) const { return flags_[index].ended; }
     // Decoding the stream's source met damage.
@@ -102,6 +103,12 @@ public:
     StageQueue<MuxPacket> muxQueue;
     OutputStreams outputs;
     TaskTiming timing;
+
+    // The producer of output stream index has handed over its last packet:
+    // outputs.ended from now on, and the writer is told so in the queue,
+    // behind that packet. Once per stream counts; called before the
+    // producer's producerDone.
+    void endStream(int index);
 
     // Before the stage threads start: how to wake a stage blocked on a queue.
     // Answers the handler's id: an object that registers one forgets it

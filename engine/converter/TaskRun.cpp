@@ -489,7 +489,7 @@ void TaskRun::startStages() {
         // The streams the reader copies have had their last packet.
         for (const Route& route : routes_) {
             if (route.kind == Route::Copy || route.kind == Route::Subtitle) {
-                task_.outputs.setEnded(route.outputIndex);
+                task_.endStream(route.outputIndex);
             }
         }
         task_.muxQueue.producerDone();

@@ -79,7 +79,7 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
         copyToEnd(route, std::move(packet), tb, orderTime);
     } else if (orderTime >= timing.rangeEnd) {
         route.done = true;
-        task_.outputs.setEnded(route.outputIndex);
+        task_.endStream(route.outputIndex);
     } else {
         forward(route, std::move(packet), tb, orderTime);
     }
@@ -109,7 +109,7 @@ void TaskRun::copyToEnd(Route& route, enginecommon::PacketPtr packet, AVRational
     } else if (orderTime >= timing.rangeEnd) {
         route.done = true;
         route.pastEnd.clear();
-        task_.outputs.setEnded(route.outputIndex);
+        task_.endStream(route.outputIndex);
     } else {
         route.pastEnd.push_back(std::move(packet));
     }

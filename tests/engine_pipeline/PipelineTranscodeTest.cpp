@@ -12,6 +12,7 @@
 #include "Pipeline.h"
 #include "ShapeFixtures.h"
 #include "TestClips.h"
+#include "TestJobs.h"
 #include "TestPicture.h"
 #include "TestSupport.h"
 
@@ -19,19 +20,6 @@ using namespace kovrane;
 using MediaProbe::FileFacts;
 
 namespace {
-
-ConvertJob h264AacJob(const std::string& input, const std::string& output) {
-    ConvertJob job;
-    job.inputPath = input;
-    job.outputPath = output;
-    job.video.encoder = "libx264";
-    job.video.quality = 28;
-    job.video.options = {{"preset", "ultrafast"}};
-    job.audio.encoder = "aac";
-    job.audio.bitRate = 96000;
-    job.threadBudget = 2;
-    return job;
-}
 
 // Nothing but the final files may be left in the destination folder.
 void expectOnlyFiles(const std::string& folder, std::vector<std::string> expected) {
@@ -64,7 +52,7 @@ TEST_P(PipelineTranscode, GivesH264AacMp4OfTheRightShape) {
     const TranscodeCase& c = GetParam();
     ASSERT_FALSE(TestClips::clip().empty());
     TestSupport::TempDir out;
-    ConvertJob job = h264AacJob(TestClips::clip(), out.file("out.mp4"));
+    ConvertJob job = TestJobs::h264Aac(TestClips::clip(), out.file("out.mp4"));
     job.video.width = c.width;
     job.video.height = c.height;
     job.video.keepAspectPad = c.fit;
@@ -111,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PipelineTranscodePixels, FitPadsTheSidesBlack) {
     ASSERT_FALSE(TestClips::clip().empty());
     TestSupport::TempDir out;
-    ConvertJob job = h264AacJob(TestClips::clip(), out.file("fit.mp4"));
+    ConvertJob job = TestJobs::h264Aac(TestClips::clip(), out.file("fit.mp4"));
     job.video.width = 320;
     job.video.height = 180;
     job.video.keepAspectPad = true;
@@ -140,7 +128,7 @@ TEST(PipelineTranscodePixels, FitPadsTheSidesBlack) {
 TEST(PipelineTranscodePixels, UnevenCropMarginsEachCutTheirOwnSide) {
     ASSERT_FALSE(MediaSamples::gradientClip().empty());
     TestSupport::TempDir out;
-    ConvertJob job = h264AacJob(MediaSamples::gradientClip(), out.file("crop.mp4"));
+    ConvertJob job = TestJobs::h264Aac(MediaSamples::gradientClip(), out.file("crop.mp4"));
     job.video.quality = 12;
     const int left = 40, top = 8, right = 8, bottom = 32;
     job.video.cropLeft = left;
@@ -180,7 +168,7 @@ TEST(PipelineTranscodePixels, CropMarginsOfATurnedClipNameTheShownSides) {
         const ShapeFixtures::Picture shown = ShapeFixtures::shownPicture(c.clip, 1.0);
         ASSERT_FALSE(shown.empty());
         const std::string output = out.file("crop" + std::to_string(n++) + ".mp4");
-        ConvertJob job = h264AacJob(c.clip, output);
+        ConvertJob job = TestJobs::h264Aac(c.clip, output);
         job.video.quality = 12;
         job.video.cropLeft = c.left;
         job.video.cropTop = c.top;
@@ -240,7 +228,7 @@ TEST_P(PipelineTinyPictures, BecomeEvenSizesOfAtLeastTwo) {
                            "-vf scale=" +
                            std::to_string(c.sourceWidth) + ":" + std::to_string(c.sourceHeight) +
                            " -c:v libx264 -preset ultrafast -pix_fmt yuv444p " + source));
-    ConvertJob job = h264AacJob(source, out.file("even.mp4"));
+    ConvertJob job = TestJobs::h264Aac(source, out.file("even.mp4"));
     job.audioMode = StreamMode::Off;
     job.video.width = c.width;
     job.video.height = c.height;
@@ -309,7 +297,7 @@ TEST(PipelineRemux, RangeStartBetweenKeyFrames) {
     ASSERT_TRUE(copying.run()) << copying.failureReason();
     EXPECT_NEAR(MediaProbe::probe(out.file("copy.mp4")).duration, 1.4, 0.1);
 
-    ConvertJob encode = h264AacJob(TestClips::clip(), out.file("encode.mp4"));
+    ConvertJob encode = TestJobs::h264Aac(TestClips::clip(), out.file("encode.mp4"));
     encode.startTime = 1.4;
     encode.length = 1.0;
     Pipeline encoding(encode);
@@ -338,7 +326,7 @@ TEST_P(PipelineSizeSplit, PartsEachUnderTheLimit) {
     TestSupport::TempDir out;
     const SplitCase& c = GetParam();
     // First the whole output, to pick a limit that needs about c.parts parts.
-    ConvertJob whole = h264AacJob(TestClips::longClip(), out.file("whole.mp4"));
+    ConvertJob whole = TestJobs::h264Aac(TestClips::longClip(), out.file("whole.mp4"));
     whole.videoMode = c.mode;
     whole.audioMode = c.mode;
     Pipeline wholeRun(whole);
@@ -395,7 +383,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, PipelineSizeSplit,
 TEST(PipelineSizeSplitOnePart, KeepsThePlainName) {
     ASSERT_FALSE(TestClips::clip().empty());
     TestSupport::TempDir out;
-    ConvertJob job = h264AacJob(TestClips::clip(), out.file("small.mp4"));
+    ConvertJob job = TestJobs::h264Aac(TestClips::clip(), out.file("small.mp4"));
     job.maxBytesPerFile = 64LL * 1024 * 1024;
     Pipeline pipeline(job);
     ASSERT_TRUE(pipeline.run()) << pipeline.failureReason();
@@ -415,7 +403,7 @@ TEST(PipelinePaths, RelativeNamesWithAColonAreFiles) {
         if (std::string(output).find('/') != std::string::npos) {
             dir.mkdir("sub:dir");
         }
-        Pipeline pipeline(h264AacJob("take:1.mp4", output));
+        Pipeline pipeline(TestJobs::h264Aac("take:1.mp4", output));
         ASSERT_TRUE(pipeline.run()) << output << ": " << pipeline.failureReason();
         const FileFacts facts = MediaProbe::probe(dir.file(output));
         EXPECT_EQ(facts.streams.size(), 2u) << output;
@@ -485,7 +473,7 @@ TEST_P(PipelineSubtitles, TravelWithThePicture) {
     const SubtitleCase& c = GetParam();
     ASSERT_FALSE(TestClips::subtitledClip().empty());
     TestSupport::TempDir out;
-    ConvertJob job = h264AacJob(TestClips::subtitledClip(), out.file(c.output));
+    ConvertJob job = TestJobs::h264Aac(TestClips::subtitledClip(), out.file(c.output));
     job.subtitleMode = c.mode;
     job.subtitle.encoder = c.encoder;
     Pipeline pipeline(job);
