@@ -481,6 +481,8 @@ std::string copyProblem(const Source& s, const std::string& source, const std::s
             picturesProblem(CountedPictures::shownNumbers(output), s.pictures.key, s.pictures.first,
                             s.pictures.last, kTrailing);
         problems += wrong.empty() ? "" : wrong + "; ";
+        const std::string times = CountedPictures::timesProblem(output);
+        problems += times.empty() ? "" : times + "; ";
     }
     if (s.sound.end > 0) {
         const SoundPackets from = soundPackets(source);

@@ -67,7 +67,8 @@ std::vector<Source> rowsOf(Route route);
 // (a packet hidden behind an edit list too, and its first, which LAME's
 // encoder delay places before the file's start); the pictures are the
 // source's, once each and in order, from its key picture at or before its
-// first shown up to its last; the output lasts as its streams do.
+// first shown up to its last, each at a later time than the one before;
+// the output lasts as its streams do.
 std::string copyProblem(const Source& s, const std::string& source, const std::string& output);
 
 // "" when output, a re-encode of s, shows each of its pictures once at the
