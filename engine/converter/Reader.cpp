@@ -695,7 +695,8 @@ bool Reader::readDemuxed(AVPacket* packet) {
         if (err == AVERROR_EOF && chain_ && chain_->shortClip()) {
             // A clip of a disc's title ended before its play list's out.
             const enginebluray::ClipChain::Shortfall& cut = *chain_->shortClip();
-            throw sourceTruncated(cut.path, cut.reach, cut.out);
+            throw sourceTruncated(cut.path, cut.reach, cut.out,
+                                  groundsText(LengthGrounds::PlayList));
         }
         if (err == AVERROR_EOF || err == AVERROR_EXIT) {
             return false;  // the end, or the task stopped
