@@ -27,10 +27,12 @@ using enginecommon::EngineError;
 // A millisecond: the rounding of the disc's clock ticks and of the
 // timeline's milliseconds lies below it.
 constexpr double kTolerance = 0.001;
-// How far before its out a clip's data may end (the last picture's or sound
-// frame's own length, rounding of the play list's times) and the clip still
-// count as complete.
-constexpr double kShortClipTolerance = 0.5;
+// A play list's in and out times count 45000 ticks a second.
+constexpr double kPlayListTick = 1.0 / 45000;
+// How short of its out a clip may end, at most, as a share of what it
+// plays: a clip that lost a fifth of it is not complete, however long its
+// frames.
+constexpr double kMostLost = 0.2;
 // How long before a later clip's in its sound may be taken.
 constexpr double kSoundBeforeIn = 0.5;
 // How far a clip's pictures may start from the start of its data.
@@ -62,6 +64,19 @@ std::string errorText(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(error, text, sizeof text);
     return text;
+}
+
+// Seconds of a frame of the stream as its parameters tell it (a picture at
+// its rate, a sound frame's samples); 0 when they do not.
+double frameOf(const AVStream* st) {
+    const AVCodecParameters* par = st->codecpar;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+        const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        return rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : 0.0;
+    }
+    return par->codec_type == AVMEDIA_TYPE_AUDIO && par->frame_size > 0 && par->sample_rate > 0
+               ? par->frame_size / static_cast<double>(par->sample_rate)
+               : 0.0;
 }
 
 int chosenId(const ChainPart& part, AVMediaType type) {
@@ -244,6 +259,7 @@ int ClipChain::enterPart(std::size_t index, double clipSeconds) {
     current_ = index;
     currentStart_ = index == 0 ? firstStart_ : clipStart(parts_[index].spec.path, input());
     clipReach_ = -1;
+    clipFrame_ = 0;
     mapStreams();
     applyDiscard();
     for (StreamState& state : states_) {
@@ -284,9 +300,13 @@ bool ClipChain::clipComplete() {
         return true;
     }
     // Where reading began counts as reached: a chain sought to the middle
-    // of a clip reads from there.
+    // of a clip reads from there. The data may end before the out by their
+    // last frame (a picture's display time, a sound frame), the play list's
+    // tick and the millisecond its times may be rounded to in a job.
     const double reach = std::max(clipReach_, part.spec.in);
-    if (reach >= part.spec.out - kShortClipTolerance) {
+    const double allowed =
+        std::min(clipFrame_ + kPlayListTick + kTolerance, part.length * kMostLost);
+    if (reach >= part.spec.out - allowed) {
         return true;
     }
     shortClip_ = Shortfall{part.spec.path, reach, part.spec.out};
@@ -360,9 +380,9 @@ int ClipChain::read(AVPacket* packet) {
         const double clipTime =
             stamp == AV_NOPTS_VALUE ? -1.0 : stamp * av_q2d(from->time_base) - currentStart_;
         if (stamp != AV_NOPTS_VALUE) {
-            clipReach_ = std::max(
-                clipReach_, clipTime + std::max<int64_t>(packet->duration, 0) *
-                                           av_q2d(from->time_base));
+            const double length = std::max<int64_t>(packet->duration, 0) * av_q2d(from->time_base);
+            clipReach_ = std::max(clipReach_, clipTime + length);
+            clipFrame_ = std::max(clipFrame_, length > 0 ? length : frameOf(from));
         }
         if (video && state.past) {
             av_packet_unref(packet);

@@ -21,9 +21,10 @@
 // previous one (sound overlapping the meeting point) is dropped, so that
 // stream copies stay valid.
 //
-// A clip whose data ends well before the out its part names (a stream file
-// cut short) ends the chain there: shortClip() then says which clip, how far
-// its data went and how far it should have played.
+// A clip whose data ends before the out its part names by more than its
+// last frame and the play list's tick (a stream file cut short, a clip
+// that lost its last pictures) ends the chain there: shortClip() then says
+// which clip, how far its data went and how far it should have played.
 //
 // One thread uses a chain at a time.
 #pragma once
@@ -104,7 +105,8 @@ private:
     bool clipDone() const;
     bool advance();
     // At the end of the current clip's data: false (and shortClip() set)
-    // when the data stopped well before the part's out.
+    // when the data stopped before the part's out by more than their last
+    // frame and the play list's tick.
     bool clipComplete();
 
     std::vector<Part> parts_;
@@ -117,6 +119,7 @@ private:
     double length_ = 0;
     bool lengthDeclared_ = true;
     double clipReach_ = -1;  // seconds of the current clip its packets reached; -1 none yet
+    double clipFrame_ = 0;   // seconds of the longest frame of the current clip read
     Shortfall shortClip_;
     std::vector<int> map_;  // current clip's stream index to the chain's, -1 dropped
     std::vector<StreamState> states_;

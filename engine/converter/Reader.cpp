@@ -179,6 +179,14 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
     enginebluray::tagClipLanguages(path, ctx_.get());
     fillMissingTimes(ctx_.get());
     lengths_ = StreamLengths::ofFile(ctx_.get(), path, header);
+    if (isFormat(ctx_.get(), "avi")) {
+        shown_.resize(ctx_->nb_streams);
+        for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
+            if (ShownTimes::applies(ctx_->streams[i])) {
+                shown_[i] = std::make_unique<ShownTimes>(ctx_->streams[i]);
+            }
+        }
+    }
 }
 
 Reader::Reader(const enginebluray::ClipList& clips, const RunControl* control) {
@@ -440,6 +448,12 @@ bool Reader::timedByDecoding(int index) const {
            stream(index)->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
 }
 
+int64_t Reader::decodingLead(int index) const {
+    return index >= 0 && index < static_cast<int>(shown_.size()) && shown_[index]
+               ? shown_[index]->decodingLead()
+               : 0;
+}
+
 // A packet of raw samples that the end of the file cut short (a WAV whose
 // data chunk states more than the file holds, or a size left unknown)
 // holds the last samples there are: the stream ends with it, undamaged, its
@@ -474,6 +488,11 @@ void Reader::seekTo(double seconds) {
         }
     } catch (const enginecommon::EngineError& e) {
         throw StageError(FailureKind::SourceUnreadable, e.what());
+    }
+    for (const std::unique_ptr<ShownTimes>& shown : shown_) {
+        if (shown) {
+            shown->restart();
+        }
     }
     if (err < 0) {
         throw StageError(FailureKind::SourceUnreadable, "Cannot seek to " +
@@ -614,7 +633,40 @@ void Reader::refuseUnreadableData() const {
                          " bytes after its header can be read as its streams' data");
 }
 
+// The next packet in the order the demuxer gives them, but that an AVI's
+// reordered pictures are held back until their presentation times are
+// known (ShownTimes.h).
 bool Reader::readNext(AVPacket* packet) {
+    for (;;) {
+        if (takeShown(packet)) {
+            return true;
+        }
+        if (!readDemuxed(packet)) {
+            for (const std::unique_ptr<ShownTimes>& shown : shown_) {
+                if (shown) {
+                    shown->finish();
+                }
+            }
+            return takeShown(packet);
+        }
+        const int index = packet->stream_index;
+        if (index < 0 || index >= static_cast<int>(shown_.size()) || !shown_[index]) {
+            return true;
+        }
+        shown_[index]->put(packet);
+    }
+}
+
+bool Reader::takeShown(AVPacket* packet) {
+    for (const std::unique_ptr<ShownTimes>& shown : shown_) {
+        if (shown && shown->take(packet)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Reader::readDemuxed(AVPacket* packet) {
     int consecutiveErrors = 0;
     int eagain = 0;
     for (;;) {
@@ -645,7 +697,8 @@ bool Reader::readNext(AVPacket* packet) {
         if (err == AVERROR_EOF && chain_ && chain_->shortClip()) {
             // A clip of a disc's title ended before its play list's out.
             const enginebluray::ClipChain::Shortfall& cut = *chain_->shortClip();
-            throw sourceTruncated(cut.path, cut.reach, cut.out);
+            throw sourceTruncated(cut.path, cut.reach, cut.out,
+                                  groundsText(LengthGrounds::PlayList));
         }
         if (err == AVERROR_EOF || err == AVERROR_EXIT) {
             return false;  // the end, or the task stopped

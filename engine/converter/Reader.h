@@ -13,6 +13,7 @@
 #include "ClipChain.h"
 #include "ConvertJob.h"
 #include "RunControl.h"
+#include "ShownTimes.h"
 #include "StreamLengths.h"
 #include "TitleInput.h"
 
@@ -101,6 +102,13 @@ public:
     // demuxer's guesses (Decoder::timeByDecodingOrder).
     bool timedByDecoding(int index) const;
 
+    // Ticks of stream index's time base by which a copy moves the decoding
+    // times of its packets back where its container keeps presentation
+    // times: an AVI's reordered H.264 or HEVC pictures are handed out with
+    // the times they are shown at (ShownTimes.h), some before their
+    // decoding times. 0 for every other stream.
+    int64_t decodingLead(int index) const;
+
     // Positions reading at the last key frame at or before `seconds` (job
     // time) of the kept video: never after it, never a group of pictures
     // (or a clip of a disc's title) before it. A demuxer that seeks by bytes
@@ -133,6 +141,8 @@ private:
     void refuseUnreadableData() const;
     void refuseDamagedHeader(int index) const;
     bool readNext(AVPacket* packet);
+    bool readDemuxed(AVPacket* packet);
+    bool takeShown(AVPacket* packet);
     bool endOfSamples(AVPacket* packet) const;
     void seekTo(double seconds);
     enum class SeekLanding { AtKey, After, NoPicture };
@@ -158,6 +168,9 @@ private:
     bool packetMet_ = false;  // the demuxer gave a packet
     std::vector<enginedvd::ChapterStart> chapterStarts_;  // a DVD title's chapters
     StreamLengths lengths_;
+    // By stream index: the presentation times of an AVI's reordered
+    // pictures (null for every other stream).
+    std::vector<std::unique_ptr<ShownTimes>> shown_;
 };
 
 }  // namespace kovrane

@@ -838,6 +838,10 @@ void TaskRun::expectPackets(VerifyExpectation& expected) const {
             av_get_bits_per_sample(par->codec_id) == 0 && output < expected.streamPackets.size()) {
             expected.streamPackets[output] = route.rangePackets;
         }
+        if (route.kind == Route::Copy && route.anchor && output < expected.streamPackets.size() &&
+            !isStillPicture(static_cast<int>(input))) {
+            expected.streamPackets[output] = route.rangePictures;
+        }
     }
 }
 

@@ -68,6 +68,9 @@ private:
         // which the output must hold (a copy from the source's start holds
         // every packet before it too).
         long rangePackets = 0;
+        // Of a picture copy: the source's pictures shown from its first key
+        // picture to the range's end, each of which the output must hold.
+        long rangePictures = 0;
         // Copied packets decoded before the end of the range but shown
         // after it: they go into the output only when a later packet shown
         // within the range (decoded from them) comes.
@@ -129,7 +132,9 @@ private:
     // the range (LostPictures.h).
     void judgeSoundEnds() const;
     double soundFrame(int input) const;
-    // The packets copies of sound must hold (expected's streamPackets).
+    // The packets copies must hold (expected's streamPackets): of sound,
+    // every packet of the range; of pictures, every one shown from the
+    // copy's first key picture to the range's end.
     void expectPackets(VerifyExpectation& expected) const;
     // Whether the range begins at the source's start: a copy then holds
     // every packet of the source, those before its first timestamp too

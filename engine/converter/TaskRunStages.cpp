@@ -2,6 +2,7 @@
 // stages that take them, and from the writer queue into the output files.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "EngineLog.h"
 #include "MuxStage.h"
@@ -69,6 +70,8 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
                              seconds(std::max<int64_t>(packet->duration, 0), tb), 0);
     }
 
+    const double shown =
+        packet->pts != AV_NOPTS_VALUE ? seconds(packet->pts, tb) - timing.inputOffset : orderTime;
     if (route.kind == Route::Encode) {
         if (orderTime >= timing.rangeEnd + kReadPastEndSeconds) {
             route.done = true;
@@ -82,6 +85,12 @@ bool TaskRun::dispatch(enginecommon::PacketPtr packet) {
         task_.endStream(route.outputIndex);
     } else {
         forward(route, std::move(packet), tb, orderTime);
+    }
+    // A copied picture shown from the copy's first key picture to the
+    // range's end is owed, whether or not the copy took it.
+    if (route.kind == Route::Copy && route.anchor && route.started &&
+        shown >= route.firstTime - 1e-6 && shown < timing.rangeEnd) {
+        ++route.rangePictures;
     }
     return !pastEverything();
 }
@@ -176,6 +185,19 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
         packet = route.subtitles->convert(packet.get());
         if (!packet) {
             return;
+        }
+    }
+    // An AVI's reordered pictures come with the times they are shown at,
+    // some before their decoding times: a container that keeps
+    // presentation times takes the decoding times moved back before them;
+    // an AVI keeps decoding times alone, as they were.
+    const int64_t lead =
+        route.kind == Route::Copy ? reader_->decodingLead(packet->stream_index) : 0;
+    if (lead > 0 && packet->pts != AV_NOPTS_VALUE && packet->dts != AV_NOPTS_VALUE) {
+        if (std::strcmp(format_->name, "avi") == 0) {
+            packet->pts = packet->dts;
+        } else {
+            packet->dts = std::min(packet->dts - lead, packet->pts);
         }
     }
     const int64_t shift = toTicks(timing.inputOffset + timing.rangeStart, packet->time_base);

@@ -5,8 +5,9 @@
 // packet of its source and its pictures from their key picture on, and on
 // a re-encode, each picture once at the source's rate; merged into one
 // file, each part's sound goes on without a jump; the sources that
-// lost the least their grounds cannot excuse fail on both routes. The main
-// window's suite converts rows of the same table.
+// lost the least their grounds cannot excuse (media files, a DVD's title
+// and a Blu-ray's) fail on both routes. The main window's suite converts
+// rows of the same table.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -125,11 +126,35 @@ TEST_F(ConverterToolSources, AMergeKeepsEachPartsSoundContinuous) {
 TEST_F(ConverterToolSources, SourcesShortOfWhatTheirGroundsOweFailOnEveryRoute) {
     ASSERT_EQ(failed_, "");
     const std::vector<ToolSources::Cut>& rows = ToolSources::cutSources();
+    // The media files in one run; each disc's title in a run of its own.
+    std::vector<std::size_t> files;
+    std::vector<std::string> filePaths;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].kind == ToolSources::Cut::File) {
+            files.push_back(i);
+            filePaths.push_back(cut_[i]);
+        }
+    }
     TestSupport::TempDir dir;
     for (const int profile : {kMp4Video, kMkvCopy}) {
         SCOPED_TRACE("profile " + std::to_string(profile));
-        const std::vector<BenchCommand::Outcome> outcomes = convert(profile, cut_, dir);
-        ASSERT_EQ(outcomes.size(), cut_.size());
+        std::vector<BenchCommand::Outcome> outcomes(rows.size());
+        const std::vector<BenchCommand::Outcome> ofFiles = convert(profile, filePaths, dir);
+        ASSERT_EQ(ofFiles.size(), files.size());
+        for (std::size_t f = 0; f < files.size(); ++f) {
+            outcomes[files[f]] = ofFiles[f];
+        }
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (rows[i].kind != ToolSources::Cut::File) {
+                const std::string disc =
+                    cut_[i] + (rows[i].kind == ToolSources::Cut::Dvd ? "/VIDEO_TS" : "");
+                std::string problem;
+                const std::vector<BenchCommand::Outcome> ofTitle =
+                    BenchCommand::convertEach(profile, {disc}, dir, &problem, {"--title", "1"});
+                ASSERT_EQ(ofTitle.size(), 1u) << rows[i].name << ": " << problem;
+                outcomes[i] = ofTitle.front();
+            }
+        }
         for (std::size_t i = 0; i < cut_.size(); ++i) {
             SCOPED_TRACE(rows[i].name);
             EXPECT_EQ(outcomes[i].state, "error") << outcomes[i].output;

@@ -7,7 +7,8 @@
 // picture on, and on MP4 H.264, each picture once at the source's rate;
 // the picture rows merged into one MP4 file show each row's pictures once,
 // in order; the sources that lost the least their grounds cannot excuse
-// fail on a copy and on a re-encode, nothing of them left in the output
+// (media files, a DVD's title and a Blu-ray's, each loaded as a user loads
+// it) fail on a copy and on a re-encode, nothing of them left in the output
 // folder.
 #include <QDir>
 #include <QFileInfo>
@@ -174,11 +175,37 @@ void ToolSourcesTest::sourcesShortOfWhatTheirGroundsOweFail_data() {
 
 void ToolSourcesTest::sourcesShortOfWhatTheirGroundsOweFail() {
     QFETCH(int, profile);
+    const std::vector<ToolSources::Cut>& rows = ToolSources::cutSources();
     const QString out = path(QStringLiteral("cut%1").arg(profile));
-    QList<WindowBatch::Outcome> outcomes;
+    // The media files in one batch; each disc's title in a batch of its own.
+    QStringList files;
+    for (int i = 0; i < m_cut.size(); ++i) {
+        if (rows.at(i).kind == ToolSources::Cut::File) {
+            files.append(m_cut.at(i));
+        }
+    }
+    QList<WindowBatch::Outcome> ofFiles;
     const QString wrong =
-        WindowBatch::convert(*m_window, *m_boxes, m_cut, profile, out, false, &outcomes);
+        WindowBatch::convert(*m_window, *m_boxes, files, profile, out, false, &ofFiles);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
+    QList<WindowBatch::Outcome> outcomes;
+    for (int i = 0; i < m_cut.size(); ++i) {
+        if (rows.at(i).kind == ToolSources::Cut::File) {
+            outcomes.append(ofFiles.takeFirst());
+            continue;
+        }
+        // A folder of its own: the chapters of a Blu-ray title that are
+        // there convert alone.
+        QVERIFY(WindowBatch::closeAndClear(*m_window));
+        WindowBatch::Outcome ofTitle;
+        const QString untold = WindowBatch::convertTitle(
+            *m_window, *m_boxes, m_cut.at(i), profile,
+            out + QLatin1Char('-') + QString::fromStdString(rows.at(i).name), &ofTitle);
+        QVERIFY2(untold.isEmpty(), qPrintable(untold));
+        QVERIFY2(!ofTitle.output.isEmpty() && !QFileInfo::exists(ofTitle.output),
+                 qPrintable(ofTitle.output));
+        outcomes.append(ofTitle);
+    }
     QStringList faults;
     for (int i = 0; i < m_cut.size(); ++i) {
         const WindowBatch::Outcome& o = outcomes.at(i);

@@ -31,21 +31,13 @@ ConversionDialog* conversion(const MyMainWindow& window) {
     return window.findChild<ConversionDialog*>();
 }
 
-QString convert(MyMainWindow& window, const BoxAnswerer& boxes, const QStringList& files,
-                int profile, const QString& out, bool merge, QList<Outcome>* outcomes) {
-    window.on_clearButton_clicked();
-    TaskItemTreeView* view = taskView(window);
-    const QString typed = QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"');
-    ImportFixtures::answerFileDialog(typed, [&window] {
-        QMetaObject::invokeMethod(window.findChild<QToolButton*>(QStringLiteral("addVideoButton")),
-                                  "click");
-    });
-    if (view->GetTaskCount() != files.size()) {
-        return QStringLiteral("%1 of %2 files became tasks; boxes: %3")
-            .arg(view->GetTaskCount())
-            .arg(files.size())
-            .arg(boxes.texts());
-    }
+namespace {
+
+// Picks profile and the output folder out, converts what the window's list
+// has checked (merged into one file with merge) and waits for the batch's
+// end; "" when the batch completed, else what went wrong.
+QString runBatch(MyMainWindow& window, const BoxAnswerer& boxes, int profile, const QString& out,
+                 bool merge) {
     if (!DispatchFixtures::useProfile(window, profile)) {
         return QStringLiteral("the profile library has no profile %1").arg(profile);
     }
@@ -61,15 +53,61 @@ QString convert(MyMainWindow& window, const BoxAnswerer& boxes, const QStringLis
         wrong = ConversionWait::untilCompleted(conversion(window), 240000);
     }
     window.findChild<QCheckBox*>(QStringLiteral("cbMerge"))->setChecked(false);
-    if (!wrong.isEmpty()) {
-        return wrong + QStringLiteral("; boxes: ") + boxes.texts();
-    }
-    // Each task's row, found by the output the task was to write: a merge
-    // writes the first task's.
-    const auto* rows = qobject_cast<const ConversionItemModel*>(
+    return wrong.isEmpty() ? wrong : wrong + QStringLiteral("; boxes: ") + boxes.texts();
+}
+
+// The conversion window's rows.
+const ConversionItemModel* batchRows(const MyMainWindow& window) {
+    return qobject_cast<const ConversionItemModel*>(
         conversion(window)
             ->findChild<QAbstractItemView*>(QStringLiteral("conversionTreeView"))
             ->model());
+}
+
+// The outcome of task, read from the row that writes its output; "" when
+// the batch has one, else what it shows.
+QString outcomeOf(const MyMainWindow& window, const TaskItem& task, Outcome* outcome) {
+    const ConversionItemModel* rows = batchRows(window);
+    int row = 0;
+    while (row < rows->rowCount() &&
+           rows->itemAt(row)->destination != task.GetWrittenOutputPath()) {
+        ++row;
+    }
+    if (row == rows->rowCount()) {
+        return QStringLiteral("no row writes %1: ").arg(task.GetWrittenOutputPath()) +
+               ConversionWait::stateOf(conversion(window));
+    }
+    const QString tip = rows->index(row, 1).data(Qt::ToolTipRole).toString();
+    *outcome =
+        Outcome{rows->index(row, 3).data().toString(), tip.mid(tip.indexOf(QLatin1Char('\n')) + 1),
+                rows->itemAt(row)->outputPath()};
+    return QString();
+}
+
+}  // namespace
+
+QString convert(MyMainWindow& window, const BoxAnswerer& boxes, const QStringList& files,
+                int profile, const QString& out, bool merge, QList<Outcome>* outcomes) {
+    window.on_clearButton_clicked();
+    TaskItemTreeView* view = taskView(window);
+    const QString typed = QLatin1Char('"') + files.join(QStringLiteral("\" \"")) + QLatin1Char('"');
+    ImportFixtures::answerFileDialog(typed, [&window] {
+        QMetaObject::invokeMethod(window.findChild<QToolButton*>(QStringLiteral("addVideoButton")),
+                                  "click");
+    });
+    if (view->GetTaskCount() != files.size()) {
+        return QStringLiteral("%1 of %2 files became tasks; boxes: %3")
+            .arg(view->GetTaskCount())
+            .arg(files.size())
+            .arg(boxes.texts());
+    }
+    const QString wrong = runBatch(window, boxes, profile, out, merge);
+    if (!wrong.isEmpty()) {
+        return wrong;
+    }
+    // Each task's row, found by the output the task was to write: a merge
+    // writes the first task's.
+    const ConversionItemModel* rows = batchRows(window);
     const int tasks = merge ? 1 : files.size();
     if (rows == nullptr || rows->rowCount() != tasks) {
         return QStringLiteral("the batch does not have a row for each task: ") +
@@ -82,21 +120,39 @@ QString convert(MyMainWindow& window, const BoxAnswerer& boxes, const QStringLis
                 .arg(t)
                 .arg(task->GetTaskFullPath(), files.at(t));
         }
-        int row = 0;
-        while (row < rows->rowCount() &&
-               rows->itemAt(row)->destination != task->GetWrittenOutputPath()) {
-            ++row;
+        Outcome outcome;
+        const QString untold = outcomeOf(window, *task, &outcome);
+        if (!untold.isEmpty()) {
+            return untold;
         }
-        if (row == rows->rowCount()) {
-            return QStringLiteral("no row writes %1: ").arg(task->GetWrittenOutputPath()) +
-                   ConversionWait::stateOf(conversion(window));
-        }
-        const QString tip = rows->index(row, 1).data(Qt::ToolTipRole).toString();
-        outcomes->append(Outcome{rows->index(row, 3).data().toString(),
-                                 tip.mid(tip.indexOf(QLatin1Char('\n')) + 1),
-                                 rows->itemAt(row)->outputPath()});
+        outcomes->append(outcome);
     }
     return QString();
+}
+
+QString convertTitle(MyMainWindow& window, const BoxAnswerer& boxes, const QString& disc,
+                     int profile, const QString& out, Outcome* outcome) {
+    window.on_clearButton_clicked();
+    ImportFixtures::answerFileDialog(disc, [&window] { window.LoadDiscFolder(); });
+    TaskItemTreeView* view = taskView(window);
+    if (view->GetTaskCount() != 1 || view->GetTask(0)->ChildCount() < 1) {
+        return QStringLiteral("the disc %1 was not loaded; boxes: %2").arg(disc, boxes.texts());
+    }
+    // The disc's first title, whole: its chapters show checked with it (a
+    // Blu-ray title's are converted alone as well).
+    TaskItem* title = view->GetTask(0)->Child(0);
+    for (TaskItem* item : view->GetTask(0)->GetDescendants()) {
+        item->SetChecked(item == title || item->Parent() == title);
+    }
+    const QString wrong = runBatch(window, boxes, profile, out, false);
+    if (!wrong.isEmpty()) {
+        return wrong;
+    }
+    if (batchRows(window) == nullptr) {
+        return QStringLiteral("the batch has no rows: ") +
+               ConversionWait::stateOf(conversion(window));
+    }
+    return outcomeOf(window, *title, outcome);
 }
 
 bool closeAndClear(MyMainWindow& window) {

@@ -35,6 +35,15 @@ ConversionDialog* conversion(const MyMainWindow& window);
 QString convert(MyMainWindow& window, const BoxAnswerer& boxes, const QStringList& files,
                 int profile, const QString& out, bool merge, QList<Outcome>* outcomes);
 
+// Clears the window's list, loads the disc folder disc (the folder holding
+// VIDEO_TS or BDMV) as the disc button's "Load from folder" does, checks
+// its first title whole, converts it with profile into the folder out and
+// waits for the batch's end: the title's outcome (a Blu-ray title's
+// chapters are converted alone as well). "" when the batch completed with
+// the title's row, else what went wrong.
+QString convertTitle(MyMainWindow& window, const BoxAnswerer& boxes, const QString& disc,
+                     int profile, const QString& out, Outcome* outcome);
+
 // Closes the conversion window (cancelling a batch still under way) and
 // clears the window's list; false when the conversion window stays.
 bool closeAndClear(MyMainWindow& window);

@@ -668,6 +668,58 @@ std::string cutImage(long bytes) {
     return made.empty() ? "" : made + "/disc.iso";
 }
 
+bool lengthenPlayItem(const std::string& disc, const std::string& listName, unsigned item,
+                      uint32_t ticks) {
+    // The play list's items begin 10 bytes into its list (after the list's
+    // length, a reserved field and the counts of items and sub-paths),
+    // each with its length; an item's out time follows its clip's name,
+    // its codec, its flags, its STC reference and its in time.
+    constexpr std::size_t kListAt = 8;
+    constexpr std::size_t kItemCount = 6;
+    constexpr std::size_t kFirstItem = 10;
+    constexpr std::size_t kOutTime = 2 + 5 + 4 + 2 + 1 + 4;
+    const auto big = [](const std::string& data, std::size_t at, int bytes) {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i) {
+            value = value << 8 | static_cast<unsigned char>(data[at + i]);
+        }
+        return value;
+    };
+    for (const fs::path& path : {fs::path(disc) / "BDMV" / "PLAYLIST" / listName,
+                                 fs::path(disc) / "BDMV" / "BACKUP" / "PLAYLIST" / listName}) {
+        std::error_code error;
+        if (path.parent_path().parent_path().filename() == "BACKUP" && !fs::exists(path, error)) {
+            continue;  // a disc without a backup of its play lists
+        }
+        std::string data = TestSupport::readFile(path.string());
+        if (data.size() < kListAt + 4) {
+            return false;
+        }
+        const std::size_t list = big(data, kListAt, 4);
+        if (list + kFirstItem > data.size()) {
+            return false;
+        }
+        if (item >= big(data, list + kItemCount, 2)) {
+            return false;
+        }
+        std::size_t at = list + kFirstItem;
+        for (unsigned n = 0; n < item && at + 2 <= data.size(); ++n) {
+            at += 2 + big(data, at, 2);
+        }
+        if (at + kOutTime + 4 > data.size()) {
+            return false;
+        }
+        const uint32_t out = big(data, at + kOutTime, 4) + ticks;
+        for (int i = 0; i < 4; ++i) {
+            data[at + kOutTime + i] = static_cast<char>(out >> (24 - 8 * i));
+        }
+        if (!writeFile(path, data)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool copyDisc(const std::string& from, const std::string& to) {
     std::error_code error;
     fs::copy(from, to, fs::copy_options::recursive, error);

@@ -19,6 +19,7 @@
 // - play list 00003.mpls: 0.8 s of clip 3 (a short menu loop).
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace BlurayFixtures {
@@ -107,6 +108,12 @@ std::string countedDisc();
 // Copies the disc root from to the new folder to (every file, byte for
 // byte); true on success.
 bool copyDisc(const std::string& from, const std::string& to);
+// Moves the out time of the play item item (from 0) of the play list
+// listName ("00001.mpls") of the disc root disc, and of its backup where it
+// has one, ticks of 45 kHz later: a play list that says a clip lasts longer
+// than it does. True on success.
+bool lengthenPlayItem(const std::string& disc, const std::string& listName, unsigned item,
+                      uint32_t ticks);
 
 // Runs a shell command line quietly; true when it ended with status 0.
 bool run(const std::string& commandLine);

@@ -78,6 +78,14 @@ const std::vector<Case>& cases() {
         // The key picture 24 carries no presentation time.
         {"MPEG program stream in open groups of pictures trimmed between key pictures",
          Source::ProgramStream, 0, 0, 34.5, 80, kMkvCopy, 24, 79, true},
+        // The AVI times its packets in decoding order alone. Guessed from
+        // those times, the key picture 30 would be shown a picture late,
+        // after the range's start, and pictures 149 and 97 (decoded after
+        // pictures shown later) at the range's end.
+        {"AVI of reordered H.264 trimmed between key pictures", Source::AviRemux, 0, 0, 75, 150,
+         kMkvCopy, 60, 149, true},
+        {"AVI of reordered H.264 trimmed at key pictures", Source::AviRemux, 0, 0, 30, 99, kMp4Copy,
+         30, 98, true},
     };
     return all;
 }
@@ -106,10 +114,13 @@ std::string dvdFolder(Source source) {
 
 bool isFile(Source source) {
     return source == Source::File || source == Source::OpenGopMp4 ||
-           source == Source::ProgramStream;
+           source == Source::ProgramStream || source == Source::AviRemux;
 }
 
 double pictureRate(Source source) {
+    if (source == Source::AviRemux) {
+        return 30.0;
+    }
     return isDvd(source) && source != Source::OpenGopPalDvd ? 30000.0 / 1001 : 25.0;
 }
 
@@ -131,15 +142,29 @@ std::string countedFile(Source source) {
     } else if (source == Source::ProgramStream) {
         name = "counted.mpg";
         codec = "-c:v mpeg2video -b:v 800k -g 12 -bf 2 -sc_threshold 1000000000 -f vob ";
+    } else if (source == Source::AviRemux) {
+        name = "remuxed.mp4";
+        codec =
+            "-c:v libx264 -preset veryfast -bf 3 -b_strategy 0 -g 30 -keyint_min 30 "
+            "-sc_threshold 0 ";
     }
     const std::string path = folder.file(name);
     const std::string seconds = text(source == Source::File ? kFileSeconds : kOpenGopSeconds);
     const std::string line =
-        "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=320x240:r=25:d=" + seconds + "," +
-        CountedPictures::counterFilter(0) +
+        "ffmpeg -nostdin -v error -y -f lavfi -i \"nullsrc=s=320x240:r=" +
+        text(pictureRate(source)) + ":d=" + seconds + "," + CountedPictures::counterFilter(0) +
         "\" -f lavfi -i sine=frequency=440:sample_rate=48000:duration=" + seconds + " " + codec +
         "-pix_fmt yuv420p -c:a ac3 -b:a 128k " + TestPicture::shellQuoted(path) + " 2>/dev/null";
-    return made[source] = std::system(line.c_str()) == 0 ? path : std::string();
+    if (std::system(line.c_str()) != 0) {
+        return made[source] = std::string();
+    }
+    if (source != Source::AviRemux) {
+        return made[source] = path;
+    }
+    const std::string avi = folder.file("remuxed.avi");
+    const std::string remux = "ffmpeg -nostdin -v error -y -i " + TestPicture::shellQuoted(path) +
+                              " -c copy " + TestPicture::shellQuoted(avi) + " 2>/dev/null";
+    return made[source] = std::system(remux.c_str()) == 0 ? avi : std::string();
 }
 
 double fileTime(double picture, Source source) {
@@ -181,6 +206,10 @@ std::string problem(const std::string& output, const Case& c) {
     }
     if (shown.back() < c.lastPicture || shown.back() > c.lastPicture + kTrailing) {
         return seen + ", not to " + std::to_string(c.lastPicture);
+    }
+    const std::string times = CountedPictures::timesProblem(output);
+    if (!times.empty()) {
+        return seen + ", but " + times;
     }
     const double length = std::atof(
         TestPicture::commandOutput("ffprobe -v error -show_entries format=duration -of csv=p=0 " +

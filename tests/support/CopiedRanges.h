@@ -28,6 +28,7 @@ enum class Source {
     File,              // countedFile(): H.264 in Matroska
     OpenGopMp4,        // countedFile(OpenGopMp4): H.264 in open groups, in MP4
     ProgramStream,     // countedFile(ProgramStream): MPEG-2 in open groups
+    AviRemux,          // countedFile(AviRemux): reordered H.264 remuxed into AVI
 };
 
 constexpr int kMkvCopy = 10001703;  // "MKV Lossless Copy"
@@ -76,7 +77,11 @@ const char* playList(Source source);
 // H.264 in MP4 in open groups of pictures, a key picture every second.
 // ProgramStream: kOpenGopSeconds of MPEG-2 in an MPEG program stream in
 // open groups of 12 pictures, some of its key pictures without a
-// presentation time.
+// presentation time. AviRemux: kOpenGopSeconds of H.264 at 30 pictures a
+// second, a key picture every second and up to three pictures decoded
+// ahead of those shown before them, written into MP4 and remuxed into AVI
+// by the ffmpeg command line's stream copy (the AVI keeps only decoding
+// times, in ticks of half a picture).
 constexpr double kFileSeconds = 12.0;
 constexpr double kOpenGopSeconds = 6.0;
 std::string countedFile(Source source = Source::File);
@@ -88,8 +93,8 @@ double fileTime(double picture, Source source = Source::File);
 
 // "" when output, a copy of c, shows the source's pictures c.firstPicture
 // on, one after another, to c.lastPicture and at most a few more (later
-// pictures that the last ones are decoded from), and lasts as long as its
-// pictures do; else what differs.
+// pictures that the last ones are decoded from), each at a later time than
+// the one before, and lasts as long as its pictures do; else what differs.
 std::string problem(const std::string& output, const Case& c);
 
 }  // namespace CopiedRanges

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 
 #include "TestPicture.h"
 
@@ -51,6 +53,39 @@ std::vector<int> shownNumbers(const std::string& path, int bits) {
         numbers.push_back(number);
     }
     return numbers;
+}
+
+std::string timesProblem(const std::string& path) {
+    // Each picture's own time as the decoder hands it out, in the order
+    // shown (no guess of libavcodec's in its place).
+    std::istringstream lines(TestPicture::commandOutput(
+        "ffprobe -v error -select_streams v:0 -show_entries frame=pts -of csv=p=0 " +
+        TestPicture::shellQuoted(path)));
+    std::string line;
+    long long last = 0;
+    int picture = 0;
+    bool timed = false;
+    while (std::getline(lines, line)) {
+        if (line.empty()) {
+            continue;  // a picture's side data, listed apart
+        }
+        const std::size_t comma = line.find(',');
+        const std::string value = line.substr(0, comma);
+        if (value.empty() || value == "N/A") {
+            ++picture;
+            continue;
+        }
+        const long long pts = std::atoll(value.c_str());
+        if (timed && pts <= last) {
+            return "its picture " + std::to_string(picture) + " is shown at " +
+                   std::to_string(pts) + ", not after the one before it (" + std::to_string(last) +
+                   ")";
+        }
+        last = pts;
+        timed = true;
+        ++picture;
+    }
+    return "";
 }
 
 }  // namespace CountedPictures

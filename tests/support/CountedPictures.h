@@ -26,4 +26,10 @@ std::string counterFilter(int first, int bits = kBits);
 // command line); empty when it cannot be read.
 std::vector<int> shownNumbers(const std::string& path, int bits = kBits);
 
+// "" when the pictures of path's first video stream, in the order they are
+// shown, carry presentation times that rise from each to the next (as a
+// player shows them by); else where they do not. A container that keeps
+// no presentation times (AVI) passes.
+std::string timesProblem(const std::string& path);
+
 }  // namespace CountedPictures

@@ -487,6 +487,85 @@ bool copyDvdFolder(const std::string& into) {
     return !error;
 }
 
+namespace {
+
+uint32_t big(const std::string& data, std::size_t at, int bytes) {
+    uint32_t value = 0;
+    for (int i = 0; i < bytes; ++i) {
+        value = value << 8 | static_cast<unsigned char>(data[at + i]);
+    }
+    return value;
+}
+
+int fromBcd(unsigned char value) {
+    return (value >> 4) * 10 + (value & 15);
+}
+
+char toBcd(int value) {
+    return static_cast<char>((value / 10) << 4 | value % 10);
+}
+
+// Adds pictures to the time code at data[at]: hours, minutes, seconds and
+// pictures in BCD, the rate in the top bits of the last (3: 30 a second).
+bool addPictures(std::string& data, std::size_t at, int pictures) {
+    if (at + 4 > data.size()) {
+        return false;
+    }
+    const unsigned char last = static_cast<unsigned char>(data[at + 3]);
+    const int rate = (last >> 6) == 3 ? 30 : 25;
+    const long total =
+        ((fromBcd(data[at]) * 60L + fromBcd(data[at + 1])) * 60 + fromBcd(data[at + 2])) * rate +
+        fromBcd(last & 0x3f) + pictures;
+    const long seconds = total / rate;
+    data[at] = toBcd(static_cast<int>(seconds / 3600));
+    data[at + 1] = toBcd(static_cast<int>(seconds / 60 % 60));
+    data[at + 2] = toBcd(static_cast<int>(seconds % 60));
+    data[at + 3] = static_cast<char>((last & 0xc0) | toBcd(static_cast<int>(total % rate)));
+    return true;
+}
+
+}  // namespace
+
+bool lengthenTitle(const std::string& folder, int pictures) {
+    // Where the title set's program chain table begins (in sectors), the
+    // first chain's place in it, its playback time, its cells and the
+    // table of their playback information (24 bytes each, the time 4 in).
+    constexpr std::size_t kChainTable = 0xCC;
+    constexpr std::size_t kFirstChain = 12;
+    constexpr std::size_t kChainTime = 4;
+    constexpr std::size_t kChainCells = 3;
+    constexpr std::size_t kCellTable = 0xE8;
+    constexpr std::size_t kCellSize = 24;
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"}) {
+        const std::string path = folder + "/VIDEO_TS/" + name;
+        std::string data = TestSupport::readFile(path);
+        if (data.size() < kChainTable + 4) {
+            return false;
+        }
+        const std::size_t table = big(data, kChainTable, 4) * 2048;
+        if (table + kFirstChain + 4 > data.size()) {
+            return false;
+        }
+        const std::size_t chain = table + big(data, table + kFirstChain, 4);
+        if (chain + kCellTable + 2 > data.size()) {
+            return false;
+        }
+        const int cells = static_cast<unsigned char>(data[chain + kChainCells]);
+        const std::size_t lastCell =
+            chain + big(data, chain + kCellTable, 2) + (cells - 1) * kCellSize;
+        if (cells < 1 || !addPictures(data, chain + kChainTime, pictures) ||
+            !addPictures(data, lastCell + 4, pictures)) {
+            return false;
+        }
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        if (!out.flush()) {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool truncateFile(const std::string& path, long bytes) {
     std::error_code error;
     fs::resize_file(path, static_cast<uintmax_t>(bytes), error);

@@ -149,6 +149,12 @@ std::string shuffledSubpicturesDvdFolder();
 // Copies the disc folder (the folder holding VIDEO_TS) to into; true on
 // success.
 bool copyDvdFolder(const std::string& into);
+// Makes the information files of the disc folder (VTS_01_0.IFO and its
+// backup) say that title 1, the first program chain of title set 1, lasts
+// `pictures` pictures longer than it does: its chain's playback time and
+// its last cell's, in the time codes of the chain's rate. A title whose
+// VOB holds fewer pictures than its information files say. True on success.
+bool lengthenTitle(const std::string& folder, int pictures);
 // Cuts a file to bytes.
 bool truncateFile(const std::string& path, long bytes);
 // Sets the scrambling bits of every media packet of a VOB file, as a

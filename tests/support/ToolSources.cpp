@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "BlurayFixtures.h"
 #include "CountedPictures.h"
+#include "DiscFixtures.h"
 #include "LengthFixtures.h"
 #include "TestPicture.h"
 #include "TestSupport.h"
@@ -337,6 +340,31 @@ Make retagged(Make base, const std::string& stream, double more, bool fromItsSta
     };
 }
 
+// The counted DVD (DiscFixtures.h) at path, its title two pictures longer
+// by its information files than its VOB holds.
+bool dvdTwoPicturesShort(const std::string& path) {
+    const std::string disc = DiscFixtures::countedDvdFolder();
+    std::error_code error;
+    std::filesystem::copy(disc, path, std::filesystem::copy_options::recursive, error);
+    return !disc.empty() && !error && DiscFixtures::lengthenTitle(path, 2);
+}
+
+// The counted Blu-ray disc (BlurayFixtures.h) at path with one of its
+// titles alone, playing the play list kept, the out time of its play item
+// item a picture (1800 ticks of 45 kHz), a tick and 90 ticks (2 ms) later
+// than its clip's pictures end.
+Make blurayAPictureAndATickShort(const std::string& kept, const std::string& gone, unsigned item) {
+    return [kept, gone, item](const std::string& path) {
+        const std::string disc = BlurayFixtures::countedDisc();
+        if (disc.empty() || !BlurayFixtures::copyDisc(disc, path)) {
+            return false;
+        }
+        std::error_code error;
+        std::filesystem::remove(path + "/BDMV/PLAYLIST/" + gone, error);
+        return !error && BlurayFixtures::lengthenPlayItem(path, kept, item, 1800 + 1 + 90);
+    };
+}
+
 double formatLength(const std::string& path) {
     const std::vector<double> values = probed(path, "-show_entries format=duration");
     return values.empty() ? -1 : values.front();
@@ -481,6 +509,8 @@ std::string copyProblem(const Source& s, const std::string& source, const std::s
             picturesProblem(CountedPictures::shownNumbers(output), s.pictures.key, s.pictures.first,
                             s.pictures.last, kTrailing);
         problems += wrong.empty() ? "" : wrong + "; ";
+        const std::string times = CountedPictures::timesProblem(output);
+        problems += times.empty() ? "" : times + "; ";
     }
     if (s.sound.end > 0) {
         const SoundPackets from = soundPackets(source);
@@ -701,6 +731,24 @@ const std::vector<Cut>& cutSources() {
                            retagged(written("-f lavfi -i testsrc2=size=160x120:rate=1:duration=3 " +
                                             tone(4) + h264 + kAac),
                                     "v:0", 0.8)});
+        // 360 pictures of a DVD title (12.01 s at 29.97 a second) that its
+        // information files count 362; Blu-ray clips whose pictures end at
+        // 12 s and at 4 s (25 a second), their play list's out time a
+        // picture, a tick and 2 ms later: a title's one clip, and the first
+        // of a title's three.
+        const std::string playList = "(declared by the Blu-ray play list)";
+        rows.push_back(Cut{"dvd-two-pictures-short",
+                           "ends at 12.02 s, before its declared duration of 12.08 s",
+                           "(declared by the DVD title's information files)", &dvdTwoPicturesShort,
+                           Cut::Dvd, "/VIDEO_TS"});
+        rows.push_back(Cut{"bluray-clip-short",
+                           "ends at 12.00 s, before its declared duration of 12.04 s", playList,
+                           blurayAPictureAndATickShort("00001.mpls", "00000.mpls", 0), Cut::Bluray,
+                           "/BDMV/STREAM/00004.m2ts"});
+        rows.push_back(Cut{"bluray-first-of-three-clips-short",
+                           "ends at 4.00 s, before its declared duration of 4.04 s", playList,
+                           blurayAPictureAndATickShort("00000.mpls", "00001.mpls", 0), Cut::Bluray,
+                           "/BDMV/STREAM/00001.m2ts"});
         rows.push_back(
             Cut{"wav-155-of-200.wav", "ends at 1.55 s, before its declared duration of 2.00 s",
                 dataSize,
@@ -715,7 +763,7 @@ const std::vector<Cut>& cutSources() {
 }
 
 std::string reasonProblem(const Cut& c, const std::string& path, const std::string& reason) {
-    const std::string told = "The source \"" + path + "\" " + c.told;
+    const std::string told = "The source \"" + path + c.named + "\" " + c.told;
     if (reason.rfind(told, 0) != 0) {
         return "the reason \"" + reason + "\" does not begin \"" + told + "\"";
     }

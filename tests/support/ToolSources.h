@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ToolSources {
@@ -67,7 +68,8 @@ std::vector<Source> rowsOf(Route route);
 // (a packet hidden behind an edit list too, and its first, which LAME's
 // encoder delay places before the file's start); the pictures are the
 // source's, once each and in order, from its key picture at or before its
-// first shown up to its last; the output lasts as its streams do.
+// first shown up to its last, each at a later time than the one before;
+// the output lasts as its streams do.
 std::string copyProblem(const Source& s, const std::string& source, const std::string& output);
 
 // "" when output, a re-encode of s, shows each of its pictures once at the
@@ -83,24 +85,46 @@ std::string reEncodeProblem(const Source& s, const std::string& output);
 std::string mergeProblem(const std::vector<Source>& rows, const std::string& output);
 
 // A source that lost the least its grounds cannot excuse: its task fails,
-// on every route, with a reason that begins "The source \"<path>\" " and
-// told, and ends with tail.
+// on every route, with a reason that begins "The source \"<path><named>\" "
+// and told, and ends with tail.
 struct Cut {
+    // What the source is: a media file, or a disc folder (the folder
+    // holding VIDEO_TS or BDMV) of one title, which is converted
+    // (convert_bench --title 1 of its VIDEO_TS folder or of the disc's
+    // root; the window loads the disc's folder).
+    enum Kind { File, Dvd, Bluray };
+
+    Cut(std::string name, std::string told, std::string tail, Make make, Kind kind = File,
+        std::string named = "")
+        : name(std::move(name)),
+          told(std::move(told)),
+          tail(std::move(tail)),
+          make(std::move(make)),
+          kind(kind),
+          named(std::move(named)) {}
     std::string name;
     std::string told;
     std::string tail;
     Make make;
+    Kind kind;
+    // What the reason names under the source's path: "" the source itself,
+    // else the folder of a DVD's title ("/VIDEO_TS") or the file where a
+    // Blu-ray title's data stop ("/BDMV/STREAM/00004.m2ts").
+    std::string named;
 };
 
 // Exact grounds, a frame and a little more lost: a WAV two samples short of
 // its data chunk's size; an AVI cut two pictures before the end its stream
 // headers count; an MP3 three frames short of its Xing header's count (its
 // encoder's padding at the end takes up to a frame and a half of them); an
-// MP4 cut two pictures before the end of its track header. Rounded
-// grounds, a frame and a little more than their step: a file of mkvmerge
-// cut two pictures before its segment's length, a Matroska picture track
-// and sound tracks of ffmpeg and of mkvmerge (whose tag counts from the
-// sound's own start, 2 s in) short of their DURATION tags by that much. And
+// MP4 cut two pictures before the end of its track header; a DVD title
+// whose VOB holds two pictures fewer than its information files count.
+// Rounded grounds, a frame and a little more than their step: a file of
+// mkvmerge cut two pictures before its segment's length, a Matroska picture
+// track and sound tracks of ffmpeg and of mkvmerge (whose tag counts from
+// the sound's own start, 2 s in) short of their DURATION tags by that much,
+// a Blu-ray clip short of its play list's out time by that much (a title's
+// one clip, the first of a title's three). And
 // sources that lost a fifth of themselves or more, less than a frame: a
 // Matroska slideshow (a picture a second) four fifths of a second short of
 // its tag's 3.8 s; WAVs declaring 2 s holding 1.55 s, and 0.3 s holding
