@@ -37,6 +37,34 @@ bool aCallWaits(const std::string& log) {
     return TestSupport::waitUntil([&] { return !TestSupport::readFile(log).empty(); }, 120000);
 }
 
+// Adds source as a task converting into out with profile (importer as
+// AddTask takes it), blocks every call on the folder blocked, starts, and
+// cancels the task once one of its calls waits there (what: the step that
+// waits, for the message), then lets the folder answer; the task must end
+// cancelled within limit, leaving nothing in out.
+void cancelWhileACallWaits(AVBased::IProfile* profile, const std::string& source,
+                           const char* importer, const std::string& blocked, const std::string& out,
+                           const std::string& log, const char* what,
+                           std::chrono::seconds limit = std::chrono::seconds(480)) {
+    ConverterPtr converter = makeConverter(1, 1);
+    const std::string name = std::filesystem::path(source).stem().string() + ".mp4";
+    const int id =
+        converter->AddTask(source.c_str(), (out + "/" + name).c_str(), profile, 0, importer);
+    ASSERT_GE(id, 0);
+    AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
+    tarvo_test_block_path(blocked.c_str(), log.c_str());
+    const bool started = converter->Start();
+    const bool waits = started && aCallWaits(log);
+    const bool cancelled = waits && converter->CancelTask(id);
+    tarvo_test_release();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(waits) << what << " did not open the source within two minutes";
+    EXPECT_TRUE(cancelled);
+    ASSERT_TRUE(runToEnd(*converter, limit));
+    EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
+    EXPECT_TRUE(MediaProbe::listFolder(out).empty());
+}
+
 }  // namespace
 
 TEST(ConverterQueue, RunsAtMostTheMaximumAtOnce) {
@@ -227,23 +255,8 @@ TEST(ConverterQueue, ATaskCancelledBeforeItsJobBeganEndsCancelled) {
         const std::string source = gone + "/source.mp4";
         ASSERT_TRUE(std::filesystem::copy_file(TestClips::clip(), source));
         const std::string out = dir.mkdir("out");
-        const std::string log = dir.file("blocked.log");
-        ConverterPtr converter = makeConverter(1, 1);
-        const int id = converter->AddTask(source.c_str(), (out + "/source.mp4").c_str(),
-                                          profile.get(), 0, nullptr);
-        ASSERT_GE(id, 0);
-        AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
-        tarvo_test_block_path(gone.c_str(), log.c_str());
-        const bool started = converter->Start();
-        const bool waits = started && aCallWaits(log);
-        const bool cancelled = waits && converter->CancelTask(id);
-        tarvo_test_release();
-        ASSERT_TRUE(started);
-        ASSERT_TRUE(waits) << "the task did not open its source within two minutes";
-        EXPECT_TRUE(cancelled);
-        ASSERT_TRUE(runToEnd(*converter));
-        EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
-        EXPECT_TRUE(MediaProbe::listFolder(out).empty());
+        cancelWhileACallWaits(profile.get(), source, nullptr, gone, out, dir.file("blocked.log"),
+                              "the task");
     }
 }
 
@@ -267,26 +280,11 @@ TEST(ConverterQueue, ATaskCancelledWhileItsJobIsPlannedNeverStartsIt) {
         TimelineKit::item(TimelineKit::save(nested, dir.path(), "nested.seix"), 500));
     const std::string timeline = TimelineKit::save(task, dir.path());
     const std::string out = dir.mkdir("out");
-    const std::string log = dir.file("blocked.log");
     ProfilePtr profile = installedProfile(kMp4H264);
     ASSERT_TRUE(profile);
-    ConverterPtr converter = makeConverter(1, 1);
-    const int id = converter->AddTask(timeline.c_str(), (out + "/task.mp4").c_str(), profile.get(),
-                                      0, AVBased::IMPORTER_SIMPLE_EDIT);
-    ASSERT_GE(id, 0);
-    AVBased::ConvertTaskInfo* info = converter->GetTaskInfo(id);
-    tarvo_test_block_path(gone.c_str(), log.c_str());
-    const bool started = converter->Start();
     // Cancelled while the planning waits on the source.
-    const bool waits = started && aCallWaits(log);
-    const bool cancelled = waits && converter->CancelTask(id);
-    tarvo_test_release();
-    ASSERT_TRUE(started);
-    ASSERT_TRUE(waits) << "the planning did not open the source within two minutes";
-    EXPECT_TRUE(cancelled);
-    ASSERT_TRUE(runToEnd(*converter, std::chrono::seconds(60)));
-    EXPECT_EQ(info->state.load(), AVBased::CONVERT_TASK_CANCELLED) << info->failureReason;
-    EXPECT_TRUE(MediaProbe::listFolder(out).empty());
+    cancelWhileACallWaits(profile.get(), timeline, AVBased::IMPORTER_SIMPLE_EDIT, gone, out,
+                          dir.file("blocked.log"), "the planning", std::chrono::seconds(60));
 }
 
 TEST(ConverterQueue, AddingRefusesMissingArguments) {

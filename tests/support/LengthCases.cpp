@@ -13,16 +13,8 @@ namespace LengthCases {
 namespace {
 
 using LengthFixtures::ffmpeg;
-
-std::string quoted(const std::string& path) {
-    return TestPicture::shellQuoted(path);
-}
-
-std::string text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
+using LengthFixtures::quoted;
+using LengthFixtures::text;
 
 const char kH264[] = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
 

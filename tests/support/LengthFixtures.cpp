@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <sstream>
 
 #include "TestPicture.h"
 #include "TestSupport.h"
@@ -21,15 +22,21 @@ bool writeFile(const std::string& path, const std::string& data) {
     return std::fclose(file) == 0 && written;
 }
 
-std::string quoted(const std::string& path) {
-    return TestPicture::shellQuoted(path);
-}
-
 const char kPictures8[] = "-f lavfi -i testsrc2=size=160x120:rate=10:duration=8 ";
 const char kSound8[] = "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=8 ";
 const char kH264[] = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p ";
 
 }  // namespace
+
+std::string quoted(const std::string& path) {
+    return TestPicture::shellQuoted(path);
+}
+
+std::string text(double value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
 
 bool ffmpeg(const std::string& args) {
     return std::system(("(ffmpeg -nostdin -hide_banner -y -v error " + args + ") > /dev/null 2>&1")

@@ -14,6 +14,11 @@ namespace LengthFixtures {
 // true when it succeeded.
 bool ffmpeg(const std::string& args);
 
+// path quoted for the shell.
+std::string quoted(const std::string& path);
+// value as a command line takes it ("2.5", "0.3").
+std::string text(double value);
+
 // A slideshow in Matroska: three 160x120 pictures shown at 0, 2 and 5 s, the
 // last for 0.06 s (the picture track's DURATION tag says about 5.1 s), over
 // 15 s of a 440 Hz tone, written as ffmpeg's concat demuxer and -vsync vfr

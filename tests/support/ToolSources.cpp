@@ -20,6 +20,8 @@ namespace ToolSources {
 namespace {
 
 using LengthFixtures::ffmpeg;
+using LengthFixtures::quoted;
+using LengthFixtures::text;
 
 // Pictures shown after a copy's last that it is decoded from, and how far
 // lengths read back may stray (a sound frame, the containers' rounding).
@@ -42,16 +44,6 @@ constexpr double kFrequencySlack = 2.0;
 
 const char kH264[] = "-c:v libx264 -preset ultrafast -g 20 -pix_fmt yuv420p ";
 const char kAac[] = "-c:a aac ";
-
-std::string quoted(const std::string& path) {
-    return TestPicture::shellQuoted(path);
-}
-
-std::string text(double value) {
-    std::ostringstream out;
-    out << value;
-    return out.str();
-}
 
 // "-f lavfi -i ..." of counted 160x120 pictures at 10 a second for
 // seconds, the first telling first.
