@@ -196,9 +196,10 @@ StillOutcome moveByLink(const std::string& from, const FileIdentity& made, const
 // (FUSE mounts such as sshfs, FAT through FUSE), and for folders, which take
 // no links. A save of another program under the name in the instant between
 // the look at the placeholder and the rename is replaced: the system offers
-// nothing narrower there.
+// nothing narrower there. beforeFreeName (may be null): as for
+// renameFolderIfStill.
 StillOutcome moveOntoPlaceholder(const std::string& from, const FileIdentity& made,
-                                 const std::string& to) {
+                                 const std::string& to, const FreeNameCheck* beforeFreeName) {
     const bool folder = S_ISDIR(made.type);
     Placeholder placeholder(to, folder, made);
     if (!placeholder.made()) {
@@ -221,7 +222,14 @@ StillOutcome moveOntoPlaceholder(const std::string& from, const FileIdentity& ma
     // folder, not even an empty one: the placeholder goes first (while it is
     // still ours), and the rename goes to the name it held. A folder made
     // there meanwhile is refused the same way, so nothing is replaced.
-    if (!folder || error != EPERM || !placeholder.remove()) {
+    if (!folder || error != EPERM) {
+        return failed(error);
+    }
+    if (beforeFreeName != nullptr && *beforeFreeName && !(*beforeFreeName)()) {
+        placeholder.remove();
+        return failed(ECANCELED);
+    }
+    if (!placeholder.remove()) {
         return failed(error);
     }
     const StillOutcome again = lookAt(from, made);
@@ -241,9 +249,11 @@ StillOutcome moveOntoPlaceholder(const std::string& from, const FileIdentity& ma
 // where the system neither renames without replacing nor links, the rename
 // then goes there while nothing is at to, without a placeholder: one made
 // there could outlast a kill before it is noted, with the file given up
-// kept from its name by an empty file nothing proves ours.
+// kept from its name by an empty file nothing proves ours. beforeFreeName
+// (may be null): as for renameFolderIfStill.
 StillOutcome moveWithoutReplacing(const std::string& from, const FileIdentity& made,
-                                  const std::string& to, bool freed = false) {
+                                  const std::string& to, bool freed = false,
+                                  const FreeNameCheck* beforeFreeName = nullptr) {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return kDone;
     }
@@ -275,7 +285,7 @@ StillOutcome moveWithoutReplacing(const std::string& from, const FileIdentity& m
             return ::rename(from.c_str(), to.c_str()) == 0 ? kDone : failed(errno);
         }
     }
-    return moveOntoPlaceholder(from, made, to);
+    return moveOntoPlaceholder(from, made, to, beforeFreeName);
 }
 
 // The file at to (proven to be replace a moment ago) goes to a new hidden
@@ -437,6 +447,15 @@ StillOutcome renameIfStill(const std::string& from, const FileIdentity& made,
         return replaceWhileStill(from, made, to, *replace, givenUpAt);
     }
     return moveWithoutReplacing(from, made, to);
+}
+
+StillOutcome renameFolderIfStill(const std::string& from, const FileIdentity& made,
+                                 const std::string& to, const FreeNameCheck& beforeFreeName) {
+    const StillOutcome source = lookAt(from, made);
+    if (!source.done()) {
+        return source;
+    }
+    return moveWithoutReplacing(from, made, to, false, &beforeFreeName);
 }
 
 StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file) {

@@ -36,7 +36,8 @@
 //   or folder made. Where the system refuses to rename a folder onto a
 //   folder (FAT through FUSE), the placeholder folder is removed, while it
 //   is still ours, and the folder renamed to the free name (such a system
-//   refuses that rename onto a folder made there meanwhile too).
+//   refuses that rename onto a folder made there meanwhile too);
+//   renameFolderIfStill lets the caller check that file system first.
 // Only a file the caller names as given up (the user's Overwrite rule) is
 // replaced, and only while the destination is proven to be that very file;
 // it is then not removed but moved out of the way (exchanged with the
@@ -51,6 +52,7 @@
 // identity). Free functions; any thread; nothing is logged here.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "FileIdentity.h"
@@ -103,6 +105,20 @@ StillOutcome removeIfStillIn(int folder, const std::string& name, const FileIden
 StillOutcome renameIfStill(const std::string& from, const FileIdentity& made,
                            const std::string& to, const FileIdentity* replace = nullptr,
                            std::string* givenUpAt = nullptr);
+
+// Asked by renameFolderIfStill before a folder takes a free name.
+using FreeNameCheck = std::function<bool()>;
+
+// Renames the folder from to to as renameIfStill does, but where the
+// system refuses to rename it onto the placeholder folder and it would take
+// the free name instead (FAT through FUSE), beforeFreeName is asked first,
+// with the placeholder still at to: true lets the rename go on as
+// renameIfStill's; false ends it there, the placeholder removed while it is
+// still ours and nothing renamed (Failed, ECANCELED). The caller checks
+// there what that file system does to a folder renamed. Never asked on any
+// other route.
+StillOutcome renameFolderIfStill(const std::string& from, const FileIdentity& made,
+                                 const std::string& to, const FreeNameCheck& beforeFreeName);
 
 // Removes the file given up, at `at` (removeIfStill), and forgets its note.
 StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file);

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "AbandonedEntries.h"
 #include "CopyFailure.h"
+#include "EngineError.h"
 #include "LibraryLog.h"
+#include "TarvoErrors.h"
 
 namespace enginecommon {
 namespace {
@@ -35,6 +38,140 @@ int makeAndOpenFolder(const std::string& path) {
     }
     return fd;
 }
+
+// The check of whether a file system keeps what a folder holds when the
+// folder is renamed (FAT through fusefat does not: the renamed folder's
+// names may stay listed for a while, but they open nothing, and a remount
+// shows it empty): a folder of the copy's own in its partial folder,
+// holding one file of one byte, renamed beside itself, the file then
+// opened through the new name. Both are noted as the copy's from their
+// making (the new names too, before the rename), and go again through the
+// folder's descriptor, held from its making: it proves them the copy's own
+// where no mark does.
+class RenameCheck {
+public:
+    // Makes the folder in root (at a name after the first where that one
+    // is taken); error() tells why when it cannot be made. *left is told
+    // what stays of the check once it is removed.
+    RenameCheck(const std::string& root, std::string* left) : left_(left) {
+        for (int n = 0; folder_ < 0 && error_ == 0; ++n) {
+            path_ = root + "/" + kFolder + (n == 0 ? std::string() : "-" + std::to_string(n));
+            folder_ = makeAndOpenFolder(path_);
+            if (folder_ < 0 && (errno != EEXIST || n == kMaxTries)) {
+                error_ = errno;
+            }
+        }
+        made_ = path_;
+        if (folder_ >= 0 && !TarvoBased::identify(folder_, &folderMade_)) {
+            error_ = errno;
+        }
+        if (error_ == 0) {
+            (void)TarvoBased::noteMade(path_, kPartialFolderKind, folder_);
+        }
+    }
+    ~RenameCheck() { remove(); }
+    RenameCheck(const RenameCheck&) = delete;
+    RenameCheck& operator=(const RenameCheck&) = delete;
+
+    int error() const { return error_; }
+    const std::string& path() const { return path_; }
+
+    // Makes the file, renames the folder and opens the file through its
+    // new name: whether it is there with its byte. Throws EngineError
+    // ERR_SYSTEM_CALL when the file cannot be made or the folder renamed.
+    bool keptInRename() {
+        const std::string file = path_ + "/" + kFile;
+        const std::string renamed = path_ + kRenamed;
+        {
+            const int fd = ::openat(folder_, kFile,
+                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                systemError("create", file, errno);
+            }
+            const Closing closing{fd};
+            if (!TarvoBased::identify(fd, &fileMade_)) {
+                systemError("create", file, errno);
+            }
+            hasFile_ = true;
+            (void)TarvoBased::noteMade(file, kPartialFolderKind, fd);
+            if (::write(fd, &kByte, 1) != 1) {
+                systemError("write", file, errno);
+            }
+            (void)TarvoBased::noteMade(renamed, kPartialFolderKind, folder_);
+            (void)TarvoBased::noteMade(renamed + "/" + kFile, kPartialFolderKind, fd);
+        }
+        const TarvoBased::StillOutcome moved =
+            TarvoBased::renameIfStill(path_, folderMade_, renamed);
+        if (!moved.done()) {
+            systemError("rename", path_, moved.error != 0 ? moved.error : EEXIST);
+        }
+        path_ = renamed;
+        const int fd = ::open((renamed + "/" + kFile).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        const Closing closing{fd};
+        char byte = 0;
+        return ::read(fd, &byte, 1) == 1 && byte == kByte;
+    }
+
+    // Removes what the check made, each while its name still leads to it,
+    // and forgets it; tells *left what stays ("" when nothing does).
+    void remove() {
+        if (folder_ < 0) {
+            return;
+        }
+        const auto gone = [](const TarvoBased::StillOutcome& removed) {
+            return removed.done() || removed.what == TarvoBased::Still::Gone;
+        };
+        if (hasFile_ && gone(TarvoBased::removeIfStillIn(folder_, kFile, fileMade_))) {
+            forget("/" + std::string(kFile));
+        }
+        // Without its identity (error_), nothing proves the folder the
+        // check's own: it stays.
+        const bool removed =
+            error_ == 0 && gone(TarvoBased::removeIfStill(path_, folderMade_, folder_));
+        ::close(folder_);
+        folder_ = -1;
+        if (removed) {
+            forget("");
+            *left_ = "";
+            return;
+        }
+        writeLog("engine", 1,
+                 "Left " + quotedPath(path_) +
+                     ", which a check of its file system made in an unfinished copy: the file "
+                     "system did not let it go");
+        *left_ = path_;
+    }
+
+private:
+    // Closes a descriptor when it goes.
+    struct Closing {
+        int fd;
+        ~Closing() { ::close(fd); }
+    };
+
+    // Forgets the note of below (below the folder) under both its names.
+    void forget(const std::string& below) {
+        TarvoBased::forgetMade(made_ + below);
+        TarvoBased::forgetMade(made_ + kRenamed + below);
+    }
+
+    static constexpr const char* kFolder = ".rename-check";
+    static constexpr const char* kRenamed = "-renamed";
+    static constexpr const char* kFile = "kept";
+    static constexpr char kByte = 'k';
+
+    std::string* left_;
+    std::string path_;  // the folder's name now
+    std::string made_;  // the name it was made at
+    int folder_ = -1;
+    int error_ = 0;
+    TarvoBased::FileIdentity folderMade_;
+    TarvoBased::FileIdentity fileMade_;
+    bool hasFile_ = false;
+};
 
 }  // namespace
 
@@ -150,9 +287,40 @@ bool PartialFolder::holdsOwnFolder(const std::string& relative) const {
            now.same(folder->identity);
 }
 
+void PartialFolder::checkFolderRename(const std::string& destination) {
+    RenameCheck check(root_.path, &checkLeft_);
+    if (check.error() != 0) {
+        systemError("create", check.path(), check.error());
+    }
+    const bool kept = check.keptInRename();
+    check.remove();
+    if (!kept) {
+        throw EngineError(ERR_SYSTEM_CALL,
+                          "The copy " + quotedPath(destination) +
+                              " cannot take its name: the destination's file system does not "
+                              "keep what a folder holds when the folder is renamed (FAT through "
+                              "fusefat does not); choose a folder on another file system");
+    }
+    if (!checkLeft_.empty()) {
+        systemError("remove", checkLeft_, ENOTEMPTY);
+    }
+}
+
 TarvoBased::StillOutcome PartialFolder::commit(const std::string& destination) {
+    std::optional<EngineError> refused;
     const TarvoBased::StillOutcome outcome =
-        TarvoBased::renameIfStill(root_.path, root_.identity, destination);
+        TarvoBased::renameFolderIfStill(root_.path, root_.identity, destination, [&] {
+            try {
+                checkFolderRename(destination);
+                return true;
+            } catch (const EngineError& e) {
+                refused = e;
+                return false;
+            }
+        });
+    if (refused) {
+        throw *refused;
+    }
     if (outcome.done()) {
         TarvoBased::forgetMadeBelow(root_.path);
         ended_ = true;
@@ -201,6 +369,11 @@ std::string PartialFolder::discard() {
     if (unproven) {
         return "the unfinished copy stays in " + quotedPath(root_.path) +
                ": its file system cannot show that what it holds is still the copy's own";
+    }
+    if (!checkLeft_.empty()) {
+        return "the unfinished copy stays in " + quotedPath(root_.path) +
+               ": its file system did not let go of " + quotedPath(checkLeft_) +
+               ", which a check of how it renames folders made there";
     }
     if (last.error != ENOTEMPTY && last.error != EEXIST) {
         writeLog("engine", 1,

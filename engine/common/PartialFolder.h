@@ -58,7 +58,14 @@ public:
     // cannot rename without replacing (renameIfStill): Done, Taken when
     // something is there, Gone or Other when another program moved the
     // folder away, Failed with the errno. Once named, the folder is the
-    // copy's, no longer this process's work to remove.
+    // copy's, no longer this process's work to remove. Where the system
+    // refuses to rename the folder onto the empty folder first made at
+    // destination and would rename it to the free name instead (FAT through
+    // FUSE), a check in this folder first makes sure its file system keeps
+    // what a folder holds when the folder is renamed (renameFolderIfStill):
+    // where it does not, or the check cannot be made, nothing takes the
+    // name (that empty folder goes again while it is still the copy's) and
+    // EngineError ERR_SYSTEM_CALL is thrown, naming destination.
     TarvoBased::StillOutcome commit(const std::string& destination);
 
     // Removes what the copy made: each file while its name still leads to
@@ -83,6 +90,8 @@ private:
     // The folder the copy made that holds path (this one or one below).
     const Made* folderOf(const std::string& path) const;
     void releaseAll();
+    // The check of commit; throws as commit says.
+    void checkFolderRename(const std::string& destination);
 
     Made root_;
     // Folders below root_ by their paths below it, and their order made.
@@ -90,6 +99,8 @@ private:
     std::vector<std::string> folderOrder_;
     std::vector<Made> files_;  // in the order made
     bool ended_ = false;
+    // What a check of commit made and could not remove, or "".
+    std::string checkLeft_;
 };
 
 }  // namespace enginecommon

@@ -107,9 +107,12 @@ void judgeAgainstSources(const PartialFolder& partial, const std::string& destin
 
 // Checks that the copy, named destination now, still holds every file it
 // wrote, each the very file written with its bytes, opened at its new path:
-// FAT through FUSE (fusefat) loses what a folder holds when the folder is
-// renamed, while the names may still be listed for a while. Throws
-// EngineError ERR_SYSTEM_CALL naming the first file lost.
+// a file system may lose what a folder holds when the folder is renamed,
+// while the names may still be listed for a while. Where the folder takes a
+// free name, as on FAT through FUSE, the commit checks that before
+// (PartialFolder::commit: fusefat fails there); this catches a file system
+// that loses it on any other route. Throws EngineError ERR_SYSTEM_CALL
+// naming the first file lost.
 void checkNamed(const std::string& destination, const std::vector<FileToCopy>& files,
                 const std::vector<WrittenFile>& written) {
     for (std::size_t i = 0; i < files.size(); ++i) {

@@ -56,13 +56,16 @@ struct FileToCopy {
 // copied, when its name is longer than its folder's file system takes;
 // ERR_SYSTEM_CALL when a file cannot be read or written (the system's
 // reason, a full disk, a read-only file system or a folder that lets
-// nothing be written named as such); ERR_BAD_FORMAT when a written file
+// nothing be written named as such), and, before the copy takes its name,
+// when the destination's file system would rename the folder to a free name
+// and does not keep what a folder holds when the folder is renamed
+// (PartialFolder::commit); ERR_BAD_FORMAT when a written file
 // differs from its source, and when the finished copy is not what was
 // copied; ERR_BAD_STATE when stopped; ERR_SYSTEM_CALL
 // naming the folder when destination's folder (or the partial folder) was
 // removed while the files were copied. Paths in the reasons name the copy
-// as destination; the partial folder is named only as where what another
-// program put there stays. judge, when given, is called with
+// as destination; the partial folder is named only as where what stays of
+// a failed copy stays (what another program put there). judge, when given, is called with
 // the partial folder once every file is written and checked, before it is
 // renamed into place: what it throws fails the copy (the copy is removed),
 // as when the files copied, each faithful to what was read, no longer make

@@ -195,6 +195,42 @@ TEST(OwnedPath, RenamesAFolderMadeOnlyToAFreeName) {
     EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{"copy", "taken"}));
 }
 
+// Where the system refuses to rename a folder onto the placeholder folder
+// (FAT through FUSE: run again under the shim), the caller's check is asked
+// before the folder takes the free name: a check that refuses leaves the
+// folder where it was, with what it holds, and nothing at the name. On
+// every other route the check is never asked.
+TEST(OwnedPath, AFolderIsCheckedBeforeItTakesAFreeNameOnly) {
+    const bool fat = std::getenv("FS_SHIM_FAT") != nullptr;
+    TestSupport::TempDir dir;
+    const std::string from = dir.mkdir("partial");
+    dir.write("partial/VIDEO_TS.IFO", "copied");
+    const FileIdentity made = identityOf(from);
+    int asked = 0;
+    const StillOutcome refused = renameFolderIfStill(from, made, dir.file("copy"), [&] {
+        ++asked;
+        return false;
+    });
+    if (fat) {
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(refused.what, Still::Failed);
+        EXPECT_EQ(refused.error, ECANCELED);
+        EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{"partial"}));
+        EXPECT_EQ(TestSupport::readFile(dir.file("partial/VIDEO_TS.IFO")), "copied");
+        const StillOutcome moved = renameFolderIfStill(from, made, dir.file("copy"), [&] {
+            ++asked;
+            return true;
+        });
+        EXPECT_EQ(moved.what, Still::Done);
+        EXPECT_EQ(asked, 2);
+    } else {
+        EXPECT_EQ(asked, 0);
+        EXPECT_EQ(refused.what, Still::Done);
+    }
+    EXPECT_EQ(TestSupport::readFile(dir.file("copy/VIDEO_TS.IFO")), "copied");
+    EXPECT_EQ(TestSupport::namesIn(dir.path()), (std::vector<std::string>{"copy"}));
+}
+
 // The file given up is replaced only while the name still leads to it, and
 // is moved out of the way, not removed: the caller removes it (or puts it
 // back).
@@ -282,6 +318,7 @@ TEST(OwnedPathWithoutRenameFlags, EveryCaseHoldsWhereRenameTakesNoFlagsButLinksW
                                  120000);
     for (const char* test : {"OwnedPath.RenamesOnlyTheFileMadeAndReplacesNothing",
                              "OwnedPath.RenamesAFolderMadeOnlyToAFreeName",
+                             "OwnedPath.AFolderIsCheckedBeforeItTakesAFreeNameOnly",
                              "OwnedPath.ReplacesOnlyTheFileGivenUpAndKeepsItUntilTold"}) {
         EXPECT_TRUE(run.passed(test)) << test << "\n" << run.output;
     }
@@ -298,4 +335,16 @@ TEST(OwnedPathWithoutLinks, EveryCaseHoldsWhereRenameTakesNoFlagsAndNothingLinks
     EXPECT_TRUE(run.passed("OwnedPathUnderShim.RefusesFlagsAndLinksWhereAsked")) << run.output;
     EXPECT_TRUE(run.passed("OwnedPath.ReplacesOnlyTheFileGivenUpAndKeepsItUntilTold"))
         << run.output;
+    EXPECT_TRUE(run.passed("OwnedPath.AFolderIsCheckedBeforeItTakesAFreeNameOnly")) << run.output;
+}
+
+// Run again where a folder is renamed to a free name but never onto a
+// folder (FAT through FUSE): the check is asked there.
+TEST(OwnedPathOnFatThroughFuse, AFolderIsCheckedBeforeItTakesAFreeName) {
+    TestSupport::TempDir root;
+    const TestSupport::OwnTestsRun run = TestSupport::runOwnTests(
+        "OwnedPath.AFolderIsCheckedBeforeItTakesAFreeNameOnly",
+        {{"LD_PRELOAD", FS_SHIM_PRELOAD}, {"FS_SHIM_FAT", root.path()}, {"TMPDIR", root.path()}},
+        120000);
+    EXPECT_TRUE(run.passed("OwnedPath.AFolderIsCheckedBeforeItTakesAFreeNameOnly")) << run.output;
 }

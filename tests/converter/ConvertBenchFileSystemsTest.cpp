@@ -6,8 +6,10 @@
 // - where the system neither renames without replacing nor links, and the
 //   rename at the commit fails, nothing is left at the final name;
 // - on FAT through FUSE, which renames a folder to a free name but never
-//   onto a folder, a whole DVD copy is finished whole, or fails naming what
-//   the file system did to it, and a file conversion finishes.
+//   onto a folder, a whole DVD copy is finished whole where the file system
+//   keeps what a renamed folder holds, and fails before it takes its name,
+//   naming the cause and leaving nothing, where it does not (fusefat); a
+//   file conversion finishes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -159,12 +161,15 @@ TEST(ConvertBenchFileSystems, ARenameThatFailsWithoutLinksLeavesNothingAtTheName
 
 // FAT through FUSE (fusefat) makes no links, takes no rename flags, and
 // renames a folder to a free name but never onto a folder, not even an
-// empty one. A whole DVD copy onto it ends finished with every file of the
-// disc, or fails naming what the file system did (fusefat loses what a
-// folder holds when it renames the folder): it never fails as if the
-// folder were immutable, nor ends finished without its files. A file
-// conversion finishes there. Run on a fusefat mount where one can be made,
-// and on a folder the shim makes answer so.
+// empty one. Where the file system keeps what a folder holds when the
+// folder is renamed, a whole DVD copy onto it ends finished with every file
+// of the disc. fusefat (0.1a, Debian 12) loses it: the copy fails before
+// anything takes its name, naming the cause, and leaves nothing in the
+// folder (not its unfinished copy either), never a folder at the copy's
+// name that lost its files. It never fails as if the folder were
+// immutable. A file conversion finishes there. Run on a fusefat mount where
+// one can be made, and on folders the shim makes answer as FAT through FUSE
+// that keeps, and that loses, what a renamed folder holds.
 TEST(ConvertBenchFileSystems, AWholeDvdCopyOntoFatThroughFuse) {
     Sources sources;
     ASSERT_TRUE(sources.make());
@@ -179,11 +184,19 @@ TEST(ConvertBenchFileSystems, AWholeDvdCopyOntoFatThroughFuse) {
         const char* what;
         std::string folder;
         BenchCommand::Settings settings;
+        bool keeps;  // what a folder holds when the folder is renamed
     } places[] = {
         {"a folder answering as FAT through FUSE",
          dir.mkdir("shim"),
-         {{"LD_PRELOAD", FS_SHIM_PRELOAD}, {"FS_SHIM_FAT", dir.file("shim")}}},
-        {"a fusefat mount", fat.folder(), {}},
+         {{"LD_PRELOAD", FS_SHIM_PRELOAD}, {"FS_SHIM_FAT", dir.file("shim")}},
+         true},
+        {"a folder answering as fusefat, which loses what a renamed folder holds",
+         dir.mkdir("loses"),
+         {{"LD_PRELOAD", FS_SHIM_PRELOAD},
+          {"FS_SHIM_FAT", dir.file("loses")},
+          {"FS_SHIM_FAT_LOSES", dir.file("loses")}},
+         false},
+        {"a fusefat mount", fat.folder(), {}, false},
     };
     for (const auto& place : places) {
         if (place.folder == fat.folder() && !fat.mounted()) {
@@ -192,16 +205,20 @@ TEST(ConvertBenchFileSystems, AWholeDvdCopyOntoFatThroughFuse) {
         SCOPED_TRACE(place.what);
         const BenchRun copy = runBench({"--profile", "10001701", "--out", place.folder, disc}, dir,
                                        kRunLimitMs, place.settings);
-        const std::string output = valueOf(copy.output, "output");
-        if (copy.ending == "exited with 0") {
+        if (place.keeps) {
+            ASSERT_EQ(copy.ending, "exited with 0") << copy.output;
+            const std::string output = valueOf(copy.output, "output");
             ASSERT_FALSE(output.empty()) << copy.output;
             EXPECT_EQ(filesBelow(output), filesBelow(disc)) << copy.output;
         } else {
-            EXPECT_EQ(place.folder, fat.folder()) << copy.output;
+            EXPECT_EQ(copy.ending, "exited with 1") << copy.output;
             EXPECT_NE(valueOf(copy.output, "reason")
-                          .find("does not keep what a folder holds when the folder is renamed"),
+                          .find("cannot take its name: the destination's file system does not "
+                                "keep what a folder holds when the folder is renamed"),
                       std::string::npos)
                 << copy.output;
+            EXPECT_EQ(MediaProbe::listFolder(place.folder), std::vector<std::string>{})
+                << "left in the folder: " << copy.output;
         }
         const BenchRun file = runBench({"--profile", "10001001", "--out", place.folder, clip}, dir,
                                        kRunLimitMs, place.settings);

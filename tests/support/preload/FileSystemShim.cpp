@@ -12,6 +12,9 @@
 // - FS_SHIM_FAT=<folder>: as FAT through FUSE (fusefat): renameat2 with
 //   any flag fails with EINVAL, link() with EPERM, a folder renamed onto a
 //   folder (even an empty one) with EPERM, and no marks are kept;
+// - FS_SHIM_FAT_LOSES=<folder>: with FS_SHIM_FAT, as fusefat really
+//   behaves: a folder renamed there loses what it holds (it is emptied once
+//   renamed, as a remount of a fusefat mount shows it);
 // - FS_SHIM_RENAME_FAILS=<path>: every plain rename onto path, or onto a
 //   name under it, fails with EIO, as a failing disk or a server gone would
 //   (a rename with flags that the folder refuses is refused first);
@@ -25,6 +28,7 @@
 //   of the n-th call of that kind, which is then not made.
 // Paths are judged by their text (made absolute against the working
 // folder), descriptors by the name /proc gives them.
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -76,6 +80,30 @@ bool under(const char* variable, const std::string& path) {
     }
     const std::size_t n = std::strlen(folder);
     return path.compare(0, n, folder) == 0 && (path.size() == n || path[n] == '/');
+}
+
+// Removes what the folder fd is open on holds, with the real calls (never
+// counted); closes fd.
+void empty(int fd) {
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        using Open = int (*)(int, const char*, int, ...);
+        const int inner = real<Open>("openat")(::dirfd(folder), name.c_str(),
+                                               O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner >= 0) {
+            empty(inner);
+        }
+        ::unlinkat(::dirfd(folder), name.c_str(), inner >= 0 ? AT_REMOVEDIR : 0);
+    }
+    ::closedir(folder);
 }
 
 // The kinds of call counted in FS_SHIM_KILL_IN, and how many of each were
@@ -158,7 +186,16 @@ __attribute__((visibility("default"))) int renameat2(int oldFolder, const char* 
         return -1;
     }
     using Fn = int (*)(int, const char*, int, const char*, unsigned int);
-    return real<Fn>("renameat2")(oldFolder, oldPath, newFolder, newPath, flags);
+    const int renamed = real<Fn>("renameat2")(oldFolder, oldPath, newFolder, newPath, flags);
+    if (renamed == 0 && under("FS_SHIM_FAT_LOSES", to)) {
+        using Open = int (*)(const char*, int, ...);
+        const int folder =
+            real<Open>("open")(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder >= 0) {
+            empty(folder);
+        }
+    }
+    return renamed;
 }
 
 __attribute__((visibility("default"))) int renameat(int oldFolder, const char* oldPath,
