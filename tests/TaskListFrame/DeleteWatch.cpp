@@ -73,3 +73,14 @@ void operator delete(void* block, std::size_t) noexcept {
     note(block);
     std::free(block);
 }
+
+// The library's own nothrow form would allocate elsewhere than the
+// replaced operator delete frees (std::stable_sort's buffer is taken so).
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    note(block);
+    std::free(block);
+}
