@@ -1,9 +1,10 @@
-// The work folders of benchmark runs: each is noted, as it is made, as the
-// run's own work (TarvoBased::noteMade), so that a run killed on its way
-// (SIGKILL, a crash) leaves a folder the next run knows for its own and
+// The work folders of benchmark runs: each is noted, from before it is made,
+// as the run's own work (TarvoBased::makeNoted), so that a run killed on its
+// way (SIGKILL, a crash) leaves a folder the next run knows for its own and
 // removes when it starts, with the files the run noted making in it
-// (makeWorkFile); a folder that holds anything else stays. A folder merely
-// named alike is never taken.
+// (makeWorkFile); a folder that holds anything else stays, and so does one
+// made the instant the run was killed (both said). A folder merely named
+// alike is never taken.
 #pragma once
 
 #include <string>
