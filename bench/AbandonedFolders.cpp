@@ -28,6 +28,20 @@ void tellLeftFolders() {
     }
 }
 
+// From now on, what any sweep of the run leaves is said on standard output,
+// once: the run's log goes with its work folder.
+void sayWhatIsLeft() {
+    TarvoBased::tellLeftTo([](const std::string& path) {
+        std::printf(
+            "left %s, unfinished work of a run that ended without cleaning up: nothing "
+            "shows it is still that run's alone (its file system keeps no mark, it holds "
+            "what the run did not make, or the run was killed as it made it), so it is not "
+            "removed\n",
+            path.c_str());
+        std::fflush(stdout);
+    });
+}
+
 }  // namespace
 
 std::string makeWorkFolder(const char* prefix) {
@@ -70,17 +84,7 @@ void removeWorkFolder(const std::string& folder) {
 }
 
 int sweepAbandonedFolders(const char* prefix) {
-    // What any sweep of the run leaves is said here: the run's log goes
-    // with its work folder.
-    TarvoBased::tellLeftTo([](const std::string& path) {
-        std::printf(
-            "left %s, unfinished work of a run that ended without cleaning up: nothing "
-            "shows it is still that run's alone (its file system keeps no mark, it holds "
-            "what the run did not make, or the run was killed as it made it), so it is not "
-            "removed\n",
-            path.c_str());
-        std::fflush(stdout);
-    });
+    sayWhatIsLeft();
     const int removed =
         TarvoBased::removeAbandoned(temporaryFolder(), prefix, [](const std::string& path) {
             std::printf("removed %s, the work folder of a run that was killed\n", path.c_str());
@@ -90,19 +94,13 @@ int sweepAbandonedFolders(const char* prefix) {
 }
 
 void sweepOutputFolder(const std::string& folder) {
+    sayWhatIsLeft();
     TarvoBased::removeAbandoned(
         folder, std::string(),
         [](const std::string& path) {
             std::printf("removed %s, left unfinished by a run that was killed\n", path.c_str());
         },
-        nullptr,
-        [](const std::string& path) {
-            std::printf(
-                "left %s, left unfinished by a run that was killed: nothing shows it is "
-                "still what that run made (its file system keeps no mark, or the run was "
-                "killed as it made it)\n",
-                path.c_str());
-        },
+        nullptr, nullptr,
         [](const std::string& at, const std::string& name, bool back) {
             if (back) {
                 std::printf(

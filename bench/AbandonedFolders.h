@@ -37,8 +37,9 @@ int sweepAbandonedFolders(const char* prefix);
 // placeholders of a commit cut short), each only while its name still leads
 // to what was made, and puts back the files their Overwrite rule gave up
 // where the names are free: before the run names its outputs, so a name a
-// killed run held is free again. Each removal, each file left and each file
-// put back or left is said on standard output.
+// killed run held is free again. Each removal, each file left (once, as
+// sweepAbandonedFolders says it) and each file put back or left is said on
+// standard output.
 void sweepOutputFolder(const std::string& folder);
 
 }  // namespace BenchKit

@@ -1,6 +1,5 @@
 #include "DispatchFixtures.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -16,9 +15,9 @@
 #include <cstring>
 
 #include "AVBased/profile.h"
-#include "AbandonedEntries.h"
 #include "ChildProcess.h"
 #include "ImportFixtures.h"
+#include "NotedMaking.h"
 #include "mymainwindow.h"
 #include "profileListFrame.h"
 #include "profile_node_manager.h"
@@ -213,13 +212,14 @@ QStringList filesBelow(const QString& folder) {
 bool leftByAKilledRun(const QStringList& paths) {
     TestSupport::ChildProcess child([&] {
         for (const QString& path : paths) {
-            const QByteArray name = QFile::encodeName(path);
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd < 0 || ::write(fd, "partial", 7) != 7 ||
-                !TarvoBased::noteMade(name.toStdString(), "output", fd)) {
+            // Noted before it is made, as the converter makes it.
+            const std::string name = QFile::encodeName(path).toStdString();
+            const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+                TarvoBased::Making::File, "output", 0644, [&name](int) { return name; });
+            if (made.fd < 0 || !made.noted || ::write(made.fd, "partial", 7) != 7) {
                 return 1;
             }
-            ::close(fd);
+            ::close(made.fd);
         }
         ::raise(SIGKILL);
         return 2;
