@@ -641,26 +641,23 @@ TEST(ConvertBenchInterrupt, WhatARunKilledAsItMadeItLeavesIsSaid) {
             Settings killing = environment;
             killing.emplace_back("FS_SHIM_KILL_IN", out);
             killing.emplace_back("FS_SHIM_KILL_AT", std::string("statx 1 ") + work.made);
-            const BenchRun killed =
-                runBench({"--profile", work.profile, "--out", out, work.source}, dir, 600000,
-                         killing);
+            const BenchRun killed = runBench({"--profile", work.profile, "--out", out, work.source},
+                                             dir, 600000, killing);
             ASSERT_EQ(killed.ending, "killed by signal 9") << killed.output;
             const std::vector<std::string> made = MediaProbe::listFolder(out);
             ASSERT_EQ(made.size(), 1u) << "what the killed run made";
             ASSERT_NE(made.front().find(work.made), std::string::npos) << made.front();
             ASSERT_EQ(workFolders(dir.file("tmp")).size(), 1u) << "the killed run's work folder";
 
-            const BenchRun next =
-                runBench({"--profile", "10001001", "--out", out, shortClip}, dir, 600000,
-                         environment);
+            const BenchRun next = runBench({"--profile", "10001001", "--out", out, shortClip}, dir,
+                                           600000, environment);
             ASSERT_EQ(next.ending, "exited with 0") << next.output;
             EXPECT_NE(next.output.find("left " + out + "/" + made.front() + ", "),
                       std::string::npos)
                 << next.output;
             std::vector<std::string> there = MediaProbe::listFolder(out);
             std::sort(there.begin(), there.end());
-            EXPECT_EQ(there, (std::vector<std::string>{made.front(), "short.mp4"}))
-                << next.output;
+            EXPECT_EQ(there, (std::vector<std::string>{made.front(), "short.mp4"})) << next.output;
             EXPECT_TRUE(workFolders(dir.file("tmp")).empty()) << next.output;
         }
     }
