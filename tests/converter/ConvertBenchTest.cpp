@@ -532,20 +532,38 @@ TEST(ConvertBenchInterrupt, ARecordRemovedWhileARunGoesIsWrittenAgain) {
             if (MediaProbe::listFolder(records).empty()) {
                 return std::string("no record of the run");
             }
+            const std::vector<std::string> partial = MediaProbe::listFolder(out);
+            const std::vector<std::string> work = workFolders(tmp);
+            if (partial.size() != 1 || work.size() != 1) {
+                return std::string("not one unfinished output and one work folder");
+            }
             // As rm -rf does it: the run may write its record again before
             // the folder itself goes.
             std::error_code ignored;
             std::filesystem::remove_all(records, ignored);
-            // Until the run has written its record again (ten seconds at
-            // most: the conversion must still run when it is killed).
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (MediaProbe::listFolder(records).empty() && bench.running() &&
-                   std::chrono::steady_clock::now() < end) {
+            // Until the run has written its record again, with what it
+            // notes (a file in the folder may be a record not written yet),
+            // a minute at most.
+            const auto rewritten = [&] {
+                for (const std::string& name : MediaProbe::listFolder(records)) {
+                    const std::string record = TestSupport::readFile(records + "/" + name);
+                    if (record.find(out + "/" + partial.front()) != std::string::npos &&
+                        record.find(tmp + "/" + work.front()) != std::string::npos) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!rewritten() && bench.running() && std::chrono::steady_clock::now() < end) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            return bench.running()
-                       ? std::string()
-                       : "the conversion ended before it was killed: " + TestSupport::readFile(log);
+            if (!bench.running()) {
+                return "the conversion ended before it was killed: " + TestSupport::readFile(log);
+            }
+            return rewritten() ? std::string()
+                               : "the run did not write its record again in a minute: " +
+                                     TestSupport::readFile(log);
         });
     ASSERT_EQ(killed, "");
     const std::vector<std::string> work = workFolders(tmp);
