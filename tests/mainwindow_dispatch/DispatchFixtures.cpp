@@ -1,5 +1,6 @@
 #include "DispatchFixtures.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <cstring>
 
 #include "AVBased/profile.h"
+#include "AbandonedEntries.h"
 #include "ChildProcess.h"
 #include "ImportFixtures.h"
 #include "NotedMaking.h"
@@ -209,11 +211,18 @@ QStringList filesBelow(const QString& folder) {
     return files;
 }
 
-bool leftByAKilledRun(const QStringList& paths) {
+bool leftByAKilledRun(const QStringList& paths, bool asItMadeThem) {
     TestSupport::ChildProcess child([&] {
         for (const QString& path : paths) {
             // Noted before it is made, as the converter makes it.
             const std::string name = QFile::encodeName(path).toStdString();
+            if (asItMadeThem) {
+                if (!TarvoBased::notePending(name, "output") ||
+                    ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) < 0) {
+                    return 1;
+                }
+                continue;
+            }
             const TarvoBased::NotedWork made = TarvoBased::makeNoted(
                 TarvoBased::Making::File, "output", 0644, [&name](int) { return name; });
             if (made.fd < 0 || !made.noted || ::write(made.fd, "partial", 7) != 7) {
