@@ -38,10 +38,11 @@ void sweepFolder(const std::shared_ptr<Shared>& shared, const std::string& folde
         [&shared](const std::string& path) {
             std::lock_guard<std::mutex> lock(shared->mutex);
             if (!shared->stopping) {
-                qWarning("StaleOutputSweep: left %s, made by a run that has ended: the file "
-                         "system cannot tell it from a later file, or it holds what that run "
-                         "did not make",
-                         path.c_str());
+                qWarning(
+                    "StaleOutputSweep: left %s, made by a run that has ended: the file "
+                    "system cannot tell it from a later file, it holds what that run did "
+                    "not make, or that run was killed as it made it",
+                    path.c_str());
             }
         },
         [&shared](const std::string& at, const std::string& name, bool back) {

@@ -1,10 +1,8 @@
 #include "AbandonedFolders.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -12,6 +10,7 @@
 
 #include "AbandonedEntries.h"
 #include "BenchKit.h"
+#include "NotedMaking.h"
 
 namespace BenchKit {
 namespace {
@@ -29,14 +28,29 @@ void tellLeftFolders() {
     }
 }
 
+// From now on, what any sweep of the run leaves is said on standard output,
+// once: the run's log goes with its work folder.
+void sayWhatIsLeft() {
+    TarvoBased::tellLeftTo([](const std::string& path) {
+        std::printf(
+            "left %s, unfinished work of a run that ended without cleaning up: nothing "
+            "shows it is still that run's alone (its file system keeps no mark, it holds "
+            "what the run did not make, or the run was killed as it made it), so it is not "
+            "removed\n",
+            path.c_str());
+        std::fflush(stdout);
+    });
+}
+
 }  // namespace
 
 std::string makeWorkFolder(const char* prefix) {
-    const std::string folder = makeFolder(prefix);
+    bool noted = false;
+    const std::string folder = makeFolder(prefix, prefix, &noted);
     if (folder.empty()) {
         return folder;
     }
-    if (!TarvoBased::noteMade(folder, prefix)) {
+    if (!noted) {
         std::fprintf(stderr, "cannot note %s: should the run be killed, it stays behind\n",
                      folder.c_str());
     }
@@ -48,16 +62,17 @@ std::string makeWorkFolder(const char* prefix) {
 
 std::string makeWorkFile(const std::string& folder, const std::string& name, const char* prefix) {
     const std::string path = folder + "/" + name;
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        std::fprintf(stderr, "cannot make %s: %s\n", path.c_str(), std::strerror(errno));
+    const TarvoBased::NotedWork made = TarvoBased::makeNoted(TarvoBased::Making::File, prefix, 0644,
+                                                             [&path](int) { return path; });
+    if (made.fd < 0) {
+        std::fprintf(stderr, "cannot make %s: %s\n", path.c_str(), std::strerror(made.error));
         return std::string();
     }
-    if (!TarvoBased::noteMade(path, prefix, fd)) {
+    if (!made.noted) {
         std::fprintf(stderr, "cannot note %s: should the run be killed, it stays behind\n",
                      path.c_str());
     }
-    ::close(fd);
+    ::close(made.fd);
     return path;
 }
 
@@ -69,16 +84,7 @@ void removeWorkFolder(const std::string& folder) {
 }
 
 int sweepAbandonedFolders(const char* prefix) {
-    // What any sweep of the run leaves is said here: the run's log goes
-    // with its work folder.
-    TarvoBased::tellLeftTo([](const std::string& path) {
-        std::printf(
-            "left %s, unfinished work of a run that ended without cleaning up: nothing "
-            "shows it is still that run's alone (its file system keeps no mark, or it "
-            "holds what the run did not make), so it is not removed\n",
-            path.c_str());
-        std::fflush(stdout);
-    });
+    sayWhatIsLeft();
     const int removed =
         TarvoBased::removeAbandoned(temporaryFolder(), prefix, [](const std::string& path) {
             std::printf("removed %s, the work folder of a run that was killed\n", path.c_str());
@@ -88,18 +94,13 @@ int sweepAbandonedFolders(const char* prefix) {
 }
 
 void sweepOutputFolder(const std::string& folder) {
+    sayWhatIsLeft();
     TarvoBased::removeAbandoned(
         folder, std::string(),
         [](const std::string& path) {
             std::printf("removed %s, left unfinished by a run that was killed\n", path.c_str());
         },
-        nullptr,
-        [](const std::string& path) {
-            std::printf(
-                "left %s, left unfinished by a run that was killed: its file system "
-                "cannot show it is still what that run made\n",
-                path.c_str());
-        },
+        nullptr, nullptr,
         [](const std::string& at, const std::string& name, bool back) {
             if (back) {
                 std::printf(

@@ -1,9 +1,10 @@
-// The work folders of benchmark runs: each is noted, as it is made, as the
-// run's own work (TarvoBased::noteMade), so that a run killed on its way
-// (SIGKILL, a crash) leaves a folder the next run knows for its own and
+// The work folders of benchmark runs: each is noted, from before it is made,
+// as the run's own work (TarvoBased::makeNoted), so that a run killed on its
+// way (SIGKILL, a crash) leaves a folder the next run knows for its own and
 // removes when it starts, with the files the run noted making in it
-// (makeWorkFile); a folder that holds anything else stays. A folder merely
-// named alike is never taken.
+// (makeWorkFile); a folder that holds anything else stays, and so does one
+// made the instant the run was killed (both said). A folder merely named
+// alike is never taken.
 #pragma once
 
 #include <string>
@@ -36,8 +37,9 @@ int sweepAbandonedFolders(const char* prefix);
 // placeholders of a commit cut short), each only while its name still leads
 // to what was made, and puts back the files their Overwrite rule gave up
 // where the names are free: before the run names its outputs, so a name a
-// killed run held is free again. Each removal, each file left and each file
-// put back or left is said on standard output.
+// killed run held is free again. Each removal, each file left (once, as
+// sweepAbandonedFolders says it) and each file put back or left is said on
+// standard output.
 void sweepOutputFolder(const std::string& folder);
 
 }  // namespace BenchKit

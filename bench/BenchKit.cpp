@@ -338,12 +338,17 @@ std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>* g_madeFolders =
 
 }  // namespace
 
-std::string makeFolder(const char* prefix) {
-    return makeFolderIn(temporaryFolder(), prefix);
+std::string makeFolder(const char* prefix, const char* noteAs, bool* noted) {
+    return makeFolderIn(temporaryFolder(), prefix, noteAs, noted);
 }
 
-std::string makeFolderIn(const std::string& parent, const char* prefix) {
-    auto made = std::make_unique<TarvoBased::HeldFolder>(parent + "/" + prefix + "-XXXXXX");
+std::string makeFolderIn(const std::string& parent, const char* prefix, const char* noteAs,
+                         bool* noted) {
+    auto made = std::make_unique<TarvoBased::HeldFolder>(parent + "/" + prefix + "-XXXXXX",
+                                                         noteAs != nullptr ? noteAs : "");
+    if (noted != nullptr) {
+        *noted = made->noted();
+    }
     const std::string name = made->path();
     if (!name.empty()) {
         std::lock_guard<std::mutex> lock(g_foldersMutex);

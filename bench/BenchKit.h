@@ -103,10 +103,13 @@ std::string temporaryFolder();
 // A fresh folder "<prefix>-XXXXXX" in temporaryFolder(), "" on failure,
 // held open from its making; removeFolder deletes it with all the run put in
 // it, through that descriptor, and nothing that took its name meanwhile.
-// (AbandonedFolders.h notes it, for the run after a kill to remove.)
-std::string makeFolder(const char* prefix);
+// With noteAs, it is noted as the run's work of that kind from before it is
+// made (TarvoBased::makeNoted), and *noted tells whether it could be
+// (AbandonedFolders.h: for the run after a kill to remove).
+std::string makeFolder(const char* prefix, const char* noteAs = nullptr, bool* noted = nullptr);
 // The same in parent.
-std::string makeFolderIn(const std::string& parent, const char* prefix);
+std::string makeFolderIn(const std::string& parent, const char* prefix,
+                         const char* noteAs = nullptr, bool* noted = nullptr);
 void removeFolder(const std::string& folder);
 // Why a work folder could not be made, right after makeFolder failed (its
 // errno): the folder it was to be made in and where that came from, e.g.

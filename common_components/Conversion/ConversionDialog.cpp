@@ -351,11 +351,13 @@ void ConversionDialog::showLeftBehind() {
     ui->leftBehindLabel->setText(
         tr("Left in place, not removed: %1. A conversion that was stopped before (the program "
            "killed or crashed) left them unfinished, and nothing shows they are still its own "
-           "(their drive keeps no mark that tells them from files made since, or they hold "
-           "other files). Remove them yourself if you do not need them.",
+           "(their drive keeps no mark that tells them from files made since, they hold other "
+           "files, or it was stopped the instant it made them). Remove them yourself if you do "
+           "not need them.",
            "未删除，保留在原处：%"
            "1。这些是之前被中止的转换留下的未完成文件，无法确认它们仍属于本程序"
-           "（其所在磁盘不记录可区分文件的标记，或其中有其他文件）。如不需要，请自行删除。")
+           "（其所在磁盘不记录可区分文件的标记，其中有其他文件，或转换恰在创建它们时被中止）。"
+           "如不需要，请自行删除。")
             .arg(quoted.join(QStringLiteral(", "))));
     ui->leftBehindLabel->show();
 }

@@ -14,7 +14,7 @@ namespace RunTemporaries {
 namespace {
 
 const char* const kPrefix = TarvoBased::noted::kRunFolderPrefix;
-// What a run's folder is noted as (TarvoBased::noteMade).
+// What a run's folder is noted as (TarvoBased::makeNoted).
 const char* const kRunKind = TarvoBased::noted::kRunFolder;
 
 std::mutex g_mutex;
@@ -30,18 +30,19 @@ QString folder() {
     if (!g_folder.isEmpty()) {
         return g_folder;
     }
+    // Noted before it is made: a run killed from here on leaves a folder
+    // the next start knows for its own, or tells of.
     auto made = std::make_unique<TarvoBased::HeldFolder>(
         QFile::encodeName(QDir::tempPath() + QLatin1Char('/') + QLatin1String(kPrefix) +
                           QStringLiteral("XXXXXX"))
-            .toStdString());
+            .toStdString(),
+        kRunKind);
     if (made->path().empty()) {
         qWarning("%s: no folder for temporary files in %s", Q_FUNC_INFO,
                  qUtf8Printable(QDir::tempPath()));
         return QString();
     }
-    // Noted before anything is put in it: a run killed from here on leaves
-    // a folder the next start knows for its own.
-    g_noted = TarvoBased::noteMade(made->path(), kRunKind, made->descriptor());
+    g_noted = made->noted();
     if (!g_noted) {
         qWarning("%s: cannot note %s: should the program be killed, it stays behind", Q_FUNC_INFO,
                  made->path().c_str());

@@ -144,15 +144,14 @@ public:
         return found;
     }
 
-    // The entry of path (of kind) now notes the file now.
+    // The entry of path (of kind; with pendingOnly, one noted as about to
+    // be made: an entry is completed once) now notes the file now.
     bool replace(const std::string& path, const FileIdentity& now,
-                 const std::string& kind = std::string()) {
+                 const std::string& kind = std::string(), bool pendingOnly = false) {
         std::lock_guard<std::mutex> lock(mutex_);
         adopt();
         for (Entry& e : entries_) {
-            // A placeholder's entry is completed once: the one noted as
-            // about to be made.
-            if (e.path == path && ofKind(e, kind) && (kind != kPlaceholderKind || pending(e))) {
+            if (e.path == path && ofKind(e, kind) && (!pendingOnly || pending(e))) {
                 Entry next = e;
                 next.made = now;
                 if (!records::append(fd_, records::line('-', e) + records::line('+', next))) {
@@ -207,15 +206,16 @@ public:
         return true;
     }
 
-    // Forgets path (an entry of kind), with below every entry under it too.
+    // Forgets path (an entry of kind; with pendingOnly, one noted as about
+    // to be made), with below every entry under it too.
     void forget(const std::string& path, bool below = false,
-                const std::string& kind = std::string()) {
+                const std::string& kind = std::string(), bool pendingOnly = false) {
         std::lock_guard<std::mutex> lock(mutex_);
         adopt();
         const std::string prefix = path + "/";
         std::string lines;
         for (auto e = entries_.begin(); e != entries_.end();) {
-            if (ofKind(*e, kind) &&
+            if (ofKind(*e, kind) && (!pendingOnly || pending(*e)) &&
                 (e->path == path || (below && e->path.compare(0, prefix.size(), prefix) == 0))) {
                 lines += records::line('-', *e);
                 e = entries_.erase(e);
@@ -533,6 +533,9 @@ public:
             // kind: not its own, whatever identity the line gives.
             return forget(entry, Outcome::Forget);
         }
+        if (pending(entry)) {
+            return settlePending(entry);
+        }
         FileIdentity there;
         if (!identify(entry.path, &there)) {
             const bool gone =
@@ -571,6 +574,24 @@ public:
     }
 
 private:
+    // What becomes of an entry noted before its file or folder was made
+    // whose making its process never noted done (killed in between):
+    // nothing at its name on its folder's file system, forgotten; something
+    // there is left and told, since nothing shows it is the one made (it
+    // may be what another program made under the name). One noted with no
+    // file system (a commit's placeholder) is forgotten when nothing is
+    // there.
+    Outcome settlePending(const Entry& entry) {
+        FileIdentity there;
+        if (identify(entry.path, &there)) {
+            return leave(entry);
+        }
+        const bool unknown = entry.made.device == 0 && entry.made.fileSystem.empty();
+        const bool gone =
+            (errno == ENOENT || errno == ENOTDIR) && (unknown || goneFrom(entry.path, entry.made));
+        return gone ? forget(entry, Outcome::Forget) : Outcome::Keep;
+    }
+
     Outcome forget(const Entry& entry, Outcome outcome) {
         record_.forget(entry);
         return outcome;
@@ -640,7 +661,31 @@ bool notePlaceholder(const std::string& path, const FileIdentity& source) {
 bool notePlaceholderMade(const std::string& path, int fd) {
     FileIdentity made;
     return identify(fd, &made) &&
-           ownRecord().replace(records::fullPath(path), made, kPlaceholderKind);
+           ownRecord().replace(records::fullPath(path), made, kPlaceholderKind, true);
+}
+
+bool notePending(const std::string& path, const std::string& kind) {
+    Entry entry;
+    entry.path = records::fullPath(path);
+    entry.kind = kind;
+    // Only the file system it goes on: a sweep keeps the entry while that
+    // is not mounted.
+    FileIdentity folder;
+    if (identify(records::parentOf(entry.path), &folder)) {
+        entry.made.device = folder.device;
+        entry.made.fileSystem = folder.fileSystem;
+    }
+    return ownRecord().note(entry);
+}
+
+bool notePendingMade(const std::string& path, int fd) {
+    FileIdentity made;
+    return identify(fd, &made) &&
+           ownRecord().replace(records::fullPath(path), made, std::string(), true);
+}
+
+void forgetPending(const std::string& path) {
+    ownRecord().forget(records::fullPath(path), false, std::string(), true);
 }
 
 void forgetPlaceholder(const std::string& path) {

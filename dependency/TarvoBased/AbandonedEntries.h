@@ -12,6 +12,12 @@
 // a record by hand names. An entry whose file system is not mounted now is
 // kept, and taken once it is mounted again, on whatever device.
 //
+// What a process makes new is noted before it is made, and its entry
+// completed with its identity once it is (NotedMaking.h). An entry its
+// process never completed (killed in between) is forgotten while nothing is
+// at its path; what is there is left, and told as left: nothing shows it is
+// the one made.
+//
 // A sweep of a folder looks at the entries noted in that folder and at
 // nothing else: a folder that cannot be reached (a network share that no
 // longer answers) holds up only the sweeps of that folder.
@@ -43,11 +49,25 @@
 
 namespace TarvoBased {
 
-// Notes path, a file or folder this process has just made, as its own work
-// of kind (one of NotedKinds.h, named in its form); fd is open on it
-// (-1: path is looked up). False when it could not be noted (no per-user
-// state folder to write in): no sweep will then take it.
+// Notes path, a file or folder this process made, as its own work of kind
+// (one of NotedKinds.h, named in its form); fd is open on it (-1: path is
+// looked up). False when it could not be noted (no per-user state folder to
+// write in): no sweep will then take it. What is made new is noted before
+// it is made (notePending, below); this is for a name noted before a
+// rename gives it to what was made.
 bool noteMade(const std::string& path, const std::string& kind, int fd = -1);
+
+// Notes path, which this process is about to make (where nothing is yet), as
+// its own work of kind, before it is made: the entry holds only the file
+// system of the folder it goes in. notePendingMade completes it with the
+// identity of what was made, forgetPending forgets it when nothing was made
+// (the name was taken). Should the process end in between, a sweep forgets
+// the entry while nothing is at path, and leaves, and tells as left, what
+// is there: nothing shows it is the one made. A maker goes through
+// makeNoted (NotedMaking.h). False when it could not be noted.
+bool notePending(const std::string& path, const std::string& kind);
+bool notePendingMade(const std::string& path, int fd);
+void forgetPending(const std::string& path);
 
 // path is no longer this process's to remove.
 void forgetMade(const std::string& path);

@@ -5,17 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <vector>
 
 #include "AbandonedEntries.h"
 #include "NotedKinds.h"
+#include "NotedMaking.h"
 #include "OwnedPath.h"
-#include "sysutils_file.h"
 
 namespace TarvoBased {
 namespace {
 
-// What the files of a save are noted as (noteMade).
+// What the files of a save are noted as (makeNoted).
 constexpr const char* kSavingKind = noted::kSaving;
 
 std::string folderOf(const std::string& path) {
@@ -39,27 +38,21 @@ void syncFolder(const std::string& folder) {
 
 FileSave::FileSave(const std::string& target) : target_(target) {
     removeAbandoned(folderOf(target), kSavingKind);
-    std::string pattern = target + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    fd_ = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd_ < 0) {
-        error_ = errno;
+    // Noted from before it is made (not noted where there is no per-user
+    // state folder: it then stays should the process be killed before the
+    // rename); readable like any file the user makes, not only by its
+    // owner.
+    const NotedWork made = makeNoted(Making::File, kSavingKind, 0666,
+                                     randomNames(target + ".XXXXXX"), kRandomNameTries);
+    if (made.fd < 0) {
+        // Not made, or nothing proves what the name leads to (the empty
+        // file then stays, for a sweep to tell).
+        error_ = made.error;
         return;
     }
-    path_ = name.data();
-    if (!identify(fd_, &made_)) {
-        // Nothing proves what the name leads to: the empty file stays.
-        error_ = errno;
-        ::close(fd_);
-        fd_ = -1;
-        return;
-    }
-    // Readable like any file the user makes, not only by its owner.
-    (void)::fchmod(fd_, 0666 & ~creation_mask());
-    // Not noted (no per-user state folder), it stays should the process be
-    // killed before the rename.
-    (void)noteMade(path_, kSavingKind, fd_);
+    fd_ = made.fd;
+    path_ = made.path;
+    made_ = made.identity;
     // The file this save replaces; held open, so that its inode cannot go
     // to another file meanwhile, also where no mark tells files apart.
     hadOld_ = identify(target_, &old_);

@@ -1,9 +1,9 @@
 // A file saved whole (a profile, a library file, a timeline): the new
 // content goes into a file of its own made beside the target
 // ("<target>.XXXXXX", mode 0666 less the umask), noted as this process's
-// work while it is written (AbandonedEntries.h: a save killed half way
-// leaves a file that the next save into the folder, or the program's next
-// start, removes), flushed to the disk, and only then renamed over the
+// work from before it is made until it has its name (NotedMaking.h: a save
+// killed half way leaves a file that the next save into the folder, or the
+// program's next start, removes), flushed to the disk, and only then renamed over the
 // target, while its name still leads to it (TarvoBased::renameIfStill); the
 // folder is synced after. A save that fails leaves the earlier file as it
 // was and no file of its own behind. The target is the file being saved:

@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cerrno>
 #include <cstring>
-#include <vector>
 
+#include "NotedMaking.h"
 #include "OwnedPath.h"
 
 namespace TarvoBased {
@@ -44,18 +44,17 @@ void emptyFolder(int folder) {
 
 }  // namespace
 
-HeldFolder::HeldFolder(std::string pattern) {
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (::mkdtemp(name.data()) == nullptr) {
+HeldFolder::HeldFolder(const std::string& pattern, const std::string& kind) {
+    const NotedWork made =
+        makeNoted(Making::Folder, kind, 0700, randomNames(pattern), kRandomNameTries);
+    if (made.fd < 0) {
+        errno = made.error;
         return;
     }
-    path_ = name.data();
-    fd_ = ::open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd_ >= 0 && !identify(fd_, &made_)) {
-        ::close(fd_);
-        fd_ = -1;
-    }
+    path_ = made.path;
+    fd_ = made.fd;
+    made_ = made.identity;
+    noted_ = made.noted;
 }
 
 HeldFolder::~HeldFolder() {

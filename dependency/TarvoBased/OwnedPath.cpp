@@ -1,15 +1,14 @@
 #include "OwnedPath.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
-#include <random>
 
 #include "AbandonedEntries.h"
+#include "NotedMaking.h"
 
 namespace TarvoBased {
 namespace {
@@ -52,23 +51,6 @@ StillOutcome lookAt(const std::string& path, const FileIdentity& made) {
 // as sshfs without them answer ENOSYS, FAT through FUSE EPERM).
 bool refusesLinks(int error) {
     return error == EPERM || error == ENOSYS || error == EOPNOTSUPP || error == EINVAL;
-}
-
-// Six letters or digits, new each time.
-std::string randomLetters() {
-    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    unsigned char bytes[6] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device device;
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(device());
-        }
-    }
-    std::string letters;
-    for (unsigned char byte : bytes) {
-        letters += kLetters[byte % (sizeof kLetters - 1)];
-    }
-    return letters;
 }
 
 // A new, empty file or folder of our own made at path (nothing may be

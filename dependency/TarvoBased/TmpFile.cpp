@@ -1,19 +1,18 @@
 #include "TmpFile.h"
 
-#include <cstdlib>
 #include <unistd.h>
-#include <vector>
 
 #include "AbandonedEntries.h"
 #include "BaseException.h"
 #include "NotedKinds.h"
+#include "NotedMaking.h"
 #include "sysutils_path.h"
 
 namespace TarvoBased {
 
 namespace {
 
-// What the files are noted as (noteMade).
+// What the files are noted as (makeNoted).
 constexpr const char* kTemporaryKind = noted::kTemporary;
 
 }  // namespace
@@ -47,17 +46,15 @@ std::string CTmpFile::CreateTempName(const std::string& folder, const std::strin
     } catch (...) {
         TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
     }
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemps(name.data(), static_cast<int>(suffix.size() + 4));
-    if (fd < 0) {
+    // Noted before it is made (not noted where there is no per-user state
+    // folder: it then stays should the process be killed).
+    const NotedWork made = makeNoted(Making::File, kTemporaryKind, 0600,
+                                     randomNames(pattern, suffix.size() + 4), kRandomNameTries);
+    if (made.fd < 0) {
         TARVO_THROW(ERR_UNEXPECTED, "Unexpected error");
     }
-    // Not noted (no per-user state folder), it stays should the process be
-    // killed.
-    (void)noteMade(name.data(), kTemporaryKind, fd);
-    ::close(fd);
-    return std::string(name.data());
+    ::close(made.fd);
+    return made.path;
 }
 
 }  // namespace TarvoBased

@@ -34,9 +34,10 @@ public:
     CTmpFile& operator=(const CTmpFile&) = delete;
 
     // Creates an empty file named "<folder>/<six random characters>.tmp"
-    // followed by suffix, exclusively, notes it (TarvoBased::noteMade; the
-    // caller removes it with TarvoBased::removeMade) and answers its full
-    // path. An empty folder means the temporary folder. Throws
+    // followed by suffix, exclusively, noted from before it is made
+    // (TarvoBased::makeNoted; the caller removes it with
+    // TarvoBased::removeMade), and answers its full path. An empty folder
+    // means the temporary folder. Throws
     // ERR_UNEXPECTED "Unexpected error" when no such file can be created
     // there.
     static std::string CreateTempName(const std::string& folder, const std::string& suffix);

@@ -189,21 +189,16 @@ WrittenFile FileCopier::readAll(int fd, const std::string& path) {
     }
 }
 
-WrittenFile FileCopier::copy(const std::string& from, const std::string& to,
-                             const std::function<void(const TarvoBased::FileIdentity&, int fd)>& made) {
+WrittenFile FileCopier::copy(const std::string& from, const std::string& to, const MakeFile& make) {
     const Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) {
         systemError("open", from, errno);
     }
-    Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644));
+    TarvoBased::FileIdentity identity;
+    Fd out(make(&identity));
     if (out.get() < 0) {
         systemError("create", to, errno);
     }
-    TarvoBased::FileIdentity identity;
-    if (!TarvoBased::identify(out.get(), &identity)) {
-        systemError("create", to, errno);
-    }
-    made(identity, out.get());
     std::vector<uint8_t> buffer(kChunk);
     WrittenFile source;
     source.hash = kFnvStart;

@@ -39,16 +39,17 @@ public:
     // total: the bytes of every file the copy writes, for progress.
     FileCopier(const CopyControl& control, int64_t total);
 
-    // Copies the plain file from into the new file to (never onto anything
-    // there already, nor through a link), tells made the new file's
-    // identity and a descriptor open on it as soon as it exists, flushes it, tells control.written, and
-    // reads it back. Throws EngineError: ERR_SYSTEM_CALL when a file cannot
-    // be read or written (CopyFailure.h); ERR_BAD_FORMAT when what is read
-    // back differs from what was read of the source, when to no longer
-    // leads to the file written, and when the file changed while it was
-    // read back; ERR_BAD_STATE when stopped.
-    WrittenFile copy(const std::string& from, const std::string& to,
-                     const std::function<void(const TarvoBased::FileIdentity&, int fd)>& made);
+    // Makes the new file to (never onto anything there already, nor through
+    // a link): a descriptor open on it for writing, *identity its identity;
+    // -1 with errno set when it cannot be made.
+    using MakeFile = std::function<int(TarvoBased::FileIdentity* identity)>;
+
+    // Copies the plain file from into the new file to, which make makes,
+    // flushes it, tells control.written, and reads it back. Throws EngineError: ERR_SYSTEM_CALL
+    // when a file cannot be read or written (CopyFailure.h); ERR_BAD_FORMAT when what is read back
+    // differs from what was read of the source, when to no longer leads to the file written, and
+    // when the file changed while it was read back; ERR_BAD_STATE when stopped.
+    WrittenFile copy(const std::string& from, const std::string& to, const MakeFile& make);
 
     // Judges the file at path against what its read-back found, shown as
     // shownPath in the reasons: it must still be that very file (no other

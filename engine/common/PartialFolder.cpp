@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "AbandonedEntries.h"
+#include "NotedMaking.h"
 #include "CopyFailure.h"
 #include "EngineError.h"
 #include "LibraryLog.h"
@@ -23,21 +24,6 @@ using TarvoBased::Still;
 
 // Names tried after the wanted one.
 constexpr int kMaxTries = 100;
-
-// Makes the folder path and opens it; the descriptor, or -1 with errno set
-// (EEXIST when something is at path).
-int makeAndOpenFolder(const std::string& path) {
-    if (::mkdir(path.c_str(), 0777) != 0) {
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        ::rmdir(path.c_str());  // only ever an empty folder
-        errno = error;
-    }
-    return fd;
-}
 
 // The check of whether a file system keeps what a folder holds when the
 // folder is renamed (FAT through fusefat does not: the renamed folder's
@@ -54,20 +40,17 @@ public:
     // is taken); error() tells why when it cannot be made. *left is told
     // what stays of the check once it is removed.
     RenameCheck(const std::string& root, std::string* left) : left_(left) {
-        for (int n = 0; folder_ < 0 && error_ == 0; ++n) {
-            path_ = root + "/" + kFolder + (n == 0 ? std::string() : "-" + std::to_string(n));
-            folder_ = makeAndOpenFolder(path_);
-            if (folder_ < 0 && (errno != EEXIST || n == kMaxTries)) {
-                error_ = errno;
-            }
-        }
+        const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+            TarvoBased::Making::Folder, kPartialFolderKind, 0777,
+            [&](int n) {
+                path_ = root + "/" + kFolder + (n == 0 ? std::string() : "-" + std::to_string(n));
+                return path_;
+            },
+            kMaxTries + 1);
+        folder_ = made.fd;
+        error_ = made.error;
         made_ = path_;
-        if (folder_ >= 0 && !TarvoBased::identify(folder_, &folderMade_)) {
-            error_ = errno;
-        }
-        if (error_ == 0) {
-            (void)TarvoBased::noteMade(path_, kPartialFolderKind, folder_);
-        }
+        folderMade_ = made.identity;
     }
     ~RenameCheck() { remove(); }
     RenameCheck(const RenameCheck&) = delete;
@@ -83,17 +66,16 @@ public:
         const std::string file = path_ + "/" + kFile;
         const std::string renamed = path_ + kRenamed;
         {
-            const int fd = ::openat(folder_, kFile,
-                                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd < 0) {
-                systemError("create", file, errno);
+            const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+                TarvoBased::Making::File, kPartialFolderKind, 0600, [&file](int) { return file; },
+                1, folder_);
+            if (made.fd < 0) {
+                systemError("create", file, made.error);
             }
+            const int fd = made.fd;
             const Closing closing{fd};
-            if (!TarvoBased::identify(fd, &fileMade_)) {
-                systemError("create", file, errno);
-            }
+            fileMade_ = made.identity;
             hasFile_ = true;
-            (void)TarvoBased::noteMade(file, kPartialFolderKind, fd);
             if (::write(fd, &kByte, 1) != 1) {
                 systemError("write", file, errno);
             }
@@ -178,28 +160,26 @@ private:
 PartialFolder::PartialFolder(const std::string& wanted) {
     std::error_code error;
     fs::create_directories(fs::path(wanted).parent_path(), error);
-    std::string made = wanted;
-    int fd = -1;
-    for (int n = 1; (fd = makeAndOpenFolder(made)) < 0; ++n) {
-        if (errno != EEXIST || n == kMaxTries) {
-            systemError("create", made, errno);
-        }
-        made = wanted + "-" + std::to_string(n);
+    std::string tried;
+    const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+        TarvoBased::Making::Folder, kPartialFolderKind, 0777,
+        [&](int n) {
+            tried = n == 0 ? wanted : wanted + "-" + std::to_string(n);
+            return tried;
+        },
+        kMaxTries);
+    if (made.fd < 0) {
+        systemError("create", tried, made.error);
     }
-    root_.path = made;
-    if (!TarvoBased::identify(fd, &root_.identity)) {
-        const int why = errno;
-        ::close(fd);
-        ::rmdir(made.c_str());  // only ever an empty folder
-        systemError("create", made, why);
-    }
-    holdUnmarked(&root_, fd);
-    if (!TarvoBased::noteMade(root_.path, kPartialFolderKind, fd)) {
+    root_.path = made.path;
+    root_.identity = made.identity;
+    holdUnmarked(&root_, made.fd);
+    if (!made.noted) {
         writeLog("engine", 1,
                  "Cannot note the unfinished copy " + quotedPath(root_.path) +
                      ": should the program be killed, it stays behind");
     }
-    ::close(fd);
+    ::close(made.fd);
 }
 
 PartialFolder::~PartialFolder() {
@@ -241,27 +221,35 @@ void PartialFolder::makeFolder(const std::string& relative) {
         }
         Made folder;
         folder.path = root_.path + "/" + key;
-        const int fd = makeAndOpenFolder(folder.path);
-        if (fd < 0 && errno == EEXIST) {
+        // The copy's own, for the sweep of a killed copy's partial folder.
+        const TarvoBased::NotedWork made =
+            TarvoBased::makeNoted(TarvoBased::Making::Folder, kPartialFolderKind, 0777,
+                                  [&folder](int) { return folder.path; });
+        if (made.fd < 0 && made.error == EEXIST) {
             tampered(quotedPath(folder.path) +
                      " of the copy was put there by another program while the copy was made");
         }
-        if (fd < 0 || !TarvoBased::identify(fd, &folder.identity)) {
-            systemError("create", folder.path, errno);
+        if (made.fd < 0) {
+            systemError("create", folder.path, made.error);
         }
-        holdUnmarked(&folder, fd);
-        // The copy's own, for the sweep of a killed copy's partial folder.
-        (void)TarvoBased::noteMade(folder.path, kPartialFolderKind, fd);
-        ::close(fd);
+        folder.identity = made.identity;
+        holdUnmarked(&folder, made.fd);
+        ::close(made.fd);
         folders_[key] = folder;
         folderOrder_.push_back(key);
     }
 }
 
-void PartialFolder::madeFile(const std::string& path, const TarvoBased::FileIdentity& identity,
-                             int fd) {
-    (void)TarvoBased::noteMade(path, kPartialFolderKind, fd);
-    files_.push_back(Made{path, identity});
+int PartialFolder::makeFile(const std::string& path, TarvoBased::FileIdentity* identity) {
+    const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+        TarvoBased::Making::File, kPartialFolderKind, 0644, [&path](int) { return path; });
+    if (made.fd < 0) {
+        errno = made.error;
+        return -1;
+    }
+    *identity = made.identity;
+    files_.push_back(Made{path, made.identity});
+    return made.fd;
 }
 
 const PartialFolder::Made* PartialFolder::folderOf(const std::string& path) const {

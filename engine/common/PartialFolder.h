@@ -7,10 +7,11 @@
 // most FUSE mounts) it holds a descriptor open on each folder it made,
 // which proves them its own, and removes each file it made through its
 // folder's descriptor (TarvoBased::removeIfStillIn), however many files the
-// copy holds. From its making
-// to its end it is noted as this process's own work (AbandonedEntries.h),
-// with each folder and file the copy makes in it, so that a sweep removes
-// them and then it should the process end first.
+// copy holds. From before its making to its end it is noted as this
+// process's own work (NotedMaking.h), with each folder and file the copy
+// makes in it, each noted before it is made, so that a sweep removes them
+// and then it should the process end first (or names what a kill left as
+// it was made).
 //
 // Used on the copy's thread alone.
 #pragma once
@@ -46,9 +47,11 @@ public:
     // kept) when one is there already, which another program put there;
     // ERR_SYSTEM_CALL when one cannot be made.
     void makeFolder(const std::string& relative);
-    // The copy made the file path (below this folder), identity; fd is open
-    // on it.
-    void madeFile(const std::string& path, const TarvoBased::FileIdentity& identity, int fd);
+    // Makes the new file path (below this folder, in a folder the copy
+    // made; never onto anything there), noted from before it is made as
+    // what the copy made: a descriptor open on it for reading and writing,
+    // *identity its identity; -1 with errno set when it cannot be made.
+    int makeFile(const std::string& path, TarvoBased::FileIdentity* identity);
     // Whether relative (below this folder; "" for this one) is a folder the
     // copy made and its name still leads to it.
     bool holdsOwnFolder(const std::string& relative) const;

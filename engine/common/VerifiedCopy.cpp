@@ -278,11 +278,21 @@ bool isPartialFolderName(const std::string& name) {
 }
 
 int removeStalePartialFolders(const std::string& folder) {
-    return removeAbandoned(folder, kPartialFolderKind, [](const std::string& path) {
-        writeLog("engine", 2,
-                 "Removed the unfinished copy " + quotedPath(path) +
-                     " of a disc copy that ended without cleaning up");
-    });
+    return removeAbandoned(
+        folder, kPartialFolderKind,
+        [](const std::string& path) {
+            writeLog("engine", 2,
+                     "Removed the unfinished copy " + quotedPath(path) +
+                         " of a disc copy that ended without cleaning up");
+        },
+        nullptr,
+        [](const std::string& path) {
+            writeLog("engine", 1,
+                     "Left " + quotedPath(path) +
+                         " of a disc copy that ended without cleaning up: nothing shows it is "
+                         "still what the copy made (its file system keeps no mark, it holds "
+                         "what the copy did not make, or the copy was killed as it made it)");
+        });
 }
 
 std::vector<std::string> copyVerified(
@@ -331,10 +341,9 @@ std::vector<std::string> copyVerified(
             partial->makeFolder((file.folder ? relative : relative.parent_path()).string());
             if (!file.folder) {
                 const std::string to = (fs::path(partial->path()) / relative).string();
-                written[i] = copier.copy(
-                    file.source, to, [&](const TarvoBased::FileIdentity& made, int fd) {
-                        partial->madeFile(to, made, fd);
-                    });
+                written[i] = copier.copy(file.source, to, [&](TarvoBased::FileIdentity* made) {
+                    return partial->makeFile(to, made);
+                });
             }
         }
         judgeAgainstSources(*partial, destination, files, written, copier);

@@ -9,9 +9,10 @@
 // again (PartialFolder.h), and nothing else; one left by a copy that was
 // killed is removed later by removeStalePartialFolders.
 //
-// The partial folder is noted as the process's own work from its creation to
-// its end (noteMade): a sweep removes only partial folders so noted by a
-// process that has ended, never a folder merely named alike.
+// The partial folder is noted as the process's own work from before its
+// creation to its end (makeNoted): a sweep removes only partial folders so
+// noted by a process that has ended, never a folder merely named alike, and
+// names one left by a kill the instant it was made.
 #pragma once
 
 #include <cstdint>

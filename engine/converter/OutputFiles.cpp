@@ -14,8 +14,8 @@
 #include "EngineLog.h"
 #include "HiddenNames.h"
 #include "NotedKinds.h"
+#include "NotedMaking.h"
 #include "OwnedPath.h"
-#include "sysutils_file.h"
 
 extern "C" {
 #include <libavutil/error.h>
@@ -26,8 +26,7 @@ namespace kovrane {
 namespace {
 
 const std::string kTemporarySuffix = ".part";
-constexpr std::size_t kRandomLetters = 6;  // mkostemps' "XXXXXX"
-// What the temporary files are noted as (TarvoBased::noteMade).
+// What the temporary files are noted as (TarvoBased::makeNoted).
 const std::string kOutputKind = TarvoBased::noted::kOutput;
 
 std::string folderOf(const std::string& path) {
@@ -127,27 +126,24 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath, bool sweep) : fin
     // here: the temporary name must fit wherever the final one does.
     const std::string pattern =
         folder + "/" +
-        enginecommon::hiddenName(folder, nameOf(finalPath),
-                                 "." + std::string(kRandomLetters, 'X') + kTemporarySuffix);
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    fd_.reset(::mkostemps(buffer.data(), static_cast<int>(kTemporarySuffix.size()), O_CLOEXEC));
-    if (fd_.get() < 0) {
-        throw outputError(AVERROR(errno), "creating", finalPath);
+        enginecommon::hiddenName(folder, nameOf(finalPath), ".XXXXXX" + kTemporarySuffix);
+    // Noted before it is made, and completed before a byte is written:
+    // should this process end before the file takes its name or is
+    // removed, a later sweep removes it, or, killed the instant it was
+    // made, names it as left. Not noted (no per-user state folder to note
+    // it in), it is never swept. Readable as any new file of the user's.
+    const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+        TarvoBased::Making::File, kOutputKind, 0666,
+        TarvoBased::randomNames(pattern, kTemporarySuffix.size()), TarvoBased::kRandomNameTries);
+    if (made.fd < 0) {
+        // Not made, or made without an identity: without one it cannot be
+        // removed safely, and the empty file stays, for a sweep to name.
+        throw outputError(AVERROR(made.error), "creating", finalPath);
     }
-    // mkostemps makes the file private; the output gets the permissions any
-    // new file of the user gets.
-    (void)::fchmod(fd_.get(), 0666 & ~TarvoBased::creation_mask());
-    if (!TarvoBased::identify(fd_.get(), &made_)) {
-        // Without its identity it cannot be removed safely: the empty file
-        // stays (it was never noted, so no sweep takes it either).
-        throw outputError(AVERROR(errno), "creating", finalPath);
-    }
-    path_ = buffer.data();
-    // Before a byte is written: should this process end before the file
-    // takes its name or is removed, a later sweep removes it. Not noted (no
-    // per-user state folder to note it in), it is never swept.
-    if (!TarvoBased::noteMade(path_, kOutputKind, fd_.get())) {
+    fd_.reset(made.fd);
+    made_ = made.identity;
+    path_ = made.path;
+    if (!made.noted) {
         logLine(kLogWarning, "Cannot note the unfinished output \"" + path_ +
                                  "\": should the program be killed, it stays behind");
     }
@@ -331,8 +327,10 @@ int removeStaleTemporaries(const std::string& folder) {
         [](const std::string& path) {
             logLine(kLogWarning,
                     "Left the unfinished output \"" + path +
-                        "\" of a conversion that ended without cleaning up: its file system "
-                        "keeps no mark that tells it from a file made under its name since");
+                        "\" of a conversion that ended without cleaning up: nothing shows it is "
+                        "still the one made (its file system keeps no mark that tells it from a "
+                        "file made under its name since, or the conversion was killed as it "
+                        "made it)");
         },
         [](const std::string& at, const std::string& name, bool back) {
             logLine(back ? kLogInfo : kLogWarning,

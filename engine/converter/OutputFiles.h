@@ -2,9 +2,11 @@
 // destination folder and takes its final name only through commit(), so a
 // failed or cancelled task never leaves a half file under the final name.
 //
-// A temporary file is noted as this process's own work from its creation
-// to its end (TarvoBased::noteMade): should the process be killed, the
-// next sweep of its folder removes it, and only it (removeStaleTemporaries).
+// A temporary file is noted as this process's own work from before its
+// creation to its end (TarvoBased::makeNoted): should the process be
+// killed, the next sweep of its folder removes it, and only it
+// (removeStaleTemporaries), or, when the kill came as it was made, before
+// its identity was noted, leaves it and names it.
 //
 // commit() never replaces a file it was not told it may, on any file system
 // where a plain rename works (TarvoBased::renameIfStill): a file found at

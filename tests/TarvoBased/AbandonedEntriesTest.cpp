@@ -3,7 +3,9 @@
 // sweep of one folder looks at nothing in another (one whose calls hang
 // holds up nothing else); only a record that names itself is read,
 // whatever else lies about with the name or the contents of one; and only
-// entries of a kind the program writes, named as it names them, are taken.
+// entries of a kind the program writes, named as it names them, are taken;
+// what a run was killed making before its note was complete is told, not
+// taken.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +25,7 @@
 #include "BlockedPath.h"
 #include "ChildProcess.h"
 #include "FileIdentity.h"
+#include "NotedMaking.h"
 #include "RunRecords.h"
 #include "ScopedEnv.h"
 #include "TestSupport.h"
@@ -391,6 +394,133 @@ TEST(AbandonedEntries, WhatAKilledCommitNotedIsSettled) {
         } else {
             EXPECT_EQ(exists(name), !c.left.empty());
         }
+        EXPECT_TRUE(namesIn(home.records()).empty()) << "the record stays";
+    }
+}
+
+// A run notes what it makes before it makes it, and completes the note with
+// what it made right after (makeNoted). Killed in between, it leaves either
+// nothing at the name, and the note is forgotten, or what it made, which
+// nothing shows is the one made (another program may have made a file
+// under that name), so the sweep leaves it and tells it; killed once the
+// note is complete, the sweep removes what it made. A name taken when the
+// run came to it is the taker's: the run makes the next, and the sweep
+// neither removes nor tells the file at the taken one.
+TEST(AbandonedEntries, WhatAKilledRunWasMakingIsRemovedOrTold) {
+    enum class Kill { BeforeMaking, AfterMaking, AfterTheNote };
+    struct Case {
+        const char* what;
+        TarvoBased::Making making;
+        const char* kind;
+        std::vector<std::string> names;  // tried in turn
+        bool firstTaken;                 // a file of the user's at the first name
+        Kill kill;
+        std::vector<std::string> removed;
+        std::vector<std::string> left;  // told as left
+    };
+    const Case cases[] = {
+        {"an output killed before it was made",
+         TarvoBased::Making::File,
+         "output",
+         {".clip.mp4.Ab12Cd.part"},
+         false,
+         Kill::BeforeMaking,
+         {},
+         {}},
+        {"an output killed once made, before its note was complete",
+         TarvoBased::Making::File,
+         "output",
+         {".clip.mp4.Ab12Cd.part"},
+         false,
+         Kill::AfterMaking,
+         {},
+         {".clip.mp4.Ab12Cd.part"}},
+        {"an output killed once noted",
+         TarvoBased::Making::File,
+         "output",
+         {".clip.mp4.Ab12Cd.part"},
+         false,
+         Kill::AfterTheNote,
+         {".clip.mp4.Ab12Cd.part"},
+         {}},
+        {"a partial copy folder killed once made, before its note was complete",
+         TarvoBased::Making::Folder,
+         "copy",
+         {".disc.partial-12"},
+         false,
+         Kill::AfterMaking,
+         {},
+         {".disc.partial-12"}},
+        {"a partial copy folder killed once noted",
+         TarvoBased::Making::Folder,
+         "copy",
+         {".disc.partial-12"},
+         false,
+         Kill::AfterTheNote,
+         {".disc.partial-12"},
+         {}},
+        {"an output whose first name was taken",
+         TarvoBased::Making::File,
+         "output",
+         {".clip.mp4.Ab12Cd.part", ".clip.mp4.Ef34Gh.part"},
+         true,
+         Kill::AfterTheNote,
+         {".clip.mp4.Ef34Gh.part"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestSupport::PrivateRunHome home;
+        const std::string out = home.folder("out");
+        const auto at = [&out](const std::string& name) { return out + "/" + name; };
+        if (c.firstTaken) {
+            std::ofstream(at(c.names.front())) << "the user's";
+        }
+        TestSupport::ChildProcess child([&] {
+            const std::string path = at(c.names.front());
+            if (c.kill == Kill::AfterTheNote) {
+                const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+                    c.making, c.kind, 0700, [&](int n) { return at(c.names[n]); },
+                    static_cast<int>(c.names.size()));
+                if (made.fd < 0 || !made.noted) {
+                    return 1;
+                }
+            } else if (!TarvoBased::notePending(path, c.kind)) {
+                return 1;
+            } else if (c.kill == Kill::AfterMaking &&
+                       (c.making == TarvoBased::Making::File
+                            ? ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)
+                            : ::mkdir(path.c_str(), 0700)) < 0) {
+                return 1;
+            }
+            ::raise(SIGKILL);
+            return 2;
+        });
+        ASSERT_TRUE(child.wait(60000) && child.killedBy(SIGKILL)) << child.describe();
+        std::vector<std::string> removed;
+        std::vector<std::string> left;
+        const auto nameOf = [](const std::string& path) {
+            return fs::path(path).filename().string();
+        };
+        TarvoBased::removeAbandoned(
+            out, std::string(), [&](const std::string& path) { removed.push_back(nameOf(path)); },
+            nullptr, [&](const std::string& path) { left.push_back(nameOf(path)); });
+        EXPECT_EQ(removed, c.removed);
+        EXPECT_EQ(left, c.left);
+        for (const std::string& name : c.left) {
+            EXPECT_TRUE(exists(at(name))) << name << " was removed";
+        }
+        if (c.firstTaken) {
+            EXPECT_EQ(TestSupport::readFile(at(c.names.front())), "the user's");
+        }
+        std::vector<std::string> there = namesIn(out);
+        std::sort(there.begin(), there.end());
+        std::vector<std::string> expected = c.left;
+        if (c.firstTaken) {
+            expected.push_back(c.names.front());
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(there, expected);
         EXPECT_TRUE(namesIn(home.records()).empty()) << "the record stays";
     }
 }

@@ -66,11 +66,25 @@ std::string longClip(const TestSupport::TempDir& dir) {
                : "";
 }
 
-// Waits up to four minutes, while bench runs, until it writes into out (its
-// temporary output); false when it did not.
+// Whether a file in folder holds bytes.
+bool holdsBytes(const std::string& folder) {
+    for (const std::string& name : MediaProbe::listFolder(folder)) {
+        struct stat info {};
+        if (lstat((folder + "/" + name).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+            info.st_size > 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits up to four minutes, while bench runs, until it has written bytes
+// into out (its temporary output): by then the output's note in the run's
+// record is complete, so a kill from then on leaves the next run a file it
+// can take for the killed run's own. False when it did not.
 bool waitForOutput(const Bench& bench, const std::string& out) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-    while (MediaProbe::listFolder(out).empty()) {
+    while (!holdsBytes(out)) {
         if (!bench.running() || std::chrono::steady_clock::now() > end) {
             return false;
         }
@@ -80,9 +94,9 @@ bool waitForOutput(const Bench& bench, const std::string& out) {
 }
 
 // Runs convert_bench converting clip into out (its temporary folders in
-// tmp, its output in log, environment added), runs meanwhile once it writes
-// its (temporary) output, then kills it outright (SIGKILL). "" when all
-// that went so, else what did not.
+// tmp, its output in log, environment added), runs meanwhile once it has
+// written bytes of its (temporary) output, then kills it outright
+// (SIGKILL). "" when all that went so, else what did not.
 std::string killedOnceItWrites(const std::string& clip, const std::string& out,
                                const std::string& tmp, const std::string& log,
                                const Settings& environment = {},
@@ -518,20 +532,38 @@ TEST(ConvertBenchInterrupt, ARecordRemovedWhileARunGoesIsWrittenAgain) {
             if (MediaProbe::listFolder(records).empty()) {
                 return std::string("no record of the run");
             }
+            const std::vector<std::string> partial = MediaProbe::listFolder(out);
+            const std::vector<std::string> work = workFolders(tmp);
+            if (partial.size() != 1 || work.size() != 1) {
+                return std::string("not one unfinished output and one work folder");
+            }
             // As rm -rf does it: the run may write its record again before
             // the folder itself goes.
             std::error_code ignored;
             std::filesystem::remove_all(records, ignored);
-            // Until the run has written its record again (ten seconds at
-            // most: the conversion must still run when it is killed).
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-            while (MediaProbe::listFolder(records).empty() && bench.running() &&
-                   std::chrono::steady_clock::now() < end) {
+            // Until the run has written its record again, with what it
+            // notes (a file in the folder may be a record not written yet),
+            // a minute at most.
+            const auto rewritten = [&] {
+                for (const std::string& name : MediaProbe::listFolder(records)) {
+                    const std::string record = TestSupport::readFile(records + "/" + name);
+                    if (record.find(out + "/" + partial.front()) != std::string::npos &&
+                        record.find(tmp + "/" + work.front()) != std::string::npos) {
+                        return true;
+                    }
+                }
+                return false;
+            };
+            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            while (!rewritten() && bench.running() && std::chrono::steady_clock::now() < end) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
-            return bench.running()
-                       ? std::string()
-                       : "the conversion ended before it was killed: " + TestSupport::readFile(log);
+            if (!bench.running()) {
+                return "the conversion ended before it was killed: " + TestSupport::readFile(log);
+            }
+            return rewritten() ? std::string()
+                               : "the run did not write its record again in a minute: " +
+                                     TestSupport::readFile(log);
         });
     ASSERT_EQ(killed, "");
     const std::vector<std::string> work = workFolders(tmp);
@@ -578,6 +610,75 @@ TEST(ConvertBenchInterrupt, WhatIsLeftWhereNoMarkExistsIsSaid) {
     std::vector<std::string> there = MediaProbe::listFolder(out);
     std::sort(there.begin(), there.end());
     EXPECT_EQ(there, (std::vector<std::string>{partial.front(), "short.mp4"}));
+}
+
+// A run killed the instant it made its unfinished output or its disc copy's
+// partial folder, before it noted what it made (the file system shim kills
+// it at its first look at what it made): nothing shows that what is there is
+// the one the run made, on a file system that keeps marks too (another
+// program may have made it under that name), so the next run into the
+// folder leaves it and says so ("left <path>, ..."); nothing the killed run
+// left stays unsaid, and its work folder goes.
+TEST(ConvertBenchInterrupt, WhatARunKilledAsItMadeItLeavesIsSaid) {
+    if (!DiscFixtures::toolsAvailable()) {
+        GTEST_SKIP() << "the disc tools are missing";
+    }
+    TestSupport::TempDir media;
+    const std::string clip = media.file("clip.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(clip, 1, 160, 120, 25));
+    const std::string shortClip = media.file("short.mp4");
+    ASSERT_TRUE(MediaProbe::makeClip(shortClip, 1, 160, 120, 25));
+    const std::string disc = DiscFixtures::dvdFolder();
+    ASSERT_FALSE(disc.empty());
+    const struct {
+        const char* name;
+        std::string source;
+        const char* profile;
+        const char* made;  // what the name of what it makes holds
+    } works[] = {
+        {"a conversion", clip, "10001001", ".part"},
+        {"a whole DVD copy", disc, "10001701", ".partial-"},
+    };
+    const struct {
+        const char* name;
+        const char* variable;  // the shim's, for the output folder; none: as it is
+    } fileSystems[] = {
+        {"a file system that keeps marks", nullptr},
+        {"a file system without marks", "FS_SHIM_NO_MARKS"},
+    };
+    for (const auto& work : works) {
+        for (const auto& fileSystem : fileSystems) {
+            SCOPED_TRACE(std::string(work.name) + " on " + fileSystem.name);
+            TestSupport::TempDir dir;
+            const std::string out = dir.mkdir("out");
+            Settings environment{{"XDG_DATA_HOME", dir.mkdir("data")},
+                                 {"LD_PRELOAD", FS_SHIM_PRELOAD}};
+            if (fileSystem.variable != nullptr) {
+                environment.emplace_back(fileSystem.variable, out);
+            }
+            Settings killing = environment;
+            killing.emplace_back("FS_SHIM_KILL_IN", out);
+            killing.emplace_back("FS_SHIM_KILL_AT", std::string("statx 1 ") + work.made);
+            const BenchRun killed = runBench({"--profile", work.profile, "--out", out, work.source},
+                                             dir, 600000, killing);
+            ASSERT_EQ(killed.ending, "killed by signal 9") << killed.output;
+            const std::vector<std::string> made = MediaProbe::listFolder(out);
+            ASSERT_EQ(made.size(), 1u) << "what the killed run made";
+            ASSERT_NE(made.front().find(work.made), std::string::npos) << made.front();
+            ASSERT_EQ(workFolders(dir.file("tmp")).size(), 1u) << "the killed run's work folder";
+
+            const BenchRun next = runBench({"--profile", "10001001", "--out", out, shortClip}, dir,
+                                           600000, environment);
+            ASSERT_EQ(next.ending, "exited with 0") << next.output;
+            EXPECT_NE(next.output.find("left " + out + "/" + made.front() + ", "),
+                      std::string::npos)
+                << next.output;
+            std::vector<std::string> there = MediaProbe::listFolder(out);
+            std::sort(there.begin(), there.end());
+            EXPECT_EQ(there, (std::vector<std::string>{made.front(), "short.mp4"})) << next.output;
+            EXPECT_TRUE(workFolders(dir.file("tmp")).empty()) << next.output;
+        }
+    }
 }
 
 TEST(ConvertBenchInterrupt, ATermSignalEndsTheBenchmarkAndTheConversionUnderWay) {

@@ -19,6 +19,7 @@
 #include "AbandonedEntries.h"
 #include "ChildProcess.h"
 #include "ImportFixtures.h"
+#include "NotedMaking.h"
 #include "mymainwindow.h"
 #include "profileListFrame.h"
 #include "profile_node_manager.h"
@@ -210,16 +211,24 @@ QStringList filesBelow(const QString& folder) {
     return files;
 }
 
-bool leftByAKilledRun(const QStringList& paths) {
+bool leftByAKilledRun(const QStringList& paths, bool asItMadeThem) {
     TestSupport::ChildProcess child([&] {
         for (const QString& path : paths) {
-            const QByteArray name = QFile::encodeName(path);
-            const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-            if (fd < 0 || ::write(fd, "partial", 7) != 7 ||
-                !TarvoBased::noteMade(name.toStdString(), "output", fd)) {
+            // Noted before it is made, as the converter makes it.
+            const std::string name = QFile::encodeName(path).toStdString();
+            if (asItMadeThem) {
+                if (!TarvoBased::notePending(name, "output") ||
+                    ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644) < 0) {
+                    return 1;
+                }
+                continue;
+            }
+            const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+                TarvoBased::Making::File, "output", 0644, [&name](int) { return name; });
+            if (made.fd < 0 || !made.noted || ::write(made.fd, "partial", 7) != 7) {
                 return 1;
             }
-            ::close(fd);
+            ::close(made.fd);
         }
         ::raise(SIGKILL);
         return 2;

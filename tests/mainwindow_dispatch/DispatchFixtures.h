@@ -60,8 +60,10 @@ double mediaSeconds(const QString& path);
 // sorted.
 QStringList filesBelow(const QString& folder);
 // Makes each of paths as a killed conversion leaves its unfinished output:
-// noted as its own work by a child process killed (SIGKILL) right after.
-bool leftByAKilledRun(const QStringList& paths);
+// noted as its own work by a child process killed (SIGKILL) right after;
+// with asItMadeThem, killed the instant it made them, before it completed
+// their notes (noted only as about to be made).
+bool leftByAKilledRun(const QStringList& paths, bool asItMadeThem = false);
 // A 2-second MP4 with two sound streams: a 440 Hz tone first, a 1000 Hz
 // tone second.
 bool copyTwoToneClip(const QString& path);

@@ -4,7 +4,9 @@
 // that tells a file from a later one that took its inode. A conversion run
 // that was killed left its unfinished output there; the next conversion into
 // that folder leaves it in place (nothing proves it is still that run's),
-// and the conversion window says so, naming it, once.
+// and the conversion window says so, naming it, once. So it does, on a
+// folder that keeps marks, for the unfinished output of a run killed the
+// instant it made it, before it noted what it made.
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -26,6 +28,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow();
+    void whatARunKilledAsItMadeItLeftIsShownInTheConversionWindow();
 
 private:
     QString path(const QString& relative) const {
@@ -35,6 +38,10 @@ private:
     // Converts the tasks of the list into folder to the end of the batch,
     // leaving the conversion window open; "" when it completed.
     QString convertInto(const QString& folder);
+    // Converts a clip into out, where partial was left by a killed run:
+    // partial stays, and the conversion window names it, once.
+    void convertedBesideALeftOutput(const QString& out, const QString& partial,
+                                    const QString& screen);
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -69,12 +76,8 @@ QString LeftBehindTest::convertInto(const QString& folder) {
     return wrong.isEmpty() ? ConversionWait::untilCompleted(conversion(), 120000) : wrong;
 }
 
-void LeftBehindTest::whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow() {
-    const QString out = path("fat");
-    QVERIFY(QDir().mkpath(out));
-    qputenv("FS_SHIM_NO_MARKS", QFile::encodeName(out));
-    const QString partial = out + QStringLiteral("/.clip.mp4.Ab12Cd.part");
-    QVERIFY(DispatchFixtures::leftByAKilledRun({partial}));
+void LeftBehindTest::convertedBesideALeftOutput(const QString& out, const QString& partial,
+                                                const QString& screen) {
     QVERIFY(DispatchFixtures::copyClip(1, path("src/clip.mp4")));
     m_window->importTaskList({path("src/clip.mp4")});
     QCOMPARE(m_window->findChild<TaskItemTreeView*>()->GetTaskCount(), 1);
@@ -86,7 +89,7 @@ void LeftBehindTest::whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow() {
     QVERIFY2(told->isVisible(), "the conversion window does not say what was left");
     QVERIFY2(told->text().contains(QStringLiteral("\"%1\"").arg(partial)),
              qPrintable(told->text()));
-    ImportFixtures::keepScreen(QStringLiteral("conversion_left_behind"));
+    ImportFixtures::keepScreen(screen);
     conversion()->on_startButton_clicked();
     QTRY_VERIFY(!conversion()->isVisible());
 
@@ -95,6 +98,24 @@ void LeftBehindTest::whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow() {
     QVERIFY2(told->isHidden(), qPrintable(told->text()));
     conversion()->on_startButton_clicked();
     QTRY_VERIFY(!conversion()->isVisible());
+    m_window->on_clearButton_clicked();
+}
+
+void LeftBehindTest::whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow() {
+    const QString out = path("fat");
+    QVERIFY(QDir().mkpath(out));
+    qputenv("FS_SHIM_NO_MARKS", QFile::encodeName(out));
+    const QString partial = out + QStringLiteral("/.clip.mp4.Ab12Cd.part");
+    QVERIFY(DispatchFixtures::leftByAKilledRun({partial}));
+    convertedBesideALeftOutput(out, partial, QStringLiteral("conversion_left_behind"));
+}
+
+void LeftBehindTest::whatARunKilledAsItMadeItLeftIsShownInTheConversionWindow() {
+    const QString out = path("marked");
+    QVERIFY(QDir().mkpath(out));
+    const QString partial = out + QStringLiteral("/.clip.mp4.Ef34Gh.part");
+    QVERIFY(DispatchFixtures::leftByAKilledRun({partial}, true));
+    convertedBesideALeftOutput(out, partial, QStringLiteral("conversion_left_as_made"));
 }
 
 #include "LeftBehindTest.moc"

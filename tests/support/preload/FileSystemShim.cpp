@@ -25,7 +25,10 @@
 //   fdatasync), "unlink", "rmdir". With FS_SHIM_TRACE=<file> each is
 //   written there as a line "<kind> <name>" before it is made; with
 //   FS_SHIM_KILL_AT="<kind> <n>" the process is killed (SIGKILL) in place
-//   of the n-th call of that kind, which is then not made.
+//   of the n-th call of that kind, which is then not made; with
+//   FS_SHIM_KILL_AT="<kind> <n> <text>", of the n-th call of that kind on a
+//   name that holds text (".part": the first look at an unfinished output
+//   once it is made, whatever the calls before it).
 // Paths are judged by their text (made absolute against the working
 // folder), descriptors by the name /proc gives them.
 #include <dirent.h>
@@ -111,6 +114,8 @@ void empty(int fd) {
 const char* const kKinds[] = {"create",    "mkdir", "statx",  "link", "rename",
                               "renameat2", "fsync", "unlink", "rmdir"};
 std::atomic<int> counted[sizeof kKinds / sizeof kKinds[0]];
+// The calls of FS_SHIM_KILL_AT's kind on names that hold its text.
+std::atomic<int> countedNamed;
 
 // Whether path is FS_SHIM_KILL_IN itself or a name in it.
 bool watched(const std::string& path) {
@@ -137,13 +142,13 @@ void arrive(const char* kind, int folder, const char* relative) {
     while (std::strcmp(kKinds[k], kind) != 0) {
         ++k;
     }
-    const int n = ++counted[k];
+    int n = ++counted[k];
+    const std::string name = path.substr(path.rfind('/') + 1);
     if (const char* trace = std::getenv("FS_SHIM_TRACE")) {
         using Open = int (*)(const char*, int, ...);
         const int fd = real<Open>("open")(trace, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         if (fd >= 0) {
-            const std::string line =
-                std::string(kind) + " " + path.substr(path.rfind('/') + 1) + "\n";
+            const std::string line = std::string(kind) + " " + name + "\n";
             (void)!::write(fd, line.data(), line.size());
             ::close(fd);
         }
@@ -151,8 +156,16 @@ void arrive(const char* kind, int folder, const char* relative) {
     const char* at = std::getenv("FS_SHIM_KILL_AT");
     char atKind[32] = {};
     int atCount = 0;
-    if (at != nullptr && std::sscanf(at, "%31s %d", atKind, &atCount) == 2 &&
-        std::strcmp(atKind, kind) == 0 && atCount == n) {
+    char atText[256] = {};
+    const int fields =
+        at != nullptr ? std::sscanf(at, "%31s %d %255s", atKind, &atCount, atText) : 0;
+    if (fields == 3 && std::strcmp(atKind, kind) == 0) {
+        if (name.find(atText) == std::string::npos) {
+            return;
+        }
+        n = ++countedNamed;
+    }
+    if (fields >= 2 && std::strcmp(atKind, kind) == 0 && atCount == n) {
         ::kill(::getpid(), SIGKILL);
         ::pause();
     }
