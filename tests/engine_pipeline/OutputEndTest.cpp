@@ -158,7 +158,8 @@ TEST(PipelineOutputEnd, PicturesThatStopWhileTheSoundGoesOnFailAsDamage) {
     }
     ASSERT_GT(from, 0);
     unsigned seed = 50;
-    for (std::size_t i = static_cast<std::size_t>(from); i < from + 4000u && i < data.size(); ++i) {
+    const std::size_t start = static_cast<std::size_t>(from);
+    for (std::size_t i = start; i < start + 4000u && i < data.size(); ++i) {
         seed = seed * 1103515245u + 12345u;
         data[i] = static_cast<char>(seed >> 16);
     }

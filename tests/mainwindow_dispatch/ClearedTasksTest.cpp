@@ -454,7 +454,8 @@ void ClearedTasksTest::clearWhileABlurayTitleIsAdded() {
     QMetaObject::invokeMethod(m_window.get(), look, Qt::QueuedConnection);
     m_window->on_converterButton_clicked();
     // The conversion window shows when the adding is over.
-    QTest::qWaitFor([&] { return cleared || dialog()->isVisible(); }, 30000);
+    // The checks below say what was not seen when the wait ran out.
+    static_cast<void>(QTest::qWaitFor([&] { return cleared || dialog()->isVisible(); }, 30000));
     looking = false;
     QVERIFY2(cleared,
              qPrintable(QStringLiteral("the title's hand-over was not seen; %1 rows, boxes: %2")
