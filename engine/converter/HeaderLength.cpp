@@ -157,8 +157,8 @@ bool riffRunsPast(std::ifstream& in) {
     return false;
 }
 
-// One EBML element's head: its ID (with its length marker, as the
-// specification writes IDs), its data's size (unknown: all bits set) and
+// One EBML element's head: its ID (with its length marker, as Matroska
+// files name IDs), its data's size (unknown: all bits set) and
 // where its data begin.
 struct EbmlElement {
     uint32_t id = 0;
