@@ -151,25 +151,33 @@ StillOutcome moveByLink(const std::string& from, const FileIdentity& made, const
         *refused = refusesLinks(error);
         return failed(error);
     }
+    // Held open from here on, the file at the new name cannot be freed and
+    // its inode taken by another: a name found leading to that inode is a
+    // name of it (removeIfStill's proof).
+    const int held = ::open(to.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
     FileIdentity named;
-    if (!identify(to, &named)) {
-        return failed(errno);
+    if (held < 0 || !identify(held, &named)) {
+        const int error = errno;
+        if (held >= 0) {
+            ::close(held);
+        }
+        return failed(error);
     }
     FileIdentity source;
     const bool sourceThere = identify(from, &source);
-    if (!made.same(named)) {
+    const bool ours = made.same(named);
+    if (!ours) {
         // from led to another file in the instant before the link: that
         // file loses the second name it got, and keeps its own.
         if (sourceThere && source.device == named.device && source.inode == named.inode) {
-            ::unlink(to.c_str());
+            (void)removeIfStill(to, named, held);
         }
-        return {Still::Other, 0};
+    } else if (sourceThere && made.same(source)) {
+        // Both names lead to the file: dropping the old one loses nothing.
+        (void)removeIfStill(from, made, held);
     }
-    // Both names lead to the file: dropping the old one loses nothing.
-    if (sourceThere && made.same(source)) {
-        ::unlink(from.c_str());
-    }
-    return kDone;
+    ::close(held);
+    return ours ? kDone : StillOutcome{Still::Other, 0};
 }
 
 // The name is taken by an empty file (folder) of our own first, which fails
