@@ -264,7 +264,7 @@ void CAppSettings::moveRunLogToAppHome() {
         return;
     }
     if (!givenUpAt.empty()) {
-        (void)TarvoBased::removeIfStill(givenUpAt, earlier);
+        (void)TarvoBased::removeGivenUp(givenUpAt, earlier);
     }
     store.setValue(QLatin1String(kRunLogMadeKey), identityText(log));
     m_strRunLogPath = destination;

@@ -118,7 +118,7 @@ int FileSave::takeName() {
         case Still::Done:
             if (!givenUpAt.empty()) {
                 // The earlier file, now beside: the save's own to remove.
-                (void)removeIfStill(givenUpAt, old_, oldFd_);
+                (void)removeGivenUp(givenUpAt, old_, oldFd_);
             }
             return 0;
         case Still::Unproven:

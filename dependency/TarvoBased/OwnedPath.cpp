@@ -448,8 +448,8 @@ StillOutcome renameFolderIfStill(const std::string& from, const FileIdentity& ma
     return moveWithoutReplacing(from, made, to, false, &beforeFreeName);
 }
 
-StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file) {
-    const StillOutcome removed = removeIfStill(at, file);
+StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file, int held) {
+    const StillOutcome removed = removeIfStill(at, file, held);
     if (removed.what != Still::Failed && removed.what != Still::Unproven) {
         forgetGivenUp(at);
     }

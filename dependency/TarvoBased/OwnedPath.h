@@ -120,8 +120,9 @@ using FreeNameCheck = std::function<bool()>;
 StillOutcome renameFolderIfStill(const std::string& from, const FileIdentity& made,
                                  const std::string& to, const FreeNameCheck& beforeFreeName);
 
-// Removes the file given up, at `at` (removeIfStill), and forgets its note.
-StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file);
+// Removes the file given up, at `at` (removeIfStill, held as there), and
+// forgets its note.
+StillOutcome removeGivenUp(const std::string& at, const FileIdentity& file, int held = -1);
 // Moves the file given up from `at` back to name (renameIfStill: never onto
 // anything there), and forgets its note once it is back.
 StillOutcome putBackGivenUp(const std::string& at, const FileIdentity& file,

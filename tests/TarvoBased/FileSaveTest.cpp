@@ -1,7 +1,7 @@
 // A file saved whole (FileSave) replaces the file at its target when the
 // save began, and only that file: one another program saved there while the
 // new content was written, or put there where there was none, stays, and
-// the save fails leaving nothing of its own.
+// the save fails leaving nothing of its own, nor a note in its record.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -64,6 +64,8 @@ TEST(FileSave, ReplacesOnlyTheFileThereWhenTheSaveBegan) {
         }
         EXPECT_EQ(TestSupport::readFile(target), c.after);
         EXPECT_EQ(TestSupport::namesIn(dir.path()), std::vector<std::string>{"target"});
+        // Nothing of the save is left to sweep: its record went with its notes.
+        EXPECT_EQ(TestSupport::namesIn(home.records()), std::vector<std::string>{});
     }
 }
 
