@@ -69,10 +69,10 @@ bool namesGivenUp(const Entry& name, const Entry& givenUp) {
 
 // Whether entry is the source a commit gives the name of placeholderFor (an
 // entry of that kind): an unfinished output, a partial copy or a file
-// given up, noted in the placeholder's folder with that identity.
+// given up or a save, noted in the placeholder's folder with that identity.
 bool sourceOf(const Entry& entry, const Entry& placeholderFor) {
     return (entry.kind == noted::kOutput || entry.kind == noted::kDiscCopy ||
-            entry.kind == kGivenUpKind) &&
+            entry.kind == kGivenUpKind || entry.kind == noted::kSaving) &&
            records::parentOf(entry.path) == records::parentOf(placeholderFor.path) &&
            sameNoted(entry.made, placeholderFor.made);
 }

@@ -317,9 +317,11 @@ TEST(AbandonedEntries, WhatAKilledCommitNotedIsSettled) {
         bool nameTaken;                 // something at the file given up's name
         std::vector<std::string> left;  // told as left
         bool back;                      // the file given up is back at its name
+        bool saving = false;            // the commit's source a save (else an output)
     };
     const Case cases[] = {
         {"an empty placeholder", true, nullptr, false, false, {}, false},
+        {"an empty placeholder of a save", true, nullptr, false, false, {}, false, true},
         {"a placeholder another program wrote into",
          true,
          "a save",
@@ -349,13 +351,15 @@ TEST(AbandonedEntries, WhatAKilledCommitNotedIsSettled) {
                     return 1;
                 }
             } else {
-                // The commit's source: an unfinished output beside it.
-                const std::string partial = out + "/.clip.mp4.Ab12Cd.part";
+                // The commit's source: an unfinished output or a save
+                // beside it.
+                const std::string partial =
+                    c.saving ? name + ".Ab12Cd" : out + "/.clip.mp4.Ab12Cd.part";
                 const int made =
                     ::open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
                 TarvoBased::FileIdentity source;
                 if (made < 0 || !TarvoBased::identify(made, &source) ||
-                    !TarvoBased::noteMade(partial, "output", made) ||
+                    !TarvoBased::noteMade(partial, c.saving ? "saving" : "output", made) ||
                     !TarvoBased::notePlaceholder(name, source)) {
                     return 1;
                 }
@@ -378,7 +382,7 @@ TEST(AbandonedEntries, WhatAKilledCommitNotedIsSettled) {
         std::vector<std::string> back;
         std::vector<std::string> stays;
         TarvoBased::removeAbandoned(
-            out, "output", nullptr, nullptr,
+            out, c.saving ? "saving" : "output", nullptr, nullptr,
             [&](const std::string& path) { left.push_back(fs::path(path).filename().string()); },
             [&](const std::string& at, const std::string& to, bool moved) {
                 EXPECT_EQ(at, aside);
