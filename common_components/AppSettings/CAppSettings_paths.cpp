@@ -118,21 +118,30 @@ QString lastUseLanguageKey() {
 // at the log's name there is that log, which the next run may replace.
 const char kRunLogMadeKey[] = "RunLog/Made";
 
+// Device, inode, type, birth time, generation ("-": none) and the file
+// system's name (FileSystemName.h; "-": none), which tells the file again
+// once its file system is mounted on another device. An identity kept
+// before the name was (five fields) is read with none.
 QString identityText(const TarvoBased::FileIdentity& made) {
-    return QStringLiteral("%1 %2 %3 %4 %5")
+    return QStringLiteral("%1 %2 %3 %4 %5 %6")
         .arg(static_cast<qulonglong>(made.device))
         .arg(static_cast<qulonglong>(made.inode))
         .arg(static_cast<qulonglong>(made.type))
         .arg(static_cast<qlonglong>(made.birth))
-        .arg(made.hasGeneration ? QString::number(made.generation) : QStringLiteral("-"));
+        .arg(made.hasGeneration ? QString::number(made.generation) : QStringLiteral("-"))
+        .arg(made.fileSystem.empty() ? QStringLiteral("-")
+                                     : QString::fromStdString(made.fileSystem));
 }
 
 bool identityFromText(const QString& text, TarvoBased::FileIdentity* made) {
     const QStringList fields = text.split(QLatin1Char(' '));
     bool ok[4] = {false, false, false, false};
-    if (fields.size() != 5) {
+    if (fields.size() != 5 && fields.size() != 6) {
         return false;
     }
+    made->fileSystem = fields.size() == 6 && fields[5] != QLatin1String("-")
+                           ? fields[5].toStdString()
+                           : std::string();
     made->device = static_cast<dev_t>(fields[0].toULongLong(&ok[0]));
     made->inode = static_cast<ino_t>(fields[1].toULongLong(&ok[1]));
     made->type = static_cast<mode_t>(fields[2].toULongLong(&ok[2]));

@@ -1,7 +1,9 @@
 // Reading the application configuration: the key check, the failures and
 // their error lines, the attribute parsers, the language fallback and the
 // run log's move into the per-user folder.
+#include <cstdlib>
 #include <functional>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +14,7 @@
 #include "BaseException.h"
 #include "CAppSettings.h"
 #include "ConfigFixture.h"
+#include "LoopImage.h"
 #include "Relocation.h"
 
 using ConfigFixture::Attributes;
@@ -404,4 +407,42 @@ TEST(AppConfig, ReadingMovesTheRunLogIntoThePerUserFolderOnce) {
     }
     // Not of this program's making: it stays.
     EXPECT_EQ(QByteArray("stale"), readAll(plainCopy));
+}
+
+// A home on a disk that comes back as another device (a USB disk, a loop
+// image attached again, btrfs at each mount): the log an earlier run moved
+// into the per-user folder is still known as that log, and replaced.
+TEST(AppConfig, TheRunLogReplacesItsEarlierOneOnceItsDiskComesBackAsAnotherDevice) {
+    if (!Relocation::inChild()) {
+        TestSupport::LoopImage probe("ext4", "-q -F", 16);
+        if (!probe.unavailable().empty()) {
+            GTEST_SKIP() << "cannot mount a file system image here: " << probe.unavailable();
+        }
+    }
+    RUN_RELOCATED();
+    ConfigFixture::writePair(QString(), ConfigFixture::configXml(ConfigFixture::fullAttributes()));
+    TestSupport::LoopImage disk("ext4", "-q -F", 16);
+    ASSERT_EQ(disk.unavailable(), "");
+    // The home and the per-user folder on that disk.
+    ASSERT_EQ(::setenv("HOME", (disk.folder() + "/home").c_str(), 1), 0);
+    ASSERT_EQ(::setenv("XDG_DATA_HOME", (disk.folder() + "/data").c_str(), 1), 0);
+    const QString destination =
+        QString::fromStdString(disk.folder() + "/data/Studio/Converter/trackcrashed.log");
+    for (const char* run : {"first", "second"}) {
+        SCOPED_TRACE(run);
+        if (std::string(run) == "second") {
+            const dev_t before = disk.device();
+            ASSERT_TRUE(disk.unmount()) << disk.unavailable();
+            ASSERT_TRUE(disk.mountAgain(true)) << disk.unavailable();
+            ASSERT_NE(disk.device(), before);
+        }
+        CAppSettings settings;
+        const QString tempLog = QString::fromStdString(settings.GetRunLogPath());
+        ASSERT_TRUE(tempLog.startsWith(QString::fromStdString(disk.folder()))) << tempLog.toStdString();
+        ConfigFixture::writeFile(tempLog, QByteArray(run) + " run\n");
+        ASSERT_TRUE(settings.ReadAppConfig(QString()));
+        EXPECT_EQ(destination.toStdString(), settings.GetRunLogPath());
+        EXPECT_EQ(QByteArray(run) + " run\n", readAll(destination));
+        EXPECT_FALSE(QFile::exists(tempLog));
+    }
 }
