@@ -16,10 +16,16 @@ namespace {
 
 // Empties the folder folder is open on, never following a link.
 void emptyFolder(int folder) {
-    DIR* dir = ::fdopendir(::fcntl(folder, F_DUPFD_CLOEXEC, 0));
+    // A duplicate shares the folder's read position: read from its start.
+    const int own = ::fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    DIR* dir = own >= 0 ? ::fdopendir(own) : nullptr;
     if (dir == nullptr) {
+        if (own >= 0) {
+            ::close(own);
+        }
         return;
     }
+    ::rewinddir(dir);
     while (const dirent* entry = ::readdir(dir)) {
         const char* name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
