@@ -1,5 +1,4 @@
 // Custom and recent profiles and the single profile files of the links.
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,10 +45,8 @@ void removeProfileFile(const QString& path, const TarvoBased::FileIdentity* iden
         }
         identity = &there;
     }
-    const int held = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    TarvoBased::FileIdentity opened;
-    const bool holds = held >= 0 && TarvoBased::identify(held, &opened) && opened.same(*identity);
-    (void)TarvoBased::removeIfStill(name, *identity, holds ? held : -1);
+    const int held = TarvoBased::holdIfStill(name, *identity);
+    (void)TarvoBased::removeIfStill(name, *identity, held);
     if (held >= 0) {
         ::close(held);
     }

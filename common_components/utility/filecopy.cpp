@@ -1,6 +1,5 @@
 #include "filecopy.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,14 +23,7 @@ class LookedAt {
 public:
     explicit LookedAt(const QString& path) : name_(QFile::encodeName(path).toStdString()) {
         known_ = TarvoBased::identify(name_, &identity_);
-        if (known_ && S_ISREG(identity_.type)) {
-            held_ = ::open(name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-            TarvoBased::FileIdentity opened;
-            if (held_ >= 0 && (!TarvoBased::identify(held_, &opened) || !opened.same(identity_))) {
-                ::close(held_);
-                held_ = -1;
-            }
-        }
+        held_ = known_ ? TarvoBased::holdIfStill(name_, identity_) : -1;
     }
     ~LookedAt() {
         if (held_ >= 0) {

@@ -56,14 +56,7 @@ FileSave::FileSave(const std::string& target) : target_(target) {
     // The file this save replaces; held open, so that its inode cannot go
     // to another file meanwhile, also where no mark tells files apart.
     hadOld_ = identify(target_, &old_);
-    if (hadOld_ && S_ISREG(old_.type)) {
-        oldFd_ = ::open(target_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        FileIdentity opened;
-        if (oldFd_ >= 0 && (!identify(oldFd_, &opened) || !opened.same(old_))) {
-            ::close(oldFd_);
-            oldFd_ = -1;
-        }
-    }
+    oldFd_ = hadOld_ ? holdIfStill(target_, old_) : -1;
 }
 
 FileSave::~FileSave() {

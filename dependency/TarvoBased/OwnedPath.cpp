@@ -378,6 +378,19 @@ StillOutcome replaceWhileStill(const std::string& from, const FileIdentity& made
 
 }  // namespace
 
+int holdIfStill(const std::string& path, const FileIdentity& identity) {
+    if (!S_ISREG(identity.type)) {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    FileIdentity opened;
+    if (fd >= 0 && (!identify(fd, &opened) || !opened.same(identity))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 StillOutcome removeIfStill(const std::string& path, const FileIdentity& made, int held) {
     FileIdentity there;
     if (!identify(path, &there)) {

@@ -80,6 +80,12 @@ struct StillOutcome {
 // removed only when empty: what it holds is the caller's to remove, each
 // entry by its own identity.
 StillOutcome removeIfStill(const std::string& path, const FileIdentity& made, int held = -1);
+// A descriptor open on the regular file at path while it is still the one
+// identity names (never through a link; a fifo does not wait), for the
+// caller to hold so that its inode cannot go to another file meanwhile
+// (the held of removeIfStill); -1 when it is not that file or cannot be
+// opened.
+int holdIfStill(const std::string& path, const FileIdentity& identity);
 
 // Removes name (no slash) from the folder folder is open on, while name
 // still leads there to made (a link is never followed), as removeIfStill
