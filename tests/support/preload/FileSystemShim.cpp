@@ -20,9 +20,9 @@
 //   (a rename with flags that the folder refuses is refused first);
 // - FS_SHIM_KILL_IN=<folder>: the calls a commit makes on names in that
 //   folder (not below it) or on the folder itself are counted, each by its
-//   kind: "create" (open with O_CREAT and O_EXCL), "mkdir", "statx", "link",
-//   "rename" (no flags), "renameat2" (with flags), "fsync" (also
-//   fdatasync), "unlink", "rmdir". With FS_SHIM_TRACE=<file> each is
+//   kind: "create" (open with O_CREAT and O_EXCL), "mkdir" (also mkdirat),
+//   "statx", "link", "rename" (no flags), "renameat2" (with flags), "fsync"
+//   (also fdatasync), "unlink", "rmdir" (also unlinkat). With FS_SHIM_TRACE=<file> each is
 //   written there as a line "<kind> <name>" before it is made; with
 //   FS_SHIM_KILL_AT="<kind> <n>" the process is killed (SIGKILL) in place
 //   of the n-th call of that kind, which is then not made; with
@@ -104,7 +104,8 @@ void empty(int fd) {
         if (inner >= 0) {
             empty(inner);
         }
-        ::unlinkat(::dirfd(folder), name.c_str(), inner >= 0 ? AT_REMOVEDIR : 0);
+        using Unlink = int (*)(int, const char*, int);
+        real<Unlink>("unlinkat")(::dirfd(folder), name.c_str(), inner >= 0 ? AT_REMOVEDIR : 0);
     }
     ::closedir(folder);
 }
@@ -295,22 +296,28 @@ __attribute__((visibility("default"))) int open(const char* path, int flags, ...
 
 __attribute__((visibility("default"), alias("open"))) int open64(const char* path, int flags, ...);
 
+__attribute__((visibility("default"))) int mkdirat(int folder, const char* path, mode_t mode) {
+    arrive("mkdir", folder, path);
+    using Fn = int (*)(int, const char*, mode_t);
+    return real<Fn>("mkdirat")(folder, path, mode);
+}
+
 __attribute__((visibility("default"))) int mkdir(const char* path, mode_t mode) {
-    arrive("mkdir", AT_FDCWD, path);
-    using Fn = int (*)(const char*, mode_t);
-    return real<Fn>("mkdir")(path, mode);
+    return mkdirat(AT_FDCWD, path, mode);
+}
+
+__attribute__((visibility("default"))) int unlinkat(int folder, const char* path, int flags) {
+    arrive((flags & AT_REMOVEDIR) != 0 ? "rmdir" : "unlink", folder, path);
+    using Fn = int (*)(int, const char*, int);
+    return real<Fn>("unlinkat")(folder, path, flags);
 }
 
 __attribute__((visibility("default"))) int unlink(const char* path) {
-    arrive("unlink", AT_FDCWD, path);
-    using Fn = int (*)(const char*);
-    return real<Fn>("unlink")(path);
+    return unlinkat(AT_FDCWD, path, 0);
 }
 
 __attribute__((visibility("default"))) int rmdir(const char* path) {
-    arrive("rmdir", AT_FDCWD, path);
-    using Fn = int (*)(const char*);
-    return real<Fn>("rmdir")(path);
+    return unlinkat(AT_FDCWD, path, AT_REMOVEDIR);
 }
 
 __attribute__((visibility("default"))) int fsync(int fd) {
