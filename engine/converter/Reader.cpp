@@ -125,8 +125,9 @@ AVIOInterruptCB interruptOf(const RunControl* control) {
 
 }  // namespace
 
-Reader::Reader(const std::string& path, const RunControl* control, int discTitle) : path_(path) {
-    const AVIOInterruptCB interrupt = interruptOf(control);
+Reader::Reader(const std::string& path, const RunControl* control, int discTitle)
+    : path_(path), interrupt_(interruptOf(control)) {
+    const AVIOInterruptCB& interrupt = interrupt_;
     if (discTitle > 0) {
         try {
             enginedvd::TitleSelection selection;
@@ -595,7 +596,8 @@ bool Reader::read(AVPacket* packet) {
     if (readNext(packet)) {
         return true;
     }
-    if (!sought_ && !packetMet_) {
+    if (!sought_ && !packetMet_ && !dataChecked_) {
+        dataChecked_ = true;
         refuseUnreadableData();
     }
     return false;
@@ -610,16 +612,23 @@ void Reader::refuseUnreadableData() const {
         return;
     }
     // The streams left out of this reading may have packets: the file is
-    // read again, every stream, as far as its first packet.
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, enginecommon::FileUrl(path_).c_str(), nullptr, nullptr) < 0) {
+    // read again, every stream, as far as its first packet, in the format
+    // found already; a stop of the task ends that reading.
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        return;
+    }
+    raw->interrupt_callback = interrupt_;
+    // On failure avformat_open_input frees the context itself.
+    if (avformat_open_input(&raw, enginecommon::FileUrl(path_).c_str(), ctx_->iformat, nullptr) <
+        0) {
         return;
     }
     enginecommon::InputFormatPtr again(raw);
     enginecommon::PacketPtr packet = enginecommon::makePacket();
     for (int attempt = 0; attempt < kMaxConsecutiveReadErrors; ++attempt) {
         const int err = av_read_frame(again.get(), packet.get());
-        if (err >= 0) {
+        if (err >= 0 || err == AVERROR_EXIT) {
             return;
         }
         if (err == AVERROR_EOF || (again->pb && avio_feof(again->pb))) {
