@@ -12,7 +12,6 @@
 #include "EngineError.h"
 #include "FileUrl.h"
 #include "SeekStart.h"
-#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 extern "C" {
@@ -105,7 +104,6 @@ int streamWithId(const AVFormatContext* input, int id, AVMediaType type) {
 
 enginecommon::InputFormatPtr openDiscFile(const std::string& path,
                                           const AVIOInterruptCB* interrupt) {
-    enginecommon::refuseSpecialFile(path);
     refuseProtectedDiscFile(path);
     enginecommon::InputFormatPtr input = openImageMember(path, interrupt);
     if (!input) {

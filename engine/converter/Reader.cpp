@@ -14,7 +14,6 @@
 #include "FileUrl.h"
 #include "SeekStart.h"
 #include "SoundTracks.h"
-#include "SourceKind.h"
 #include "StreamIds.h"
 #include "StreamTime.h"
 #include "TitleDamage.h"
@@ -145,7 +144,6 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         return;
     }
     try {
-        enginecommon::refuseSpecialFile(path);
         enginebluray::refuseProtectedDiscFile(path);
         ctx_ = enginebluray::openImageMember(path, &interrupt);
     } catch (const enginecommon::EngineError& e) {
