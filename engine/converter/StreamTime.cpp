@@ -18,6 +18,14 @@ int64_t toTicks(double seconds, AVRational base) {
     return av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);
 }
 
+double offFrameGrid(double t, AVRational rate) {
+    if (rate.num <= 0 || rate.den <= 0) {
+        return 0;
+    }
+    const double step = double(rate.den) / rate.num;
+    return t - std::round(t / step) * step;
+}
+
 std::string secondsText(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
