@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "ClipChain.h"
+#include "ClipInfoFile.h"
 #include "HeaderLength.h"
 #include "TrackTags.h"
 
@@ -20,16 +22,12 @@ namespace {
 constexpr double kOutputSlack = 0.5;
 // Lengths this close are one.
 constexpr double kSameLength = 0.002;
-// How far short of its owed end nothing may stop: the stretch's fifth.
-constexpr double kMostLost = 0.2;
 // Times given in microseconds (a file's start) meet times in a stream's
 // own ticks this close.
 constexpr double kTick = 2e-6;
 // The step of a length a header gives in milliseconds (an ASF file's
 // preroll, an FLV's metadata) or in a time scale it does not tell.
 constexpr double kMillisecond = 0.001;
-// A Blu-ray play list's in and out times count 45000 ticks a second.
-constexpr double kPlayListTick = 1.0 / 45000;
 
 double secondsOf(int64_t value, AVRational base) {
     return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
@@ -216,7 +214,7 @@ StreamLengths StreamLengths::ofPlayList(const AVFormatContext* ctx, bool declare
     StreamLengths lengths;
     lengths.setStarts(ctx);
     const LengthGrounds grounds = declared ? LengthGrounds::PlayList : LengthGrounds::Timestamps;
-    const double step = declared ? kPlayListTick : 0.0;
+    const double step = declared ? enginebluray::kPlayListTick : 0.0;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
@@ -260,7 +258,7 @@ double frameSeconds(const AVStream* st) {
 
 double endAllowance(const DeclaredLength& owed, double frameSeconds, double from) {
     const double within = std::max(0.0, frameSeconds) + owed.step + kTick;
-    return std::min(within, std::max(0.0, (owed.end - from) * kMostLost - kTick));
+    return std::min(within, std::max(0.0, (owed.end - from) * enginebluray::kMostLost - kTick));
 }
 
 double outputTolerance(double frameSeconds) {
