@@ -79,10 +79,6 @@ AVRational rateOf(double framesPerSecond) {
     return nearest;
 }
 
-double toSeconds(int64_t value, AVRational base) {
-    return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
-}
-
 // Whether a decoder opens on the stream parameters par.
 bool decoderOpens(const AVCodecParameters* par) {
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
@@ -138,8 +134,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
         // The title's length as the disc's information files give it.
-        lengths_ = StreamLengths::ofTitle(ctx_.get(),
-                                          toSeconds(ctx_->duration, AVRational{1, AV_TIME_BASE}));
+        lengths_ = StreamLengths::ofTitle(
+            ctx_.get(), secondsOrZero(ctx_->duration, AVRational{1, AV_TIME_BASE}));
         fillMissingTimes(ctx_.get());
         return;
     }
@@ -424,7 +420,7 @@ AVRational Reader::deriveFrameRate(int index) {
     while (run < steps.size() && steps[run] * 2 < usual * 3) {
         ++run;
     }
-    const double span = toSeconds(stamps[run] - stamps.front(), st->time_base);
+    const double span = secondsOrZero(stamps[run] - stamps.front(), st->time_base);
     if (run < 2 || span <= 0) {
         return declared;
     }

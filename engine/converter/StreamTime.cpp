@@ -14,6 +14,10 @@ double seconds(int64_t value, AVRational base) {
     return value * av_q2d(base);
 }
 
+double secondsOrZero(int64_t value, AVRational base) {
+    return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
+}
+
 int64_t toTicks(double seconds, AVRational base) {
     return av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);
 }

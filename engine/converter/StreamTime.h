@@ -15,6 +15,9 @@ namespace kovrane {
 // value ticks of base in seconds.
 double seconds(int64_t value, AVRational base);
 
+// The same, 0 for AV_NOPTS_VALUE (a time or length not known).
+double secondsOrZero(int64_t value, AVRational base);
+
 // seconds in ticks of base, rounded to the microsecond first.
 int64_t toTicks(double seconds, AVRational base);
 
