@@ -6,8 +6,8 @@ namespace TarvoBased {
 namespace noted {
 namespace {
 
-constexpr std::size_t kRandomLetters = 6;  // mkstemp's "XXXXXX"
-constexpr char kOutputTail[] = ".part";
+// "." + the letters + the tail.
+static_assert(sizeof kOutputPattern == 1 + kRandomLetters + sizeof kOutputTail);
 constexpr char kPartialTail[] = ".partial-";
 constexpr char kTemporaryTail[] = ".tmp";
 

@@ -14,13 +14,19 @@
 // Free functions; any thread.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace TarvoBased {
 namespace noted {
 
-// An unfinished output: ".<name>.XXXXXX.part".
+// An unfinished output: ".<name>.XXXXXX.part". What follows ".<name>" in
+// the name, as mkstemp is given it (kRandomLetters letters for "XXXXXX"),
+// and the end after the letters.
 inline constexpr char kOutput[] = "output";
+inline constexpr std::size_t kRandomLetters = 6;
+inline constexpr char kOutputPattern[] = ".XXXXXX.part";
+inline constexpr char kOutputTail[] = ".part";
 // A disc copy's partial folder, ".<disc>.partial-<process id>" (with
 // "-<n>" when that name was taken), and what it holds.
 inline constexpr char kDiscCopy[] = "copy";

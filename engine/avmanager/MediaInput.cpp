@@ -12,7 +12,6 @@
 #include "EngineError.h"
 #include "FFmpegError.h"
 #include "FileUrl.h"
-#include "SourceKind.h"
 
 namespace stelvor {
 namespace {
@@ -113,7 +112,6 @@ bool endsInsideHeader(const std::string& url, const AVInputFormat* format, int64
 enginecommon::InputFormatPtr openMediaInput(const std::string& path) {
     enginecommon::InputFormatPtr input;
     try {
-        enginecommon::refuseSpecialFile(path);
         enginebluray::refuseProtectedDiscFile(path);
         input = enginebluray::openImageMember(path);
     } catch (const enginecommon::EngineError& e) {

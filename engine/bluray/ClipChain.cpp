@@ -7,12 +7,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "ClipInfoFile.h"
 #include "ClipLanguages.h"
 #include "DiscFileInput.h"
 #include "EngineError.h"
 #include "FileUrl.h"
+#include "PictureRate.h"
 #include "SeekStart.h"
-#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 extern "C" {
@@ -27,12 +28,6 @@ using enginecommon::EngineError;
 // A millisecond: the rounding of the disc's clock ticks and of the
 // timeline's milliseconds lies below it.
 constexpr double kTolerance = 0.001;
-// A play list's in and out times count 45000 ticks a second.
-constexpr double kPlayListTick = 1.0 / 45000;
-// How short of its out a clip may end, at most, as a share of what it
-// plays: a clip that lost a fifth of it is not complete, however long its
-// frames.
-constexpr double kMostLost = 0.2;
 // How long before a later clip's in its sound may be taken.
 constexpr double kSoundBeforeIn = 0.5;
 // How far a clip's pictures may start from the start of its data.
@@ -71,7 +66,7 @@ std::string errorText(int error) {
 double frameOf(const AVStream* st) {
     const AVCodecParameters* par = st->codecpar;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
-        const AVRational rate = st->avg_frame_rate.num > 0 ? st->avg_frame_rate : st->r_frame_rate;
+        const AVRational rate = enginecommon::pictureRate(nullptr, st);
         return rate.num > 0 && rate.den > 0 ? 1.0 / av_q2d(rate) : 0.0;
     }
     return par->codec_type == AVMEDIA_TYPE_AUDIO && par->frame_size > 0 && par->sample_rate > 0
@@ -105,7 +100,6 @@ int streamWithId(const AVFormatContext* input, int id, AVMediaType type) {
 
 enginecommon::InputFormatPtr openDiscFile(const std::string& path,
                                           const AVIOInterruptCB* interrupt) {
-    enginecommon::refuseSpecialFile(path);
     refuseProtectedDiscFile(path);
     enginecommon::InputFormatPtr input = openImageMember(path, interrupt);
     if (!input) {

@@ -37,6 +37,11 @@
 
 namespace enginebluray {
 
+// How far short of what it must play a clip (or any source's stream, as the
+// converter judges their lengths) may end at most, as a share of it: one
+// that lost a fifth is not complete, however long its frames.
+constexpr double kMostLost = 0.2;
+
 class ClipChain {
 public:
     // Opens the first clip (and reads the length of any clip without an

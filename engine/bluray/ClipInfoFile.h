@@ -12,6 +12,11 @@
 
 namespace enginebluray {
 
+// The clock clip information and play lists' in and out times count in:
+// 45000 ticks a second; one tick of it in seconds.
+constexpr double kClipTicksPerSecond = 45000.0;
+constexpr double kPlayListTick = 1.0 / kClipTicksPerSecond;
+
 // Where the information of a clip lies on its disc, the copy to read first
 // first: BDMV/CLIPINF/<id>.clpi, then the disc's backup copy
 // BDMV/BACKUP/CLIPINF/<id>.clpi, read when the first cannot be.

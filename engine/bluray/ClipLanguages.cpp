@@ -14,7 +14,6 @@ namespace enginebluray {
 namespace {
 
 constexpr const char* kClipSuffix = ".m2ts";
-constexpr double kClipTicksPerSecond = 45000.0;
 
 // "00001" of ".../BDMV/STREAM/00001.m2ts"; "" for other names.
 std::string clipIdOf(const std::string& path) {

@@ -8,6 +8,7 @@
 #include "CustomInput.h"
 #include "Disc.h"
 #include "EngineError.h"
+#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 extern "C" {
@@ -58,6 +59,7 @@ int64_t seekFile(void* opaque, int64_t offset, int whence) {
 }  // namespace
 
 void refuseProtectedDiscFile(const std::string& path) {
+    enginecommon::refuseSpecialFile(path);
     const std::string root = discRootOf(path);
     if (root.empty()) {
         return;

@@ -10,9 +10,11 @@
 
 namespace enginebluray {
 
-// Throws enginecommon::EngineError ERR_BAD_STATE when path is a file below
-// the BDMV folder of a protected disc (a folder disc carrying AACS key files
-// or a BD+ program beside BDMV). Only stat calls; nothing for other paths.
+// Throws enginecommon::EngineError ERR_BAD_PARAM when path leads to no kind
+// of file a source may be (enginecommon::refuseSpecialFile), else
+// ERR_BAD_STATE when it is a file below the BDMV folder of a protected disc
+// (a folder disc carrying AACS key files or a BD+ program beside BDMV). Only
+// stat calls; nothing for other paths.
 void refuseProtectedDiscFile(const std::string& path);
 
 // Opens the file inside a disc image that path names (imageMember) with

@@ -22,8 +22,7 @@ namespace {
 
 using enginecommon::EngineError;
 
-constexpr double kTicks = 90000.0;      // libbluray's clock
-constexpr double kClipTicks = 45000.0;  // clip information's clock
+constexpr double kTicks = 90000.0;  // libbluray's clock
 constexpr const char* kPlaylistFolder = "BDMV/PLAYLIST";
 constexpr const char* kStreamFolder = "BDMV/STREAM";
 
@@ -222,7 +221,7 @@ public:
                 return false;
             }
             clip.path = discFilePath(disc_.location(), clipMember(clip.id));
-            const double start = clipInfo.start / kClipTicks;
+            const double start = clipInfo.start / kClipTicksPerSecond;
             clip.in = std::max(0.0, c.in_time / kTicks - start);
             clip.out = std::max(clip.in, c.out_time / kTicks - start);
             clip.sourcePackets = clipInfo.packets;

@@ -321,9 +321,8 @@ int64_t EncodeChain::onRateGrid(double start, AVRational tb) {
         return 0;
     }
     if (gridOffset_ == AV_NOPTS_VALUE) {
-        const double step = double(v->frameRateDen) / v->frameRateNum;
-        const double from = start - task_.timing.rangeStart;
-        gridOffset_ = toTicks(from - std::round(from / step) * step, tb);
+        const AVRational rate{v->frameRateNum, v->frameRateDen};
+        gridOffset_ = toTicks(offFrameGrid(start - task_.timing.rangeStart, rate), tb);
     }
     return gridOffset_;
 }

@@ -5,6 +5,10 @@
 #include <cstring>
 #include <fstream>
 
+extern "C" {
+#include <libavutil/intreadwrite.h>
+}
+
 namespace kovrane {
 
 namespace {
@@ -34,14 +38,6 @@ constexpr uint64_t kMaxAppName = 4096;
 // Boxes of an MP4 file looked at at its top and in its movie box.
 constexpr int kMaxBoxes = 1024;
 
-uint32_t le32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint64_t le64(const unsigned char* p) {
-    return le32(p) | (static_cast<uint64_t>(le32(p + 4)) << 32);
-}
-
 bool readAt(std::ifstream& in, uint64_t offset, unsigned char* into, std::size_t size) {
     in.clear();
     in.seekg(static_cast<std::streamoff>(offset));
@@ -67,7 +63,7 @@ double wavLength(std::ifstream& in) {
         std::memcmp(riff + 8, "WAVE", 4) != 0) {
         return 0;
     }
-    const uint32_t riffSize = le32(riff + 4);
+    const uint32_t riffSize = AV_RL32(riff + 4);
     uint64_t offset = sizeof riff;
     uint32_t bytesPerSecond = 0;
     for (int n = 0; n < kMaxWavChunks; ++n) {
@@ -75,12 +71,12 @@ double wavLength(std::ifstream& in) {
         if (!readAt(in, offset, chunk, 8)) {
             return 0;
         }
-        const uint32_t size = le32(chunk + 4);
+        const uint32_t size = AV_RL32(chunk + 4);
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (size < 16 || !readAt(in, offset + 8, chunk, 12)) {
                 return 0;
             }
-            bytesPerSecond = le32(chunk + 8);
+            bytesPerSecond = AV_RL32(chunk + 8);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             const uint64_t dataEnd = offset + 8 + size;
             if (bytesPerSecond == 0 || unknownWavSize(size) ||
@@ -105,22 +101,22 @@ double asfLength(std::ifstream& in) {
     if (!readAt(in, 0, header, sizeof header) || std::memcmp(header, kHeader, 16) != 0) {
         return 0;
     }
-    const uint64_t headerEnd = le64(header + 16);
-    const uint32_t objects = le32(header + 24);
+    const uint64_t headerEnd = AV_RL64(header + 16);
+    const uint32_t objects = AV_RL32(header + 24);
     uint64_t offset = sizeof header;
     for (uint32_t n = 0; n < objects && n < kMaxAsfObjects && offset < headerEnd; ++n) {
         unsigned char object[92];
         if (!readAt(in, offset, object, 24)) {
             return 0;
         }
-        const uint64_t size = le64(object + 16);
+        const uint64_t size = AV_RL64(object + 16);
         if (std::memcmp(object, kFileProperties, 16) == 0) {
             if (size < sizeof object || !readAt(in, offset, object, sizeof object)) {
                 return 0;
             }
-            const uint64_t play = le64(object + 64);     // 100 ns
-            const uint64_t preroll = le64(object + 80);  // ms
-            const bool broadcast = le32(object + 88) & 1;
+            const uint64_t play = AV_RL64(object + 64);     // 100 ns
+            const uint64_t preroll = AV_RL64(object + 80);  // ms
+            const bool broadcast = AV_RL32(object + 88) & 1;
             const double length = play / 1e7 - preroll / 1e3;
             return broadcast || length <= 0 ? 0 : length;
         }
@@ -144,7 +140,7 @@ bool riffRunsPast(std::ifstream& in) {
         if (!readAt(in, offset, chunk, sizeof chunk) || std::memcmp(chunk, "RIFF", 4) != 0) {
             return false;
         }
-        const uint32_t size = le32(chunk + 4);
+        const uint32_t size = AV_RL32(chunk + 4);
         if (size == 0 || size == 0xffffffffu) {
             return false;  // a writer that never went back to count
         }
@@ -246,10 +242,6 @@ MatroskaWriter segmentWriter(std::ifstream& in) {
     return writer;
 }
 
-uint32_t be32(const unsigned char* p) {
-    return (static_cast<uint32_t>(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
 // The box of type among those from offset to end: where its data begin and
 // end; false when there is none.
 bool findBox(std::ifstream& in, uint64_t offset, uint64_t end, const char* type,
@@ -259,13 +251,13 @@ bool findBox(std::ifstream& in, uint64_t offset, uint64_t end, const char* type,
         if (!readAt(in, offset, head, 8)) {
             return false;
         }
-        uint64_t size = be32(head);
+        uint64_t size = AV_RB32(head);
         uint64_t header = 8;
         if (size == 1) {
             if (!readAt(in, offset + 8, head + 8, 8)) {
                 return false;
             }
-            size = (static_cast<uint64_t>(be32(head + 8)) << 32) | be32(head + 12);
+            size = (static_cast<uint64_t>(AV_RB32(head + 8)) << 32) | AV_RB32(head + 12);
             header = 16;
         } else if (size == 0) {
             size = end - offset;  // to the end
@@ -301,7 +293,7 @@ uint32_t movieTimeScale(const std::string& path) {
     }
     // Version and flags, then the creation and modification times (of 4
     // bytes each in version 0, 8 in version 1), then the time scale.
-    return be32(header + (header[0] == 1 ? 20 : 12));
+    return AV_RB32(header + (header[0] == 1 ? 20 : 12));
 }
 
 MatroskaWriter matroskaWriter(const std::string& path) {

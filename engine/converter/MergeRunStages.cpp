@@ -156,8 +156,7 @@ void MergeRun::videoStretch(std::size_t index) {
         // The pictures follow the first onto the frame grid, each at the
         // nearest frame (as a single source's re-encode places them).
         if (std::isnan(gridOffset)) {
-            const double rate = frameRate_.num > 0 ? av_q2d(frameRate_) : 0.0;
-            gridOffset = rate > 0 ? t - std::round(t * rate) / rate : 0.0;
+            gridOffset = offFrameGrid(t, frameRate_);
         }
         frame->pts = std::llround((shift + t - gridOffset) * 1e6);
         frame->pkt_duration = duration > 0 ? av_rescale_q(duration, tb, kMicroseconds) : 0;

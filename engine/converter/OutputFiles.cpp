@@ -25,7 +25,7 @@ namespace kovrane {
 
 namespace {
 
-const std::string kTemporarySuffix = ".part";
+const std::string kTemporarySuffix = TarvoBased::noted::kOutputTail;
 // What the temporary files are noted as (TarvoBased::makeNoted).
 const std::string kOutputKind = TarvoBased::noted::kOutput;
 
@@ -126,7 +126,7 @@ TemporaryOutput::TemporaryOutput(const std::string& finalPath, bool sweep) : fin
     // here: the temporary name must fit wherever the final one does.
     const std::string pattern =
         folder + "/" +
-        enginecommon::hiddenName(folder, nameOf(finalPath), ".XXXXXX" + kTemporarySuffix);
+        enginecommon::hiddenName(folder, nameOf(finalPath), TarvoBased::noted::kOutputPattern);
     // Noted before it is made, and completed before a byte is written:
     // should this process end before the file takes its name or is
     // removed, a later sweep removes it, or, killed the instant it was

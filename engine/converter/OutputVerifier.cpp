@@ -90,11 +90,11 @@ std::vector<int> fileOrder(const AVFormatContext* ctx, const std::vector<std::st
     return order;
 }
 
-// The file opened again to read the packets of the expected stream
-// `stream`: its index in the file (-1 when the file lacks it) in *index.
+// The file opened again to read its packets: in *order the file's index of
+// each expected stream (-1 where the file lacks it).
 enginecommon::InputFormatPtr readBack(const std::string& path,
-                                      const std::vector<std::string>& streams, int stream,
-                                      int* index) {
+                                      const std::vector<std::string>& streams,
+                                      std::vector<int>* order) {
     AVFormatContext* raw = nullptr;
     int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
     if (err < 0) {
@@ -109,50 +109,76 @@ enginecommon::InputFormatPtr readBack(const std::string& path,
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
     }
-    const bool held =
-        stream < static_cast<int>(streams.size()) && stream < static_cast<int>(ctx->nb_streams);
-    *index = held ? fileOrder(ctx.get(), streams, headerless)[stream] : -1;
+    *order = fileOrder(ctx.get(), streams, headerless);
+    for (std::size_t i = 0; i < order->size(); ++i) {
+        (*order)[i] = i < ctx->nb_streams ? (*order)[i] : -1;
+    }
     return ctx;
 }
 
-// Packets (pictures, sound frames) of the expected stream `stream` in the
-// file: the container's count when it keeps one, else its packets read.
-long countPackets(const std::string& path, const std::vector<std::string>& streams, int stream) {
-    int index = -1;
-    const enginecommon::InputFormatPtr ctx = readBack(path, streams, stream, &index);
-    if (index < 0) {
-        return 0;
+// Packets (pictures, sound frames) of each expected stream `wanted` marks,
+// summed over the files (0 for the others): the container's count where it
+// keeps one, else the packets of every stream still to count read in one
+// pass over each file. Opens no file when none is wanted.
+std::vector<long> countPackets(const std::vector<std::string>& paths,
+                               const std::vector<std::string>& streams,
+                               const std::vector<bool>& wanted) {
+    std::vector<long> held(streams.size(), 0);
+    if (std::find(wanted.begin(), wanted.end(), true) == wanted.end()) {
+        return held;
     }
-    if (ctx->streams[index]->nb_frames > 0) {
-        return static_cast<long>(ctx->streams[index]->nb_frames);
+    for (const std::string& path : paths) {
+        std::vector<int> order;
+        const enginecommon::InputFormatPtr ctx = readBack(path, streams, &order);
+        // The expected stream each of the file's streams read is counted for.
+        std::vector<int> countedAs(ctx->nb_streams, -1);
+        bool read = false;
+        for (std::size_t i = 0; i < streams.size(); ++i) {
+            const int index = order[i];
+            if (!wanted[i] || index < 0) {
+                continue;
+            }
+            if (ctx->streams[index]->nb_frames > 0) {
+                held[i] += static_cast<long>(ctx->streams[index]->nb_frames);
+            } else {
+                countedAs[index] = static_cast<int>(i);
+                read = true;
+            }
+        }
+        if (!read) {
+            continue;
+        }
+        for (unsigned k = 0; k < ctx->nb_streams; ++k) {
+            ctx->streams[k]->discard = countedAs[k] >= 0 ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
+        enginecommon::PacketPtr packet = enginecommon::makePacket();
+        while (av_read_frame(ctx.get(), packet.get()) >= 0) {
+            const unsigned k = static_cast<unsigned>(packet->stream_index);
+            if (k < ctx->nb_streams && countedAs[k] >= 0) {
+                ++held[countedAs[k]];
+            }
+            av_packet_unref(packet.get());
+        }
     }
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        ctx->streams[i]->discard = static_cast<int>(i) == index ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
-    }
-    long pictures = 0;
-    enginecommon::PacketPtr packet = enginecommon::makePacket();
-    while (av_read_frame(ctx.get(), packet.get()) >= 0) {
-        pictures += packet->stream_index == index ? 1 : 0;
-        av_packet_unref(packet.get());
-    }
-    return pictures;
+    return held;
 }
 
-// Throws when the files hold clearly fewer pictures than expected.
-void checkPictures(const std::vector<std::string>& paths, const VerifyExpectation& expected,
-                   double length) {
+// The pictures the files must hold (0: not checked).
+long picturesDue(const VerifyExpectation& expected, double length) {
     if (expected.pictureStream < 0) {
-        return;
+        return 0;
     }
-    const long due = expected.pictures > 0 ? expected.pictures
-                                           : std::lround(length * expected.pictureRate);
+    return expected.pictures > 0 ? expected.pictures : std::lround(length * expected.pictureRate);
+}
+
+// Throws when the files hold clearly fewer pictures than the `due` ones.
+void checkPictures(const std::vector<long>& counted, const VerifyExpectation& expected, long due,
+                   double length) {
     if (due <= 0) {
         return;
     }
-    long held = 0;
-    for (const std::string& path : paths) {
-        held += countPackets(path, expected.streams, expected.pictureStream);
-    }
+    const int picture = expected.pictureStream;
+    const long held = picture < static_cast<int>(counted.size()) ? counted[picture] : 0;
     if (held >= leastPictures(due)) {
         return;
     }
@@ -166,20 +192,14 @@ void checkPictures(const std::vector<std::string>& paths, const VerifyExpectatio
 }
 
 // Throws when a stream holds fewer packets than a copy of its range must.
-void checkPackets(const std::vector<std::string>& paths, const VerifyExpectation& expected) {
+void checkPackets(const std::vector<long>& counted, const VerifyExpectation& expected) {
     for (std::size_t i = 0; i < expected.streamPackets.size() && i < expected.streams.size(); ++i) {
         const long due = expected.streamPackets[i];
-        if (due <= 0) {
-            continue;
-        }
-        long held = 0;
-        for (const std::string& path : paths) {
-            held += countPackets(path, expected.streams, static_cast<int>(i));
-        }
-        if (held < due) {
+        if (due > 0 && counted[i] < due) {
             throw StageError(FailureKind::VerifyFailed,
                              "The " + expected.streams[i] + " of the output holds " +
-                                 std::to_string(held) + " packets of the " + std::to_string(due) +
+                                 std::to_string(counted[i]) + " packets of the " +
+                                 std::to_string(due) +
                                  " the source has in the range it copies: a copy holds every "
                                  "packet of its range");
         }
@@ -216,8 +236,9 @@ struct FirstGroup {
 FirstGroup firstGroup(const std::string& path, const std::vector<std::string>& streams,
                       int stream) {
     FirstGroup group;
-    int index = -1;
-    const enginecommon::InputFormatPtr ctx = readBack(path, streams, stream, &index);
+    std::vector<int> order;
+    const enginecommon::InputFormatPtr ctx = readBack(path, streams, &order);
+    const int index = stream < static_cast<int>(order.size()) ? order[stream] : -1;
     if (index < 0) {
         return group;
     }
@@ -391,8 +412,18 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
         pictureLength = std::min(pictureLength,
                                  expected.streamDurations[picture] - expected.streamLeads[picture]);
     }
-    checkPictures(paths, expected, pictureLength);
-    checkPackets(paths, expected);
+    // The packets both checks count, read in one pass over each file.
+    const long pictures = picturesDue(expected, pictureLength);
+    std::vector<bool> wanted(expected.streams.size(), false);
+    if (pictures > 0 && picture < static_cast<int>(wanted.size())) {
+        wanted[picture] = true;
+    }
+    for (std::size_t i = 0; i < expected.streamPackets.size() && i < wanted.size(); ++i) {
+        wanted[i] = wanted[i] || expected.streamPackets[i] > 0;
+    }
+    const std::vector<long> counted = countPackets(paths, expected.streams, wanted);
+    checkPictures(counted, expected, pictures, pictureLength);
+    checkPackets(counted, expected);
     checkCopiedStart(paths.front(), expected);
     return total;
 }

@@ -14,7 +14,6 @@
 #include "FileUrl.h"
 #include "SeekStart.h"
 #include "SoundTracks.h"
-#include "SourceKind.h"
 #include "StreamIds.h"
 #include "StreamTime.h"
 #include "TitleDamage.h"
@@ -80,10 +79,6 @@ AVRational rateOf(double framesPerSecond) {
     return nearest;
 }
 
-double toSeconds(int64_t value, AVRational base) {
-    return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
-}
-
 // Whether a decoder opens on the stream parameters par.
 bool decoderOpens(const AVCodecParameters* par) {
     const AVCodec* codec = avcodec_find_decoder(par->codec_id);
@@ -125,8 +120,9 @@ AVIOInterruptCB interruptOf(const RunControl* control) {
 
 }  // namespace
 
-Reader::Reader(const std::string& path, const RunControl* control, int discTitle) : path_(path) {
-    const AVIOInterruptCB interrupt = interruptOf(control);
+Reader::Reader(const std::string& path, const RunControl* control, int discTitle)
+    : path_(path), interrupt_(interruptOf(control)) {
+    const AVIOInterruptCB& interrupt = interrupt_;
     if (discTitle > 0) {
         try {
             enginedvd::TitleSelection selection;
@@ -138,13 +134,12 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
             throw StageError(FailureKind::SourceUnreadable, e.what());
         }
         // The title's length as the disc's information files give it.
-        lengths_ = StreamLengths::ofTitle(ctx_.get(),
-                                          toSeconds(ctx_->duration, AVRational{1, AV_TIME_BASE}));
+        lengths_ = StreamLengths::ofTitle(
+            ctx_.get(), secondsOrZero(ctx_->duration, AVRational{1, AV_TIME_BASE}));
         fillMissingTimes(ctx_.get());
         return;
     }
     try {
-        enginecommon::refuseSpecialFile(path);
         enginebluray::refuseProtectedDiscFile(path);
         ctx_ = enginebluray::openImageMember(path, &interrupt);
     } catch (const enginecommon::EngineError& e) {
@@ -425,7 +420,7 @@ AVRational Reader::deriveFrameRate(int index) {
     while (run < steps.size() && steps[run] * 2 < usual * 3) {
         ++run;
     }
-    const double span = toSeconds(stamps[run] - stamps.front(), st->time_base);
+    const double span = secondsOrZero(stamps[run] - stamps.front(), st->time_base);
     if (run < 2 || span <= 0) {
         return declared;
     }
@@ -595,7 +590,8 @@ bool Reader::read(AVPacket* packet) {
     if (readNext(packet)) {
         return true;
     }
-    if (!sought_ && !packetMet_) {
+    if (!sought_ && !packetMet_ && !dataChecked_) {
+        dataChecked_ = true;
         refuseUnreadableData();
     }
     return false;
@@ -610,16 +606,23 @@ void Reader::refuseUnreadableData() const {
         return;
     }
     // The streams left out of this reading may have packets: the file is
-    // read again, every stream, as far as its first packet.
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, enginecommon::FileUrl(path_).c_str(), nullptr, nullptr) < 0) {
+    // read again, every stream, as far as its first packet, in the format
+    // found already; a stop of the task ends that reading.
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw) {
+        return;
+    }
+    raw->interrupt_callback = interrupt_;
+    // On failure avformat_open_input frees the context itself.
+    if (avformat_open_input(&raw, enginecommon::FileUrl(path_).c_str(), ctx_->iformat, nullptr) <
+        0) {
         return;
     }
     enginecommon::InputFormatPtr again(raw);
     enginecommon::PacketPtr packet = enginecommon::makePacket();
     for (int attempt = 0; attempt < kMaxConsecutiveReadErrors; ++attempt) {
         const int err = av_read_frame(again.get(), packet.get());
-        if (err >= 0) {
+        if (err >= 0 || err == AVERROR_EXIT) {
             return;
         }
         if (err == AVERROR_EOF || (again->pb && avio_feof(again->pb))) {

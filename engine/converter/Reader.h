@@ -129,7 +129,8 @@ public:
     // counted and logged. A file read from its start whose data after the
     // header give no packet of any stream (a header followed by what is no
     // media data) throws StageError(SourceDamaged) naming the byte its
-    // data begin at.
+    // data begin at: checked once, at the first end, by a reading of every
+    // stream that a stop of the task ends.
     bool read(AVPacket* packet);
 
     int readErrors() const { return readErrors_; }
@@ -156,6 +157,7 @@ private:
     int keptVideo() const;
 
     std::string path_;
+    AVIOInterruptCB interrupt_{nullptr, nullptr};  // stops the file's reading with the task
     enginecommon::InputFormatPtr ctx_;
     std::unique_ptr<enginebluray::ClipChain> chain_;
     std::vector<int> kept_;                        // as keepOnly was told; empty: every stream
@@ -166,6 +168,7 @@ private:
     int64_t dataStart_ = -1;  // the byte a file's data begin at (-1: not a plain file)
     bool sought_ = false;     // seek() moved reading off the start
     bool packetMet_ = false;  // the demuxer gave a packet
+    bool dataChecked_ = false;                            // refuseUnreadableData ran
     std::vector<enginedvd::ChapterStart> chapterStarts_;  // a DVD title's chapters
     StreamLengths lengths_;
     // By stream index: the presentation times of an AVI's reordered

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "ClipChain.h"
+#include "ClipInfoFile.h"
 #include "HeaderLength.h"
+#include "StreamTime.h"
 #include "TrackTags.h"
 
 extern "C" {
@@ -20,20 +23,12 @@ namespace {
 constexpr double kOutputSlack = 0.5;
 // Lengths this close are one.
 constexpr double kSameLength = 0.002;
-// How far short of its owed end nothing may stop: the stretch's fifth.
-constexpr double kMostLost = 0.2;
 // Times given in microseconds (a file's start) meet times in a stream's
 // own ticks this close.
 constexpr double kTick = 2e-6;
 // The step of a length a header gives in milliseconds (an ASF file's
 // preroll, an FLV's metadata) or in a time scale it does not tell.
 constexpr double kMillisecond = 0.001;
-// A Blu-ray play list's in and out times count 45000 ticks a second.
-constexpr double kPlayListTick = 1.0 / 45000;
-
-double secondsOf(int64_t value, AVRational base) {
-    return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
-}
 
 double fileStart(const AVFormatContext* ctx) {
     return ctx->start_time == AV_NOPTS_VALUE ? 0.0
@@ -108,7 +103,8 @@ void StreamLengths::setStarts(const AVFormatContext* ctx) {
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         if (st->start_time != AV_NOPTS_VALUE) {
-            streams_[i].start = std::max(0.0, secondsOf(st->start_time, st->time_base) - offset);
+            streams_[i].start =
+                std::max(0.0, secondsOrZero(st->start_time, st->time_base) - offset);
         }
     }
 }
@@ -155,8 +151,9 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
             for (unsigned i = 0; i < ctx->nb_streams; ++i) {
                 const AVStream* st = ctx->streams[i];
                 if (st->nb_frames > 0) {
-                    streams[i] = lasting(streams[i].start, secondsOf(st->nb_frames, st->time_base),
-                                         LengthGrounds::FrameCount);
+                    streams[i] =
+                        lasting(streams[i].start, secondsOrZero(st->nb_frames, st->time_base),
+                                LengthGrounds::FrameCount);
                 }
             }
         }
@@ -166,14 +163,14 @@ StreamLengths StreamLengths::ofFile(const AVFormatContext* ctx, const std::strin
             const AVStream* st = ctx->streams[i];
             const int64_t stated = i < header.streams.size() ? header.streams[i] : AV_NOPTS_VALUE;
             if (stated > 0 && stated != AV_NOPTS_VALUE) {
-                streams[i] = lasting(streams[i].start, secondsOf(stated, st->time_base),
+                streams[i] = lasting(streams[i].start, secondsOrZero(stated, st->time_base),
                                      LengthGrounds::StreamHeader);
                 continue;
             }
             // Measured from the data's timestamps, unless it is the file's
             // own length filled into a stream that measured none.
-            const double start = secondsOf(st->start_time, st->time_base) - offset;
-            const double length = st->duration > 0 ? secondsOf(st->duration, st->time_base) : 0;
+            const double start = secondsOrZero(st->start_time, st->time_base) - offset;
+            const double length = st->duration > 0 ? secondsOrZero(st->duration, st->time_base) : 0;
             const bool filled =
                 std::fabs(start) < kSameLength && std::fabs(length - whole) < kSameLength;
             if (!byBitRate && !filled) {
@@ -216,12 +213,13 @@ StreamLengths StreamLengths::ofPlayList(const AVFormatContext* ctx, bool declare
     StreamLengths lengths;
     lengths.setStarts(ctx);
     const LengthGrounds grounds = declared ? LengthGrounds::PlayList : LengthGrounds::Timestamps;
-    const double step = declared ? kPlayListTick : 0.0;
+    const double step = declared ? enginebluray::kPlayListTick : 0.0;
     for (unsigned i = 0; i < ctx->nb_streams; ++i) {
         const AVStream* st = ctx->streams[i];
         if (st->duration > 0 && st->duration != AV_NOPTS_VALUE) {
-            lengths.streams_[i] = lasting(lengths.streams_[i].start,
-                                          secondsOf(st->duration, st->time_base), grounds, step);
+            lengths.streams_[i] =
+                lasting(lengths.streams_[i].start, secondsOrZero(st->duration, st->time_base),
+                        grounds, step);
         }
     }
     lengths.file_ = lasting(0, fileLength(ctx), grounds, step);
@@ -260,7 +258,7 @@ double frameSeconds(const AVStream* st) {
 
 double endAllowance(const DeclaredLength& owed, double frameSeconds, double from) {
     const double within = std::max(0.0, frameSeconds) + owed.step + kTick;
-    return std::min(within, std::max(0.0, (owed.end - from) * kMostLost - kTick));
+    return std::min(within, std::max(0.0, (owed.end - from) * enginebluray::kMostLost - kTick));
 }
 
 double outputTolerance(double frameSeconds) {

@@ -14,8 +14,20 @@ double seconds(int64_t value, AVRational base) {
     return value * av_q2d(base);
 }
 
+double secondsOrZero(int64_t value, AVRational base) {
+    return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
+}
+
 int64_t toTicks(double seconds, AVRational base) {
     return av_rescale_q(std::llround(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, base);
+}
+
+double offFrameGrid(double t, AVRational rate) {
+    if (rate.num <= 0 || rate.den <= 0) {
+        return 0;
+    }
+    const double step = double(rate.den) / rate.num;
+    return t - std::round(t / step) * step;
 }
 
 std::string secondsText(double value) {

@@ -15,8 +15,16 @@ namespace kovrane {
 // value ticks of base in seconds.
 double seconds(int64_t value, AVRational base);
 
+// The same, 0 for AV_NOPTS_VALUE (a time or length not known).
+double secondsOrZero(int64_t value, AVRational base);
+
 // seconds in ticks of base, rounded to the microsecond first.
 int64_t toTicks(double seconds, AVRational base);
+
+// How far t (seconds) lies from the nearest time of the grid of pictures
+// at rate that begins at 0: positive past it, negative before it; 0 when
+// rate is no rate (not positive).
+double offFrameGrid(double t, AVRational rate);
 
 // Two decimals ("12.50").
 std::string secondsText(double value);

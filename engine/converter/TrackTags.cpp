@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+#include "StreamTime.h"
+
 namespace kovrane {
 
 namespace {
@@ -27,10 +29,6 @@ bool writersStatistics(const AVStream* st, const MatroskaWriter& writer) {
     return listed.find(" DURATION ") != std::string::npos;
 }
 
-double secondsOf(int64_t value, AVRational base) {
-    return value == AV_NOPTS_VALUE ? 0.0 : value * av_q2d(base);
-}
-
 }  // namespace
 
 double taggedTrackEnd(const AVFormatContext* ctx, const AVStream* st,
@@ -49,13 +47,13 @@ double taggedTrackEnd(const AVFormatContext* ctx, const AVStream* st,
         hours < 0 || minutes < 0 || seconds < 0) {
         return 0;
     }
-    const double start = secondsOf(ctx->start_time, AV_TIME_BASE_Q);
+    const double start = secondsOrZero(ctx->start_time, AV_TIME_BASE_Q);
     const double stated = hours * 3600.0 + minutes * 60.0 + seconds;
     double end = 0;
     if (writersStatistics(st, writer)) {
         // How long the track lasts from its first timestamp.
         const double first =
-            st->start_time == AV_NOPTS_VALUE ? start : secondsOf(st->start_time, st->time_base);
+            st->start_time == AV_NOPTS_VALUE ? start : secondsOrZero(st->start_time, st->time_base);
         end = first + stated - start;
     } else if (writer.muxingApp.rfind("Lavf", 0) == 0) {
         // Where the track ends, libavformat's own, however the file came.
@@ -63,7 +61,7 @@ double taggedTrackEnd(const AVFormatContext* ctx, const AVStream* st,
     } else {
         return 0;
     }
-    return std::clamp(end, 0.0, secondsOf(ctx->duration, AV_TIME_BASE_Q));
+    return std::clamp(end, 0.0, secondsOrZero(ctx->duration, AV_TIME_BASE_Q));
 }
 
 }  // namespace kovrane

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <fstream>
 #include <functional>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "BenchCommand.h"
 #include "BlurayFixtures.h"
+#include "LengthFixtures.h"
 #include "MediaProbe.h"
 #include "TestPicture.h"
 #include "TestSupport.h"
@@ -52,33 +52,6 @@ bool wavWithoutChannels(const std::string& path) {
                                 littleEndian(data.size(), 4) + data);
 }
 
-// The header of a WMV (its header object and the data object's own 50-byte
-// header) followed by 20000 bytes that are no ASF packets; *dataStart the
-// byte they begin at.
-bool wmvHeaderOverNoise(const std::string& path, int64_t* dataStart) {
-    TestSupport::TempDir dir;
-    const std::string whole = dir.file("whole.wmv");
-    if (!MediaProbe::ffmpeg("-f lavfi -i testsrc2=s=160x120:r=10:d=2 -c:v wmv2 " +
-                            TestPicture::shellQuoted(whole))) {
-        return false;
-    }
-    const std::string bytes = TestSupport::readFile(whole);
-    if (bytes.size() < 24) {
-        return false;
-    }
-    uint64_t headerSize = 0;
-    for (int i = 7; i >= 0; --i) {
-        headerSize = (headerSize << 8) | static_cast<unsigned char>(bytes[16 + i]);
-    }
-    *dataStart = static_cast<int64_t>(headerSize) + 50;
-    std::mt19937 noise(63);
-    std::string tail(20000, '\0');
-    for (char& c : tail) {
-        c = static_cast<char>(noise() & 0xFF);
-    }
-    return writeBytes(path, bytes.substr(0, static_cast<std::size_t>(*dataStart)) + tail);
-}
-
 // What a run wrote when it ended by itself, as a user sees it.
 std::string runToItsEnd(const std::vector<std::string>& args, const std::string& tmp,
                         const TestSupport::TempDir& dir) {
@@ -107,7 +80,7 @@ TEST(ConvertBenchMessages, EachFailureSaysWhatIsWrongWithWhat) {
     ASSERT_TRUE(wavWithoutChannels(noChannels));
     const std::string noise = dir.file("header-then-noise.wmv");
     int64_t dataStart = 0;
-    ASSERT_TRUE(wmvHeaderOverNoise(noise, &dataStart));
+    ASSERT_TRUE(LengthFixtures::wmvHeaderOverNoise(noise, &dataStart));
     // A Blu-ray folder copied in part: its BDMV folder holds index.bdmv
     // alone.
     const std::string partial = dir.mkdir("partial");

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <random>
 #include <sstream>
 
 #include "TestPicture.h"
@@ -176,6 +177,29 @@ bool cutAtTheEnd(const std::string& path) {
     const std::string data = TestSupport::readFile(whole);
     const auto kept = static_cast<std::size_t>(data.size() * kind->second.second);
     return !data.empty() && writeFile(path, data.substr(0, kept));
+}
+
+bool wmvHeaderOverNoise(const std::string& path, int64_t* dataStart) {
+    TestSupport::TempDir dir;
+    const std::string whole = dir.file("whole.wmv");
+    if (!ffmpeg("-f lavfi -i testsrc2=s=160x120:r=10:d=2 -c:v wmv2 " + quoted(whole))) {
+        return false;
+    }
+    const std::string bytes = TestSupport::readFile(whole);
+    if (bytes.size() < 24) {
+        return false;
+    }
+    uint64_t headerSize = 0;
+    for (int i = 7; i >= 0; --i) {
+        headerSize = (headerSize << 8) | static_cast<unsigned char>(bytes[16 + i]);
+    }
+    *dataStart = static_cast<int64_t>(headerSize) + 50;
+    std::mt19937 noise(63);
+    std::string tail(20000, '\0');
+    for (char& c : tail) {
+        c = static_cast<char>(noise() & 0xFF);
+    }
+    return writeFile(path, bytes.substr(0, static_cast<std::size_t>(*dataStart)) + tail);
 }
 
 }  // namespace LengthFixtures

@@ -59,4 +59,9 @@ bool picturesShortOfTheirTag(const std::string& path, int pictureSeconds, int so
 // extension.
 bool cutAtTheEnd(const std::string& path);
 
+// The header of a WMV (its header object and the data object's own 50-byte
+// header) followed by 20000 bytes that are no ASF packets; *dataStart the
+// byte they begin at.
+bool wmvHeaderOverNoise(const std::string& path, int64_t* dataStart);
+
 }  // namespace LengthFixtures
