@@ -46,10 +46,6 @@ namespace {
 
 constexpr int kPanel = 30;
 
-QString rectText(const QRect& r) {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 // What of window lies outside area or is cut: the window's frame, the
 // window itself where it is smaller than its contents need, else the first
 // shown button that leaves the area or the window; "" when all is whole
