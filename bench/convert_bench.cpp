@@ -510,10 +510,11 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         ProgramTasks::TaskMaker maker;
         if (merge) {
             jobs.push_back(addMergedJob(*converter, maker, *profile, inputs, out, work));
-        }
-        for (std::size_t i = 0; i < inputs.size() && interrupted() == 0 && !merge; ++i) {
-            jobs.push_back(addJob(*converter, maker, *profile, profileId, inputs[i],
-                                  static_cast<int>(i), out, disc, work, jobs));
+        } else {
+            for (std::size_t i = 0; i < inputs.size() && interrupted() == 0; ++i) {
+                jobs.push_back(addJob(*converter, maker, *profile, profileId, inputs[i],
+                                      static_cast<int>(i), out, disc, work, jobs));
+            }
         }
     }
     const auto started = std::chrono::steady_clock::now();
