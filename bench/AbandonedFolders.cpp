@@ -2,11 +2,9 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
-#include <vector>
 
 #include "AbandonedEntries.h"
 #include "BenchKit.h"
@@ -15,14 +13,8 @@
 namespace BenchKit {
 namespace {
 
-std::mutex g_mutex;
-// The work folders made and not removed yet: what a run ended as it stands
-// leaves.
-std::vector<std::string>* g_folders = new std::vector<std::string>;
-
 void tellLeftFolders() {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    for (const std::string& folder : *g_folders) {
+    for (const std::string& folder : madeFolders(true)) {
         std::printf("left %s, the work folder of this run: the next run removes it\n",
                     folder.c_str());
     }
@@ -31,14 +23,17 @@ void tellLeftFolders() {
 // From now on, what any sweep of the run leaves is said on standard output,
 // once: the run's log goes with its work folder.
 void sayWhatIsLeft() {
-    TarvoBased::tellLeftTo([](const std::string& path) {
-        std::printf(
-            "left %s, unfinished work of a run that ended without cleaning up: nothing "
-            "shows it is still that run's alone (its file system keeps no mark, it holds "
-            "what the run did not make, or the run was killed as it made it), so it is not "
-            "removed\n",
-            path.c_str());
-        std::fflush(stdout);
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TarvoBased::tellLeftTo([](const std::string& path) {
+            std::printf(
+                "left %s, unfinished work of a run that ended without cleaning up: nothing "
+                "shows it is still that run's alone (its file system keeps no mark, it holds "
+                "what the run did not make, or the run was killed as it made it), so it is not "
+                "removed\n",
+                path.c_str());
+            std::fflush(stdout);
+        });
     });
 }
 
@@ -54,9 +49,8 @@ std::string makeWorkFolder(const char* prefix) {
         std::fprintf(stderr, "cannot note %s: should the run be killed, it stays behind\n",
                      folder.c_str());
     }
-    whenEndedAsItStands(tellLeftFolders);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_folders->push_back(folder);
+    static std::once_flag once;
+    std::call_once(once, [] { whenEndedAsItStands(tellLeftFolders); });
     return folder;
 }
 
@@ -79,8 +73,6 @@ std::string makeWorkFile(const std::string& folder, const std::string& name, con
 void removeWorkFolder(const std::string& folder) {
     removeFolder(folder);
     TarvoBased::forgetMadeBelow(folder);
-    std::lock_guard<std::mutex> lock(g_mutex);
-    g_folders->erase(std::remove(g_folders->begin(), g_folders->end(), folder), g_folders->end());
 }
 
 int sweepAbandonedFolders(const char* prefix) {

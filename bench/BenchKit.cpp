@@ -329,12 +329,17 @@ std::string temporaryFolder() {
 
 namespace {
 
-// The folders makeFolder made and removeFolder has not removed, each held
-// open since it was made. Never destroyed: a child process may still be
-// forked while the process ends.
+// A folder makeFolder made, held open since it was made, and whether it
+// was made with noteAs.
+struct Made {
+    std::unique_ptr<TarvoBased::HeldFolder> folder;
+    bool asWork = false;
+};
+
+// The folders makeFolder made and removeFolder has not removed. Never
+// destroyed: a child process may still be forked while the process ends.
 std::mutex g_foldersMutex;
-std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>* g_madeFolders =
-    new std::map<std::string, std::unique_ptr<TarvoBased::HeldFolder>>;
+std::map<std::string, Made>* g_madeFolders = new std::map<std::string, Made>;
 
 }  // namespace
 
@@ -352,9 +357,20 @@ std::string makeFolderIn(const std::string& parent, const char* prefix, const ch
     const std::string name = made->path();
     if (!name.empty()) {
         std::lock_guard<std::mutex> lock(g_foldersMutex);
-        (*g_madeFolders)[name] = std::move(made);
+        (*g_madeFolders)[name] = Made{std::move(made), noteAs != nullptr};
     }
     return name;
+}
+
+std::vector<std::string> madeFolders(bool asWork) {
+    std::vector<std::string> names;
+    std::lock_guard<std::mutex> lock(g_foldersMutex);
+    for (const auto& [name, made] : *g_madeFolders) {
+        if (made.asWork || !asWork) {
+            names.push_back(name);
+        }
+    }
+    return names;
 }
 
 std::string workFolderFailure() {
@@ -374,7 +390,7 @@ void removeFolder(const std::string& folder) {
         if (found == g_madeFolders->end()) {
             return;
         }
-        made = std::move(found->second);
+        made = std::move(found->second.folder);
         g_madeFolders->erase(found);
     }
     // The run's own folder and all of its work in it; a folder that took its

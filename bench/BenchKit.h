@@ -111,6 +111,9 @@ std::string makeFolder(const char* prefix, const char* noteAs = nullptr, bool* n
 std::string makeFolderIn(const std::string& parent, const char* prefix,
                          const char* noteAs = nullptr, bool* noted = nullptr);
 void removeFolder(const std::string& folder);
+// The folders makeFolder made (only those made with noteAs, asWork) that
+// removeFolder has not removed.
+std::vector<std::string> madeFolders(bool asWork = false);
 // Why a work folder could not be made, right after makeFolder failed (its
 // errno): the folder it was to be made in and where that came from, e.g.
 // "cannot make a work folder in \"/tmp/gone\" (named by TMPDIR): No such

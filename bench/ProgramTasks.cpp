@@ -60,13 +60,13 @@ TaskMaker::~TaskMaker() {
 int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                            const std::string& output, AVBased::IProfile& profile,
                            const std::string& timelinePath, std::string* error, const Trim& trim) {
-    return addOpenedTask(converter, input, false, output, profile, timelinePath, error, trim);
+    return addTimelineTask(converter, {input}, false, output, profile, timelinePath, error, trim);
 }
 
 int TaskMaker::addTitleTask(AVBased::IAVConverter& converter, const std::string& title,
                             const std::string& output, AVBased::IProfile& profile,
                             const std::string& timelinePath, std::string* error) {
-    return addOpenedTask(converter, title, true, output, profile, timelinePath, error, Trim());
+    return addTimelineTask(converter, {title}, true, output, profile, timelinePath, error, Trim());
 }
 
 // A source opened as a new task opens it: its first movie, that movie's
@@ -105,13 +105,6 @@ bool TaskMaker::open(const std::string& input, bool title, Opened* opened, std::
         opened->locator = AVBased::ChosenStreamsLocator(input, chosen);
     }
     return true;
-}
-
-int TaskMaker::addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
-                             const std::string& output, AVBased::IProfile& profile,
-                             const std::string& timelinePath, std::string* error,
-                             const Trim& trim) {
-    return addTimelineTask(converter, {input}, title, output, profile, timelinePath, error, trim);
 }
 
 int TaskMaker::addMergedTask(AVBased::IAVConverter& converter,

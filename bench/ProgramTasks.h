@@ -74,12 +74,8 @@ private:
     // Opens input (with title a Blu-ray title's timeline file) as a new
     // task opens it; false with *error set when it cannot.
     bool open(const std::string& input, bool title, Opened* opened, std::string* error);
-    // input: a media file, or with title a Blu-ray title's timeline file.
-    int addOpenedTask(AVBased::IAVConverter& converter, const std::string& input, bool title,
-                      const std::string& output, AVBased::IProfile& profile,
-                      const std::string& timelinePath, std::string* error, const Trim& trim);
-    // The task of inputs, one after another in one output (one input: as
-    // addOpenedTask).
+    // The task of inputs, one after another in one output: media files, or
+    // with title a Blu-ray title's timeline file alone.
     int addTimelineTask(AVBased::IAVConverter& converter, const std::vector<std::string>& inputs,
                         bool title, const std::string& output, AVBased::IProfile& profile,
                         const std::string& timelinePath, std::string* error, const Trim& trim);

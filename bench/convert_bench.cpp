@@ -93,7 +93,9 @@
 #include "ConvertTasks.h"
 #include "DebugToLog.h"
 #include "DiscTasks.h"
+#include "DiscPath.h"
 #include "DiscTitles.h"
+#include "EngineError.h"
 #include "HiddenNames.h"
 #include "NotedKinds.h"
 #include "ProgramTasks.h"
@@ -310,22 +312,22 @@ int listDiscs(const std::vector<std::string>& discs) {
     return failures == 0 ? 0 : 1;
 }
 
-// Whether a disc input is a Blu-ray disc: one the loader reads, or a folder
-// of a Blu-ray disc's (a BDMV folder, or one holding it), which the loader
-// says what it lacks of; else it is taken for a DVD.
+// Whether a disc input is a Blu-ray disc: a folder of a Blu-ray disc's (a
+// BDMV folder, or one holding it), which the loader says what it lacks of,
+// or an image or device the loader reads; else it is taken for a DVD.
 bool isBluray(const std::string& disc) {
+    struct stat info {};
+    if (::stat(disc.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        try {
+            (void)enginebluray::locateDisc(disc);
+            return true;
+        } catch (const enginecommon::EngineError&) {
+            return false;
+        }
+    }
     std::vector<DiscTitles::Title> titles;
     std::string error;
-    if (DiscTitles::readTitles(disc, &titles, &error)) {
-        return true;
-    }
-    const std::size_t slash = disc.find_last_not_of('/');
-    const std::string trimmed = slash == std::string::npos ? disc : disc.substr(0, slash + 1);
-    const bool named = trimmed.size() >= 4 && trimmed.compare(trimmed.size() - 4, 4, "BDMV") == 0 &&
-                       (trimmed.size() == 4 || trimmed[trimmed.size() - 5] == '/');
-    struct stat info {};
-    return (named && ::stat(trimmed.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) ||
-           (::stat((trimmed + "/BDMV").c_str(), &info) == 0 && S_ISDIR(info.st_mode));
+    return DiscTitles::readTitles(disc, &titles, &error);
 }
 
 // What one input became: the task's id (-1 when it was not added, with the
@@ -508,10 +510,11 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         ProgramTasks::TaskMaker maker;
         if (merge) {
             jobs.push_back(addMergedJob(*converter, maker, *profile, inputs, out, work));
-        }
-        for (std::size_t i = 0; i < inputs.size() && interrupted() == 0 && !merge; ++i) {
-            jobs.push_back(addJob(*converter, maker, *profile, profileId, inputs[i],
-                                  static_cast<int>(i), out, disc, work, jobs));
+        } else {
+            for (std::size_t i = 0; i < inputs.size() && interrupted() == 0; ++i) {
+                jobs.push_back(addJob(*converter, maker, *profile, profileId, inputs[i],
+                                      static_cast<int>(i), out, disc, work, jobs));
+            }
         }
     }
     const auto started = std::chrono::steady_clock::now();

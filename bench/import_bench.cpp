@@ -191,7 +191,7 @@ double secondsSince(Clock::time_point start) {
 int runBenchmark(AVBased::IAVManager* manager) {
     const std::string folder = BenchKit::makeFolder("import_bench");
     if (folder.empty()) {
-        std::perror("mkdtemp");
+        std::fprintf(stderr, "%s\n", BenchKit::workFolderFailure().c_str());
         return 1;
     }
     const std::vector<std::string> files = ImportSamples::make(folder, kFileCount);

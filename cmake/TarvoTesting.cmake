@@ -47,6 +47,27 @@ function(tarvo_add_gtest name)
                    FIXTURES_REQUIRED test_media)
 endfunction()
 
+# tarvo_lock_gtests(<name> <lock> <cases...>)
+# Gives the named cases ("Suite.Case") of the tarvo_add_gtest executable
+# <name> the CTest resource lock <lock>, so that no two cases holding it run
+# at once. Its cases are known only once CTest has listed them, so the lock
+# is set by a file CTest reads after that listing, which warns of a case the
+# executable does not have.
+function(tarvo_lock_gtests name lock)
+    set(file ${CMAKE_CURRENT_BINARY_DIR}/${name}_${lock}_lock.cmake)
+    set(lines "")
+    foreach(test ${ARGN})
+        string(APPEND lines
+            "list(FIND ${name}_TESTS [==[${test}]==] found)\n"
+            "if(${name}_TESTS AND found EQUAL -1)\n"
+            "  message(WARNING [==[${name} has no case ${test} to lock]==])\n"
+            "endif()\n"
+            "set_tests_properties([==[${test}]==] PROPERTIES RESOURCE_LOCK ${lock})\n")
+    endforeach()
+    file(WRITE ${file} "${lines}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
+
 # tarvo_add_qtest(<name> SOURCES <files...> LIBS <targets...>)
 # Builds one QtTest executable (offscreen platform) and registers it with CTest.
 function(tarvo_add_qtest name)

@@ -53,7 +53,9 @@ clean_up() {
     wait "$server_pid" 2>/dev/null
   fi
   # This run's own folder (mktemp: new, only this user may enter it), which
-  # holds only the server's authority file.
+  # holds only what this script put there: the authority files, the display
+  # pipe, the server's and the window manager's logs and the window
+  # manager's config/ folder.
   rm -rf "$work"
 }
 trap clean_up EXIT

@@ -223,13 +223,14 @@ void ConversionDialog::OnUpdate() {
     if (startTime == 0) {
         return;
     }
-    gatherLeftBehind();
     ui->conversionTreeView->reset();
     keepSystemAwake(false);
 
     // Every row is final once nothing is pending: told before the end is
-    // announced.
+    // announced. What the tasks' sweeps left is gathered once nothing is
+    // pending, so that the batch's end shows all of it.
     const bool batchOver = avConverter != nullptr && !avConverter->HasPendingTasks();
+    gatherLeftBehind();
     tellOtherOutputNames();
     if (batchOver) {
         updateTimer->stop();
@@ -245,7 +246,6 @@ void ConversionDialog::OnUpdate() {
         ui->progressBar->setValue(allFinished ? 100 : static_cast<int>(totals.progress));
         failedTasks = totals.failedRows;
         showFailureSummary();
-        gatherLeftBehind();
         state = BatchState::Completed;
         applyStateTexts();
         ui->startButton->setEnabled(true);

@@ -76,7 +76,7 @@ BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempD
     const std::string log = dir.file("bench.log");
     Bench bench(args, dir.mkdir("tmp"), log, false, settings);
     bench.process().wait(limitMs);
-    return {bench.process().describe(), TestSupport::readFile(log)};
+    return {bench.process().describe(), TestSupport::readFile(log), bench.process().exitCode()};
 }
 
 std::string valueOf(const std::string& output, const std::string& key) {
@@ -101,17 +101,13 @@ std::string convertWith(int profile, const std::vector<std::string>& inputs,
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("--");
     args.insert(args.end(), inputs.begin(), inputs.end());
-    const std::string log = dir.file("bench" + name + ".log");
-    Bench bench(args, dir.mkdir("tmp"), log);
+    const BenchRun run = runBench(args, dir);
     // 0: every task finished, 1: some failed.
-    const bool ended = bench.process().wait(600000) &&
-                       (bench.process().exitedWith(0) || bench.process().exitedWith(1));
-    const std::string output = TestSupport::readFile(log);
-    if (!ended) {
-        *problem = bench.process().describe() + "\n" + output;
+    if (run.exitCode != 0 && run.exitCode != 1) {
+        *problem = run.ending + "\n" + run.output;
         return "";
     }
-    return output;
+    return run.output;
 }
 
 // Each input's line, then its task's "  key=value" lines.

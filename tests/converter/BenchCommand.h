@@ -46,6 +46,7 @@ private:
 struct BenchRun {
     std::string ending;  // "exited with 0", "killed by signal 15", ...
     std::string output;  // stdout and stderr
+    int exitCode = -1;   // the code it exited with; -1 when it did not exit
 };
 
 // Runs convert_bench to its end (limitMs at most, ten minutes unless told)

@@ -554,10 +554,7 @@ TEST(ConvertBenchInterrupt, ARecordRemovedWhileARunGoesIsWrittenAgain) {
                 }
                 return false;
             };
-            const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-            while (!rewritten() && bench.running() && std::chrono::steady_clock::now() < end) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
+            (void)TestSupport::waitUntil([&] { return rewritten() || !bench.running(); }, 60000);
             if (!bench.running()) {
                 return "the conversion ended before it was killed: " + TestSupport::readFile(log);
             }
@@ -720,11 +717,8 @@ TEST(ConvertBenchInterrupt, ATermSignalEndsARunThatWaitsOnItsSource) {
                  {"TARVO_TEST_BLOCKED_PATH", gone},
                  {"TARVO_TEST_BLOCKED_LOG", calls}});
     ASSERT_TRUE(bench.process().started());
-    const auto end = std::chrono::steady_clock::now() + std::chrono::minutes(4);
-    while (TestSupport::readFile(calls).empty() && bench.running() &&
-           std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    (void)TestSupport::waitUntil(
+        [&] { return !TestSupport::readFile(calls).empty() || !bench.running(); }, 4 * 60000);
     ASSERT_FALSE(TestSupport::readFile(calls).empty())
         << "the run never read its source: " << TestSupport::readFile(log);
     kill(bench.pid(), SIGTERM);

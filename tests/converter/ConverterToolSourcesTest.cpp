@@ -31,20 +31,19 @@ protected:
     // route, and the cut sources.
     static void SetUpTestSuite() {
         folder_ = std::make_unique<TestSupport::TempDir>();
-        made_ = LengthCases::makeAll(ToolSources::sources(), folder_->mkdir("clean"), &failed_);
+        LengthCases::makeAll(ToolSources::sources(), folder_->mkdir("clean"), &failed_);
         if (failed_.empty()) {
             cut_ = LengthCases::makeAll(ToolSources::cutSources(), folder_->mkdir("cut"), &failed_);
         }
     }
     static void TearDownTestSuite() { folder_.reset(); }
 
-    // The sources of the rows of route, in the order of ToolSources::rowsOf.
+    // The sources of the rows of route, in the order of ToolSources::rowsOf
+    // (made where LengthCases::makeAll makes them).
     static std::vector<std::string> sourcesOf(ToolSources::Route route) {
         std::vector<std::string> paths;
-        for (std::size_t i = 0; i < made_.size(); ++i) {
-            if (ToolSources::sources()[i].routes & route) {
-                paths.push_back(made_[i]);
-            }
+        for (const ToolSources::Source& s : ToolSources::rowsOf(route)) {
+            paths.push_back(folder_->path() + "/clean/" + s.name);
         }
         return paths;
     }
@@ -64,13 +63,11 @@ protected:
     }
 
     static std::unique_ptr<TestSupport::TempDir> folder_;
-    static std::vector<std::string> made_;
     static std::vector<std::string> cut_;
     static std::string failed_;
 };
 
 std::unique_ptr<TestSupport::TempDir> ConverterToolSources::folder_;
-std::vector<std::string> ConverterToolSources::made_;
 std::vector<std::string> ConverterToolSources::cut_;
 std::string ConverterToolSources::failed_;
 

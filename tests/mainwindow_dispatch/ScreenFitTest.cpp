@@ -16,7 +16,6 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -37,6 +36,7 @@
 #include "PlayerView.h"
 #include "ScreenFit.h"
 #include "ShapeFixtures.h"
+#include "SteadyWait.h"
 #include "TaskItemTreeView.h"
 #include "TestSupport.h"
 #include "VideoEditorDialog.h"
@@ -45,10 +45,6 @@
 namespace {
 
 constexpr int kPanel = 30;
-
-QString rectText(const QRect& r) {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
 
 // What of window lies outside area or is cut: the window's frame, the
 // window itself where it is smaller than its contents need, else the first
@@ -108,18 +104,7 @@ private:
 // served events; "" when it settled so, else how often it was resized.
 QString settled(QWidget* window) {
     const ResizeCounter resizes(window);
-    QElapsedTimer quiet;
-    quiet.start();
-    int seen = 0;
-    const bool calm = QTest::qWaitFor(
-        [&] {
-            if (resizes.count() != seen) {
-                seen = resizes.count();
-                quiet.restart();
-            }
-            return quiet.elapsed() >= 500;
-        },
-        20000);
+    const bool calm = SteadyWait::untilSteady([&] { return resizes.count(); }, 500, 20000);
     return calm ? QString()
                 : QStringLiteral("%1 keeps being resized (%2 times in 20 s), now %3x%4")
                       .arg(QLatin1String(window->metaObject()->className()))
@@ -264,6 +249,7 @@ void ScreenFitTest::theEditorFitsForEverySourceShape() {
     // closed there.
     VERIFY_NOTHING_WRONG(editRow(0));
     VERIFY_NOTHING_WRONG(settled(editor()));
+    (void)QTest::qWaitFor([&] { return outside(editor(), area).isEmpty(); }, 5000);
     VERIFY_NOTHING_WRONG(outside(editor(), area));
     editor()->move(editor()->x(), area.top() + area.height() / 2);
     QTRY_COMPARE(editor()->frameGeometry().top(), area.top() + area.height() / 2);
@@ -273,6 +259,7 @@ void ScreenFitTest::theEditorFitsForEverySourceShape() {
     // shape, and settles within the area.
     VERIFY_NOTHING_WRONG(editRow(row));
     VERIFY_NOTHING_WRONG(settled(editor()));
+    (void)QTest::qWaitFor([&] { return outside(editor(), area).isEmpty(); }, 5000);
     VERIFY_NOTHING_WRONG(outside(editor(), area));
     QCOMPARE(editor()->GetPlayerView()->height(), editor()->GetOutputFrame()->height());
     QVERIFY2(editor()->GetPlayerView()->height() >= 90,

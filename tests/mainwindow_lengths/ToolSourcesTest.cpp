@@ -31,17 +31,6 @@ constexpr int kMp4Video = 10001001;        // "MP4 H.264 Video", a re-encode
 constexpr int kSameFormatCopy = 10001702;  // "Copy Streams (Same Format)"
 constexpr int kMkvCopy = 10001703;         // "MKV Lossless Copy"
 
-// The rows the window converts on route.
-std::vector<ToolSources::Source> windowRows(ToolSources::Route route) {
-    std::vector<ToolSources::Source> rows;
-    for (const ToolSources::Source& s : ToolSources::rowsOf(route)) {
-        if (s.byWindow) {
-            rows.push_back(s);
-        }
-    }
-    return rows;
-}
-
 }  // namespace
 
 class ToolSourcesTest : public QObject {
@@ -83,14 +72,8 @@ void ToolSourcesTest::initTestCase() {
     m_boxes = std::make_unique<BoxAnswerer>();
     QVERIFY(QDir().mkpath(path("clean")));
     QVERIFY(QDir().mkpath(path("cut")));
-    std::vector<ToolSources::Source> rows;
-    for (const ToolSources::Source& s : ToolSources::sources()) {
-        if (s.byWindow) {
-            rows.push_back(s);
-        }
-    }
     std::string failed;
-    LengthCases::makeAll(rows, path("clean").toStdString(), &failed);
+    LengthCases::makeAll(ToolSources::sources(), path("clean").toStdString(), &failed);
     for (const std::string& made :
          LengthCases::makeAll(ToolSources::cutSources(), path("cut").toStdString(), &failed)) {
         m_cut.append(QString::fromStdString(made));
@@ -127,7 +110,7 @@ void ToolSourcesTest::copiesAndReEncodes() {
     QFETCH(int, profile);
     QFETCH(bool, copy);
     const std::vector<ToolSources::Source> rows =
-        windowRows(copy ? ToolSources::kCopy : ToolSources::kReEncode);
+        ToolSources::rowsOf(copy ? ToolSources::kCopy : ToolSources::kReEncode);
     const QStringList sources = sourcesOf(rows);
     const QString out = path(QStringLiteral("out%1").arg(profile));
     QList<WindowBatch::Outcome> outcomes;
@@ -153,7 +136,7 @@ void ToolSourcesTest::copiesAndReEncodes() {
 }
 
 void ToolSourcesTest::mergedIntoOneFile() {
-    const std::vector<ToolSources::Source> rows = windowRows(ToolSources::kMerge);
+    const std::vector<ToolSources::Source> rows = ToolSources::rowsOf(ToolSources::kMerge);
     QVERIFY(rows.size() > 1);
     const QStringList sources = sourcesOf(rows);
     QList<WindowBatch::Outcome> outcomes;

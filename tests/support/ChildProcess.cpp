@@ -60,6 +60,10 @@ bool ChildProcess::exitedWith(int code) const {
     return reaped_ && !timedOut_ && WIFEXITED(status_) && WEXITSTATUS(status_) == code;
 }
 
+int ChildProcess::exitCode() const {
+    return reaped_ && !timedOut_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
+}
+
 bool ChildProcess::killedBy(int signal) const {
     return reaped_ && !timedOut_ && WIFSIGNALED(status_) && WTERMSIG(status_) == signal;
 }

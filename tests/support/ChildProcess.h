@@ -32,6 +32,8 @@ public:
     // After wait: how the child ended.
     bool exitedWith(int code) const;
     bool killedBy(int signal) const;
+    // After wait: the code it exited with; -1 when it did not exit.
+    int exitCode() const;
     // How it ended, for a failure message ("exited with 3", "killed by
     // signal 9", "still running after 60 s, killed", "not started").
     std::string describe() const;

@@ -193,20 +193,12 @@ std::string problem(const std::string& output, const Case& c) {
     if (shown.empty()) {
         return "no picture can be read from " + output;
     }
-    std::string seen = "shows pictures " + std::to_string(shown.front()) + " to " +
-                       std::to_string(shown.back()) + " (" + std::to_string(shown.size()) + ")";
-    if (shown.front() != c.firstPicture) {
-        return seen + ", not from " + std::to_string(c.firstPicture);
+    const std::string wrong = CountedPictures::seriesProblem(shown, c.firstPicture, c.firstPicture,
+                                                             c.lastPicture, kTrailing);
+    if (!wrong.empty()) {
+        return wrong;
     }
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        if (shown[i] != shown[i - 1] + 1) {
-            return seen + ", but " + std::to_string(shown[i]) + " after " +
-                   std::to_string(shown[i - 1]);
-        }
-    }
-    if (shown.back() < c.lastPicture || shown.back() > c.lastPicture + kTrailing) {
-        return seen + ", not to " + std::to_string(c.lastPicture);
-    }
+    const std::string seen = CountedPictures::shownText(shown);
     const std::string times = CountedPictures::timesProblem(output);
     if (!times.empty()) {
         return seen + ", but " + times;

@@ -88,4 +88,31 @@ std::string timesProblem(const std::string& path) {
     return "";
 }
 
+std::string shownText(const std::vector<int>& shown) {
+    return "shows pictures " + std::to_string(shown.front()) + " to " +
+           std::to_string(shown.back()) + " (" + std::to_string(shown.size()) + ")";
+}
+
+std::string seriesProblem(const std::vector<int>& shown, int from, int first, int last,
+                          int trailing) {
+    if (shown.empty()) {
+        return "no picture can be read";
+    }
+    const std::string seen = shownText(shown);
+    if (shown.front() < from || shown.front() > first) {
+        return seen + ", not from " + std::to_string(first) +
+               (from < first ? " or the key picture " + std::to_string(from) + " before it" : "");
+    }
+    for (std::size_t i = 1; i < shown.size(); ++i) {
+        if (shown[i] != shown[i - 1] + 1) {
+            return seen + ", but " + std::to_string(shown[i]) + " after " +
+                   std::to_string(shown[i - 1]);
+        }
+    }
+    if (shown.back() < last || shown.back() > last + trailing) {
+        return seen + ", not to " + std::to_string(last);
+    }
+    return "";
+}
+
 }  // namespace CountedPictures

@@ -26,6 +26,17 @@ std::string counterFilter(int first, int bits = kBits);
 // command line); empty when it cannot be read.
 std::vector<int> shownNumbers(const std::string& path, int bits = kBits);
 
+// "shows pictures <first> to <last> (<count>)" of the numbers shown, read
+// back by shownNumbers.
+std::string shownText(const std::vector<int>& shown);
+
+// "" when the numbers shown are a source's pictures from one of from..first
+// on, each once and in order, to last (and at most trailing more, later
+// pictures the last ones are decoded from); else what differs, beginning
+// with shownText(shown) ("no picture can be read" when shown is empty).
+std::string seriesProblem(const std::vector<int>& shown, int from, int first, int last,
+                          int trailing);
+
 // "" when the pictures of path's first video stream, in the order they are
 // shown, carry presentation times that rise from each to the next (as a
 // player shows them by); else where they do not. A container that keeps

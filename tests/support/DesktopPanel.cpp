@@ -10,10 +10,6 @@
 
 namespace {
 
-QString rectText(const QRect& r) {
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 // Whether a window manager manages the screen.
 bool managed() {
     QProcess xprop;
@@ -21,7 +17,25 @@ bool managed() {
     return xprop.waitForFinished(10000) && xprop.readAllStandardOutput().contains("window id");
 }
 
+// Sets the strut of the window id to strut; true when xprop did so within
+// 10 s.
+bool setStrut(WId id, const QString& strut) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-id", QString::number(id), "-f", "_NET_WM_STRUT_PARTIAL",
+                                          "32c", "-set", "_NET_WM_STRUT_PARTIAL", strut});
+    if (!xprop.waitForFinished(10000)) {
+        xprop.kill();
+        xprop.waitForFinished(1000);
+        return false;
+    }
+    return xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0;
+}
+
 }  // namespace
+
+QString rectText(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
 
 DesktopPanel::DesktopPanel() = default;
 
@@ -58,10 +72,7 @@ QString DesktopPanel::reserve(int height) {
                                   .arg(height)
                                   .arg(whole.left())
                                   .arg(whole.right());
-        if (QProcess::execute(QStringLiteral("xprop"), {"-id", QString::number(dock_->winId()),
-                                                        "-f", "_NET_WM_STRUT_PARTIAL", "32c",
-                                                        "-set", "_NET_WM_STRUT_PARTIAL", strut}) !=
-            0) {
+        if (!setStrut(dock_->winId(), strut)) {
             return QStringLiteral("xprop could not set the panel's strut");
         }
         dock_->show();

@@ -9,7 +9,11 @@
 #include <QString>
 #include <memory>
 
+class QRect;
 class QWidget;
+
+// r as "x,y wxh", for messages about where a window is.
+QString rectText(const QRect& r);
 
 class DesktopPanel {
 public:

@@ -39,6 +39,39 @@ std::string text(double value) {
     return out.str();
 }
 
+std::vector<std::string> probe(const std::string& path, const std::string& args) {
+    std::istringstream in(TestPicture::commandOutput("ffprobe -v error " + args + " -of csv=p=0 " +
+                                                     quoted(path) + " 2>/dev/null"));
+    std::vector<std::string> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty()) {
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+bool retag(const std::string& from, const std::string& stream, double seconds,
+           const std::string& path) {
+    const std::vector<std::string> tags =
+        probe(from, "-select_streams " + stream + " -show_entries stream_tags=DURATION");
+    const std::string tag = tags.empty() ? std::string() : tags.front();
+    std::string data = TestSupport::readFile(from);
+    const std::size_t at = data.find(tag);
+    if (tag.empty() || at == std::string::npos || data.find(tag, at + 1) != std::string::npos) {
+        return false;
+    }
+    char said[32];
+    std::snprintf(said, sizeof said, "%02d:%02d:%012.9f", static_cast<int>(seconds / 3600),
+                  static_cast<int>(seconds / 60) % 60, std::fmod(seconds, 60.0));
+    if (std::string(said).size() != tag.size()) {
+        return false;
+    }
+    data.replace(at, tag.size(), said);
+    return writeFile(path, data);
+}
+
 bool ffmpeg(const std::string& args) {
     return std::system(("(ffmpeg -nostdin -hide_banner -y -v error " + args + ") > /dev/null 2>&1")
                            .c_str()) == 0;
@@ -135,18 +168,7 @@ bool picturesShortOfTheirTag(const std::string& path, int pictureSeconds, int so
             std::to_string(soundSeconds) + " " + kH264 + "-c:a aac -b:a 32k " + quoted(made))) {
         return false;
     }
-    const auto clock = [](int seconds) {
-        char text[32];
-        std::snprintf(text, sizeof text, "00:%02d:%02d.", seconds / 60, seconds % 60);
-        return std::string(text);
-    };
-    std::string data = TestSupport::readFile(made);
-    const std::size_t at = data.find(clock(pictureSeconds));
-    if (at == std::string::npos) {
-        return false;
-    }
-    data.replace(at, 9, clock(declaredSeconds));
-    return writeFile(path, data);
+    return retag(made, "v:0", declaredSeconds, path);
 }
 
 bool cutAtTheEnd(const std::string& path) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace LengthFixtures {
 
@@ -18,6 +19,17 @@ bool ffmpeg(const std::string& args);
 std::string quoted(const std::string& path);
 // value as a command line takes it ("2.5", "0.3").
 std::string text(double value);
+
+// What ffprobe tells of the file at path for args ("-select_streams v:0
+// -show_entries packet=pos"): its values, the entries of one section
+// comma-separated on a line of their own, the lines that hold something.
+std::vector<std::string> probe(const std::string& path, const std::string& args);
+
+// The Matroska file at from, the DURATION tag of its stream `stream`
+// (ffprobe's "v:0", "a:0") made to say seconds, written at path; false when
+// that tag's text is not in the file once, or seconds do not fit it.
+bool retag(const std::string& from, const std::string& stream, double seconds,
+           const std::string& path);
 
 // A slideshow in Matroska: three 160x120 pictures shown at 0, 2 and 5 s, the
 // last for 0.06 s (the picture track's DURATION tag says about 5.1 s), over

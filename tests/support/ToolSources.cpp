@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "BlurayFixtures.h"
 #include "CountedPictures.h"
@@ -149,29 +148,46 @@ Make streamedWav(uint32_t size) {
     return [size](const std::string& path) { return LengthFixtures::wav(path, 2, size); };
 }
 
-// The lines of text that hold something.
-std::vector<std::string> lines(const std::string& text) {
-    std::istringstream in(text);
-    std::vector<std::string> all;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty()) {
-            all.push_back(line);
-        }
-    }
-    return all;
-}
-
 // What ffprobe tells of path: the entries asked for, one value a line.
 std::vector<double> probed(const std::string& path, const std::string& args) {
     std::vector<double> values;
-    for (const std::string& line : lines(TestPicture::commandOutput(
-             "ffprobe -v error " + args + " -of csv=p=0 " + quoted(path) + " 2>/dev/null"))) {
+    for (const std::string& line : LengthFixtures::probe(path, args)) {
         if (line.compare(0, 3, "N/A") != 0) {
             values.push_back(std::atof(line.c_str()));
         }
     }
     return values;
+}
+
+// A stream's packets as read back: how many, and where they begin and end.
+struct Packets {
+    long count = 0;
+    double first = 0;
+    double end = 0;
+};
+
+// The packets of path's stream `stream` (ffprobe's "v:0", "a:0").
+Packets packets(const std::string& path, const std::string& stream) {
+    Packets packets;
+    for (const std::string& line : LengthFixtures::probe(
+             path, "-select_streams " + stream + " -show_entries packet=pts_time,duration_time")) {
+        const std::size_t comma = line.find(',');
+        if (comma == std::string::npos || line.compare(0, 3, "N/A") == 0) {
+            continue;
+        }
+        const double at = std::atof(line.c_str());
+        const double length = std::atof(line.c_str() + comma + 1);
+        packets.first = packets.count == 0 ? at : std::min(packets.first, at);
+        packets.end = packets.count == 0 ? at + length : std::max(packets.end, at + length);
+        ++packets.count;
+    }
+    return packets;
+}
+
+// The first line ffprobe tells of path for args; "" when none.
+std::string probedText(const std::string& path, const std::string& args) {
+    const std::vector<std::string> lines = LengthFixtures::probe(path, args);
+    return lines.empty() ? std::string() : lines.front();
 }
 
 // The first `bytes` of the file at from, written at path.
@@ -301,34 +317,10 @@ Make retagged(Make base, const std::string& stream, double more, bool fromItsSta
         if (!base(made)) {
             return false;
         }
-        std::string tag = TestPicture::commandOutput(
-            "ffprobe -v error -select_streams " + stream +
-            " -show_entries stream_tags=DURATION -of csv=p=0 " + quoted(made));
-        tag = tag.substr(0, tag.find_first_of("\r\n"));
-        double first = -1;
-        double end = 0;
-        for (const std::string& line : lines(TestPicture::commandOutput(
-                 "ffprobe -v error -select_streams " + stream +
-                 " -show_entries packet=pts_time,duration_time -of csv=p=0 " + quoted(made)))) {
-            const double at = std::atof(line.c_str());
-            first = first < 0 ? at : std::min(first, at);
-            end = std::max(end, at + std::atof(line.c_str() + line.find(',') + 1));
-        }
-        std::string data = TestSupport::readFile(made);
-        const std::size_t at = data.find(tag);
-        if (tag.empty() || end <= 0 || at == std::string::npos ||
-            data.find(tag, at + 1) != std::string::npos) {
-            return false;
-        }
-        const double owed = end + more - (fromItsStart ? first : 0.0);
-        char said[32];
-        std::snprintf(said, sizeof said, "%02d:%02d:%012.9f", static_cast<int>(owed / 3600),
-                      static_cast<int>(owed / 60) % 60, std::fmod(owed, 60.0));
-        if (std::string(said).size() != tag.size()) {
-            return false;
-        }
-        data.replace(at, tag.size(), said);
-        return static_cast<bool>(std::ofstream(path, std::ios::binary) << data);
+        const Packets read = packets(made, stream);
+        return read.count > 0 &&
+               LengthFixtures::retag(made, stream,
+                                     read.end + more - (fromItsStart ? read.first : 0.0), path);
     };
 }
 
@@ -362,65 +354,9 @@ double formatLength(const std::string& path) {
     return values.empty() ? -1 : values.front();
 }
 
-// A sound stream's packets as read back: how many, and where they begin and
-// end.
-struct SoundPackets {
-    long count = 0;
-    double first = 0;
-    double end = 0;
-};
-
-SoundPackets soundPackets(const std::string& path) {
-    SoundPackets packets;
-    for (const std::string& line : lines(TestPicture::commandOutput(
-             "ffprobe -v error -select_streams a:0 -show_entries packet=pts_time,duration_time "
-             "-of csv=p=0 " +
-             quoted(path) + " 2>/dev/null"))) {
-        const std::size_t comma = line.find(',');
-        if (comma == std::string::npos || line.compare(0, 3, "N/A") == 0) {
-            continue;
-        }
-        const double at = std::atof(line.c_str());
-        const double length = std::atof(line.c_str() + comma + 1);
-        packets.first = packets.count == 0 ? at : std::min(packets.first, at);
-        packets.end = packets.count == 0 ? at + length : std::max(packets.end, at + length);
-        ++packets.count;
-    }
-    return packets;
-}
-
 bool isPcm(const std::string& path) {
-    return TestPicture::commandOutput(
-               "ffprobe -v error -select_streams a:0 -show_entries "
-               "stream=codec_name -of csv=p=0 " +
-               quoted(path) + " 2>/dev/null")
+    return probedText(path, "-select_streams a:0 -show_entries stream=codec_name")
                .rfind("pcm_", 0) == 0;
-}
-
-// "" when the pictures shown are the source's from one of from..first on,
-// each once, to last (and at most trailing more); else what differs.
-std::string picturesProblem(const std::vector<int>& shown, int from, int first, int last,
-                            int trailing) {
-    if (shown.empty()) {
-        return "no picture can be read";
-    }
-    const std::string seen = "shows pictures " + std::to_string(shown.front()) + " to " +
-                             std::to_string(shown.back()) + " (" + std::to_string(shown.size()) +
-                             ")";
-    if (shown.front() < from || shown.front() > first) {
-        return seen + ", not from " + std::to_string(first) +
-               (from < first ? " or the key picture " + std::to_string(from) + " before it" : "");
-    }
-    for (std::size_t i = 1; i < shown.size(); ++i) {
-        if (shown[i] != shown[i - 1] + 1) {
-            return seen + ", but " + std::to_string(shown[i]) + " after " +
-                   std::to_string(shown[i - 1]);
-        }
-    }
-    if (shown.back() < last || shown.back() > last + trailing) {
-        return seen + ", not to " + std::to_string(last);
-    }
-    return "";
 }
 
 // "" when value lies in least..most; else what differs, as what.
@@ -440,40 +376,35 @@ const std::vector<Source>& sources() {
         const unsigned sound = kCopy | kReEncode;
         const Pictures six{10, 0, 59, 0};
         std::vector<Source> rows;
-        rows.push_back(
-            Source{"mkvmerge-late-sound.mkv", every, 6, six, Sound{2, 6}, true, lateSound(4)});
-        rows.push_back(Source{"mkvmerge-sync-forward.mkv", every, 7.5, six, Sound{1.5, 7.5}, true,
+        rows.push_back(Source{"mkvmerge-late-sound.mkv", every, 6, six, Sound{2, 6}, lateSound(4)});
+        rows.push_back(Source{"mkvmerge-sync-forward.mkv", every, 7.5, six, Sound{1.5, 7.5},
                               remuxed(6, "--sync 1:1500")});
-        rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5}, true,
+        rows.push_back(Source{"mkvmerge-sync-back.mkv", every, 6, six, Sound{0, 4.5},
                               remuxed(6, "--sync 1:-1500")});
         // Without mkvmerge's own tags it carries the source's, which say the
         // sound ends at 6 s: they tell nothing of this file.
-        rows.push_back(Source{"mkvmerge-sync-back-untagged.mkv", every, 6, six, Sound{0, 4.5}, true,
+        rows.push_back(Source{"mkvmerge-sync-back-untagged.mkv", every, 6, six, Sound{0, 4.5},
                               remuxed(6, "--sync 1:-1500 --disable-track-statistics-tags")});
         rows.push_back(Source{"mkvmerge-split-part.mkv", every, 4, Pictures{10, 40, 79, 40},
-                              Sound{0, 4}, true, &splitPart});
+                              Sound{0, 4}, &splitPart});
         // The second file follows the first's longest track, its sound 4.04 s
         // (an encoder's last frame), and its sound as long.
         rows.push_back(Source{"mkvmerge-appended.mkv", every, 7.08, Pictures{10, 0, 69, 0},
-                              Sound{0, 7.08}, true, &appended});
+                              Sound{0, 7.08}, &appended});
         // Matroska as the ffmpeg command line writes it: its sound frames
         // of 1024 samples at 44.1 kHz are timed in whole milliseconds.
         rows.push_back(Source{"ffmpeg-44100.mkv", every, 3, Pictures{10, 0, 29, 0}, Sound{0, 3},
-                              true,
                               [](const std::string& path) { return pictureAndTone(path, 3, 0); }});
         rows.push_back(Source{"ffmpeg-remux-bframes.avi", every, 3, Pictures{10, 0, 29, 0},
-                              Sound{0, 3}, true, &aviRemux});
+                              Sound{0, 3}, &aviRemux});
         for (const char* name : {"ffmpeg-cut.mp4", "ffmpeg-cut.mov"}) {
-            rows.push_back(
-                Source{name, every, 3, Pictures{10, 55, 84, 40}, Sound{0, 3}, true, &cut});
+            rows.push_back(Source{name, every, 3, Pictures{10, 55, 84, 40}, Sound{0, 3}, &cut});
         }
-        rows.push_back(
-            Source{"lame-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, true, lame(true)});
-        rows.push_back(
-            Source{"lame-no-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, true, lame(false)});
-        rows.push_back(Source{"streamed-7fffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, true,
+        rows.push_back(Source{"lame-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, lame(true)});
+        rows.push_back(Source{"lame-no-xing.mp3", sound, 3, Pictures{}, Sound{0, 3}, lame(false)});
+        rows.push_back(Source{"streamed-7fffffff.wav", sound, 2, Pictures{}, Sound{0, 2},
                               streamedWav(0x7fffffffu)});
-        rows.push_back(Source{"streamed-ffffffff.wav", sound, 2, Pictures{}, Sound{0, 2}, true,
+        rows.push_back(Source{"streamed-ffffffff.wav", sound, 2, Pictures{}, Sound{0, 2},
                               streamedWav(0xffffffffu)});
         return rows;
     }();
@@ -498,15 +429,15 @@ std::string copyProblem(const Source& s, const std::string& source, const std::s
         s.pictures.rate > 0 ? (s.pictures.first - s.pictures.key) / s.pictures.rate : 0.0;
     if (s.pictures.rate > 0) {
         const std::string wrong =
-            picturesProblem(CountedPictures::shownNumbers(output), s.pictures.key, s.pictures.first,
-                            s.pictures.last, kTrailing);
+            CountedPictures::seriesProblem(CountedPictures::shownNumbers(output), s.pictures.key,
+                                           s.pictures.first, s.pictures.last, kTrailing);
         problems += wrong.empty() ? "" : wrong + "; ";
         const std::string times = CountedPictures::timesProblem(output);
         problems += times.empty() ? "" : times + "; ";
     }
     if (s.sound.end > 0) {
-        const SoundPackets from = soundPackets(source);
-        const SoundPackets to = soundPackets(output);
+        const Packets from = packets(source, "a:0");
+        const Packets to = packets(output, "a:0");
         // Sound copied as it is holds the same packets; raw samples may be
         // packed into packets of other sizes, and hold as much.
         if (isPcm(output) ? to.end - to.first < from.end - from.first - kSoundSlack
@@ -527,13 +458,11 @@ std::string reEncodeProblem(const Source& s, const std::string& output) {
     std::string problems;
     if (s.pictures.rate > 0) {
         const std::string wrong =
-            picturesProblem(CountedPictures::shownNumbers(output), s.pictures.first,
-                            s.pictures.first, s.pictures.last, 0);
+            CountedPictures::seriesProblem(CountedPictures::shownNumbers(output), s.pictures.first,
+                                           s.pictures.first, s.pictures.last, 0);
         problems += wrong.empty() ? "" : wrong + "; ";
-        const std::string rate = TestPicture::commandOutput(
-            "ffprobe -v error -select_streams v:0 -show_entries stream=avg_frame_rate -of "
-            "csv=p=0 " +
-            quoted(output) + " 2>/dev/null");
+        const std::string rate =
+            probedText(output, "-select_streams v:0 -show_entries stream=avg_frame_rate");
         const std::size_t slash = rate.find('/');
         const double shown = slash == std::string::npos
                                  ? 0
@@ -544,7 +473,7 @@ std::string reEncodeProblem(const Source& s, const std::string& output) {
         }
     }
     if (s.sound.end > 0) {
-        const SoundPackets to = soundPackets(output);
+        const Packets to = packets(output, "a:0");
         const double soundLength = s.sound.end - s.sound.start;
         problems += within("its sound lasts", to.end - to.first, soundLength, soundLength);
     }

@@ -54,7 +54,6 @@ struct Source {
     double length;  // seconds from the earliest stream's start to the latest's end
     Pictures pictures;
     Sound sound;
-    bool byWindow;  // converted from the main window as well
     Make make;
 };
 
