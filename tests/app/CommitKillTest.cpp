@@ -438,34 +438,20 @@ void windowStartFindsNothingLeft(Work work) {
 
 }  // namespace
 
-TEST(CommitKilledThenNextRun, AFile) {
-    nextRunFindsNothingLeft(Work::File);
+// Each work a commit makes: a file, a series split by size, a whole DVD
+// copy, and a file under the Overwrite rule.
+class CommitKilledThen : public ::testing::TestWithParam<Work> {};
+
+TEST_P(CommitKilledThen, NextRunFindsNothingLeft) {
+    nextRunFindsNothingLeft(GetParam());
 }
 
-TEST(CommitKilledThenNextRun, ASeriesSplitBySize) {
-    nextRunFindsNothingLeft(Work::Series);
+TEST_P(CommitKilledThen, WindowStartFindsNothingLeft) {
+    windowStartFindsNothingLeft(GetParam());
 }
 
-TEST(CommitKilledThenNextRun, AWholeDvdCopy) {
-    nextRunFindsNothingLeft(Work::Disc);
-}
-
-TEST(CommitKilledThenNextRun, UnderTheOverwriteRule) {
-    nextRunFindsNothingLeft(Work::Overwrite);
-}
-
-TEST(CommitKilledThenWindowStart, AFile) {
-    windowStartFindsNothingLeft(Work::File);
-}
-
-TEST(CommitKilledThenWindowStart, ASeriesSplitBySize) {
-    windowStartFindsNothingLeft(Work::Series);
-}
-
-TEST(CommitKilledThenWindowStart, AWholeDvdCopy) {
-    windowStartFindsNothingLeft(Work::Disc);
-}
-
-TEST(CommitKilledThenWindowStart, UnderTheOverwriteRule) {
-    windowStartFindsNothingLeft(Work::Overwrite);
-}
+INSTANTIATE_TEST_SUITE_P(Works, CommitKilledThen,
+                         ::testing::Values(Work::File, Work::Series, Work::Disc, Work::Overwrite),
+                         [](const ::testing::TestParamInfo<Work>& info) {
+                             return std::string(nameOf(info.param));
+                         });
