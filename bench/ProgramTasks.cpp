@@ -59,8 +59,10 @@ TaskMaker::~TaskMaker() {
 
 int TaskMaker::addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                            const std::string& output, AVBased::IProfile& profile,
-                           const std::string& timelinePath, std::string* error, const Trim& trim) {
-    return addTimelineTask(converter, {input}, false, output, profile, timelinePath, error, trim);
+                           const std::string& timelinePath, std::string* error, const Trim& trim,
+                           double bytesPerFile) {
+    return addTimelineTask(converter, {input}, false, output, profile, timelinePath, error, trim,
+                           bytesPerFile);
 }
 
 int TaskMaker::addTitleTask(AVBased::IAVConverter& converter, const std::string& title,
@@ -122,7 +124,7 @@ int TaskMaker::addTimelineTask(AVBased::IAVConverter& converter,
                                const std::vector<std::string>& inputs, bool title,
                                const std::string& output, AVBased::IProfile& profile,
                                const std::string& timelinePath, std::string* error,
-                               const Trim& trim) {
+                               const Trim& trim, double bytesPerFile) {
     std::vector<Opened> sources(inputs.size());
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         if (!open(inputs[i], title, &sources[i], error)) {
@@ -172,6 +174,11 @@ int TaskMaker::addTimelineTask(AVBased::IAVConverter& converter,
             return -1;
         }
     } else {
+        // The window cuts a task's output to a size through its profile.
+        if (bytesPerFile > 0 && !TaskOutputProfile::SetPerFileSize(fitted, bytesPerFile)) {
+            *error = "the profile takes no size to cut the output to";
+            return -1;
+        }
         ImporterPtr edit(manager_->CreateImporter(AVBased::IMPORTER_SIMPLE_EDIT));
         auto* timeline = edit ? static_cast<AVBased::ISimpleEditTimeLine*>(
                                     edit->GetInterface(AVBased::IMPORTER_INTERFACE_TIMELINE))

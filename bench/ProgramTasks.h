@@ -44,11 +44,14 @@ public:
 
     // Adds the task converting the media file input (trim of it) into
     // output with profile; a timeline task writes its timeline at
-    // timelinePath. The task's id; -1 with *error set when the source
+    // timelinePath, and with bytesPerFile > 0 cuts its output into files
+    // of at most that many bytes, as the split window's "by size" does (a
+    // copy is not cut). The task's id; -1 with *error set when the source
     // cannot be opened or the converter refuses the task.
     int addFileTask(AVBased::IAVConverter& converter, const std::string& input,
                     const std::string& output, AVBased::IProfile& profile,
-                    const std::string& timelinePath, std::string* error, const Trim& trim = Trim());
+                    const std::string& timelinePath, std::string* error, const Trim& trim = Trim(),
+                    double bytesPerFile = 0);
 
     // The same for the title of a Blu-ray disc whose timeline file title
     // holds the title's clips and chosen streams, as the program converts a
@@ -78,7 +81,8 @@ private:
     // with title a Blu-ray title's timeline file alone.
     int addTimelineTask(AVBased::IAVConverter& converter, const std::vector<std::string>& inputs,
                         bool title, const std::string& output, AVBased::IProfile& profile,
-                        const std::string& timelinePath, std::string* error, const Trim& trim);
+                        const std::string& timelinePath, std::string* error, const Trim& trim,
+                        double bytesPerFile = 0);
 
     AVBased::IAVManager* manager_ = nullptr;
     AVBased::IDeviceProfile* device_ = nullptr;

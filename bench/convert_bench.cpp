@@ -18,10 +18,13 @@
 // The last line is "ratio=<our fps / ffmpeg fps>". Figures only; nothing
 // here fails on a time.
 //
-//   convert_bench --profile <ID> --out <folder> [--at-once N] [--range A-B] [--] <input>...
+//   convert_bench --profile <ID> --out <folder> [--at-once N] [--range A-B]
+//                 [--split-size BYTES] [--] <input>...
 //
 // converts each media file (from A to B seconds of it with --range, as a
-// trim in the program's task list gives it) as the program's conversion job does
+// trim in the program's task list gives it; a re-encode cut into
+// "_Part<n>" files of at most BYTES with --split-size, as the split
+// window's "by size" cuts it) as the program's conversion job does
 // (ProgramTasks.h: the program's task profile fitted to the source, the
 // task's timeline started as the conversion window starts it), N tasks at
 // once (1 unless told), and prints each one's final state, its output
@@ -263,6 +266,7 @@ struct DiscChoice {
     int firstChapter = 0;  // 0: the whole title
     int lastChapter = 0;
     ProgramTasks::Trim trim;
+    double bytesPerFile = 0;  // > 0: each re-encoded file's output cut to this size
 };
 
 // The title timeline of the chosen part of a disc, written into work;
@@ -441,7 +445,7 @@ Job addJob(AVBased::IAVConverter& converter, ProgramTasks::TaskMaker& maker,
     }
     job.output = outputFor(input, out, "", extension == ".*" ? "" : extension, earlier);
     job.id = maker.addFileTask(converter, input, job.output, profile, taskTimeline(work, n),
-                               &job.error, disc.trim);
+                               &job.error, disc.trim, disc.bytesPerFile);
     return job;
 }
 
@@ -572,7 +576,7 @@ void printUsage(FILE* to) {
                  "                     [--task-threads N] [--nice N]\n"
                  "       convert_bench --profile <ID> --out <folder> [--at-once N]\n"
                  "                     [--title N [--chapters A-B] | --range A-B | --merge]\n"
-                 "                     [--] <input>...\n"
+                 "                     [--split-size BYTES] [--] <input>...\n"
                  "       convert_bench --list <disc>...\n"
                  "       convert_bench --help\n"
                  "--benchmark: the converter against the ffmpeg command line (speed, tasks at\n"
@@ -580,6 +584,8 @@ void printUsage(FILE* to) {
                  "--profile: converts each input with the installed profile ID into folder\n"
                  "--range: converts A to B seconds of each media file\n"
                  "--merge: converts the media files one after another into one file\n"
+                 "--split-size: cuts each media file's re-encoded output into files of at most\n"
+                 "  BYTES, as the split window's \"by size\" does\n"
                  "--list: the titles and streams of each DVD or Blu-ray disc\n");
 }
 
@@ -629,6 +635,12 @@ int main(int argc, char** argv) {
             }
             disc.trim.startMs = static_cast<int>(std::lround(from * 1000));
             disc.trim.endMs = static_cast<int>(std::lround(to * 1000));
+        } else if (key == "--split-size" && hasValue) {
+            disc.bytesPerFile = std::atof(argv[++i]);
+            if (disc.bytesPerFile <= 0) {
+                std::fprintf(stderr, "--split-size takes a number of bytes\n");
+                return 2;
+            }
         } else if (key == "--profile" && hasValue) {
             profileId = std::atoi(argv[++i]);
         } else if (key == "--at-once" && hasValue) {
@@ -673,7 +685,8 @@ int main(int argc, char** argv) {
         const bool trimmed = disc.trim.endMs >= 0;
         if (profileId == 0 || out.empty() || inputs.empty() ||
             (disc.firstChapter > 0 && disc.title <= 0) || (trimmed && disc.title != 0) ||
-            (merge && (disc.title != 0 || trimmed))) {
+            (merge && (disc.title != 0 || trimmed)) ||
+            (disc.bytesPerFile > 0 && (disc.title != 0 || merge))) {
             std::fprintf(stderr,
                          "usage: convert_bench --profile <ID> --out <folder> [--at-once N]\n"
                          "       [--title N [--chapters A-B] | --range A-B | --merge] "

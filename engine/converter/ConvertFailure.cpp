@@ -110,4 +110,24 @@ StageError sourceTruncated(const std::string& path, double reach, double declare
                           (grounds.empty() ? "" : " (declared by " + grounds + ")"));
 }
 
+StageError sourceCutShort(const std::string& path, double reach, const std::string& where,
+                          double declared, const std::string& grounds) {
+    const std::string before =
+        declared > 0 ? ", before its declared duration of " + secondsText(declared) + " s" +
+                           (grounds.empty() ? "" : " (declared by " + grounds + ")") + ","
+                     : "";
+    return StageError(FailureKind::SourceTruncated,
+                      "The source \"" + path + "\" ends at " + secondsText(reach) + " s" + before +
+                          " " + where +
+                          ": the file is incomplete, as a download or a copy that did not "
+                          "finish leaves it");
+}
+
+StageError sourceChanged(const std::string& path, const std::string& change) {
+    return StageError(FailureKind::SourceTruncated,
+                      "The source \"" + path + "\" changed while it was converted: " + change +
+                          ". It is probably still being written; the output would hold only "
+                          "what was there when it was read. Convert it once it is complete");
+}
+
 }  // namespace kovrane

@@ -75,4 +75,16 @@ StageError sourceDamaged(const std::string& path, double seconds, const std::str
 StageError sourceTruncated(const std::string& path, double reach, double declared,
                            const std::string& grounds = "");
 
+// The SourceTruncated failure of the source at path whose bytes end before
+// its own structure says they do (CutShort.h), where: "inside its Matroska
+// segment of ... bytes, of which the file holds ..."; its data end at reach
+// seconds, before the declared seconds it states (0: none stated) on
+// grounds.
+StageError sourceCutShort(const std::string& path, double reach, const std::string& where,
+                          double declared, const std::string& grounds);
+
+// The SourceTruncated failure of the source at path that changed while it
+// was converted (SourceSnapshot.h); change: what changed, in words.
+StageError sourceChanged(const std::string& path, const std::string& change);
+
 }  // namespace kovrane

@@ -29,8 +29,24 @@ void logDamage(const char* where, const std::string& text, long count) {
 
 namespace {
 
+thread_local long demuxerErrors = 0;
+
+// Whether the object that logs is a demuxer's (an input's format context).
+bool fromDemuxer(void* context) {
+    const AVClass* cls = context != nullptr ? *static_cast<const AVClass**>(context) : nullptr;
+    if (cls == nullptr) {
+        return false;
+    }
+    const AVClassCategory category =
+        cls->get_category != nullptr ? cls->get_category(context) : cls->category;
+    return category == AV_CLASS_CATEGORY_DEMUXER;
+}
+
 // FFmpeg hands over a line in several pieces; each thread gathers its own.
 void ffmpegLogLine(void* context, int level, const char* format, va_list args) {
+    if (level <= AV_LOG_ERROR && fromDemuxer(context)) {
+        ++demuxerErrors;
+    }
     if (level > AV_LOG_WARNING) {
         return;
     }
@@ -51,6 +67,10 @@ void ffmpegLogLine(void* context, int level, const char* format, va_list args) {
 
 void routeFfmpegLog() {
     av_log_set_callback(ffmpegLogLine);
+}
+
+long demuxerErrorsOfThisThread() {
+    return demuxerErrors;
 }
 
 }  // namespace kovrane

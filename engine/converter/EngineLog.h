@@ -20,4 +20,10 @@ void logDamage(const char* where, const std::string& text, long count);
 // converter library calls it once when it starts.
 void routeFfmpegLog();
 
+// The errors demuxers told FFmpeg's log on the calling thread so far, once
+// routeFfmpegLog routes it: a demuxer that finds damaged data and skips it
+// to go on (a Matroska element that overruns its cluster) tells it there
+// alone. A reader compares the count before and after a read.
+long demuxerErrorsOfThisThread();
+
 }  // namespace kovrane

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <fstream>
 
+#include "FileBytes.h"
+
 extern "C" {
 #include <libavutil/intreadwrite.h>
 }
@@ -16,14 +18,9 @@ namespace {
 // Chunks looked at before a WAV file's data chunk.
 constexpr int kMaxWavChunks = 64;
 // The sizes a writer that streams its output leaves in a chunk whose
-// length it does not know when it writes the header: nothing, or all bits
-// of a signed or unsigned 32-bit size. Any other size is one the writer
-// counted, however large: a long recording's.
-constexpr uint32_t kUnknownWavSizes[] = {0u, 0x7fffffffu, 0xffffffffu};
+// length it does not know when it writes the header (unknownRiffSize).
+constexpr uint32_t kUnknownRiffSizes[] = {0u, 0x7fffffffu, 0xffffffffu};
 constexpr int kMaxAsfObjects = 64;
-// RIFF chunks (an AVI file's "AVI " and its OpenDML "AVIX" parts) looked
-// at, one after the other.
-constexpr int kMaxRiffChunks = 4096;
 // Matroska elements: the EBML header, the segment, its information (which
 // comes before the first cluster) and the two names in it. Elements of the
 // segment looked at before its information, and the longest name read.
@@ -37,22 +34,6 @@ constexpr int kMaxSegmentElements = 64;
 constexpr uint64_t kMaxAppName = 4096;
 // Boxes of an MP4 file looked at at its top and in its movie box.
 constexpr int kMaxBoxes = 1024;
-
-bool readAt(std::ifstream& in, uint64_t offset, unsigned char* into, std::size_t size) {
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(reinterpret_cast<char*>(into), static_cast<std::streamsize>(size));
-    return static_cast<std::size_t>(in.gcount()) == size;
-}
-
-bool unknownWavSize(uint32_t size) {
-    for (uint32_t unknown : kUnknownWavSizes) {
-        if (size == unknown) {
-            return true;
-        }
-    }
-    return false;
-}
 
 // The data chunk's size over the format chunk's bytes per second. A data
 // size that fills a RIFF size left unknown to its end (the writer wrote one
@@ -79,8 +60,8 @@ double wavLength(std::ifstream& in) {
             bytesPerSecond = AV_RL32(chunk + 8);
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             const uint64_t dataEnd = offset + 8 + size;
-            if (bytesPerSecond == 0 || unknownWavSize(size) ||
-                (unknownWavSize(riffSize) && dataEnd == uint64_t{riffSize} + 8)) {
+            if (bytesPerSecond == 0 || unknownRiffSize(size) ||
+                (unknownRiffSize(riffSize) && dataEnd == uint64_t{riffSize} + 8)) {
                 return 0;
             }
             return static_cast<double>(size) / bytesPerSecond;
@@ -128,80 +109,6 @@ double asfLength(std::ifstream& in) {
     return 0;
 }
 
-// Whether a RIFF chunk of the file (the "AVI " one, then each "AVIX" of an
-// OpenDML file) states more bytes than the file has left.
-bool riffRunsPast(std::ifstream& in) {
-    in.clear();
-    in.seekg(0, std::ios::end);
-    const auto fileSize = static_cast<uint64_t>(in.tellg());
-    uint64_t offset = 0;
-    for (int n = 0; n < kMaxRiffChunks && offset + 12 <= fileSize; ++n) {
-        unsigned char chunk[12];
-        if (!readAt(in, offset, chunk, sizeof chunk) || std::memcmp(chunk, "RIFF", 4) != 0) {
-            return false;
-        }
-        const uint32_t size = AV_RL32(chunk + 4);
-        if (size == 0 || size == 0xffffffffu) {
-            return false;  // a writer that never went back to count
-        }
-        const uint64_t end = offset + 8 + size;
-        if (end > fileSize) {
-            return true;
-        }
-        offset = end + (size & 1);
-    }
-    return false;
-}
-
-// One EBML element's head: its ID (with its length marker, as Matroska
-// files name IDs), its data's size (unknown: all bits set) and
-// where its data begin.
-struct EbmlElement {
-    uint32_t id = 0;
-    uint64_t size = 0;
-    bool sized = false;
-    uint64_t data = 0;
-};
-
-bool readEbmlElement(std::ifstream& in, uint64_t offset, EbmlElement* element) {
-    unsigned char head[12];
-    in.clear();
-    in.seekg(static_cast<std::streamoff>(offset));
-    in.read(reinterpret_cast<char*>(head), sizeof head);
-    const auto got = static_cast<std::size_t>(in.gcount());
-    // An ID of one to four bytes, the count told by its first bit set.
-    int idLength = 1;
-    while (idLength <= 4 && got > 0 && !(head[0] & (0x80 >> (idLength - 1)))) {
-        ++idLength;
-    }
-    if (got == 0 || idLength > 4) {
-        return false;
-    }
-    // A size of one to eight bytes, likewise, less its marker.
-    const unsigned char first = got > static_cast<std::size_t>(idLength) ? head[idLength] : 0;
-    int sizeLength = 1;
-    while (sizeLength <= 8 && !(first & (0x80 >> (sizeLength - 1)))) {
-        ++sizeLength;
-    }
-    if (sizeLength > 8 || got < static_cast<std::size_t>(idLength + sizeLength)) {
-        return false;
-    }
-    element->id = 0;
-    for (int i = 0; i < idLength; ++i) {
-        element->id = (element->id << 8) | head[i];
-    }
-    uint64_t size = first & (0xff >> sizeLength);
-    bool allSet = size == (0xffu >> sizeLength);
-    for (int i = 1; i < sizeLength; ++i) {
-        size = (size << 8) | head[idLength + i];
-        allSet = allSet && head[idLength + i] == 0xff;
-    }
-    element->size = size;
-    element->sized = !allSet;
-    element->data = offset + idLength + sizeLength;
-    return true;
-}
-
 MatroskaWriter segmentWriter(std::ifstream& in) {
     MatroskaWriter writer;
     EbmlElement element;
@@ -246,36 +153,28 @@ MatroskaWriter segmentWriter(std::ifstream& in) {
 // end; false when there is none.
 bool findBox(std::ifstream& in, uint64_t offset, uint64_t end, const char* type,
              uint64_t* dataStart, uint64_t* dataEnd) {
-    for (int n = 0; n < kMaxBoxes && offset + 8 <= end; ++n) {
-        unsigned char head[16];
-        if (!readAt(in, offset, head, 8)) {
-            return false;
-        }
-        uint64_t size = AV_RB32(head);
-        uint64_t header = 8;
-        if (size == 1) {
-            if (!readAt(in, offset + 8, head + 8, 8)) {
-                return false;
-            }
-            size = (static_cast<uint64_t>(AV_RB32(head + 8)) << 32) | AV_RB32(head + 12);
-            header = 16;
-        } else if (size == 0) {
-            size = end - offset;  // to the end
-        }
-        if (size < header) {
-            return false;
-        }
-        if (std::memcmp(head + 4, type, 4) == 0) {
-            *dataStart = offset + header;
-            *dataEnd = std::min(end, offset + size);
+    BoxHead box;
+    for (int n = 0; n < kMaxBoxes && readBoxHead(in, offset, end, &box) == HeadRead::Whole; ++n) {
+        if (std::memcmp(box.type, type, 4) == 0) {
+            *dataStart = box.data;
+            *dataEnd = std::min(end, offset + box.size);
             return true;
         }
-        offset += size;
+        offset += box.size;
     }
     return false;
 }
 
 }  // namespace
+
+bool unknownRiffSize(uint32_t size) {
+    for (uint32_t unknown : kUnknownRiffSizes) {
+        if (size == unknown) {
+            return true;
+        }
+    }
+    return false;
+}
 
 uint32_t movieTimeScale(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -299,11 +198,6 @@ uint32_t movieTimeScale(const std::string& path) {
 MatroskaWriter matroskaWriter(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return in ? segmentWriter(in) : MatroskaWriter{};
-}
-
-bool riffCutShort(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return in && riffRunsPast(in);
 }
 
 double headerLength(const std::string& path, const std::string& formatName) {

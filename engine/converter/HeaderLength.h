@@ -5,8 +5,8 @@
 // (dropped when the file's size differs from the one its header gives,
 // else copied into every stream as if each stream lasted it). A file cut
 // short keeps the header it was written with, so the header's figure tells
-// how much is missing; whether an AVI file was cut short; and which program
-// wrote a Matroska file, which tells what its tags mean.
+// how much is missing; and which program wrote a Matroska file, which tells
+// what its tags mean.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,12 @@ namespace kovrane {
 // Any thread; reads at most the file's header.
 double headerLength(const std::string& path, const std::string& formatName);
 
-// Whether the RIFF file at path (an AVI) states more bytes than it holds: a
-// file cut short, which lost the index written at its end, so that only its
-// stream headers still count its frames. False for a whole file, one whose
-// writer left its sizes uncounted, and one that cannot be read.
-bool riffCutShort(const std::string& path);
+// Whether a RIFF chunk's size (a WAV's, an AVI's) is one that a writer
+// streaming its output leaves where it does not know the length when it
+// writes the header: nothing, or all bits of a signed or unsigned 32-bit
+// size. Any other size is one the writer counted, however large: a long
+// recording's.
+bool unknownRiffSize(uint32_t size);
 
 // The programs a Matroska file's segment information names: the library
 // that muxed it ("Lavf59.27.100", "libebml v1.4.4 + libmatroska v1.7.1")

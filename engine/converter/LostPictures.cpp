@@ -135,4 +135,33 @@ void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, do
     }
 }
 
+std::vector<PictureHole> copiedHoles(std::vector<std::pair<double, double>> pictures,
+                                     const StreamGaps* sound, std::size_t most) {
+    std::vector<PictureHole> holes;
+    if (pictures.size() < 2) {
+        return holes;
+    }
+    std::sort(pictures.begin(), pictures.end());
+    std::vector<double> steps;
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        steps.push_back(pictures[i].first - pictures[i - 1].first);
+    }
+    std::nth_element(steps.begin(), steps.begin() + steps.size() / 2, steps.end());
+    const double usual = steps[steps.size() / 2];
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        const double length = pictures[i - 1].second > 0 ? pictures[i - 1].second : usual;
+        const double from = pictures[i - 1].first + length;
+        const double to = pictures[i].first;
+        if (usual > 0 && to - from > usual / 2 &&
+            (sound == nullptr || soundLacks(sound, from, to))) {
+            holes.push_back(PictureHole{from, to});
+        }
+    }
+    std::sort(holes.begin(), holes.end(), [](const PictureHole& a, const PictureHole& b) {
+        return a.to - a.from > b.to - b.from;
+    });
+    holes.resize(std::min(most, holes.size()));
+    return holes;
+}
+
 }  // namespace kovrane

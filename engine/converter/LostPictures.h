@@ -15,7 +15,9 @@
 // damage whose pictures and sound pause together lose nothing.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "StreamLengths.h"
@@ -107,5 +109,19 @@ void judgeDeclaredSoundEnd(const std::string& source, double soundEnd, const Dec
 // tolerance seconds and a few per cent of their pictures.
 void judgePicturesEnd(const std::string& source, const PictureSpan& pictures, double owedEnd,
                       const StreamGaps& sound, double tolerance);
+
+// A stretch with no picture between two pictures of a stream.
+struct PictureHole {
+    double from = 0;  // where the picture before it ends
+    double to = 0;    // where the next one begins
+};
+
+// The holes of a copied picture stream worth decoding across to tell
+// damage from a pause (HoleProbe.h): pictures (their start and length, in
+// seconds of the source, in any order; a length of 0 taken as the usual
+// step between them) more than half a picture apart where the sound's gaps
+// (null: no sound) lack most of the stretch too; the `most` longest.
+std::vector<PictureHole> copiedHoles(std::vector<std::pair<double, double>> pictures,
+                                     const StreamGaps* sound, std::size_t most);
 
 }  // namespace kovrane

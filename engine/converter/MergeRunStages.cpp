@@ -199,8 +199,10 @@ void MergeRun::videoStretch(std::size_t index) {
     // The last picture stays up to the stretch's end.
     graph.finishAt(std::llround((shift + length) * 1e6), onFiltered);
     damage_ += decoder.damage() + reader.corruptPackets() + reader.readErrors();
+    reader.refuseChanged();
     if (sourceEnded) {
         checkComplete(reader, s.video, reach, start, start + length);
+        reader.refuseCutShort(reach);
     }
     judgeLostPictures(seg.inputPath, pictures, gaps, nullptr);
 }
@@ -434,11 +436,15 @@ double MergeRun::audioPass(const std::string& path, int discTitle,
         damage_ += t.decoder->damage();
     }
     damage_ += reader.corruptPackets() + reader.readErrors();
+    reader.refuseChanged();
     if (*ended) {
+        double reach = 0;
         for (std::size_t k = 0; k < tracks.size(); ++k) {
             checkComplete(reader, streams[k], tracks[k].reach, start,
                           start + (length - itemOffset));
+            reach = std::max(reach, tracks[k].reach);
         }
+        reader.refuseCutShort(reach);
     }
     return soundEnd;
 }

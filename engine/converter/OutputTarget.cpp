@@ -8,7 +8,9 @@ void OutputTarget::verifyAndCommit(const VerifyExpectation& expected,
     for (TemporaryOutput* file : files()) {
         temporary.push_back(file->path());
     }
-    verifyOutputs(temporary, expected);
+    VerifyExpectation ofFiles = expected;
+    ofFiles.fileStreams = streamsGiven();
+    verifyOutputs(temporary, ofFiles);
     commit(replaceable);
 }
 

@@ -42,6 +42,9 @@ public:
     // The name the output was written under: the final path asked for, or
     // the free name taken instead; a series of parts is named by it.
     virtual std::string writtenPath() const = 0;
+    // Per file, in order: which streams it was given packets of (as
+    // VerifyExpectation::fileStreams); empty: every file every stream.
+    virtual std::vector<std::vector<bool>> streamsGiven() const { return {}; }
 
     // Reads the finished files back (verifyOutputs) and, when they hold what
     // was expected, commits them. Throws StageError.

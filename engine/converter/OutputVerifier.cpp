@@ -90,11 +90,50 @@ std::vector<int> fileOrder(const AVFormatContext* ctx, const std::vector<std::st
     return order;
 }
 
-// The file opened again to read its packets: in *order the file's index of
-// each expected stream (-1 where the file lacks it).
-enginecommon::InputFormatPtr readBack(const std::string& path,
-                                      const std::vector<std::string>& streams,
-                                      std::vector<int>* order) {
+// The file's index of each expected stream (-1 where the file lacks one
+// it was given no packet of: VerifyExpectation::fileStreams), the file
+// being the `file`-th of the paths. Throws naming the file when it holds
+// other streams than those, or of other kinds.
+std::vector<int> streamsOfFile(const AVFormatContext* ctx, const std::string& path,
+                               const VerifyExpectation& expected, std::size_t file,
+                               bool headerless) {
+    const std::vector<std::string>& all = expected.streams;
+    std::vector<std::size_t> held;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+        const bool given = ctx->nb_streams == all.size() || file >= expected.fileStreams.size() ||
+                           i >= expected.fileStreams[file].size() ||
+                           expected.fileStreams[file][i];
+        if (given) {
+            held.push_back(i);
+        }
+    }
+    if (ctx->nb_streams != held.size()) {
+        throw StageError(FailureKind::VerifyFailed,
+                         "The output \"" + path + "\" holds " + std::to_string(ctx->nb_streams) +
+                             " streams instead of " + std::to_string(held.size()));
+    }
+    std::vector<std::string> kinds;
+    for (std::size_t i : held) {
+        kinds.push_back(all[i]);
+    }
+    const std::vector<int> inFile = fileOrder(ctx, kinds, headerless);
+    std::vector<int> order(all.size(), -1);
+    for (std::size_t k = 0; k < held.size(); ++k) {
+        const std::string actual = typeName(ctx->streams[inFile[k]]);
+        if (actual != kinds[k]) {
+            throw StageError(FailureKind::VerifyFailed,
+                             "Stream #" + std::to_string(held[k]) + " of \"" + path + "\" is " +
+                                 actual + " instead of " + kinds[k]);
+        }
+        order[held[k]] = inFile[k];
+    }
+    return order;
+}
+
+// The `file`-th file of the paths opened again to read its packets: in
+// *order the file's index of each expected stream (-1 where it lacks it).
+enginecommon::InputFormatPtr readBack(const std::string& path, const VerifyExpectation& expected,
+                                      std::size_t file, std::vector<int>* order) {
     AVFormatContext* raw = nullptr;
     int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
     if (err < 0) {
@@ -109,10 +148,7 @@ enginecommon::InputFormatPtr readBack(const std::string& path,
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
     }
-    *order = fileOrder(ctx.get(), streams, headerless);
-    for (std::size_t i = 0; i < order->size(); ++i) {
-        (*order)[i] = i < ctx->nb_streams ? (*order)[i] : -1;
-    }
+    *order = streamsOfFile(ctx.get(), path, expected, file, headerless);
     return ctx;
 }
 
@@ -121,15 +157,16 @@ enginecommon::InputFormatPtr readBack(const std::string& path,
 // keeps one, else the packets of every stream still to count read in one
 // pass over each file. Opens no file when none is wanted.
 std::vector<long> countPackets(const std::vector<std::string>& paths,
-                               const std::vector<std::string>& streams,
+                               const VerifyExpectation& expected,
                                const std::vector<bool>& wanted) {
+    const std::vector<std::string>& streams = expected.streams;
     std::vector<long> held(streams.size(), 0);
     if (std::find(wanted.begin(), wanted.end(), true) == wanted.end()) {
         return held;
     }
-    for (const std::string& path : paths) {
+    for (std::size_t file = 0; file < paths.size(); ++file) {
         std::vector<int> order;
-        const enginecommon::InputFormatPtr ctx = readBack(path, streams, &order);
+        const enginecommon::InputFormatPtr ctx = readBack(paths[file], expected, file, &order);
         // The expected stream each of the file's streams read is counted for.
         std::vector<int> countedAs(ctx->nb_streams, -1);
         bool read = false;
@@ -233,11 +270,10 @@ struct FirstGroup {
     double length = std::numeric_limits<double>::infinity();
 };
 
-FirstGroup firstGroup(const std::string& path, const std::vector<std::string>& streams,
-                      int stream) {
+FirstGroup firstGroup(const std::string& path, const VerifyExpectation& expected, int stream) {
     FirstGroup group;
     std::vector<int> order;
-    const enginecommon::InputFormatPtr ctx = readBack(path, streams, &order);
+    const enginecommon::InputFormatPtr ctx = readBack(path, expected, 0, &order);
     const int index = stream < static_cast<int>(order.size()) ? order[stream] : -1;
     if (index < 0) {
         return group;
@@ -288,7 +324,7 @@ void checkCopiedStart(const std::string& path, const VerifyExpectation& expected
                          "The output \"" + path + "\" begins " + secondsText(-lead) +
                              " s after the start of the range it copies");
     }
-    const FirstGroup group = firstGroup(path, expected.streams, expected.pictureStream);
+    const FirstGroup group = firstGroup(path, expected, expected.pictureStream);
     if (group.found && group.length <= lead + kSlack) {
         throw StageError(FailureKind::VerifyFailed,
                          "The output \"" + path + "\" begins " + secondsText(lead) +
@@ -316,7 +352,8 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     double total = 0;
     std::vector<double> streamTotals(expected.streams.size(), 0.0);
     std::vector<bool> streamKnown(expected.streams.size(), true);
-    for (const std::string& path : paths) {
+    for (std::size_t file = 0; file < paths.size(); ++file) {
+        const std::string& path = paths[file];
         AVFormatContext* raw = nullptr;
         int err = avformat_open_input(&raw, enginecommon::FileUrl(path).c_str(), nullptr, nullptr);
         if (err < 0) {
@@ -335,45 +372,30 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
                 FailureKind::VerifyFailed,
                 "The output \"" + path + "\" has unreadable streams: " + avErrorText(err));
         }
-        if (ctx->nb_streams != expected.streams.size()) {
-            throw StageError(FailureKind::VerifyFailed,
-                             "The output \"" + path + "\" holds " +
-                                 std::to_string(ctx->nb_streams) + " streams instead of " +
-                                 std::to_string(expected.streams.size()));
-        }
-        const std::vector<int> order = fileOrder(ctx.get(), expected.streams, headerless);
-        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            const std::string actual = typeName(ctx->streams[order[i]]);
-            if (actual != expected.streams[i]) {
-                throw StageError(FailureKind::VerifyFailed,
-                                 "Stream #" + std::to_string(i) + " of \"" + path + "\" is " +
-                                     actual + " instead of " + expected.streams[i]);
-            }
-        }
+        const std::vector<int> order = streamsOfFile(ctx.get(), path, expected, file, headerless);
         // The output's streams owe what they declare on the grounds the
         // source's are judged by (StreamLengths.h), from the file's start;
-        // a file, or a stream judged, that declares nothing is measured.
+        // a file, or a stream judged, that declares nothing is measured. A
+        // stream the file lacks adds nothing.
         const StreamLengths lengths = StreamLengths::ofFile(ctx.get(), path, header, true);
         bool measure = !lengths.file().declared();
-        for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-            measure = measure ||
-                      (i < expected.streamDurations.size() && expected.streamDurations[i] > 0 &&
-                       !lengths.stream(order[i]).declared());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            measure = measure || (order[i] >= 0 && i < expected.streamDurations.size() &&
+                                  expected.streamDurations[i] > 0 &&
+                                  !lengths.stream(order[i]).declared());
         }
-        if (!measure) {
-            total += lengths.file().end;
-            for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-                const DeclaredLength& own = lengths.stream(order[i]);
-                streamTotals[i] += own.end;
+        const Measured measured =
+            measure ? measurePackets(ctx.get(), path, headerless) : Measured{};
+        total += lengths.file().declared() ? lengths.file().end : measured.longest;
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            if (order[i] < 0) {
+                continue;
+            }
+            const DeclaredLength& own = lengths.stream(order[i]);
+            if (!measure) {
                 streamKnown[i] = streamKnown[i] && own.declared();
             }
-        } else {
-            const Measured measured = measurePackets(ctx.get(), path, headerless);
-            total += lengths.file().declared() ? lengths.file().end : measured.longest;
-            for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-                const DeclaredLength& own = lengths.stream(order[i]);
-                streamTotals[i] += own.declared() ? own.end : measured.streams[order[i]];
-            }
+            streamTotals[i] += own.declared() ? own.end : measure ? measured.streams[order[i]] : 0;
         }
     }
     for (std::size_t i = 0; i < expected.streamDurations.size() && i < streamTotals.size(); ++i) {
@@ -421,7 +443,7 @@ double verifyOutputs(const std::vector<std::string>& paths, const VerifyExpectat
     for (std::size_t i = 0; i < expected.streamPackets.size() && i < wanted.size(); ++i) {
         wanted[i] = wanted[i] || expected.streamPackets[i] > 0;
     }
-    const std::vector<long> counted = countPackets(paths, expected.streams, wanted);
+    const std::vector<long> counted = countPackets(paths, expected, wanted);
     checkPictures(counted, expected, pictures, pictureLength);
     checkPackets(counted, expected);
     checkCopiedStart(paths.front(), expected);

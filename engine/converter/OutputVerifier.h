@@ -47,6 +47,11 @@ struct VerifyExpectation {
     // copy holds every packet of its range); 0 and missing entries are not
     // checked.
     std::vector<long> streamPackets;
+    // Per file, in the order of the paths: which of the streams it was
+    // given packets of. A file may lack a stream it was given none of, as
+    // an MP4 part cut to a size after the sound has ended holds the
+    // pictures alone; missing entries: every file holds every stream.
+    std::vector<std::vector<bool>> fileStreams;
 };
 
 // Total duration of the files, in seconds. A copy of a range (rangeLead)

@@ -8,6 +8,7 @@
 
 #include "ClipLanguages.h"
 #include "ConvertFailure.h"
+#include "CutShort.h"
 #include "DiscFileInput.h"
 #include "EngineError.h"
 #include "EngineLog.h"
@@ -146,6 +147,8 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
         throw StageError(FailureKind::SourceUnreadable, e.what());
     }
     if (!ctx_) {
+        // The file as it is before anything of it is read.
+        snapshot_ = std::make_unique<SourceSnapshot>(path);
         AVFormatContext* raw = avformat_alloc_context();
         if (!raw) {
             throw StageError(FailureKind::Internal, "Out of memory opening \"" + path + "\"");
@@ -175,6 +178,7 @@ Reader::Reader(const std::string& path, const RunControl* control, int discTitle
     fillMissingTimes(ctx_.get());
     lengths_ = StreamLengths::ofFile(ctx_.get(), path, header);
     if (isFormat(ctx_.get(), "avi")) {
+        aviIndex_ = std::make_unique<AviIndex>(ctx_.get());
         shown_.resize(ctx_->nb_streams);
         for (unsigned i = 0; i < ctx_->nb_streams; ++i) {
             if (ShownTimes::applies(ctx_->streams[i])) {
@@ -489,6 +493,9 @@ void Reader::seekTo(double seconds) {
             shown->restart();
         }
     }
+    if (aviIndex_) {
+        aviIndex_->restart();
+    }
     if (err < 0) {
         throw StageError(FailureKind::SourceUnreadable, "Cannot seek to " +
                                                             std::to_string(seconds) + " s in \"" +
@@ -674,10 +681,27 @@ bool Reader::readDemuxed(AVPacket* packet) {
     int eagain = 0;
     for (;;) {
         int err = 0;
+        const long toldBefore = demuxerErrorsOfThisThread();
         try {
             err = chain_ ? chain_->read(packet) : av_read_frame(context(), packet);
         } catch (const enginecommon::EngineError& e) {
             throw StageError(FailureKind::SourceUnreadable, e.what());
+        }
+        if (demuxerErrorsOfThisThread() > toldBefore) {
+            // The demuxer skipped data it found damaged to go on reading.
+            ++readErrors_;
+            logDamage("demuxer", "damaged data skipped in \"" + path_ + "\"", readErrors_);
+        }
+        if (err >= 0 && aviIndex_) {
+            const long skipped = aviIndex_->follow(packet);
+            if (skipped > 0) {
+                ++readErrors_;
+                logDamage("demuxer",
+                          std::to_string(skipped) + " chunks of stream #" +
+                              std::to_string(packet->stream_index) + " of \"" + path_ +
+                              "\" skipped in damaged data",
+                          readErrors_);
+            }
         }
         if (err >= 0) {
             packetMet_ = true;
@@ -719,6 +743,26 @@ bool Reader::readDemuxed(AVPacket* packet) {
             logLine(kLogError, "Reading of \"" + path_ + "\" stopped after repeated errors");
             return false;
         }
+    }
+}
+
+void Reader::refuseCutShort(double reach) const {
+    if (chain_ || dataStart_ < 0 || !snapshot_) {
+        return;
+    }
+    const CutShort cut = kovrane::cutShort(path_, context()->iformat->name);
+    if (!cut.cut) {
+        return;
+    }
+    const DeclaredLength& whole = lengths_.file();
+    throw sourceCutShort(path_, reach, cut.where, whole.end > reach ? whole.end : 0.0,
+                         groundsText(whole.grounds));
+}
+
+void Reader::refuseChanged() const {
+    const std::string change = snapshot_ ? snapshot_->change() : "";
+    if (!change.empty()) {
+        throw sourceChanged(path_, change);
     }
 }
 

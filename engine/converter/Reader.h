@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "AviIndex.h"
 #include "AvHandles.h"
 #include "ClipChain.h"
 #include "ConvertJob.h"
 #include "RunControl.h"
 #include "ShownTimes.h"
+#include "SourceSnapshot.h"
 #include "StreamLengths.h"
 #include "TitleInput.h"
 
@@ -133,9 +135,23 @@ public:
     // stream that a stop of the task ends.
     bool read(AVPacket* packet);
 
+    // Reads that met damage: that failed, in which the demuxer told of
+    // damaged data it skipped (a Matroska element that overruns its
+    // cluster), or that found an AVI's chunks skipped (AviIndex.h).
     int readErrors() const { return readErrors_; }
     // Packets the demuxer flagged as corrupt.
     int corruptPackets() const { return corruptPackets_; }
+
+    // Throws StageError(SourceTruncated) when the file's bytes end before
+    // its own structure says they do (CutShort.h), naming where, and its
+    // declared length where it states one: called once its data were read
+    // to their end, at reach seconds (job time). A DVD's title, Blu-ray
+    // clips and a file inside a disc image are not judged so.
+    void refuseCutShort(double reach) const;
+    // Throws StageError(SourceTruncated) when the source file changed since
+    // it was opened (SourceSnapshot.h), as a recording still being written
+    // grows: what was read of it is not the file.
+    void refuseChanged() const;
 
 private:
     int find(const StreamChoice& choice, AVMediaType type) const;
@@ -174,6 +190,8 @@ private:
     // By stream index: the presentation times of an AVI's reordered
     // pictures (null for every other stream).
     std::vector<std::unique_ptr<ShownTimes>> shown_;
+    std::unique_ptr<AviIndex> aviIndex_;       // an AVI's index, held against its packets
+    std::unique_ptr<SourceSnapshot> snapshot_;  // a plain file as it was opened
 };
 
 }  // namespace kovrane

@@ -170,6 +170,7 @@ void SizeSplitter::writeSegment(std::vector<Held>& segment, double start) {
             p->dts -= shift;
         }
         writer_->write(h.stream, p);
+        given_.back()[h.stream] = true;
     }
     partPayload_ += payload;
     partPackets_ += packets;
@@ -208,6 +209,7 @@ void SizeSplitter::startPart(double origin) {
     writer_ = std::make_unique<Writer>(files_.back()->descriptor(), files_.back()->path(),
                                        files_.back()->finalPath(), format_);
     writer_->open(streams_);
+    given_.emplace_back(types_.size(), false);
     partOrigin_ = origin;
     partPayload_ = 0;
     partPackets_ = 0;

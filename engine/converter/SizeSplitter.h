@@ -39,6 +39,9 @@ public:
     void commit(const ReplaceableFiles& replaceable) override;
     std::vector<std::string> finalPaths() const override;
     std::string writtenPath() const override { return finalPath_; }
+    // A part is given the packets of its stretch alone: one after the
+    // sound's end holds none of it.
+    std::vector<std::vector<bool>> streamsGiven() const override { return given_; }
 
     // Upper estimate of a file holding payload bytes in packets packets.
     int64_t estimate(int64_t payload, int64_t packets) const;
@@ -85,6 +88,7 @@ private:
     int64_t partPackets_ = 0;
     int partSegments_ = 0;
     int64_t closedBytes_ = 0;
+    std::vector<std::vector<bool>> given_;  // per part: the streams it was given packets of
 };
 
 }  // namespace kovrane

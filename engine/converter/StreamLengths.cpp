@@ -6,6 +6,7 @@
 
 #include "ClipChain.h"
 #include "ClipInfoFile.h"
+#include "CutShort.h"
 #include "HeaderLength.h"
 #include "StreamTime.h"
 #include "TrackTags.h"

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "EngineLog.h"
+#include "HoleProbe.h"
 #include "OutputFiles.h"
 #include "OutputVerifier.h"
 #include "PictureShape.h"
@@ -26,6 +27,9 @@ constexpr int kMaxPrimePackets = 20000;
 // Subtitles drawn into the pictures are read from this long before the
 // range, so that one shown across its start is drawn from the first picture.
 constexpr double kSubtitleLeadSeconds = 10.0;
+// Holes in a copy's pictures decoded across at most, the longest first: a
+// source with more has lost far more than its holes tell.
+constexpr std::size_t kProbedHoles = 4;
 
 // How a picture is brought upright, in words: "mirrored and turned 90°
 // clockwise".
@@ -541,6 +545,8 @@ bool TaskRun::isStillPicture(int input) const {
 }
 
 void TaskRun::conclude() {
+    // What was read is the source only where the source stayed as it was.
+    reader_->refuseChanged();
     const TaskTiming& timing = task_.timing;
     double expectedEnd = expectedEnd_;
     // Each picture and sound stream that declares its own length must come
@@ -591,6 +597,11 @@ void TaskRun::conclude() {
         reach_ < expectedEnd - endAllowance(owed, longestFrame(), timing.rangeStart)) {
         throw sourceTruncated(job_.inputPath, reach_, expectedEnd, groundsText(owed_.grounds));
     }
+    // A file whose bytes end before its structure says is cut, whatever
+    // streams are converted.
+    if (sourceEnded_) {
+        reader_->refuseCutShort(reach_);
+    }
     judgeSoundEnds();
     // The output holds what was read of the range.
     double expectedDuration =
@@ -604,6 +615,7 @@ void TaskRun::conclude() {
                 std::to_string(copiedDamage_) +
                 " damaged or unreadable packets); re-encoding leaves it out");
     }
+    judgeCopiedHoles();
     judgeLostPictures(expectedEnd);
     // Pictures whose length the source does not declare, which may stop
     // before the sound (judgeLostPictures found no loss), last as far as
@@ -775,6 +787,29 @@ void TaskRun::judgeLostPictures(double expectedEnd) const {
             const double owed = std::min(expectedEnd, soundPackets_->end());
             judgePicturesEnd(job_.inputPath, pictureSpan(c), owed, *soundPackets_,
                              durationTolerance(owed - timing.rangeStart));
+        }
+    }
+}
+
+void TaskRun::judgeCopiedHoles() const {
+    for (const Chosen& c : chosen_) {
+        const Route& route = routes_[c.input];
+        if (c.type != AVMEDIA_TYPE_VIDEO || route.kind != Route::Copy || !route.anchor ||
+            isStillPicture(c.input)) {
+            continue;
+        }
+        const StreamGaps* sound = soundPackets_ && soundPackets_->started() ? soundPackets_.get()
+                                                                           : nullptr;
+        for (const PictureHole& hole : copiedHoles(route.copiedPictures, sound, kProbedHoles)) {
+            const double at = damageAcross(job_, c.input, hole.from, hole.to, &task_.control);
+            if (at >= 0) {
+                throw sourceDamaged(
+                    job_.inputPath, at,
+                    "its pictures from " + clockTenthsText(hole.from) + " to " +
+                        clockTenthsText(hole.to, true) +
+                        " are lost: a stream copy would carry the hole into the output, and the "
+                        "damaged pictures about it as they are; re-encoding leaves them out");
+            }
         }
     }
 }

@@ -77,6 +77,9 @@ private:
         std::vector<enginecommon::PacketPtr> pastEnd;
         // The latest presentation time copied, in the stream's time base.
         int64_t lastPts = AV_NOPTS_VALUE;
+        // Of a picture copy: each picture copied, where it is shown in job
+        // time and for how long (0: not told).
+        std::vector<std::pair<double, double>> copiedPictures;
     };
 
     // One chosen source stream and what becomes of it, in output order.
@@ -125,6 +128,10 @@ private:
     // in them, or pictures that stop short of expectedEnd, the range's end
     // in source time (0: unknown), or their stream's declared end.
     void judgeLostPictures(double expectedEnd) const;
+    // Throws when a hole in the pictures a copy carries is damage, as a
+    // re-encode would find decoding across it (HoleProbe.h): the copy would
+    // carry the hole, and the damaged pictures about it as they are.
+    void judgeCopiedHoles() const;
     // Seconds of the longest frame of the chosen streams, as a declared end
     // may be missed by (endAllowance).
     double longestFrame() const;

@@ -164,11 +164,14 @@ void TaskRun::forward(Route& route, enginecommon::PacketPtr packet, AVRational t
         route.firstTime = time;
     }
     route.started = true;
+    const double duration = seconds(std::max<int64_t>(packet->duration, 0), timeBase);
     if (route.kind == Route::Copy) {
         copiedBefore_ = std::max(copiedBefore_, timing.rangeStart - time);
+        if (route.anchor) {
+            route.copiedPictures.emplace_back(time, duration);
+        }
     }
-    route.lastEnd =
-        std::max(route.lastEnd, time + seconds(std::max<int64_t>(packet->duration, 0), timeBase));
+    route.lastEnd = std::max(route.lastEnd, time + duration);
     if (route.kind == Route::Copy) {
         const int readErrors = reader_->readErrors();
         if ((packet->flags & AV_PKT_FLAG_CORRUPT) || readErrors > readErrorsSeen_) {

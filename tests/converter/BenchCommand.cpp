@@ -95,13 +95,13 @@ namespace {
 // set when it did not end by itself.
 std::string convertWith(int profile, const std::vector<std::string>& inputs,
                         const TestSupport::TempDir& dir, std::string* problem,
-                        const std::vector<std::string>& extra) {
+                        const std::vector<std::string>& extra, const Settings& settings = {}) {
     const std::string name = std::to_string(profile);
     std::vector<std::string> args{"--profile", name, "--out", dir.mkdir("out" + name)};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back("--");
     args.insert(args.end(), inputs.begin(), inputs.end());
-    const BenchRun run = runBench(args, dir);
+    const BenchRun run = runBench(args, dir, 600000, settings);
     // 0: every task finished, 1: some failed.
     if (run.exitCode != 0 && run.exitCode != 1) {
         *problem = run.ending + "\n" + run.output;
@@ -141,8 +141,8 @@ std::map<std::string, Outcome> outcomesOf(const std::string& output) {
 
 std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& inputs,
                                  const TestSupport::TempDir& dir, std::string* problem,
-                                 const std::vector<std::string>& extra) {
-    const std::string output = convertWith(profile, inputs, dir, problem, extra);
+                                 const std::vector<std::string>& extra, const Settings& settings) {
+    const std::string output = convertWith(profile, inputs, dir, problem, extra, settings);
     if (output.empty()) {
         return {};
     }

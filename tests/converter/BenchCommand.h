@@ -67,13 +67,15 @@ struct Outcome {
 };
 
 // Converts every input with the installed profile through convert_bench
-// (ten minutes at most; extra: further options before the inputs), its
-// work folders and outputs inside dir: the outcome of each input, in their
-// order. Fewer when the run did not end by itself or left an input untold,
-// *problem then saying which and what the bench wrote.
+// (ten minutes at most; extra: further options before the inputs;
+// settings: added to its environment), its work folders and outputs inside
+// dir: the outcome of each input, in their order. Fewer when the run did
+// not end by itself or left an input untold, *problem then saying which
+// and what the bench wrote.
 std::vector<Outcome> convertEach(int profile, const std::vector<std::string>& inputs,
                                  const TestSupport::TempDir& dir, std::string* problem,
-                                 const std::vector<std::string>& extra = {});
+                                 const std::vector<std::string>& extra = {},
+                                 const Settings& settings = {});
 
 // Converts the inputs merged into one output (convert_bench --merge) with
 // the installed profile, as convertEach: the outcome of the task, which
