@@ -41,10 +41,12 @@ double damageAcross(const ConvertJob& job, int video, double from, double to,
     }
     Decoder& decoder = *made;
     const double offset = reader->startOffset();
-    double damagedAt = -1;
-    decoder.onFirstDamage([&](double seconds) { damagedAt = seconds - offset; });
     const auto ignore = [](enginecommon::FramePtr) {};
     const int readDamage = reader->readErrors() + reader->corruptPackets();
+    // Pictures shown before the key picture the decoding begins with (an
+    // open group of pictures) lack what they are decoded from: no damage.
+    double keyTime = -1;
+    double damagedAt = -1;
     for (;;) {
         if (control != nullptr && control->stopped()) {
             throw StopRequested();
@@ -58,17 +60,20 @@ double damageAcross(const ConvertJob& job, int video, double from, double to,
             continue;
         }
         const int64_t order = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+        const int64_t stamp = packet->pts != AV_NOPTS_VALUE ? packet->pts : order;
         if (order != AV_NOPTS_VALUE && seconds(order, st->time_base) - offset > to + kAfterHole) {
-            decoder.decode(nullptr, ignore);
             break;
         }
-        if (reader->readErrors() + reader->corruptPackets() > readDamage && damagedAt < 0) {
-            damagedAt = std::max(0.0, from);
-        }
+        const double shown =
+            stamp != AV_NOPTS_VALUE ? seconds(stamp, st->time_base) - offset : keyTime;
+        keyTime = keyTime < 0 ? shown : keyTime;
+        const long before = decoder.damage();
         decoder.decode(packet.get(), ignore);
-    }
-    if (decoder.damage() > 0 && damagedAt < 0) {
-        damagedAt = from;
+        const bool damaged = decoder.damage() > before ||
+                             reader->readErrors() + reader->corruptPackets() > readDamage;
+        if (damaged && shown >= keyTime && damagedAt < 0) {
+            damagedAt = std::max(0.0, shown);
+        }
     }
     return damagedAt;
 }

@@ -12,6 +12,11 @@ namespace kovrane {
 
 namespace {
 
+// A hole of this many pictures or more in a copy is decoded across, however
+// the sound goes on: a container may place the sound of a time far from
+// its pictures (a program stream), so damage takes the two apart.
+constexpr double kMissedPictures = 2;
+
 // How much of from..to the sound's gaps cover.
 double gapSeconds(const StreamGaps& sound, double from, double to) {
     double missing = 0;
@@ -153,7 +158,8 @@ std::vector<PictureHole> copiedHoles(std::vector<std::pair<double, double>> pict
         const double from = pictures[i - 1].first + length;
         const double to = pictures[i].first;
         if (usual > 0 && to - from > usual / 2 &&
-            (sound == nullptr || soundLacks(sound, from, to))) {
+            (sound == nullptr || to - from >= kMissedPictures * usual ||
+             soundLacks(sound, from, to))) {
             holes.push_back(PictureHole{from, to});
         }
     }

@@ -120,7 +120,8 @@ struct PictureHole {
 // damage from a pause (HoleProbe.h): pictures (their start and length, in
 // seconds of the source, in any order; a length of 0 taken as the usual
 // step between them) more than half a picture apart where the sound's gaps
-// (null: no sound) lack most of the stretch too; the `most` longest.
+// (null: no sound) lack most of the stretch too, or two pictures or more
+// apart however the sound goes on; the `most` longest.
 std::vector<PictureHole> copiedHoles(std::vector<std::pair<double, double>> pictures,
                                      const StreamGaps* sound, std::size_t most);
 

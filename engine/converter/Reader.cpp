@@ -754,8 +754,10 @@ void Reader::refuseCutShort(double reach) const {
     if (!cut.cut) {
         return;
     }
+    // A length measured from the timestamps there are declares nothing.
     const DeclaredLength& whole = lengths_.file();
-    throw sourceCutShort(path_, reach, cut.where, whole.end > reach ? whole.end : 0.0,
+    const bool declared = whole.grounds != LengthGrounds::Timestamps && whole.end > reach;
+    throw sourceCutShort(path_, reach, cut.where, declared ? whole.end : 0.0,
                          groundsText(whole.grounds));
 }
 

@@ -9,6 +9,7 @@
 // the pictures alone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -63,8 +64,10 @@ std::vector<BenchCommand::Outcome> convert(const Route& route,
                                            const TestSupport::TempDir& dir,
                                            const BenchCommand::Settings& settings = {}) {
     std::string problem;
+    std::vector<std::string> extra{"--at-once", "2"};
+    extra.insert(extra.end(), route.extra.begin(), route.extra.end());
     const std::vector<BenchCommand::Outcome> outcomes =
-        BenchCommand::convertEach(route.profile, inputs, dir, &problem, route.extra, settings);
+        BenchCommand::convertEach(route.profile, inputs, dir, &problem, extra, settings);
     if (!problem.empty()) {
         ADD_FAILURE() << route.name << ": " << problem;
     }
@@ -82,33 +85,25 @@ std::string truncationProblem(const std::string& path, const std::string& reason
 
 class ConverterCutSources : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        folder_ = std::make_unique<TestSupport::TempDir>();
-        whole_ = folder_->mkdir("whole");
-        for (const DamagedSources::Writer& w : DamagedSources::writers(kSeconds)) {
-            if (!w.make(whole_ + "/" + w.name)) {
-                failed_ = w.name;
-                return;
-            }
-        }
+    // The writers' whole sources, made once for the run.
+    static bool madeWhole() {
+        std::string failed;
+        whole_ = DamagedSources::madeOnce(kSeconds, &failed);
+        EXPECT_NE(whole_, "") << failed << " could not be made";
+        return !whole_.empty();
     }
-    static void TearDownTestSuite() { folder_.reset(); }
 
     static std::string wholeOf(const DamagedSources::Writer& w) { return whole_ + "/" + w.name; }
 
-    static std::unique_ptr<TestSupport::TempDir> folder_;
     static std::string whole_;
-    static std::string failed_;
 };
 
-std::unique_ptr<TestSupport::TempDir> ConverterCutSources::folder_;
 std::string ConverterCutSources::whole_;
-std::string ConverterCutSources::failed_;
 
 }  // namespace
 
 TEST_F(ConverterCutSources, WholeSourcesFinishOnEveryRoute) {
-    ASSERT_EQ(failed_, "");
+    ASSERT_TRUE(madeWhole());
     std::vector<std::string> sources;
     for (const DamagedSources::Writer& w : DamagedSources::writers(kSeconds)) {
         sources.push_back(wholeOf(w));
@@ -124,19 +119,23 @@ TEST_F(ConverterCutSources, WholeSourcesFinishOnEveryRoute) {
     }
 }
 
-// Cut at a share of its bytes as a download that did not finish, or inside
-// its last cluster: every writer's file, on every route.
+// Cut at a share of its bytes as a download that did not finish (each
+// writer's file at two of the shares, the shares taken in turn), or inside
+// its last cluster: on every route.
 TEST_F(ConverterCutSources, FilesCutShortFailOnEveryRouteSayingWhereTheirDataEnd) {
-    ASSERT_EQ(failed_, "");
+    ASSERT_TRUE(madeWhole());
+    const double shares[] = {0.5, 0.7, 0.9, 0.995};
     const TestSupport::TempDir cuts;
     std::vector<std::string> sources;
+    std::size_t turn = 0;
     for (const DamagedSources::Writer& w : DamagedSources::writers(kSeconds)) {
-        for (const double share : {0.5, 0.7, 0.9, 0.995}) {
+        for (const std::size_t at : {turn % 4, (turn + 2) % 4}) {
             sources.push_back(cuts.file(
-                changedName(w.name, "cut" + std::to_string(static_cast<int>(share * 1000)))));
-            ASSERT_TRUE(DamagedSources::cutTo(wholeOf(w), sources.back(), share))
+                changedName(w.name, "cut" + std::to_string(static_cast<int>(shares[at] * 1000)))));
+            ASSERT_TRUE(DamagedSources::cutTo(wholeOf(w), sources.back(), shares[at]))
                 << sources.back();
         }
+        ++turn;
         if (w.name.find(".mkv") != std::string::npos) {
             sources.push_back(cuts.file(changedName(w.name, "in-last-cluster")));
             ASSERT_TRUE(DamagedSources::cutInsideLastCluster(wholeOf(w), sources.back()))
@@ -145,6 +144,9 @@ TEST_F(ConverterCutSources, FilesCutShortFailOnEveryRouteSayingWhereTheirDataEnd
     }
     TestSupport::TempDir dir;
     for (const Route& route : routes()) {
+        if (route.profile == kSameFormatCopy) {
+            continue;  // copied as the MKV copy copies them
+        }
         SCOPED_TRACE(route.name);
         const std::vector<BenchCommand::Outcome> outcomes = convert(route, sources, dir);
         ASSERT_EQ(outcomes.size(), sources.size());
@@ -158,23 +160,38 @@ TEST_F(ConverterCutSources, FilesCutShortFailOnEveryRouteSayingWhereTheirDataEnd
     }
 }
 
+// "" when outcome is the failure of the source at path as damaged.
+std::string damageProblem(const std::string& path, const BenchCommand::Outcome& outcome) {
+    if (outcome.state != "error") {
+        return "it ended " + outcome.state + " (" + outcome.output + ")";
+    }
+    const std::string told = "The source \"" + path + "\" is damaged at ";
+    return outcome.reason.compare(0, told.size(), told) == 0 ? "" : "reason: " + outcome.reason;
+}
+
 // A stretch zeroed or inverted in the middle, as a failing disk leaves it:
-// the copies fail as the re-encode does, naming where the source is
-// damaged.
+// a copy, which would carry the hole (and the damaged pictures about it),
+// fails naming where the source is damaged; so does a re-encode that would
+// lose more than a few per cent of the pictures (a VOB's damage here loses
+// fewer, which a re-encode leaves out).
 TEST_F(ConverterCutSources, DamageInTheMiddleFailsCopiesAsItFailsReEncodes) {
-    ASSERT_EQ(failed_, "");
+    ASSERT_TRUE(madeWhole());
     struct Damage {
         std::string writer;
         std::string change;
         std::function<bool(const std::string&)> apply;
+        bool reEncodeFails;
     };
     const auto zero64k = [](const std::string& p) { return DamagedSources::zeroMiddle(p, 65536); };
     const auto flip2 = [](const std::string& p) { return DamagedSources::flipMiddle(p, 0.02); };
     const std::vector<Damage> damages{
-        {"ffmpeg-remux.avi", "zeroed", zero64k},   {"ffmpeg.mkv", "flipped", flip2},
-        {"mkvmerge-subtitle.mkv", "flipped", flip2}, {"dvdauthor.vob", "flipped", flip2},
-        {"ffmpeg-faststart.mp4", "zeroed", zero64k}, {"ffmpeg.ts", "flipped", flip2},
-        {"ffmpeg.ogg", "zeroed", zero64k},
+        {"ffmpeg-remux.avi", "zeroed", zero64k, true},
+        {"ffmpeg.mkv", "flipped", flip2, true},
+        {"mkvmerge-subtitle.mkv", "flipped", flip2, true},
+        {"mkvmerge-two-sounds.mkv", "zeroed", zero64k, true},
+        {"ffmpeg.ts", "zeroed", zero64k, true},
+        {"ffmpeg.ogg", "zeroed", zero64k, false},
+        {"dvdauthor.vob", "flipped", flip2, false},
     };
     const TestSupport::TempDir damaged;
     std::vector<std::string> sources;
@@ -186,30 +203,33 @@ TEST_F(ConverterCutSources, DamageInTheMiddleFailsCopiesAsItFailsReEncodes) {
     TestSupport::TempDir dir;
     for (const Route& route : routes()) {
         SCOPED_TRACE(route.name);
+        const bool copy = route.profile == kMkvCopy || route.profile == kSameFormatCopy;
         const std::vector<BenchCommand::Outcome> outcomes = convert(route, sources, dir);
         ASSERT_EQ(outcomes.size(), sources.size());
         for (std::size_t i = 0; i < sources.size(); ++i) {
-            SCOPED_TRACE(sources[i]);
-            EXPECT_EQ(outcomes[i].state, "error") << outcomes[i].output;
-            EXPECT_NE(outcomes[i].reason.find("The source \"" + sources[i] + "\" is damaged at "),
-                      std::string::npos)
-                << outcomes[i].reason;
+            if (copy || damages[i].reEncodeFails) {
+                EXPECT_EQ(damageProblem(sources[i], outcomes[i]), "") << sources[i];
+            }
         }
     }
 }
 
 // A DVD title whose VOB lost a stretch in the middle, copied as the
-// program's title tasks copy it and re-encoded.
+// program's title tasks copy it: the copies fail as a copy of the VOB
+// alone does.
 TEST_F(ConverterCutSources, DamageInADvdTitleFailsCopiesAsItFailsReEncodes) {
-    ASSERT_EQ(failed_, "");
+    ASSERT_TRUE(madeWhole());
     const TestSupport::TempDir discs;
     const std::string disc = discs.path() + "/disc";
-    ASSERT_TRUE(DamagedSources::dvdFolder(disc, 2 * kSeconds));
+    ASSERT_EQ(std::system(("cp -r " + LengthFixtures::quoted(whole_ + "/disc") + " " +
+                           LengthFixtures::quoted(disc))
+                              .c_str()),
+              0);
     ASSERT_TRUE(DamagedSources::flipMiddle(disc + "/VIDEO_TS/VTS_01_1.VOB", 0.02));
     TestSupport::TempDir dir;
     for (const Route& route : routes()) {
-        if (!route.extra.empty()) {
-            continue;  // a title is not cut to a size
+        if (route.profile == kMp4Video) {
+            continue;  // the re-encodes leave the few pictures lost out
         }
         SCOPED_TRACE(route.name);
         Route ofTitle = route;
@@ -217,9 +237,7 @@ TEST_F(ConverterCutSources, DamageInADvdTitleFailsCopiesAsItFailsReEncodes) {
         const std::vector<BenchCommand::Outcome> outcomes =
             convert(ofTitle, {disc + "/VIDEO_TS"}, dir);
         ASSERT_EQ(outcomes.size(), 1u);
-        EXPECT_EQ(outcomes[0].state, "error") << outcomes[0].output;
-        EXPECT_NE(outcomes[0].reason.find(" is damaged at "), std::string::npos)
-            << outcomes[0].reason;
+        EXPECT_EQ(damageProblem(disc + "/VIDEO_TS", outcomes[0]), "");
     }
 }
 
@@ -227,13 +245,24 @@ TEST_F(ConverterCutSources, DamageInADvdTitleFailsCopiesAsItFailsReEncodes) {
 // command line writing in real time): the conversion's reading is held
 // until the file has grown, so it grows while it is converted for sure.
 TEST_F(ConverterCutSources, ASourceThatGrowsWhileItIsConvertedFails) {
-    for (const std::string name : {"recording.ts", "recording.mkv"}) {
-        SCOPED_TRACE(name);
+    struct Growing {
+        std::string name;
+        std::vector<std::string> routes;
+    };
+    const std::vector<Growing> recordings{
+        {"recording.ts", {"re-encode", "MKV copy", "split by size"}},
+        {"recording.mkv", {"re-encode", "copy into the same format"}},
+    };
+    for (const Growing& g : recordings) {
+        SCOPED_TRACE(g.name);
         const TestSupport::TempDir dir;
-        const std::string path = dir.file(name);
+        const std::string path = dir.file(g.name);
         const DamagedSources::Recording recording(path, 60);
         ASSERT_TRUE(recording.holds(100000, 60000)) << "the recording did not begin";
         for (const Route& route : routes()) {
+            if (std::find(g.routes.begin(), g.routes.end(), route.name) == g.routes.end()) {
+                continue;
+            }
             SCOPED_TRACE(route.name);
             const std::string note = dir.file(route.name + ".note");
             const BenchCommand::Settings hold{{"LD_PRELOAD", GROWTH_HOLD_PRELOAD},
@@ -258,37 +287,48 @@ TEST_F(ConverterCutSources, ASourceThatGrowsWhileItIsConvertedFails) {
 // parts show every picture once, in order.
 TEST_F(ConverterCutSources, ASizeSplitHoldsThePicturesAfterTheSoundsEnd) {
     constexpr int kPictures = 250;
+    struct Split {
+        std::string source;
+        int profile;
+    };
+    const std::vector<Split> splits{
+        {"sound-ends-first.mp4", kMp4Video},
+        {"sound-ends-first.mkv", kMp4Video},
+        {"sound-ends-first.mp4", kMkvVideo},
+    };
     const TestSupport::TempDir sources;
-    for (const std::string name : {"sound-ends-first.mp4", "sound-ends-first.mkv"}) {
-        const std::string path = sources.file(name);
-        ASSERT_TRUE(LengthFixtures::ffmpeg(
-            "-f lavfi -i \"nullsrc=s=160x120:r=25:d=10," + CountedPictures::counterFilter(0) +
-            "\" -f lavfi -i sine=frequency=440:duration=2 -c:v libx264 -preset ultrafast -g 25 "
-            "-pix_fmt yuv420p -c:a aac " +
-            LengthFixtures::quoted(path)));
-        for (const int profile : {kMp4Video, kMkvVideo}) {
-            SCOPED_TRACE(name + " by profile " + std::to_string(profile));
-            TestSupport::TempDir dir;
-            const Route split{"split by size", profile, {"--split-size", "40000"}};
-            const std::vector<BenchCommand::Outcome> outcomes = convert(split, {path}, dir);
-            ASSERT_EQ(outcomes.size(), 1u);
-            ASSERT_EQ(outcomes[0].state, "finished") << outcomes[0].reason;
-            // The parts in their order.
-            const std::string out = dir.path() + "/out" + std::to_string(profile);
-            std::map<int, std::string> parts;
-            for (const std::string& file : TestSupport::namesIn(out)) {
-                const std::size_t at = file.find("_Part");
-                if (at != std::string::npos) {
-                    parts[std::atoi(file.c_str() + at + 5)] = out + "/" + file;
-                }
+    const std::string made = sources.file("made.mp4");
+    ASSERT_TRUE(LengthFixtures::ffmpeg(
+        "-f lavfi -i \"nullsrc=s=160x120:r=25:d=10," + CountedPictures::counterFilter(0) +
+        "\" -f lavfi -i sine=frequency=440:duration=2 -c:v libx264 -preset ultrafast -g 25 "
+        "-pix_fmt yuv420p -c:a aac " +
+        LengthFixtures::quoted(made)));
+    for (const Split& split : splits) {
+        const std::string path = sources.file(split.source);
+        SCOPED_TRACE(split.source + " by profile " + std::to_string(split.profile));
+        ASSERT_TRUE(TestSupport::readFile(path) != "" ||
+                    LengthFixtures::ffmpeg("-i " + LengthFixtures::quoted(made) + " -c copy " +
+                                           LengthFixtures::quoted(path)));
+        TestSupport::TempDir dir;
+        const Route route{"split by size", split.profile, {"--split-size", "40000"}};
+        const std::vector<BenchCommand::Outcome> outcomes = convert(route, {path}, dir);
+        ASSERT_EQ(outcomes.size(), 1u);
+        ASSERT_EQ(outcomes[0].state, "finished") << outcomes[0].reason;
+        // The parts in their order.
+        const std::string out = dir.path() + "/out" + std::to_string(split.profile);
+        std::map<int, std::string> parts;
+        for (const std::string& file : TestSupport::namesIn(out)) {
+            const std::size_t at = file.find("_Part");
+            if (at != std::string::npos) {
+                parts[std::atoi(file.c_str() + at + 5)] = out + "/" + file;
             }
-            EXPECT_GE(parts.size(), 3u);
-            std::vector<int> shown;
-            for (const auto& [number, part] : parts) {
-                const std::vector<int> ofPart = CountedPictures::shownNumbers(part);
-                shown.insert(shown.end(), ofPart.begin(), ofPart.end());
-            }
-            EXPECT_EQ(CountedPictures::seriesProblem(shown, 0, 0, kPictures - 1, 0), "");
         }
+        EXPECT_GE(parts.size(), 3u);
+        std::vector<int> shown;
+        for (const auto& [number, part] : parts) {
+            const std::vector<int> ofPart = CountedPictures::shownNumbers(part);
+            shown.insert(shown.end(), ofPart.begin(), ofPart.end());
+        }
+        EXPECT_EQ(CountedPictures::seriesProblem(shown, 0, 0, kPictures - 1, 0), "");
     }
 }

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -61,6 +62,47 @@ bool writeAll(const std::string& path, const std::string& data) {
     return static_cast<bool>(out.flush());
 }
 
+constexpr uint32_t kSegment = 0x18538067;
+constexpr uint32_t kCluster = 0x1F43B675;
+
+// The EBML element whose head begins at `at` of data: its ID (with its
+// length marker), its data's size and its head's length; false where data
+// hold no whole head there, or a size left unknown.
+bool ebmlHead(const std::string& data, uint64_t at, uint32_t* id, uint64_t* size,
+              uint64_t* head) {
+    const auto byte = [&data](uint64_t i) { return static_cast<unsigned char>(data[i]); };
+    if (at >= data.size()) {
+        return false;
+    }
+    int idLength = 1;
+    while (idLength <= 4 && !(byte(at) & (0x80 >> (idLength - 1)))) {
+        ++idLength;
+    }
+    if (idLength > 4 || at + idLength >= data.size()) {
+        return false;
+    }
+    int sizeLength = 1;
+    const unsigned char first = byte(at + idLength);
+    while (sizeLength <= 8 && !(first & (0x80 >> (sizeLength - 1)))) {
+        ++sizeLength;
+    }
+    if (sizeLength > 8 || at + idLength + sizeLength > data.size()) {
+        return false;
+    }
+    *id = 0;
+    for (int i = 0; i < idLength; ++i) {
+        *id = (*id << 8) | byte(at + i);
+    }
+    *size = first & (0xFF >> sizeLength);
+    bool unknown = *size == (0xFFu >> sizeLength);
+    for (int i = 1; i < sizeLength; ++i) {
+        *size = (*size << 8) | byte(at + idLength + i);
+        unknown = unknown && byte(at + idLength + i) == 0xFF;
+    }
+    *head = idLength + sizeLength;
+    return !unknown;
+}
+
 bool plain(const std::string& path, double seconds, const std::string& options) {
     return ffmpeg(pattern(seconds) + tone(seconds) + kH264 + kAac + options + quoted(path));
 }
@@ -90,12 +132,15 @@ bool aviOfMp4(const std::string& path, double seconds) {
            ffmpeg("-i " + quoted(in) + " -c copy " + quoted(path));
 }
 
+// A DVD's VOB on its own, its disc beside it ("disc").
 bool lonelyVob(const std::string& path, double seconds) {
-    TestSupport::TempDir dir;
-    const std::string disc = dir.path() + "/disc";
+    const std::string disc = path.substr(0, path.rfind('/')) + "/disc";
     return dvdFolder(disc, seconds) &&
            shell("cp " + quoted(disc + "/VIDEO_TS/VTS_01_1.VOB") + " " + quoted(path));
 }
+
+// Changed whenever a source's recipe changes, so that a run makes it anew.
+constexpr int kRecipe = 1;
 
 }  // namespace
 
@@ -121,6 +166,31 @@ std::vector<Writer> writers(double seconds) {
          }},
         {"dvdauthor.vob", [=](const std::string& p) { return lonelyVob(p, seconds); }},
     };
+}
+
+std::string madeOnce(double seconds, std::string* failed) {
+    const std::string done = TestSupport::sharedMediaFolder() + "/damaged-sources-" +
+                             std::to_string(kRecipe) + "-" + text(seconds);
+    struct stat st {};
+    if (::stat(done.c_str(), &st) == 0) {
+        return done;
+    }
+    const std::string partial = done + ".partial-" + std::to_string(::getpid());
+    if (!shell("rm -rf " + quoted(partial) + " && mkdir -p " + quoted(partial))) {
+        *failed = partial;
+        return "";
+    }
+    for (const Writer& w : writers(seconds)) {
+        if (!w.make(partial + "/" + w.name)) {
+            *failed = w.name;
+            return "";
+        }
+    }
+    // Another process may have been first: its folder stays, this one goes.
+    if (::rename(partial.c_str(), done.c_str()) != 0) {
+        shell("rm -rf " + quoted(partial));
+    }
+    return ::stat(done.c_str(), &st) == 0 ? done : "";
 }
 
 bool dvdFolder(const std::string& folder, double seconds) {
@@ -151,22 +221,28 @@ bool cutInsideLastCluster(const std::string& from, const std::string& to) {
     if (!readAll(from, &data)) {
         return false;
     }
-    // The last cluster's ID, followed by its size of eight bytes as the
-    // writers here give it (0x01 and seven bytes).
-    const std::string id("\x1F\x43\xB6\x75\x01", 5);
-    const std::size_t at = data.rfind(id);
-    if (at == std::string::npos || at + 12 > data.size()) {
+    // The segment's elements one after the other, from the segment's data
+    // on (after the EBML header and the segment's own head).
+    uint64_t at = 0;
+    uint64_t clusterData = 0, clusterSize = 0;
+    for (int element = 0; element < 1000000; ++element) {
+        uint32_t id = 0;
+        uint64_t size = 0;
+        uint64_t head = 0;
+        if (!ebmlHead(data, at, &id, &size, &head)) {
+            break;
+        }
+        if (id == kCluster) {
+            clusterData = at + head;
+            clusterSize = size;
+        }
+        // Into the segment; past any other element.
+        at += head + (id == kSegment ? 0 : size);
+    }
+    if (clusterSize == 0 || clusterData + clusterSize > data.size()) {
         return false;
     }
-    uint64_t size = 0;
-    for (int i = 0; i < 7; ++i) {
-        size = (size << 8) | static_cast<unsigned char>(data[at + 5 + i]);
-    }
-    const uint64_t begins = at + 12;
-    if (begins + size > data.size()) {
-        return false;
-    }
-    data.resize(begins + size / 2);
+    data.resize(clusterData + clusterSize / 2);
     return writeAll(to, data);
 }
 

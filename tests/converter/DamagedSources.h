@@ -39,6 +39,12 @@ std::vector<Writer> writers(double seconds);
 // dvdauthor, NTSC MPEG-2 with B pictures and AC-3 sound.
 bool dvdFolder(const std::string& folder, double seconds);
 
+// The folder holding the source of each of writers(seconds), named as its
+// writer, and "disc", the DVD folder its VOB comes from: made once for
+// every test process of a run (in TestSupport::sharedMediaFolder, under a
+// name its recipe tells); "" when one cannot be made (*failed names it).
+std::string madeOnce(double seconds, std::string* failed);
+
 // Copies the file at from to to, cut to share of its bytes (0.7: 70 %). A
 // cut that would fall between two of the units a transport stream (188
 // bytes) or a DVD's program stream (2048 bytes) is made of, where nothing
