@@ -25,6 +25,8 @@ constexpr uint32_t kTags = 0x1254C367;
 // at, one after the other: a long fragmented or streamed file has many.
 constexpr int kMaxElements = 1 << 20;
 constexpr int kMaxRiffChunks = 4096;
+// Chunks of a WAV looked at before its data chunk.
+constexpr int kMaxWavChunks = 64;
 // A RIFF chunk of an odd size is followed by a byte of padding, which some
 // writers count in the size of the chunk around it and leave out.
 constexpr uint64_t kRiffPadding = 1;
@@ -104,6 +106,24 @@ CutShort mp4End(std::ifstream& in, uint64_t size) {
     return {};
 }
 
+// Whether the WAV form whose chunks begin at offset has a data chunk whose
+// size its writer left unknown: the RIFF size around it, counted from that
+// placeholder, is none either.
+bool wavDataUnknown(std::ifstream& in, uint64_t offset, uint64_t size) {
+    for (int n = 0; n < kMaxWavChunks && offset + 8 <= size; ++n) {
+        unsigned char chunk[8];
+        if (!readAt(in, offset, chunk, sizeof chunk)) {
+            return false;
+        }
+        const uint32_t stated = AV_RL32(chunk + 4);
+        if (std::memcmp(chunk, "data", 4) == 0) {
+            return unknownRiffSize(stated);
+        }
+        offset += 8 + uint64_t{stated} + (stated & 1);
+    }
+    return false;
+}
+
 // The RIFF chunks one after the other (an AVI's "AVI " and its OpenDML
 // "AVIX" parts, a WAV's one).
 CutShort riffEnd(std::ifstream& in, uint64_t size) {
@@ -118,8 +138,11 @@ CutShort riffEnd(std::ifstream& in, uint64_t size) {
             return {};  // a writer that never went back to count
         }
         const uint64_t end = offset + 8 + stated;
+        const std::string form(reinterpret_cast<const char*>(chunk + 8), 4);
+        if (form == "WAVE" && wavDataUnknown(in, offset + 12, size)) {
+            return {};
+        }
         if (end > size + kRiffPadding) {
-            const std::string form(reinterpret_cast<const char*>(chunk + 8), 4);
             return cutInside("its RIFF '" + form + "' chunk", uint64_t{stated} + 8,
                              size - offset);
         }
