@@ -33,11 +33,6 @@ constexpr uint64_t kRiffPadding = 1;
 // A DVD's program stream is made of packs of this many bytes.
 constexpr uint64_t kPackBytes = 2048;
 
-CutShort cutInside(const std::string& what, uint64_t stated, uint64_t held) {
-    return CutShort{true, "inside " + what + " of " + std::to_string(stated) +
-                              " bytes, of which the file holds " + std::to_string(held)};
-}
-
 std::string matroskaName(uint32_t id) {
     switch (id) {
         case kCluster:
@@ -172,6 +167,11 @@ CutShort packsEnd(std::ifstream& in, uint64_t size) {
 }
 
 }  // namespace
+
+CutShort cutInside(const std::string& what, uint64_t stated, uint64_t held) {
+    return CutShort{true, "inside " + what + " of " + std::to_string(stated) +
+                              " bytes, of which the file holds " + std::to_string(held)};
+}
 
 CutShort cutShort(const std::string& path, const std::string& formatName) {
     std::ifstream in(path, std::ios::binary);

@@ -38,11 +38,6 @@ constexpr uint64_t kOggHead = 27;
 constexpr unsigned kEndOfStream = 0x04;
 constexpr unsigned kGoesOn = 255;
 
-CutShort cutInside(const std::string& what, uint64_t stated, uint64_t held) {
-    return CutShort{true, "inside " + what + " of " + std::to_string(stated) +
-                              " bytes, of which the file holds " + std::to_string(held)};
-}
-
 // The last bytes of the file, from *start on.
 std::vector<unsigned char> tailOf(std::ifstream& in, uint64_t size, uint64_t* start) {
     *start = size > kTailBytes ? size - kTailBytes : 0;

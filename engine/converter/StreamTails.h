@@ -8,10 +8,15 @@
 
 #include <cstdint>
 #include <fstream>
+#include <string>
 
 #include "CutShort.h"
 
 namespace kovrane {
+
+// The verdict of a file that ends inside what (a unit of the file) of
+// stated bytes, of which it holds held (CutShort.cpp).
+CutShort cutInside(const std::string& what, uint64_t stated, uint64_t held);
 
 CutShort transportStreamEnd(std::ifstream& in, uint64_t size);
 CutShort oggEnd(std::ifstream& in, uint64_t size);

@@ -8,15 +8,15 @@
 // milliseconds (60000 unless set). Each hold is told in the file
 // GROWTH_HOLD_NOTE, a line of its own: "grew" or "did not grow".
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <pthread.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
+
+#include "HoldNote.h"
 
 namespace {
 
@@ -28,15 +28,7 @@ off_t sizeOf(const char* path) {
 }
 
 void note(const char* text) {
-    const char* path = std::getenv("GROWTH_HOLD_NOTE");
-    if (path == nullptr) {
-        return;
-    }
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, text, std::strlen(text));
-        ::close(fd);
-    }
+    appendHoldNote("GROWTH_HOLD_NOTE", text);
 }
 
 void holdUntilGrown(const char* name) {

@@ -8,9 +8,7 @@
 // STAGE_HOLD_NOTE, a line of its own: "held" when the threads named
 // <until> had ended, "not held" when the limit came first.
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -18,6 +16,8 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+
+#include "HoldNote.h"
 
 namespace {
 
@@ -47,15 +47,7 @@ bool named(const char* variable, const char* name) {
 }
 
 void note(const char* text) {
-    const char* path = std::getenv("STAGE_HOLD_NOTE");
-    if (path == nullptr) {
-        return;
-    }
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, text, std::strlen(text));
-        ::close(fd);
-    }
+    appendHoldNote("STAGE_HOLD_NOTE", text);
 }
 
 // Called on the thread that names itself.
