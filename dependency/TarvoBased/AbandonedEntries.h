@@ -45,7 +45,7 @@
 // sweep of a folder for unfinished outputs and copies also looks through
 // that folder's names, and tells as left, never removing it, each unfinished
 // output, partial copy or file given up (named as the program names them)
-// that no record notes.
+// that no record notes, once in each process.
 //
 // A process forgets an entry once it is no longer its own to remove: it took
 // its final name, was removed, or is left to the user. A record with nothing
@@ -194,8 +194,8 @@ int removeAbandoned(const std::string& folder, const std::string& kind,
                     const LeftTold& left = nullptr, const GivenUpTold& givenUp = nullptr);
 
 // From now on listener is told, besides a sweep's own left, every path any
-// sweep of this process leaves for good (once each: it is forgotten then;
-// what is unrecorded, at each sweep that finds it), so that a program can
+// sweep of this process leaves for good (once each: it is forgotten then,
+// or, unrecorded, not told again by this process), so that a program can
 // show its user what stays. Any thread may call it; listener runs on the
 // sweep's thread.
 void tellLeftTo(const LeftTold& listener);

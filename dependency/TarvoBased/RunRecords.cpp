@@ -313,7 +313,11 @@ bool EndedRecord::open(const std::string& path) {
 void EndedRecord::forget(const Entry& entry) {
     for (auto e = entries_.begin(); e != entries_.end(); ++e) {
         if (e->sameAs(entry)) {
-            (void)append(fd_, line('-', entry, key_));
+            // A line written after one cut short would end it, and the
+            // record would no longer show it was cut: it is left as found.
+            if (!cut_) {
+                (void)append(fd_, line('-', entry, key_));
+            }
             entries_.erase(e);
             return;
         }

@@ -94,7 +94,8 @@ public:
     // Whether its lines are sealed: false for a record written before they
     // were, whose entries nothing shows to be the program's.
     bool sealed() const { return !key_.empty(); }
-    // Forgets entry (one of entries()), in the file too.
+    // Forgets entry (one of entries()), in the file too but for a record
+    // cut short, which is left as it is.
     void forget(const Entry& entry);
     // Removes the record when nothing is left noted in it, it is still the
     // file opened and none of it was cut short (a line not ended: what it

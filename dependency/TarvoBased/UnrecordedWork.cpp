@@ -3,6 +3,9 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <mutex>
+#include <set>
+
 #include "NotedKinds.h"
 #include "RunRecords.h"
 
@@ -28,6 +31,15 @@ std::vector<std::string> namesOfWork(const std::string& folder) {
     return names;
 }
 
+// What this process told already: each is told once a process. Never
+// destroyed: a sweep's thread may still look while the process ends.
+bool toldBefore(const std::string& path) {
+    static std::mutex* mutex = new std::mutex;
+    static std::set<std::string>* told = new std::set<std::string>;
+    std::lock_guard<std::mutex> lock(*mutex);
+    return !told->insert(path).second;
+}
+
 }  // namespace
 
 std::vector<LeftWork> unrecordedWork(const std::string& folder) {
@@ -46,7 +58,8 @@ std::vector<LeftWork> unrecordedWork(const std::string& folder) {
     for (const std::string& name : names) {
         const std::string path = (folder == "/" ? std::string() : folder) + "/" + name;
         struct stat info {};
-        if (census.noted.count(path) != 0 || ::lstat(path.c_str(), &info) != 0) {
+        if (census.noted.count(path) != 0 || ::lstat(path.c_str(), &info) != 0 ||
+            toldBefore(path)) {
             continue;
         }
         LeftWork left;

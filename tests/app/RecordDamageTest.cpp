@@ -134,8 +134,11 @@ TEST_P(DamagedRecord, LeavesTheKilledRunsOutputNamedAndNothingHangs) {
     const Ran next = KilledRuns::runIn(sandbox, convert, shim);
     EXPECT_TRUE(next.exitedWell) << next.output;
     EXPECT_TRUE(fs::exists(partial)) << "the killed run's output was removed";
-    EXPECT_NE(next.output.find("left " + partial + ", "), std::string::npos)
-        << "the killed run's output is not named:\n"
+    const std::string named = "left " + partial + ", ";
+    const std::size_t at = next.output.find(named);
+    EXPECT_NE(at, std::string::npos) << "the killed run's output is not named:\n" << next.output;
+    EXPECT_EQ(next.output.find(named, at + 1), std::string::npos)
+        << "the killed run's output is named more than once:\n"
         << next.output;
     EXPECT_NE(next.output.find(record), std::string::npos)
         << "the record that cannot be read is not named:\n"
