@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -220,25 +221,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         adopt();
         const std::string prefix = path + "/";
-        std::string lines;
-        for (auto e = entries_.begin(); e != entries_.end();) {
-            if (ofKind(*e, kind) && (!pendingOnly || pending(*e)) &&
-                (e->path == path || (below && e->path.compare(0, prefix.size(), prefix) == 0))) {
-                lines += records::line('-', *e, key_);
-                e = entries_.erase(e);
-                if (!below) {
-                    break;
-                }
-            } else {
-                ++e;
-            }
-        }
-        if (!lines.empty()) {
-            (void)records::append(fd_, lines);
-        }
-        if (entries_.empty() && fd_ >= 0) {
-            drop();
-        }
+        forgetWhere(
+            [&](const Entry& e) {
+                return ofKind(e, kind) && (!pendingOnly || pending(e)) &&
+                       (e.path == path ||
+                        (below && e.path.compare(0, prefix.size(), prefix) == 0));
+            },
+            !below);
     }
 
     // Forgets the file given up at `at` and the name it had.
@@ -277,17 +266,30 @@ public:
                 parts.push_back(e);
             }
         }
+        forgetWhere(
+            [&parts](const Entry& e) {
+                return (e.kind == noted::kSeries || e.kind == noted::kSeriesPart) &&
+                       std::any_of(parts.begin(), parts.end(), [&e](const Entry& part) {
+                           return sameNoted(e.made, part.made);
+                       });
+            },
+            false);
+    }
+
+private:
+    // Forgets the entries that match (the first alone with onlyFirst), in
+    // the record too, which goes once nothing is noted. The lock is held.
+    void forgetWhere(const std::function<bool(const Entry&)>& match, bool onlyFirst) {
         std::string lines;
         for (auto e = entries_.begin(); e != entries_.end();) {
-            const bool ofSeries = std::any_of(parts.begin(), parts.end(), [&e](const Entry& part) {
-                return (e->kind == noted::kSeries || e->kind == noted::kSeriesPart) &&
-                       sameNoted(e->made, part.made);
-            });
-            if (ofSeries) {
-                lines += records::line('-', *e, key_);
-                e = entries_.erase(e);
-            } else {
+            if (!match(*e)) {
                 ++e;
+                continue;
+            }
+            lines += records::line('-', *e, key_);
+            e = entries_.erase(e);
+            if (onlyFirst) {
+                break;
             }
         }
         if (!lines.empty()) {
@@ -298,7 +300,6 @@ public:
         }
     }
 
-private:
     // Every entry noted, as lines of the record.
     std::string allLines() const {
         std::string lines;

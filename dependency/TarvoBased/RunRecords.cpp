@@ -6,14 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/random.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 
+#include "NotedMaking.h"
 #include "OwnedPath.h"
 #include "SipHash.h"
 #include "sysutils_path.h"
@@ -206,12 +204,7 @@ std::string folder(bool make) {
 
 std::string newKey() {
     unsigned char bytes[kSipHashKeyBytes] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device device;
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(device());
-        }
-    }
+    randomBytes(bytes, sizeof bytes);
     std::string key;
     for (unsigned char byte : bytes) {
         char pair[3];
