@@ -1,5 +1,6 @@
 #include "StaleOutputSweep.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -17,6 +18,7 @@ struct StaleOutputSweep::Shared {
     std::mutex mutex;
     std::condition_variable stopped;
     bool stopping = false;
+    std::string outputFolder;
     std::set<std::string> busy;  // folders whose sweep is under way
 };
 
@@ -35,15 +37,21 @@ void sweepFolder(const std::shared_ptr<Shared>& shared, const std::string& folde
             }
         },
         nullptr,
-        [&shared](const std::string& path) {
+        [&shared](const TarvoBased::LeftWork& left) {
             std::lock_guard<std::mutex> lock(shared->mutex);
-            if (!shared->stopping) {
-                qWarning(
-                    "StaleOutputSweep: left %s, made by a run that has ended: the file "
-                    "system cannot tell it from a later file, it holds what that run did "
-                    "not make, or that run was killed as it made it",
-                    path.c_str());
+            if (shared->stopping) {
+                return;
             }
+            if (left.why != TarvoBased::LeftWork::Why::Unproven) {
+                qWarning("StaleOutputSweep: left %s, %s", left.path.c_str(),
+                         TarvoBased::whyLeft(left).c_str());
+                return;
+            }
+            qWarning(
+                "StaleOutputSweep: left %s, made by a run that has ended: the file "
+                "system cannot tell it from a later file, it holds what that run did "
+                "not make, or that run was killed as it made it",
+                left.path.c_str());
         },
         [&shared](const std::string& at, const std::string& name, bool back) {
             std::lock_guard<std::mutex> lock(shared->mutex);
@@ -69,8 +77,12 @@ void sweepFolder(const std::shared_ptr<Shared>& shared, const std::string& folde
 // Starts a sweep of every folder that ended runs left entries in, but of
 // one whose sweep is still under way; false when told to stop.
 bool pass(const std::shared_ptr<Shared>& shared, const char* which) {
-    const std::vector<std::string> folders = TarvoBased::abandonedFolders();
+    std::vector<std::string> folders = TarvoBased::abandonedFolders();
     std::lock_guard<std::mutex> lock(shared->mutex);
+    if (!shared->outputFolder.empty() &&
+        std::find(folders.begin(), folders.end(), shared->outputFolder) == folders.end()) {
+        folders.push_back(shared->outputFolder);
+    }
     if (shared->stopping) {
         return false;
     }
@@ -102,7 +114,14 @@ void run(const std::shared_ptr<Shared>& shared) {
 
 }  // namespace
 
-StaleOutputSweep::StaleOutputSweep() : shared_(std::make_shared<Shared>()) {
+StaleOutputSweep::StaleOutputSweep(const std::string& outputFolder)
+    : shared_(std::make_shared<Shared>()) {
+    // As the records name folders: a full path without a final slash.
+    std::string folder = outputFolder;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    shared_->outputFolder = folder;
     std::thread([shared = shared_] { run(shared); }).detach();
 }
 

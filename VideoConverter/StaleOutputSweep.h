@@ -7,6 +7,10 @@
 // not answer (a network share gone away). Only what those runs noted making
 // goes, and only while each name still leads to what was made.
 //
+// The output folder is swept with them: while a record cannot be read, what
+// its run left there is found by its name alone (TarvoBased::
+// removeAbandoned tells it as left).
+//
 // A run killed an instant before this start may still be ending (its record
 // still held): the folders are listed and swept again after
 // AVBased::STALE_OUTPUT_GRACE_SECONDS.
@@ -17,10 +21,12 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 class StaleOutputSweep {
 public:
-    StaleOutputSweep();
+    // outputFolder: the folder outputs go to ("" none).
+    explicit StaleOutputSweep(const std::string& outputFolder);
     ~StaleOutputSweep();
     StaleOutputSweep(const StaleOutputSweep&) = delete;
     StaleOutputSweep& operator=(const StaleOutputSweep&) = delete;

@@ -215,8 +215,9 @@ bool MyMainWindow::addSplitParts(TaskItem* item, const AVBased::SEItemInfo& reco
                                  const AVBased::SEItemFormat* media, bool frameRateUnset) {
     const QString folder = SplitOutput::partFolder(path);
     // Made for this batch, the folder goes again when the batch leaves it
-    // empty (every part cancelled or failed).
-    if (!QFileInfo(folder).isDir() && !m_pConversionDialog->makeOutputFolder(folder)) {
+    // empty (every part cancelled or failed). One a killed batch left empty
+    // goes before (the making sweeps for it), and this batch makes its own.
+    if (!m_pConversionDialog->makeOutputFolder(folder) && !QFileInfo(folder).isDir()) {
         qWarning("%s: the folder %s cannot be made", Q_FUNC_INFO, qUtf8Printable(folder));
     }
     bool addedAny = false;

@@ -89,7 +89,8 @@ void MyMainWindow::readSettings() {
     // that are running keep theirs. What a sweep must leave in place, the
     // conversion window tells.
     LeftBehind::listen();
-    m_staleOutputSweep = std::make_unique<StaleOutputSweep>();
+    m_staleOutputSweep =
+        std::make_unique<StaleOutputSweep>(QFile::encodeName(m_strOutputDir).toStdString());
 
     m_strSnapSavePath =
         store->value(QStringLiteral("snapSavePath"), QString()).toString().trimmed();

@@ -25,13 +25,8 @@ void tellLeftFolders() {
 void sayWhatIsLeft() {
     static std::once_flag once;
     std::call_once(once, [] {
-        TarvoBased::tellLeftTo([](const std::string& path) {
-            std::printf(
-                "left %s, unfinished work of a run that ended without cleaning up: nothing "
-                "shows it is still that run's alone (its file system keeps no mark, it holds "
-                "what the run did not make, or the run was killed as it made it), so it is not "
-                "removed\n",
-                path.c_str());
+        TarvoBased::tellLeftTo([](const TarvoBased::LeftWork& left) {
+            std::printf("left %s, %s\n", left.path.c_str(), TarvoBased::whyLeft(left).c_str());
             std::fflush(stdout);
         });
     });

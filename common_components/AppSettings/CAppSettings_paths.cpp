@@ -18,7 +18,7 @@
 #include <QTextCodec>
 
 #include "CAppSettings.h"
-#include "OwnedPath.h"
+#include "RunLogMove.h"
 #include "sysutils_env.h"
 #include "sysutils_path.h"
 #include "sysutils_string.h"
@@ -111,44 +111,6 @@ QString userSetupFilePath(const QString& setupFileName) {
 
 QString lastUseLanguageKey() {
     return QStringLiteral("%1/LastUseLanguage").arg(currentUserName());
-}
-
-// Where the identity of the run log this program last moved into the
-// per-user folder is kept (the user's setup file): the proof that the file
-// at the log's name there is that log, which the next run may replace.
-const char kRunLogMadeKey[] = "RunLog/Made";
-
-// Device, inode, type, birth time, generation ("-": none) and the file
-// system's name (FileSystemName.h; "-": none), which tells the file again
-// once its file system is mounted on another device. An identity kept
-// before the name was (five fields) is read with none.
-QString identityText(const TarvoBased::FileIdentity& made) {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6")
-        .arg(static_cast<qulonglong>(made.device))
-        .arg(static_cast<qulonglong>(made.inode))
-        .arg(static_cast<qulonglong>(made.type))
-        .arg(static_cast<qlonglong>(made.birth))
-        .arg(made.hasGeneration ? QString::number(made.generation) : QStringLiteral("-"))
-        .arg(made.fileSystem.empty() ? QStringLiteral("-")
-                                     : QString::fromStdString(made.fileSystem));
-}
-
-bool identityFromText(const QString& text, TarvoBased::FileIdentity* made) {
-    const QStringList fields = text.split(QLatin1Char(' '));
-    bool ok[4] = {false, false, false, false};
-    if (fields.size() != 5 && fields.size() != 6) {
-        return false;
-    }
-    made->fileSystem = fields.size() == 6 && fields[5] != QLatin1String("-")
-                           ? fields[5].toStdString()
-                           : std::string();
-    made->device = static_cast<dev_t>(fields[0].toULongLong(&ok[0]));
-    made->inode = static_cast<ino_t>(fields[1].toULongLong(&ok[1]));
-    made->type = static_cast<mode_t>(fields[2].toULongLong(&ok[2]));
-    made->birth = fields[3].toLongLong(&ok[3]);
-    made->hasGeneration = fields[4] != QLatin1String("-");
-    made->generation = made->hasGeneration ? fields[4].toUInt() : 0;
-    return ok[0] && ok[1] && ok[2] && ok[3];
 }
 
 }  // namespace
@@ -251,31 +213,22 @@ void CAppSettings::moveRunLogToAppHome() {
     if (m_strRunLogPath == destination) {
         return;
     }
-    // The log this run writes, made when it started; it replaces only the
-    // log an earlier run moved there, proven by the identity kept then.
-    TarvoBased::FileIdentity log;
-    if (!TarvoBased::identify(m_strRunLogPath, &log)) {
-        qWarning("%s: the run log %s is not there to move", Q_FUNC_INFO, m_strRunLogPath.c_str());
+    struct stat started {};
+    if (m_strRunLogPath.empty() || ::lstat(m_strRunLogPath.c_str(), &started) != 0) {
+        // No log was made where it starts: nothing is lost by starting it
+        // at its place in the per-user folder.
+        m_strRunLogPath = destination;
         return;
     }
-    QSettings store(userSetupFilePath(m_strSetupFileName), QSettings::IniFormat);
-    TarvoBased::FileIdentity earlier;
-    const bool known =
-        identityFromText(store.value(QLatin1String(kRunLogMadeKey)).toString(), &earlier);
-    std::string givenUpAt;
-    const TarvoBased::StillOutcome moved = TarvoBased::renameIfStill(
-        m_strRunLogPath, log, destination, known ? &earlier : nullptr, &givenUpAt);
-    if (!moved.done()) {
-        qWarning(
-            "%s: the run log stays at %s: %s is not the log an earlier run left there, or "
-            "its file system cannot show it is",
-            Q_FUNC_INFO, m_strRunLogPath.c_str(), destination.c_str());
+    // The name is the program's own: the log takes it whatever is there.
+    const std::string why = RunLogMove::move(m_strRunLogPath, destination);
+    if (!why.empty()) {
+        // Pointed elsewhere, the log would go on where its lines are not
+        // (a folder, a full disk): it stays whole where it started.
+        qWarning("%s: the run log stays at %s: %s", Q_FUNC_INFO, m_strRunLogPath.c_str(),
+                 why.c_str());
         return;
     }
-    if (!givenUpAt.empty()) {
-        (void)TarvoBased::removeGivenUp(givenUpAt, earlier);
-    }
-    store.setValue(QLatin1String(kRunLogMadeKey), identityText(log));
     m_strRunLogPath = destination;
 }
 

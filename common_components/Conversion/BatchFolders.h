@@ -1,9 +1,14 @@
 // The folders a batch makes for its outputs (the folder that holds the parts
-// of an output split into parts): each is known by its identity and held
-// open from its making, and once the batch is over (done, cancelled or
-// cleared) it is removed again when nothing is in it, while its name still
-// leads to it (TarvoBased::removeIfStill): every part cancelled or failed,
-// the folder goes with them; a folder holding anything stays.
+// of an output split into parts): each is noted in the run's record as the
+// run's work from before it is made (TarvoBased::makeNoted), known by its
+// identity and held open from its making, and once the batch is over (done,
+// cancelled or cleared) it is removed again when nothing is in it, while its
+// name still leads to it (TarvoBased::removeIfStill): every part cancelled
+// or failed, the folder goes with them; a folder holding anything stays,
+// and is no longer noted. Should the run be killed meanwhile, the next
+// sweep of the folder's parent (the next start, or the next batch making a
+// folder there) removes it once its noted parts are gone and it is empty,
+// and names it when it holds anything else.
 //
 // make() on the GUI thread while tasks are added, removeEmptied() on the
 // stop thread once the converter's tasks are gone; one mutex guards both.
@@ -22,7 +27,8 @@ public:
     BatchFolders(const BatchFolders&) = delete;
     BatchFolders& operator=(const BatchFolders&) = delete;
 
-    // Makes the folder path (its parent must exist): true when it was made
+    // Sweeps path's parent of the folders of batches that were killed, then
+    // makes the folder path (its parent must exist): true when it was made
     // here; false when anything is at path (left as it is, never removed)
     // or it cannot be made.
     bool make(const std::string& path);

@@ -331,12 +331,24 @@ void ConversionDialog::showFailureSummary() {
 }
 
 void ConversionDialog::gatherLeftBehind() {
-    const QStringList told = LeftBehind::take();
+    const QList<LeftBehind::Told> told = LeftBehind::take();
     if (!told.isEmpty()) {
         leftBehind.append(told);
         showLeftBehind();
     }
 }
+
+namespace {
+
+QString quotedList(const QStringList& paths) {
+    QStringList quoted;
+    for (const QString& path : paths) {
+        quoted.append(QStringLiteral("\"%1\"").arg(path));
+    }
+    return quoted.join(QStringLiteral(", "));
+}
+
+}  // namespace
 
 void ConversionDialog::showLeftBehind() {
     if (leftBehind.isEmpty()) {
@@ -344,21 +356,59 @@ void ConversionDialog::showLeftBehind() {
         ui->leftBehindLabel->hide();
         return;
     }
-    QStringList quoted;
-    for (const QString& path : leftBehind) {
-        quoted.append(QStringLiteral("\"%1\"").arg(path));
+    using Why = TarvoBased::LeftWork::Why;
+    QStringList unproven;
+    QStringList unrecorded;
+    QStringList unreadable;
+    QStringList texts;
+    for (const LeftBehind::Told& told : leftBehind) {
+        if (told.why == Why::Unproven) {
+            unproven.append(told.path);
+        } else if (told.why == Why::Unrecorded) {
+            unrecorded.append(told.path);
+            for (const QString& record : told.unreadable) {
+                if (!unreadable.contains(record)) {
+                    unreadable.append(record);
+                }
+            }
+        }
     }
-    ui->leftBehindLabel->setText(
-        tr("Left in place, not removed: %1. A conversion that was stopped before (the program "
-           "killed or crashed) left them unfinished, and nothing shows they are still its own "
-           "(their drive keeps no mark that tells them from files made since, they hold other "
-           "files, or it was stopped the instant it made them). Remove them yourself if you do "
-           "not need them.",
-           "未删除，保留在原处：%"
-           "1。这些是之前被中止的转换留下的未完成文件，无法确认它们仍属于本程序"
-           "（其所在磁盘不记录可区分文件的标记，其中有其他文件，或转换恰在创建它们时被中止）。"
-           "如不需要，请自行删除。")
-            .arg(quoted.join(QStringLiteral(", "))));
+    if (!unproven.isEmpty()) {
+        texts.append(
+            tr("Left in place, not removed: %1. A conversion that was stopped before (the program "
+               "killed or crashed) left them unfinished, and nothing shows they are still its own "
+               "(their drive keeps no mark that tells them from files made since, they hold other "
+               "files, or it was stopped the instant it made them). Remove them yourself if you do "
+               "not need them.",
+               "未删除，保留在原处：%"
+               "1。这些是之前被中止的转换留下的未完成文件，无法确认它们仍属于本程序"
+               "（其所在磁盘不记录可区分文件的标记，其中有其他文件，或转换恰在创建它们时被中止）。"
+               "如不需要，请自行删除。")
+                .arg(quotedList(unproven)));
+    }
+    for (const LeftBehind::Told& told : leftBehind) {
+        if (told.why == Why::FinishedPart) {
+            texts.append(tr("Kept: \"%1\", the finished part \"%2\" of an output split into "
+                            "parts. The conversion was stopped while its parts took their names; "
+                            "parts not at their names: %3. Give it its name yourself, or remove "
+                            "it if you do not need it.",
+                            "已保留：\"%1\"，即分段输出的已完成分段 \"%2\"。"
+                            "转换在各分段命名时被中止；未在其名称处的分段：%3。"
+                            "请自行为其命名，如不需要则将其删除。")
+                             .arg(told.path, told.partName, quotedList(told.missing)));
+        }
+    }
+    if (!unrecorded.isEmpty()) {
+        texts.append(tr("Left in place, not removed: %1. They are named as this program names "
+                        "its unfinished files, and no record of its conversions notes them: %2 "
+                        "cannot be read as such a record. Remove them yourself if you do not "
+                        "need them.",
+                        "未删除，保留在原处：%1。它们的名称与本程序的未完成文件相同，"
+                        "但本程序的转换记录中没有它们：%2 无法作为记录读取。"
+                        "如不需要，请自行删除。")
+                         .arg(quotedList(unrecorded), quotedList(unreadable)));
+    }
+    ui->leftBehindLabel->setText(texts.join(QStringLiteral("\n\n")));
     ui->leftBehindLabel->show();
 }
 

@@ -27,6 +27,7 @@
 #include <QString>
 
 #include "ConversionProgress.h"
+#include "LeftBehind.h"
 #include "RunningClock.h"
 
 #include "MyWidget.h"
@@ -208,7 +209,7 @@ private:
     // Tasks of the completed batch that ended in error.
     int failedTasks = 0;
     // What sweeps left in place, told in this batch.
-    QStringList leftBehind;
+    QList<LeftBehind::Told> leftBehind;
     // The batch's running clock (paused time left out) and the estimate of
     // the time left fed from it.
     RunningClock runningClock;

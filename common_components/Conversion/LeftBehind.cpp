@@ -4,8 +4,6 @@
 
 #include <mutex>
 
-#include "AbandonedEntries.h"
-
 namespace LeftBehind {
 namespace {
 
@@ -14,9 +12,21 @@ std::mutex& gathered() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
-QStringList& paths() {
-    static QStringList* list = new QStringList;
+QList<Told>& told() {
+    static QList<Told>* list = new QList<Told>;
     return *list;
+}
+
+QString decoded(const std::string& path) {
+    return QFile::decodeName(QByteArray::fromStdString(path));
+}
+
+QStringList decoded(const std::vector<std::string>& paths) {
+    QStringList list;
+    for (const std::string& path : paths) {
+        list.append(decoded(path));
+    }
+    return list;
 }
 
 }  // namespace
@@ -24,17 +34,23 @@ QStringList& paths() {
 void listen() {
     static std::once_flag once;
     std::call_once(once, [] {
-        TarvoBased::tellLeftTo([](const std::string& path) {
+        TarvoBased::tellLeftTo([](const TarvoBased::LeftWork& left) {
+            Told one;
+            one.path = decoded(left.path);
+            one.why = left.why;
+            one.partName = decoded(left.partName);
+            one.missing = decoded(left.missing);
+            one.unreadable = decoded(left.unreadable);
             std::lock_guard<std::mutex> lock(gathered());
-            paths().append(QFile::decodeName(QByteArray::fromStdString(path)));
+            told().append(one);
         });
     });
 }
 
-QStringList take() {
+QList<Told> take() {
     std::lock_guard<std::mutex> lock(gathered());
-    QStringList taken;
-    taken.swap(paths());
+    QList<Told> taken;
+    taken.swap(told());
     return taken;
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "OwnedPath.h"
 #include "RunRecords.h"
 #include "TarvoRuntime.h"
+#include "UnrecordedWork.h"
 
 namespace TarvoBased {
 namespace {
@@ -38,7 +40,14 @@ constexpr const char* kPlaceholderForKind = noted::kPlaceholderFor;
 
 bool isCommitKind(const std::string& kind) {
     return kind == kPlaceholderKind || kind == kGivenUpKind || kind == kGivenUpNameKind ||
-           kind == kPlaceholderForKind;
+           kind == kPlaceholderForKind || kind == noted::kSeries || kind == noted::kSeriesPart;
+}
+
+// The kinds that only say something of another entry, never acted on
+// themselves: settled with the entry they speak of.
+bool speaksOfAnother(const std::string& kind) {
+    return kind == kGivenUpNameKind || kind == kPlaceholderForKind || kind == noted::kSeries ||
+           kind == noted::kSeriesPart;
 }
 
 // Whether entry is of kind; an empty kind stands for any kind but a
@@ -97,7 +106,7 @@ public:
         }
         std::string lines;
         for (const Entry& entry : entries) {
-            lines += records::line('+', entry);
+            lines += records::line('+', entry, key_);
         }
         if (!records::append(fd_, lines)) {
             if (entries_.empty()) {
@@ -154,7 +163,8 @@ public:
             if (e.path == path && ofKind(e, kind) && (!pendingOnly || pending(e))) {
                 Entry next = e;
                 next.made = now;
-                if (!records::append(fd_, records::line('-', e) + records::line('+', next))) {
+                if (!records::append(fd_, records::line('-', e, key_) +
+                                              records::line('+', next, key_))) {
                     return false;
                 }
                 e = next;
@@ -183,12 +193,9 @@ public:
         const int old = fd_;
         const std::string oldPath = path_;
         const FileIdentity oldSelf = self_;
+        const std::string oldKey = key_;
         fd_ = -1;
-        std::string lines;
-        for (const Entry& e : entries_) {
-            lines += records::line('+', e);
-        }
-        if (make() && records::append(fd_, lines)) {
+        if (make() && records::append(fd_, allLines())) {
             ::close(old);  // its lock goes with it
             lost_ = false;
             return true;
@@ -199,6 +206,7 @@ public:
         fd_ = old;
         path_ = oldPath;
         self_ = oldSelf;
+        key_ = oldKey;
         if (!lost_) {
             lost_ = true;
             tellLost();
@@ -213,25 +221,13 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         adopt();
         const std::string prefix = path + "/";
-        std::string lines;
-        for (auto e = entries_.begin(); e != entries_.end();) {
-            if (ofKind(*e, kind) && (!pendingOnly || pending(*e)) &&
-                (e->path == path || (below && e->path.compare(0, prefix.size(), prefix) == 0))) {
-                lines += records::line('-', *e);
-                e = entries_.erase(e);
-                if (!below) {
-                    break;
-                }
-            } else {
-                ++e;
-            }
-        }
-        if (!lines.empty()) {
-            (void)records::append(fd_, lines);
-        }
-        if (entries_.empty() && fd_ >= 0) {
-            drop();
-        }
+        forgetWhere(
+            [&](const Entry& e) {
+                return ofKind(e, kind) && (!pendingOnly || pending(e)) &&
+                       (e.path == path ||
+                        (below && e.path.compare(0, prefix.size(), prefix) == 0));
+            },
+            !below);
     }
 
     // Forgets the file given up at `at` and the name it had.
@@ -246,11 +242,11 @@ public:
         }
         const Entry entry = *givenUp;
         entries_.erase(givenUp);
-        std::string lines = records::line('-', entry);
+        std::string lines = records::line('-', entry, key_);
         const auto name = std::find_if(entries_.begin(), entries_.end(),
                                        [&entry](const Entry& e) { return namesGivenUp(e, entry); });
         if (name != entries_.end()) {
-            lines += records::line('-', *name);
+            lines += records::line('-', *name, key_);
             entries_.erase(name);
         }
         (void)records::append(fd_, lines);
@@ -259,7 +255,60 @@ public:
         }
     }
 
+    // Forgets what noteSeries noted of the series series: its parts' entries
+    // and the names they take.
+    void forgetSeries(const std::string& series) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        adopt();
+        std::vector<Entry> parts;
+        for (const Entry& e : entries_) {
+            if (e.kind == noted::kSeries && e.path == series) {
+                parts.push_back(e);
+            }
+        }
+        forgetWhere(
+            [&parts](const Entry& e) {
+                return (e.kind == noted::kSeries || e.kind == noted::kSeriesPart) &&
+                       std::any_of(parts.begin(), parts.end(), [&e](const Entry& part) {
+                           return sameNoted(e.made, part.made);
+                       });
+            },
+            false);
+    }
+
 private:
+    // Forgets the entries that match (the first alone with onlyFirst), in
+    // the record too, which goes once nothing is noted. The lock is held.
+    void forgetWhere(const std::function<bool(const Entry&)>& match, bool onlyFirst) {
+        std::string lines;
+        for (auto e = entries_.begin(); e != entries_.end();) {
+            if (!match(*e)) {
+                ++e;
+                continue;
+            }
+            lines += records::line('-', *e, key_);
+            e = entries_.erase(e);
+            if (onlyFirst) {
+                break;
+            }
+        }
+        if (!lines.empty()) {
+            (void)records::append(fd_, lines);
+        }
+        if (entries_.empty() && fd_ >= 0) {
+            drop();
+        }
+    }
+
+    // Every entry noted, as lines of the record.
+    std::string allLines() const {
+        std::string lines;
+        for (const Entry& e : entries_) {
+            lines += records::line('+', e, key_);
+        }
+        return lines;
+    }
+
     // Whether the record's path still leads to the file written.
     bool inPlace() const {
         struct stat info {};
@@ -292,6 +341,7 @@ private:
         }
         fd_ = -1;
         path_.clear();
+        key_.clear();
         entries_.clear();
         watching_ = false;
         lost_ = false;
@@ -314,11 +364,12 @@ private:
         Entry self;
         self.path = path;
         self.kind = kSelfKind;
+        const std::string key = records::newKey();
         int locked;
         while ((locked = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
         }
         if (locked != 0 || !identify(fd, &self.made) ||
-            !records::append(fd, records::line('*', self))) {
+            !records::append(fd, records::line('*', self, key))) {
             FileIdentity made;
             if (identify(fd, &made)) {
                 (void)removeIfStill(path, made, fd);
@@ -329,6 +380,7 @@ private:
         fd_ = fd;
         path_ = path;
         self_ = self.made;
+        key_ = key;
         if (!watching_) {
             watching_ = true;
             std::thread(watchRecord).detach();
@@ -350,6 +402,7 @@ private:
     std::string path_;
     int fd_ = -1;
     FileIdentity self_;
+    std::string key_;  // the lines are sealed with it
     std::vector<Entry> entries_;
     bool watching_ = false;  // watchRecord runs for this process
     bool lost_ = false;      // told that the record cannot be written again
@@ -417,9 +470,20 @@ std::mutex& leftMutex() {
     static std::mutex* mutex = new std::mutex;
     return *mutex;
 }
-PathTold& leftListener() {
-    static PathTold* listener = new PathTold;
+LeftTold& leftListener() {
+    static LeftTold* listener = new LeftTold;
     return *listener;
+}
+
+// Tells left to whom a sweep tells it: its own caller, and the listener.
+void tellLeft(const LeftWork& left, const LeftTold& told) {
+    if (told) {
+        told(left);
+    }
+    std::lock_guard<std::mutex> lock(leftMutex());
+    if (leftListener()) {
+        leftListener()(left);
+    }
 }
 
 enum class Outcome { Keep, Forget, Removed, Left };
@@ -433,9 +497,10 @@ bool holdsOthers(const StillOutcome& outcome) {
 // The entries of one record whose process has ended, settled for a sweep.
 class Settling {
 public:
-    Settling(records::EndedRecord& record, const PathTold& before, const PathTold& left,
-             const GivenUpTold& givenUp)
-        : record_(record), before_(before), left_(left), givenUp_(givenUp) {}
+    // told gathers every path told as left.
+    Settling(records::EndedRecord& record, const PathTold& before, const LeftTold& left,
+             const GivenUpTold& givenUp, std::vector<std::string>& told)
+        : record_(record), before_(before), left_(left), givenUp_(givenUp), told_(told) {}
 
     // What becomes of a placeholder a commit noted: removed while its name
     // still leads to it and it is empty; left (told) where that cannot be
@@ -545,6 +610,10 @@ public:
         if (!entry.made.same(there)) {
             return forget(entry, Outcome::Forget);
         }
+        LeftWork part;
+        if (entry.kind == noted::kOutput && finishedPart(entry, &part)) {
+            return leave(part, entry);
+        }
         if (before_) {
             before_(entry.path);
         }
@@ -573,7 +642,58 @@ public:
         }
     }
 
+    // What becomes of an entry of a record written before lines were
+    // sealed: nothing shows it is the program's, so it is never taken; what
+    // is still at its path as noted is told as left.
+    Outcome settleUnsealed(const Entry& entry) {
+        FileIdentity there;
+        if (!identify(entry.path, &there)) {
+            const bool gone = (errno == ENOENT || errno == ENOTDIR) &&
+                              (pending(entry) || goneFrom(entry.path, entry.made));
+            return gone ? forget(entry, Outcome::Forget) : Outcome::Keep;
+        }
+        return pending(entry) || entry.made.same(there) ? leave(entry)
+                                                        : forget(entry, Outcome::Forget);
+    }
+
 private:
+    // Whether entry (an unfinished output still as made) is a finished part
+    // of a series its record notes (noteSeries) that is not at its name (one
+    // that is, linked there, loses only its unfinished name); *left then
+    // tells it, with the names of the parts of its series not at them.
+    bool finishedPart(const Entry& entry, LeftWork* left) const {
+        const auto& entries = record_.entries();
+        const auto ofThisFile = [&entries, &entry](const char* kind) {
+            return std::find_if(entries.begin(), entries.end(), [&entry, kind](const Entry& e) {
+                return e.kind == kind && sameNoted(e.made, entry.made);
+            });
+        };
+        const auto name = ofThisFile(noted::kSeriesPart);
+        const auto series = ofThisFile(noted::kSeries);
+        FileIdentity named;
+        if (name == entries.end() || series == entries.end() ||
+            records::parentOf(name->path) != records::parentOf(entry.path) ||
+            (identify(name->path, &named) && named.same(entry.made))) {
+            return false;
+        }
+        left->path = entry.path;
+        left->why = LeftWork::Why::FinishedPart;
+        left->partName = name->path;
+        for (const Entry& member : entries) {
+            if (member.kind != noted::kSeries || member.path != series->path) {
+                continue;
+            }
+            for (const Entry& part : entries) {
+                FileIdentity there;
+                if (part.kind == noted::kSeriesPart && sameNoted(part.made, member.made) &&
+                    !(identify(part.path, &there) && there.same(part.made))) {
+                    left->missing.push_back(part.path);
+                }
+            }
+        }
+        return true;
+    }
+
     // What becomes of an entry noted before its file or folder was made
     // whose making its process never noted done (killed in between):
     // nothing at its name on its folder's file system, forgotten; something
@@ -603,22 +723,21 @@ private:
         return forget(entry, outcome);
     }
     Outcome leave(const Entry& entry) {
-        if (left_) {
-            left_(entry.path);
-        }
-        {
-            std::lock_guard<std::mutex> lock(leftMutex());
-            if (leftListener()) {
-                leftListener()(entry.path);
-            }
-        }
+        LeftWork left;
+        left.path = entry.path;
+        return leave(left, entry);
+    }
+    Outcome leave(const LeftWork& left, const Entry& entry) {
+        tellLeft(left, left_);
+        told_.push_back(left.path);
         return forget(entry, Outcome::Left);
     }
 
     records::EndedRecord& record_;
     const PathTold& before_;
-    const PathTold& left_;
+    const LeftTold& left_;
     const GivenUpTold& givenUp_;
+    std::vector<std::string>& told_;
 };
 
 // The order entries of one folder are settled in: a commit's placeholders
@@ -708,6 +827,54 @@ void forgetGivenUp(const std::string& at) {
     ownRecord().forgetGivenUp(records::fullPath(at));
 }
 
+bool noteSeries(const std::string& series, const std::vector<SeriesPart>& parts) {
+    std::vector<Entry> entries;
+    for (const SeriesPart& part : parts) {
+        Entry member;
+        if (!identify(part.fd, &member.made)) {
+            return false;
+        }
+        member.path = records::fullPath(series);
+        member.kind = noted::kSeries;
+        Entry name = member;
+        name.path = records::fullPath(part.name);
+        name.kind = noted::kSeriesPart;
+        entries.push_back(member);
+        entries.push_back(name);
+    }
+    return ownRecord().noteAll(entries);
+}
+
+void forgetSeries(const std::string& series) {
+    ownRecord().forgetSeries(records::fullPath(series));
+}
+
+std::string whyLeft(const LeftWork& left) {
+    const auto quoted = [](const std::vector<std::string>& paths) {
+        std::string text;
+        for (const std::string& path : paths) {
+            text += (text.empty() ? "\"" : ", \"") + path + "\"";
+        }
+        return text;
+    };
+    switch (left.why) {
+        case LeftWork::Why::FinishedPart:
+            return "the finished part \"" + left.partName +
+                   "\" of a series whose parts were taking their names when its run ended; "
+                   "not at their names: " +
+                   quoted(left.missing) + ". It is kept, not removed";
+        case LeftWork::Why::Unrecorded:
+            return "named as the program names its unfinished work, and no record notes it, "
+                   "while what runs made is not known from " +
+                   quoted(left.unreadable) + " (it cannot be read as a record): it is not removed";
+        case LeftWork::Why::Unproven:
+            break;
+    }
+    return "unfinished work of a run that ended without cleaning up: nothing shows it is still "
+           "that run's alone (its file system keeps no mark, it holds what the run did not "
+           "make, or the run was killed as it made it), so it is not removed";
+}
+
 bool noteReplaced(const std::string& path, int fd) {
     FileIdentity now;
     return identify(fd, &now) && ownRecord().replace(records::fullPath(path), now);
@@ -735,10 +902,11 @@ bool removeMade(const std::string& path) {
 }
 
 int removeAbandoned(const std::string& folder, const std::string& kind, const PathTold& removed,
-                    const PathTold& beforeRemoving, const PathTold& left,
+                    const PathTold& beforeRemoving, const LeftTold& left,
                     const GivenUpTold& givenUp) {
     const std::string target = records::fullPath(folder);
     int count = 0;
+    std::vector<std::string> told;
     for (const std::string& path : records::listed()) {
         records::EndedRecord record;
         if (!record.open(path)) {
@@ -746,10 +914,8 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
         }
         std::vector<Entry> here;
         for (const Entry& entry : record.entries()) {
-            // The name of a file given up is settled with that file, the
-            // source of a placeholder with the placeholder.
-            if (records::parentOf(entry.path) == target && entry.kind != kGivenUpNameKind &&
-                entry.kind != kPlaceholderForKind &&
+            // What speaks of another entry is settled with that entry.
+            if (records::parentOf(entry.path) == target && !speaksOfAnother(entry.kind) &&
                 (kind.empty() || entry.kind == kind || isCommitKind(entry.kind))) {
                 here.push_back(entry);
             }
@@ -757,10 +923,10 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
         std::stable_sort(here.begin(), here.end(), [](const Entry& a, const Entry& b) {
             return settlingOrder(a) < settlingOrder(b);
         });
-        Settling settling(record, beforeRemoving, left, givenUp);
+        Settling settling(record, beforeRemoving, left, givenUp, told);
         for (const Entry& entry : here) {
-            const Outcome outcome = entry.kind == kPlaceholderKind
-                                        ? settling.settlePlaceholder(entry)
+            const Outcome outcome = !record.sealed()            ? settling.settleUnsealed(entry)
+                                    : entry.kind == kPlaceholderKind ? settling.settlePlaceholder(entry)
                                     : entry.kind == kGivenUpKind ? settling.settleGivenUp(entry)
                                                                  : settling.settle(entry);
             if (outcome == Outcome::Removed) {
@@ -770,18 +936,21 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
                 }
             }
         }
-        // A name whose file given up, or a source whose placeholder, is no
-        // longer noted goes too.
+        // What speaks of an entry no longer noted goes too: the name of a
+        // file given up, the source of a placeholder, a part's series.
         std::vector<Entry> names;
         for (const Entry& entry : record.entries()) {
             const bool alone = std::none_of(
                 record.entries().begin(), record.entries().end(), [&entry](const Entry& e) {
-                    return entry.kind == kGivenUpNameKind
-                               ? e.kind == kGivenUpKind && namesGivenUp(entry, e)
-                               : e.kind == kPlaceholderKind && e.path == entry.path;
+                    if (entry.kind == kGivenUpNameKind) {
+                        return e.kind == kGivenUpKind && namesGivenUp(entry, e);
+                    }
+                    if (entry.kind == kPlaceholderForKind) {
+                        return e.kind == kPlaceholderKind && e.path == entry.path;
+                    }
+                    return e.kind == noted::kOutput && sameNoted(e.made, entry.made);
                 });
-            if ((entry.kind == kGivenUpNameKind || entry.kind == kPlaceholderForKind) &&
-                records::parentOf(entry.path) == target && alone) {
+            if (speaksOfAnother(entry.kind) && records::parentOf(entry.path) == target && alone) {
                 names.push_back(entry);
             }
         }
@@ -790,10 +959,17 @@ int removeAbandoned(const std::string& folder, const std::string& kind, const Pa
         }
         record.removeIfEmpty();
     }
+    if (kind.empty() || kind == noted::kOutput || kind == noted::kDiscCopy) {
+        for (const LeftWork& unrecorded : unrecordedWork(target)) {
+            if (std::find(told.begin(), told.end(), unrecorded.path) == told.end()) {
+                tellLeft(unrecorded, left);
+            }
+        }
+    }
     return count;
 }
 
-void tellLeftTo(const PathTold& listener) {
+void tellLeftTo(const LeftTold& listener) {
     std::lock_guard<std::mutex> lock(leftMutex());
     leftListener() = listener;
 }

@@ -29,6 +29,24 @@
 // inside it (each by its own identity) and only once it is empty: a folder
 // that holds anything not noted stays, said the same way.
 //
+// The finished parts of a series (a split by size) are noted as such, each
+// with the name it takes, before the first of them takes its name
+// (noteSeries): should the process end before every part has its name, a
+// sweep leaves each part still under its unfinished name (it is finished:
+// never removed as unfinished) and tells, with it, which parts of which
+// series are not at their names.
+//
+// Every line of a record is sealed (RunRecords.h): a line added to a record
+// by hand, or changed, takes nothing, whatever it names. A record written
+// before lines were sealed is read, but what it notes is only told as left,
+// never taken. A file among the records that cannot be read as one (cut
+// short inside a line, replaced by anything else, a folder, a pipe,
+// unreadable) may have noted what its run left: while one is there, each
+// sweep of a folder for unfinished outputs and copies also looks through
+// that folder's names, and tells as left, never removing it, each unfinished
+// output, partial copy or file given up (named as the program names them)
+// that no record notes, once in each process.
+//
 // A process forgets an entry once it is no longer its own to remove: it took
 // its final name, was removed, or is left to the user. A record with nothing
 // noted is removed at once, so a process that ends in any way with nothing
@@ -112,6 +130,46 @@ bool noteGivenUp(const std::string& at, const std::string& name, const FileIdent
 // removed as the rule asks, or back at its name.
 void forgetGivenUp(const std::string& at);
 
+// The finished files of a series of parts that are about to take their
+// names: each part's file (fd open on it) and the name it takes.
+struct SeriesPart {
+    int fd = -1;
+    std::string name;
+};
+// Notes parts as the finished parts of the series series (the name the
+// series is given: the output's), in one write, before the first takes its
+// name; false when they could not be noted. forgetSeries once every part
+// has its name or is the user's.
+bool noteSeries(const std::string& series, const std::vector<SeriesPart>& parts);
+void forgetSeries(const std::string& series);
+
+// What a sweep leaves for good, and why.
+struct LeftWork {
+    enum class Why {
+        // Nothing shows it is still the one made (its file system keeps no
+        // mark, the run was killed as it made it, a record written before
+        // lines were sealed notes it), or a folder holds what was not noted.
+        Unproven,
+        // A finished part of a series whose parts were taking their names
+        // when its run ended.
+        FinishedPart,
+        // Named as the program names its work, and no record notes it, while
+        // a file among the records cannot be read.
+        Unrecorded,
+    };
+    std::string path;
+    Why why = Why::Unproven;
+    // FinishedPart: the name the part was to take, and the names of the
+    // parts of its series that are not at their names (its own among them).
+    std::string partName;
+    std::vector<std::string> missing;
+    // Unrecorded: the files among the records that cannot be read.
+    std::vector<std::string> unreadable;
+};
+using LeftTold = std::function<void(const LeftWork& left)>;
+// What left says in a sentence, after its path: "left <path>, " + this.
+std::string whyLeft(const LeftWork& left);
+
 using PathTold = std::function<void(const std::string& path)>;
 // A file given up in a commit that a run did not finish: put back at name
 // (back), or left at `at` because something is at name.
@@ -121,23 +179,26 @@ using GivenUpTold = std::function<void(const std::string& at, const std::string&
 // that processes which have ended noted there and never forgot, each only
 // while its path leads to the very file or folder noted; beforeRemoving is
 // told each path about to be taken, removed each path taken, left each
-// path that stays for good (nothing proves it is the one made, or a folder
-// holds what was not noted) and is forgotten. Entries of folder whose file
-// or folder is gone (its file system still there), and entries of no kind
-// or name form of the program's, are forgotten on the way, and a record
-// left with nothing is removed. What those processes noted of a commit in
-// folder (placeholders, files given up: above) is settled first, whatever
-// kind is asked; givenUp is told of each file given up. Answers how many
-// were removed.
+// path that stays for good (nothing proves it is the one made, a folder
+// holds what was not noted, a finished part of a series) and is forgotten.
+// Entries of folder whose file or folder is gone (its file system still
+// there), and entries of no kind or name form of the program's, are
+// forgotten on the way, and a record left with nothing is removed. What
+// those processes noted of a commit in folder (placeholders, files given
+// up: above) is settled first, whatever kind is asked; givenUp is told of
+// each file given up. A sweep of every kind, or of unfinished outputs or
+// copies, also tells as left what is unrecorded there (above). Answers how
+// many were removed.
 int removeAbandoned(const std::string& folder, const std::string& kind,
                     const PathTold& removed = nullptr, const PathTold& beforeRemoving = nullptr,
-                    const PathTold& left = nullptr, const GivenUpTold& givenUp = nullptr);
+                    const LeftTold& left = nullptr, const GivenUpTold& givenUp = nullptr);
 
 // From now on listener is told, besides a sweep's own left, every path any
-// sweep of this process leaves for good (once each: it is forgotten then),
-// so that a program can show its user what stays where no mark exists. Any
-// thread may call it; listener runs on the sweep's thread.
-void tellLeftTo(const PathTold& listener);
+// sweep of this process leaves for good (once each: it is forgotten then,
+// or, unrecorded, not told again by this process), so that a program can
+// show its user what stays. Any thread may call it; listener runs on the
+// sweep's thread.
+void tellLeftTo(const LeftTold& listener);
 
 // The folders in which processes that have ended left entries, each once;
 // read from the records alone (nothing in those folders is looked up).

@@ -94,6 +94,7 @@ constexpr Form kForms[] = {
     {kSaving, savingNamed, false},            // FileSave
     {kTemporary, temporaryNamed, false},      // TmpFile
     {kRunFolder, runFolderNamed, false},      // RunTemporaries
+    {kPartsFolder, anyName, false},           // BatchFolders (taken only while empty)
     {kBenchmark, workFolderNamed, true},      // convert_bench (AbandonedFolders)
     {kBenchmarkRun, workFolderNamed, true},   // convert_bench's conversion runs
     {kDiscCopyBench, workFolderNamed, true},  // disc_copy_bench
@@ -101,6 +102,8 @@ constexpr Form kForms[] = {
     {kGivenUp, givenUpNamed, false},          // OwnedPath (only moved back)
     {kGivenUpName, anyName, false},           // OwnedPath (never acted on)
     {kPlaceholderFor, anyName, false},        // OwnedPath (never acted on)
+    {kSeries, anyName, false},                // SizeSplitter (never acted on)
+    {kSeriesPart, anyName, false},            // SizeSplitter (never acted on)
 };
 
 }  // namespace
@@ -135,6 +138,10 @@ bool isOutputName(const std::string& name) {
     }
     const std::size_t dot = name.size() - tail - kRandomLetters - 1;
     return name[dot] == '.' && randomLettersAt(name, dot + 1);
+}
+
+bool isGivenUpName(const std::string& name) {
+    return endsInRandomLetters(name, kGivenUpPrefix);
 }
 
 // "." + at least one character + ".partial-" + the process id, and "-<n>"

@@ -37,6 +37,9 @@ inline constexpr char kTemporary[] = "temporary";
 // The folder of a window's run: "<kRunFolderPrefix>XXXXXX".
 inline constexpr char kRunFolder[] = "run-folder";
 inline constexpr char kRunFolderPrefix[] = "VideoConverter-run-";
+// The folder made for the parts of an output split by number or by time,
+// named after the output (any name): taken only while empty.
+inline constexpr char kPartsFolder[] = "parts-folder";
 // The work folders of the benchmarks, "<kind>-XXXXXX", and what they hold.
 inline constexpr char kBenchmark[] = "convert-bench";
 inline constexpr char kBenchmarkRun[] = "convert-bench-run";
@@ -59,6 +62,11 @@ inline constexpr char kGivenUpName[] = "given-up-name";
 //   name (the identity of the unfinished output, partial copy or file given
 //   up noted in the same record); never acted on.
 inline constexpr char kPlaceholderFor[] = "placeholder-for";
+// What a series of parts notes before its parts take their names
+// (noteSeries), each never acted on: for each part, the series' name with
+// the part's file, and the name the part takes with the part's file.
+inline constexpr char kSeries[] = "series";
+inline constexpr char kSeriesPart[] = "series-part";
 
 // Whether path (full) has the form of kind; false for a kind not in the
 // table.
@@ -68,6 +76,8 @@ bool hasForm(const std::string& kind, const std::string& path);
 // folder's name.
 bool isOutputName(const std::string& name);
 bool isPartialCopyName(const std::string& name);
+// The form of the hidden name a file given up is moved aside to.
+bool isGivenUpName(const std::string& name);
 
 }  // namespace noted
 }  // namespace TarvoBased

@@ -98,15 +98,19 @@ NameTry randomNames(const std::string& pattern, std::size_t suffixLength) {
     };
 }
 
+void randomBytes(unsigned char* bytes, std::size_t size) {
+    if (::getrandom(bytes, size, 0) != static_cast<ssize_t>(size)) {
+        std::random_device device;
+        for (std::size_t i = 0; i < size; ++i) {
+            bytes[i] = static_cast<unsigned char>(device());
+        }
+    }
+}
+
 std::string randomLetters() {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     unsigned char bytes[kRandomLetters] = {};
-    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device device;
-        for (unsigned char& byte : bytes) {
-            byte = static_cast<unsigned char>(device());
-        }
-    }
+    randomBytes(bytes, sizeof bytes);
     std::string letters;
     for (unsigned char byte : bytes) {
         letters += kLetters[byte % (sizeof kLetters - 1)];

@@ -64,4 +64,7 @@ NameTry randomNames(const std::string& pattern, std::size_t suffixLength = 0);
 // Six letters or digits, new at each call.
 std::string randomLetters();
 
+// Fills size bytes at bytes from the system's random source.
+void randomBytes(unsigned char* bytes, std::size_t size);
+
 }  // namespace TarvoBased

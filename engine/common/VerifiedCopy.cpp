@@ -286,9 +286,14 @@ int removeStalePartialFolders(const std::string& folder) {
                          " of a disc copy that ended without cleaning up");
         },
         nullptr,
-        [](const std::string& path) {
+        [](const TarvoBased::LeftWork& left) {
+            if (left.why != TarvoBased::LeftWork::Why::Unproven) {
+                writeLog("engine", 1,
+                         "Left " + quotedPath(left.path) + ": " + TarvoBased::whyLeft(left));
+                return;
+            }
             writeLog("engine", 1,
-                     "Left " + quotedPath(path) +
+                     "Left " + quotedPath(left.path) +
                          " of a disc copy that ended without cleaning up: nothing shows it is "
                          "still what the copy made (its file system keeps no mark, it holds "
                          "what the copy did not make, or the copy was killed as it made it)");

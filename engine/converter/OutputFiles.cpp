@@ -324,9 +324,13 @@ int removeStaleTemporaries(const std::string& folder) {
                                   "\" of a conversion that ended without cleaning up");
         },
         nullptr,
-        [](const std::string& path) {
+        [](const TarvoBased::LeftWork& left) {
+            if (left.why != TarvoBased::LeftWork::Why::Unproven) {
+                logLine(kLogWarning, "Left \"" + left.path + "\": " + TarvoBased::whyLeft(left));
+                return;
+            }
             logLine(kLogWarning,
-                    "Left the unfinished output \"" + path +
+                    "Left the unfinished output \"" + left.path +
                         "\" of a conversion that ended without cleaning up: nothing shows it is "
                         "still the one made (its file system keeps no mark that tells it from a "
                         "file made under its name since, or the conversion was killed as it "

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "AbandonedEntries.h"
 #include "ConvertFailure.h"
 #include "EngineLog.h"
 #include "StreamTime.h"
@@ -268,6 +269,7 @@ void SizeSplitter::commit(const ReplaceableFiles& replaceable) {
         for (std::size_t k = 0; k < files_.size() && !clash; ++k) {
             clash = !nameAvailable(partPath(finalPath_, static_cast<int>(k) + 1), replaceable);
         }
+        const bool noted = !clash && noteSeries();
         try {
             for (std::size_t k = 0; k < files_.size() && !clash; ++k) {
                 files_[k]->setFinalPath(partPath(finalPath_, static_cast<int>(k) + 1));
@@ -290,11 +292,17 @@ void SizeSplitter::commit(const ReplaceableFiles& replaceable) {
             // Half a set of parts is no result: the ones renamed go back,
             // and every finished part is kept where it is, for the user.
             takeBack(committed);
+            if (noted) {
+                TarvoBased::forgetSeries(finalPath_);
+            }
             std::vector<std::string> kept;
             for (auto& f : files_) {
                 kept.push_back(f->leaveToUser());
             }
             throw keptForUser(error, kept);
+        }
+        if (noted) {
+            TarvoBased::forgetSeries(finalPath_);
         }
         if (!clash) {
             break;
@@ -306,6 +314,20 @@ void SizeSplitter::commit(const ReplaceableFiles& replaceable) {
     for (auto& f : files_) {
         f->dropGivenUp();
     }
+}
+
+bool SizeSplitter::noteSeries() const {
+    std::vector<TarvoBased::SeriesPart> parts;
+    for (std::size_t k = 0; k < files_.size(); ++k) {
+        parts.push_back({files_[k]->descriptor(), partPath(finalPath_, static_cast<int>(k) + 1)});
+    }
+    if (!TarvoBased::noteSeries(finalPath_, parts)) {
+        logLine(kLogWarning, "Cannot note the parts of \"" + finalPath_ +
+                                 "\" as finished: should the program be killed before each has "
+                                 "its name, a sweep takes those left for unfinished ones");
+        return false;
+    }
+    return true;
 }
 
 bool SizeSplitter::takeBack(const std::vector<TemporaryOutput*>& committed) {

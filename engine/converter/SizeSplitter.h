@@ -61,6 +61,11 @@ private:
     std::vector<Held> interleaved(std::vector<Held>& segment) const;
     void startPart(double origin);
     void endPart();
+    // Notes the parts, finished, as a series taking the names of
+    // finalPath_'s parts (TarvoBased::noteSeries), so that a kill before
+    // each has its name leaves them, told, to the next sweep; false, logged,
+    // when they cannot be noted.
+    bool noteSeries() const;
     // Takes the parts committed back (TemporaryOutput::takeBack); false
     // when one could not go back.
     static bool takeBack(const std::vector<TemporaryOutput*>& committed);

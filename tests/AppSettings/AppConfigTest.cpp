@@ -370,24 +370,28 @@ TEST(AppConfig, RunLogStartsInAPrivateFolderOfTheUser) {
         << fallback.toStdString();
 }
 
-// Each run's log goes into the per-user folder in place of the log an
-// earlier run moved there; a file the program did not put there (the
-// user's, another program's) is never replaced: the log then stays where
-// it started.
-TEST(AppConfig, ReadingMovesTheRunLogIntoThePerUserFolderOnce) {
+// Each run's log goes into the per-user folder, whose log name is the
+// program's own, in place of whatever file is there: the log an earlier run
+// moved there, or another file put there since. A folder at that name is
+// never replaced: the log then stays where it started, whole.
+TEST(AppConfig, ReadingMovesTheRunLogIntoThePerUserFolderInPlaceOfAnyFile) {
     RUN_RELOCATED();
     ConfigFixture::writePair(QString(), ConfigFixture::configXml(ConfigFixture::fullAttributes()));
     const QString destination = Relocation::sandboxPath("data/Studio/Converter/trackcrashed.log");
     const QString plainCopy = Relocation::sandboxPath("tmp/appconfig.xml");
     ConfigFixture::writeFile(plainCopy, "stale");
-    // Three runs: the first moves its log into an empty place, the second
-    // replaces the first's; before the third, another file takes the name.
-    for (const char* run : {"first", "second", "third"}) {
+    // Four runs: the first moves its log into an empty place, the second
+    // replaces the first's; before the third, another file takes the name,
+    // before the fourth a folder.
+    for (const char* run : {"first", "second", "third", "fourth"}) {
         SCOPED_TRACE(run);
-        const bool others = std::string(run) == "third";
-        if (others) {
+        const bool folder = std::string(run) == "fourth";
+        if (std::string(run) == "third") {
             QFile::remove(destination);
             ConfigFixture::writeFile(destination, "the user's\n");
+        } else if (folder) {
+            QFile::remove(destination);
+            ASSERT_TRUE(QDir().mkpath(destination + QStringLiteral("/kept")));
         }
         CAppSettings settings;
         const QString tempLog = QString::fromStdString(settings.GetRunLogPath());
@@ -396,22 +400,22 @@ TEST(AppConfig, ReadingMovesTheRunLogIntoThePerUserFolderOnce) {
 
         ASSERT_TRUE(settings.ReadAppConfig(QString()));
         const QString now = QString::fromStdString(settings.GetRunLogPath());
-        EXPECT_EQ(others ? tempLog : destination, now);
+        EXPECT_EQ((folder ? tempLog : destination).toStdString(), now.toStdString());
         EXPECT_EQ(QByteArray(run) + " run\n", readAll(now));
-        EXPECT_EQ(others ? QByteArray("the user's\n") : QByteArray(run) + " run\n",
-                  readAll(destination));
-        EXPECT_EQ(others, QFile::exists(tempLog));
+        EXPECT_EQ(folder, QFile::exists(tempLog));
         // Read again: the log is where it is.
         ASSERT_TRUE(settings.ReadAppConfig(QString()));
         EXPECT_EQ(now.toStdString(), settings.GetRunLogPath());
     }
+    EXPECT_TRUE(QFileInfo(destination + QStringLiteral("/kept")).isDir());
     // Not of this program's making: it stays.
     EXPECT_EQ(QByteArray("stale"), readAll(plainCopy));
 }
 
 // A home on a disk that comes back as another device (a USB disk, a loop
 // image attached again, btrfs at each mount): the log an earlier run moved
-// into the per-user folder is still known as that log, and replaced.
+// into the per-user folder is replaced; and so it is by a log that starts
+// on another disk.
 TEST(AppConfig, TheRunLogReplacesItsEarlierOneOnceItsDiskComesBackAsAnotherDevice) {
     if (!Relocation::inChild()) {
         TestSupport::LoopImage probe("ext4", "-q -F", 16);
@@ -445,4 +449,15 @@ TEST(AppConfig, TheRunLogReplacesItsEarlierOneOnceItsDiskComesBackAsAnotherDevic
         EXPECT_EQ(QByteArray(run) + " run\n", readAll(destination));
         EXPECT_FALSE(QFile::exists(tempLog));
     }
+    // A log that starts on another file system (the home elsewhere) is
+    // saved whole in place of the one there, and goes from where it started.
+    ASSERT_EQ(::setenv("HOME", Relocation::sandboxPath("home").toUtf8().constData(), 1), 0);
+    CAppSettings across;
+    const QString tempLog = QString::fromStdString(across.GetRunLogPath());
+    ASSERT_FALSE(tempLog.startsWith(QString::fromStdString(disk.folder())));
+    ConfigFixture::writeFile(tempLog, "third run\n");
+    ASSERT_TRUE(across.ReadAppConfig(QString()));
+    EXPECT_EQ(destination.toStdString(), across.GetRunLogPath());
+    EXPECT_EQ(QByteArray("third run\n"), readAll(destination));
+    EXPECT_FALSE(QFile::exists(tempLog));
 }

@@ -208,11 +208,13 @@ TEST(AbandonedEntries, OnlyARecordThatNamesItselfIsRead) {
 }
 
 // Lines added to a killed run's record by hand, each naming a file or
-// folder of the user's by its very identity, take nothing: the sweeps the
-// program's start makes (every folder the records name, of every kind)
-// remove only entries of a kind the program writes whose name has that
-// kind's form. The killed run's own partial goes all the same, and the
-// record, emptied, with it.
+// folder of the user's by its very identity, take nothing: whatever their
+// kind and whatever the name (also those with the very form of the
+// program's names: a save's "<name>.XXXXXX", an unfinished output's, a
+// partial copy's folder with what it holds), they carry no seal made with
+// the record's key. The sweeps the program's start makes (every folder the
+// records name, of every kind) take the killed run's own partial all the
+// same, and the record, emptied, with it.
 TEST(AbandonedEntries, LinesAddedByHandTakeNothingOfTheUsers) {
     TestSupport::PrivateRunHome home;
     const std::string out = home.folder("out");
@@ -240,6 +242,13 @@ TEST(AbandonedEntries, LinesAddedByHandTakeNothingOfTheUsers) {
         {"placeholder", "Disc", true},
         {"given-up", ".given-up-Qw12Er", false},
         {"given-up-name", "film.mp4", false},
+        {"saving", "db.sqlite", false},
+        {"saving", "notes.backup", false},
+        {"output", ".userB.mp4.abc123.part", false},
+        {"copy", ".userdvd.partial-77", true},
+        {"copy", ".userdvd.partial-77/notes.txt", false},
+        {"parts-folder", "Holiday", true},
+        {"series-part", "clip_Part1.mp4", false},
     };
     std::string lines;
     for (const Case& c : cases) {
@@ -275,30 +284,74 @@ TEST(AbandonedEntries, LinesAddedByHandTakeNothingOfTheUsers) {
     EXPECT_TRUE(namesIn(home.records()).empty()) << "the hand-made lines keep the record";
 }
 
-// A record as the program wrote it before it noted file systems by name
-// (each line's device number alone) is read as it was: its killed run's
-// partial is swept, and the record with it.
-TEST(AbandonedEntries, ARecordWithDeviceNumbersAloneIsRead) {
+// A record as the program wrote it before it sealed its lines (and before
+// it noted file systems by name: each line's device number alone) is read:
+// nothing shows its lines are the program's, so its killed run's partial is
+// not taken but told as left, and the record, emptied, goes.
+TEST(AbandonedEntries, ARecordWrittenBeforeLinesWereSealedIsToldNotTaken) {
     TestSupport::PrivateRunHome home;
     const std::string out = home.folder("out");
     const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
     const std::string record = recordOfAKilledRun(home, partial);
     ASSERT_FALSE(record.empty());
-    // "<sign><kind>\t<device>[:<name>]\t...": the name left out.
-    std::string text = TestSupport::readFile(record);
-    for (std::size_t at = 0; (at = text.find('\t', at)) != std::string::npos;) {
-        const std::size_t colon = text.find(':', at);
-        const std::size_t tab = text.find('\t', at + 1);
-        if (colon < tab) {
-            text.erase(colon, tab - colon);
+    // "<sign><kind>\t<device>[:<name>]\t<inode>\t<type>\t<birth>\t<generation>\t<seal>\t<path>":
+    // the name and the seal (the key, in the first line) left out.
+    const std::string text = TestSupport::readFile(record);
+    std::string older;
+    for (std::size_t at = 0, end; (end = text.find('\0', at)) != std::string::npos; at = end + 1) {
+        std::vector<std::string> fields;
+        std::size_t from = at;
+        for (int k = 0; k < 7; ++k) {
+            const std::size_t tab = text.find('\t', from);
+            ASSERT_LT(tab, end) << "a line of fewer fields";
+            fields.push_back(text.substr(from, tab - from));
+            from = tab + 1;
         }
-        at = text.find('\0', at);
+        fields[1] = fields[1].substr(0, fields[1].find(':'));
+        fields[6] = text.substr(from, end - from);  // the path, in the seal's place
+        for (const std::string& field : fields) {
+            older += field + (&field == &fields.back() ? '\0' : '\t');
+        }
     }
+    std::ofstream(record, std::ios::binary | std::ios::trunc) << older;
+
+    std::vector<std::string> left;
+    EXPECT_EQ(TarvoBased::removeAbandoned(
+                  out, "output", nullptr, nullptr,
+                  [&](const TarvoBased::LeftWork& told) { left.push_back(told.path); }),
+              0);
+    EXPECT_TRUE(exists(partial));
+    EXPECT_EQ(left, std::vector<std::string>{partial});
+    EXPECT_TRUE(namesIn(home.records()).empty());
+}
+
+// A line of a killed run's record changed by hand (its path and identity
+// now a file of the user's) takes nothing either.
+TEST(AbandonedEntries, ALineChangedByHandTakesNothing) {
+    TestSupport::PrivateRunHome home;
+    const std::string out = home.folder("out");
+    const std::string partial = out + "/.movie.mp4.Ab12Cd.part";
+    const std::string users = out + "/.movie.mp4.Ef34Gh.part";
+    std::ofstream(users) << "the user's";
+    const std::string record = recordOfAKilledRun(home, partial);
+    ASSERT_FALSE(record.empty());
+    TarvoBased::FileIdentity made;
+    TarvoBased::FileIdentity user;
+    ASSERT_TRUE(TarvoBased::identify(partial, &made));
+    ASSERT_TRUE(TarvoBased::identify(users, &user));
+    std::string text = TestSupport::readFile(record);
+    const std::string was = "\t" + std::to_string(made.inode) + "\t";
+    const std::size_t line = text.rfind(partial);
+    const std::size_t inode = text.rfind(was, line);
+    ASSERT_NE(inode, std::string::npos);
+    text.replace(line, partial.size(), users);
+    text.replace(inode, was.size(), "\t" + std::to_string(user.inode) + "\t");
     std::ofstream(record, std::ios::binary | std::ios::trunc) << text;
 
-    EXPECT_EQ(TarvoBased::removeAbandoned(out, "output"), 1);
-    EXPECT_FALSE(exists(partial));
-    EXPECT_TRUE(namesIn(home.records()).empty());
+    for (const std::string& folder : TarvoBased::abandonedFolders()) {
+        TarvoBased::removeAbandoned(folder, std::string());
+    }
+    EXPECT_EQ(TestSupport::readFile(users), "the user's");
 }
 
 // What a commit killed on its way noted (a placeholder taking the final
@@ -383,7 +436,9 @@ TEST(AbandonedEntries, WhatAKilledCommitNotedIsSettled) {
         std::vector<std::string> stays;
         TarvoBased::removeAbandoned(
             out, c.saving ? "saving" : "output", nullptr, nullptr,
-            [&](const std::string& path) { left.push_back(fs::path(path).filename().string()); },
+            [&](const TarvoBased::LeftWork& told) {
+                left.push_back(fs::path(told.path).filename().string());
+            },
             [&](const std::string& at, const std::string& to, bool moved) {
                 EXPECT_EQ(at, aside);
                 EXPECT_EQ(to, name);
@@ -508,7 +563,7 @@ TEST(AbandonedEntries, WhatAKilledRunWasMakingIsRemovedOrTold) {
         };
         TarvoBased::removeAbandoned(
             out, std::string(), [&](const std::string& path) { removed.push_back(nameOf(path)); },
-            nullptr, [&](const std::string& path) { left.push_back(nameOf(path)); });
+            nullptr, [&](const TarvoBased::LeftWork& told) { left.push_back(nameOf(told.path)); });
         EXPECT_EQ(removed, c.removed);
         EXPECT_EQ(left, c.left);
         for (const std::string& name : c.left) {

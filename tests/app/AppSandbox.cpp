@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 
 namespace {
@@ -65,6 +66,11 @@ QString AppSandbox::settingsFile() const {
     const QString studio = configValue(QStringLiteral("BRAND_KIND"));
     product.remove(studio);
     return path(QStringLiteral("config/%1/%2/tester.conf").arg(studio, product.trimmed()));
+}
+
+void AppSandbox::setOutputFolder(const QString& folder) const {
+    QSettings store(settingsFile(), QSettings::IniFormat);
+    store.setValue(QStringLiteral("Settings/OutputDir"), folder);
 }
 
 void AppSandbox::replaceFile(const QString& relative, const QByteArray& content) const {

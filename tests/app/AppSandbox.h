@@ -28,6 +28,8 @@ public:
     }
     // The settings store for the test user.
     QString settingsFile() const;
+    // Makes folder the output folder the program starts with.
+    void setOutputFolder(const QString& folder) const;
     // An attribute of the built appconfig.xml.
     static QString configValue(const QString& attribute);
 

@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSettings>
+#include <QThread>
 
 #include "AppSandbox.h"
 #include "cappmutex.h"
@@ -107,20 +110,108 @@ TEST(AppStart, AnInstanceStartedMeanwhileEndsTheStartWith201) {
     EXPECT_FALSE(log.contains(QStringLiteral("init MyMainwindow..")));
 }
 
-TEST(AppStart, RunLogMovesIntoThePerUserFolder) {
+// What is at the run log's name in the per-user folder when the program
+// starts: the name is the program's own, and the log takes it whatever file
+// is there; only a folder there keeps the log where it started.
+enum class AtLogName { Nothing, EarlierRunsLogSetupFileGone, OlderVersionsLog, Folder };
+
+struct RunLogCase {
+    const char* name;
+    AtLogName at;
+};
+
+void PrintTo(const RunLogCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RunLogAtStart : public ::testing::TestWithParam<RunLogCase> {};
+
+// A line no run of the program writes, standing for an earlier log's.
+const QString kEarlierLine = QStringLiteral("a line of an earlier log\n");
+
+bool appendLine(const QString& path, const QString& line) {
+    QFile file(path);
+    return QDir().mkpath(QFileInfo(path).path()) && file.open(QIODevice::Append) &&
+           file.write(line.toUtf8()) == line.toUtf8().size();
+}
+
+// Removes every "setup.ini" below the sandbox's settings folder (where the
+// program kept what it knew of the log it moved); how many went.
+int removeSetupFiles(const AppSandbox& sandbox) {
+    int removed = 0;
+    QDirIterator files(sandbox.path(QStringLiteral("config")), {QStringLiteral("setup.ini")},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        removed += QFile::remove(files.next()) ? 1 : 0;
+    }
+    return removed;
+}
+
+TEST_P(RunLogAtStart, MovesIntoThePerUserFolder) {
     ensureApp();
     AppSandbox sandbox;
+    const QString log = sandbox.perUserRunLog();
+    switch (GetParam().at) {
+        case AtLogName::Nothing:
+            break;
+        case AtLogName::EarlierRunsLogSetupFileGone: {
+            auto earlier = sandbox.start();
+            ASSERT_TRUE(AppSandbox::waitForText(log, kWindowBuilt));
+            stop(*earlier);
+            ASSERT_TRUE(appendLine(log, kEarlierLine));
+            EXPECT_GT(removeSetupFiles(sandbox), 0) << "the first run kept no setup file";
+            break;
+        }
+        case AtLogName::OlderVersionsLog:
+            ASSERT_TRUE(appendLine(log, kEarlierLine));
+            break;
+        case AtLogName::Folder:
+            ASSERT_TRUE(QDir().mkpath(log + QStringLiteral("/kept")));
+            break;
+    }
     auto app = sandbox.start();
-    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
-    const QString log = AppSandbox::readText(sandbox.perUserRunLog());
+    if (GetParam().at == AtLogName::Folder) {
+        // The log stays whole where it started, and says why.
+        const QString started = sandbox.tempRunLog();
+        ASSERT_TRUE(AppSandbox::waitForText(started, kWindowBuilt))
+            << AppSandbox::readText(started).toStdString();
+        const QString text = AppSandbox::readText(started);
+        EXPECT_TRUE(text.contains(QStringLiteral("ReadAppConfig begin..")));
+        EXPECT_TRUE(text.contains(QStringLiteral("the run log stays at ") + started))
+            << text.toStdString();
+        EXPECT_TRUE(QFileInfo(log + QStringLiteral("/kept")).isDir());
+        stop(*app);
+        return;
+    }
+    // This run's log, whole, in place of what was at its name.
+    const QDeadlineTimer deadline(30000);
+    const auto moved = [&] {
+        const QString text = AppSandbox::readText(log);
+        return text.contains(kWindowBuilt) && !text.contains(kEarlierLine);
+    };
+    while (!moved() && !deadline.hasExpired()) {
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(moved()) << "at the log's name:\n"
+                         << AppSandbox::readText(log).toStdString() << "\nwhere it started:\n"
+                         << AppSandbox::readText(sandbox.tempRunLog()).toStdString();
+    const QString text = AppSandbox::readText(log);
     // The lines written before the move came along.
-    EXPECT_TRUE(log.contains(QStringLiteral("ReadAppConfig begin..")));
-    EXPECT_TRUE(
-        log.contains(QStringLiteral("Global App RunLog File Path = ") + sandbox.perUserRunLog()));
+    EXPECT_TRUE(text.contains(QStringLiteral("ReadAppConfig begin..")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Global App RunLog File Path = ") + log));
     EXPECT_FALSE(QFile::exists(sandbox.tempRunLog()));
     EXPECT_TRUE(QFile::exists(sandbox.perUserFolder() + QStringLiteral("/baseInfo.xml")));
     stop(*app);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RunLogAtStart,
+    ::testing::Values(RunLogCase{"NothingAtItsName", AtLogName::Nothing},
+                      RunLogCase{"AnEarlierRunsLogItsSetupFileGone",
+                                 AtLogName::EarlierRunsLogSetupFileGone},
+                      RunLogCase{"ALogAnOlderVersionLeft", AtLogName::OlderVersionsLog},
+                      RunLogCase{"AFolderAtItsName", AtLogName::Folder}),
+    [](const ::testing::TestParamInfo<RunLogCase>& info) { return std::string(info.param.name); });
 
 TEST(AppStart, TamperedConfigurationShowsTheReasonAndEndsWith200) {
     ensureApp();

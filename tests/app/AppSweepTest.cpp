@@ -25,8 +25,10 @@
 #include <QThread>
 
 #include "AppSandbox.h"
+#include "BatchFolders.h"
 #include "ChildProcess.h"
 #include "OutputFiles.h"
+#include "RunRecords.h"
 #include "TmpFile.h"
 #include "VerifiedCopy.h"
 #include "runtemporaries.h"
@@ -150,6 +152,31 @@ void makeKilledCopy(int fd, const QString& source, const QString& destination) {
     }
 }
 
+// A batch splitting an output into parts by number or by time, killed as
+// it writes its first part in the folder it made for them (the window's
+// own making of that folder, the converter's of the part): the folder and
+// the part told through fd.
+void makeKilledSplit(int fd, const QString& folder) {
+    auto* folders = new BatchFolders;
+    if (folders->make(QFile::encodeName(folder).toStdString())) {
+        RunInChild::tell(fd, QFile::encodeName(folder).toStdString());
+        makeUnfinishedOutput(fd, folder + QStringLiteral("/movie_Part1.mp4"));
+    }
+}
+
+// The record in the sandbox that notes path ("" none, or more than one).
+QString recordNoting(const AppSandbox& sandbox, const QString& path) {
+    const QDir records(sandbox.path(QStringLiteral("data/Tarvo/VideoConverter/run-records")));
+    QStringList noting;
+    for (const QString& name : records.entryList(QDir::Files)) {
+        QFile record(records.filePath(name));
+        if (record.open(QIODevice::ReadOnly) && record.readAll().contains(QFile::encodeName(path))) {
+            noting.append(records.filePath(name));
+        }
+    }
+    return noting.size() == 1 ? noting.front() : QString();
+}
+
 // The run's folder of temporary files with a timeline in it, as the
 // conversion window makes them: the folder told through fd.
 void makeRunFolder(int fd) {
@@ -187,12 +214,6 @@ bool writeUsersFiles(const QStringList& names) {
     return true;
 }
 
-// Makes folder the output folder the program starts with.
-void setOutputFolder(const AppSandbox& sandbox, const QString& folder) {
-    QSettings store(sandbox.settingsFile(), QSettings::IniFormat);
-    store.setValue(QStringLiteral("Settings/OutputDir"), folder);
-}
-
 }  // namespace
 
 // SIGTERM ends the program as quitting does; a start removes the
@@ -224,7 +245,7 @@ TEST(AppSweep, TerminationEndsCleanlyAndTheNextStartSweepsKilledRuns) {
     // that only looks alike.
     const QString outputs = sandbox.path(QStringLiteral("home/out"));
     ASSERT_TRUE(QDir().mkpath(outputs));
-    setOutputFolder(sandbox, outputs);
+    sandbox.setOutputFolder(outputs);
     const RunInChild killed(sandbox, [&](int fd) {
         makeUnfinishedOutput(fd, outputs + QStringLiteral("/clip.mp4"));
     });
@@ -264,7 +285,7 @@ TEST(AppSweep, TheStartSweepsWhatKilledRunsLeftWhereTheyWrote) {
     for (const QString& folder : {outputs, elsewhere}) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }
-    setOutputFolder(sandbox, outputs);
+    sandbox.setOutputFolder(outputs);
     const QString users = elsewhere + QStringLiteral("/movie.mkv");
     const QString usersAlike = elsewhere + QStringLiteral("/.notes.abc123.part");
     const QString usersFolder = elsewhere + QStringLiteral("/.photos.partial-2023");
@@ -307,6 +328,116 @@ TEST(AppSweep, TheStartSweepsWhatKilledRunsLeftWhereTheyWrote) {
     for (const QString& name : {users, usersAlike, usersFolder + QStringLiteral("/pic.jpg")}) {
         EXPECT_TRUE(QFile::exists(name)) << name.toStdString();
     }
+    AppSandbox::stop(*app);
+}
+
+// A batch splitting an output into parts (by number or by time) killed as
+// it wrote a part: the next start removes the part and then the folder the
+// batch made for the parts, once empty; where the user put a file into
+// such a folder meanwhile, the folder stays, with the file, and the run log
+// names it.
+TEST(AppSweep, TheStartSweepsTheFolderAKilledSplitMadeForItsParts) {
+    AppSandbox::ensureApp();
+    AppSandbox sandbox;
+    const QString outputs = sandbox.path(QStringLiteral("home/out"));
+    ASSERT_TRUE(QDir().mkpath(outputs));
+    sandbox.setOutputFolder(outputs);
+    const RunInChild emptied(
+        sandbox, [&](int fd) { makeKilledSplit(fd, outputs + QStringLiteral("/movie")); });
+    const RunInChild kept(
+        sandbox, [&](int fd) { makeKilledSplit(fd, outputs + QStringLiteral("/holiday")); });
+    ASSERT_TRUE(emptied.killed());
+    ASSERT_TRUE(kept.killed());
+    ASSERT_EQ(emptied.told().size(), 2);
+    ASSERT_EQ(kept.told().size(), 2);
+    const QString usersFile = kept.told().at(0) + QStringLiteral("/notes.txt");
+    ASSERT_TRUE(writeUsersFiles({usersFile}));
+
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    EXPECT_TRUE(waitUntilGone({emptied.told().at(1), emptied.told().at(0), kept.told().at(1)}))
+        << QDir(outputs).entryList(QDir::AllEntries | QDir::Hidden).join(' ').toStdString();
+    EXPECT_TRUE(AppSandbox::waitForText(
+        sandbox.perUserRunLog(),
+        QStringLiteral("StaleOutputSweep: left %1, ").arg(kept.told().at(0)), 60000))
+        << AppSandbox::readText(sandbox.perUserRunLog()).toStdString();
+    EXPECT_TRUE(QFile::exists(usersFile));
+    AppSandbox::stop(*app);
+}
+
+// Lines added by hand to a killed run's record, each naming a file or folder
+// of the user's by its very identity, whatever the kind and form of their
+// names ("db.sqlite" and "notes.backup" as saves, an unfinished output's
+// ".userB.mp4.abc123.part", a disc copy's folder ".userdvd.partial-77" and
+// the notes in it, an output's placeholder): the start takes the killed
+// run's own unfinished output and nothing of the user's.
+TEST(AppSweep, LinesAddedByHandToARecordTakeNothingOfTheUsers) {
+    AppSandbox::ensureApp();
+    AppSandbox sandbox;
+    const QString elsewhere = sandbox.path(QStringLiteral("home/elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    const RunInChild killed(sandbox, [&](int fd) {
+        makeUnfinishedOutput(fd, elsewhere + QStringLiteral("/movie.mkv"));
+    });
+    ASSERT_TRUE(killed.killed());
+    ASSERT_EQ(killed.told().size(), 1);
+    const QString unfinished = killed.told().front();
+    const QString record = recordNoting(sandbox, unfinished);
+    ASSERT_FALSE(record.isEmpty());
+    struct Forged {
+        const char* kind;
+        const char* name;  // in elsewhere; a name ending in '/' is a folder
+    };
+    const Forged forged[] = {
+        {"saving", "db.sqlite"},
+        {"saving", "notes.backup"},
+        {"output", ".userB.mp4.abc123.part"},
+        {"copy", ".userdvd.partial-77/"},
+        {"copy", ".userdvd.partial-77/notes.txt"},
+        {"placeholder", "empty.txt"},
+        {"placeholder-for", "empty.txt"},
+    };
+    QStringList users;
+    std::string lines;
+    for (const Forged& line : forged) {
+        QString path = elsewhere + QLatin1Char('/') + QString::fromLatin1(line.name);
+        const bool folder = path.endsWith(QLatin1Char('/'));
+        path.chop(folder ? 1 : 0);
+        if (folder) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else if (!QFile::exists(path)) {
+            ASSERT_TRUE(writeUsersFiles({path}));
+            users.append(path);
+        }
+        if (std::string(line.name) == "empty.txt") {
+            ASSERT_TRUE(QFile::resize(path, 0));
+        }
+        TarvoBased::records::Entry entry;
+        entry.path = QFile::encodeName(path).toStdString();
+        entry.kind = line.kind;
+        ASSERT_TRUE(TarvoBased::identify(entry.path, &entry.made)) << entry.path;
+        if (entry.kind == "placeholder-for") {
+            // The source the placeholder is for: the killed run's output.
+            ASSERT_TRUE(
+                TarvoBased::identify(QFile::encodeName(unfinished).toStdString(), &entry.made));
+        }
+        lines += TarvoBased::records::line('+', entry);
+    }
+    {
+        QFile file(record);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(lines.data(), static_cast<qint64>(lines.size())),
+                  static_cast<qint64>(lines.size()));
+    }
+
+    auto app = sandbox.start();
+    ASSERT_TRUE(AppSandbox::waitForText(sandbox.perUserRunLog(), kWindowBuilt));
+    // The sweep took the run's output and emptied its record.
+    EXPECT_TRUE(waitUntilGone({unfinished, record}));
+    for (const QString& path : users) {
+        EXPECT_TRUE(QFile::exists(path)) << path.toStdString() << " was taken";
+    }
+    EXPECT_TRUE(QFileInfo(elsewhere + QStringLiteral("/.userdvd.partial-77")).isDir());
     AppSandbox::stop(*app);
 }
 
@@ -409,7 +540,7 @@ TEST(AppSweep, TheWindowShowsWhileAFolderOfAKilledRunHangs) {
     for (const QString& folder : {outputs, hanging}) {
         ASSERT_TRUE(QDir().mkpath(folder));
     }
-    setOutputFolder(sandbox, outputs);
+    sandbox.setOutputFolder(outputs);
     const RunInChild killed(sandbox, [&](int fd) {
         makeUnfinishedOutput(fd, hanging + QStringLiteral("/far.mp4"));
         makeUnfinishedOutput(fd, outputs + QStringLiteral("/near.mp4"));

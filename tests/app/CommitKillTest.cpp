@@ -32,14 +32,17 @@
 #include "ChildProcess.h"
 #include "DiscFixtures.h"
 #include "FileIdentity.h"
+#include "KilledRuns.h"
 #include "MediaProbe.h"
 #include "TestSupport.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using KilledRuns::Media;
+using KilledRuns::Ran;
+using KilledRuns::runIn;
 
-constexpr int kRunLimitMs = 120000;
 const char kUsersFile[] = "the user's own file";
 
 // What the output folder is made to answer as: the shim's variable naming
@@ -69,19 +72,6 @@ const char* nameOf(Work work) {
             return "overwrite";
     }
     return "";
-}
-
-// The sources: a clip of one second, and the test DVD.
-struct Media {
-    TestSupport::TempDir dir;
-    std::string clip;
-    std::string disc;
-};
-
-bool makeMedia(Media* media) {
-    media->clip = media->dir.file("clip.mp4");
-    media->disc = DiscFixtures::dvdFolder();
-    return MediaProbe::makeClip(media->clip, 1, 160, 120, 25) && !media->disc.empty();
 }
 
 // The files below root (not its folders), by path below it.
@@ -125,60 +115,10 @@ std::vector<std::string> commandOf(Work work, const std::string& folder, const M
     return {};
 }
 
-// A process run in the sandbox's folders with added set in its
-// environment: how it ended and what it said.
-struct Ran {
-    bool ended = false;
-    bool killed = false;  // by SIGKILL
-    bool exitedWell = false;
-    std::string output;
-};
-
-Ran runIn(const AppSandbox& sandbox, const std::vector<std::string>& command,
-          const std::vector<std::pair<std::string, std::string>>& added) {
-    std::vector<std::string> environment;
-    for (const QString& setting : sandbox.environment().toStringList()) {
-        environment.push_back(setting.toStdString());
-    }
-    for (const auto& setting : added) {
-        environment.push_back(setting.first + "=" + setting.second);
-    }
-    std::vector<char*> env;
-    for (std::string& setting : environment) {
-        env.push_back(setting.data());
-    }
-    env.push_back(nullptr);
-    std::vector<std::string> arguments = command;
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    TestSupport::TempDir logDir;
-    const std::string log = logDir.file("output");
-    Ran ran;
-    {
-        TestSupport::ChildProcess child([&] {
-            const int fd = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (fd < 0 || ::dup2(fd, 1) < 0 || ::dup2(fd, 2) < 0) {
-                return 126;
-            }
-            ::execve(argv[0], argv.data(), env.data());
-            return 127;
-        });
-        ran.ended = child.wait(kRunLimitMs);
-        ran.killed = child.killedBy(SIGKILL);
-        ran.exitedWell = child.exitedWith(0);
-        ran.output = child.describe() + "\n";
-    }
-    ran.output += TestSupport::readFile(log);
-    return ran;
-}
-
 // The shim's settings for a run into folder on fileSystem, below root.
-std::vector<std::pair<std::string, std::string>> shimFor(const FileSystem& fileSystem,
+KilledRuns::Settings shimFor(const FileSystem& fileSystem,
                                                          const std::string& root) {
-    std::vector<std::pair<std::string, std::string>> settings{{"LD_PRELOAD", FS_SHIM_PRELOAD}};
+    KilledRuns::Settings settings{{"LD_PRELOAD", FS_SHIM_PRELOAD}};
     if (fileSystem.variable != nullptr) {
         settings.emplace_back(fileSystem.variable, root);
     }
@@ -222,6 +162,11 @@ std::vector<Call> killPoints(const std::vector<Call>& calls) {
     return points;
 }
 
+// The name of part n of the series.
+std::string partName(int n) {
+    return "clip_Part" + std::to_string(n) + ".mp4";
+}
+
 // A run of work killed at a call, in a folder of its own.
 struct Killed {
     std::string folder;
@@ -231,6 +176,8 @@ struct Killed {
     // The name of a placeholder made just before the kill, before its
     // identity could be noted ("" none).
     std::string unnoted;
+    // A series: how many parts the whole run made.
+    int parts = 0;
 };
 
 const char kNoMarks[] =
@@ -273,6 +220,12 @@ std::vector<Killed> killAtEveryCall(const AppSandbox& sandbox, Work work, const 
         EXPECT_TRUE(whole.exitedWell) << fileSystem.name << ": " << whole.output;
         const std::vector<Call> calls = callsIn(TestSupport::readFile(trace));
         EXPECT_FALSE(calls.empty()) << fileSystem.name << ": nothing traced";
+        int parts = 0;
+        while (work == Work::Series && fs::exists(traced + "/" + partName(parts + 1))) {
+            ++parts;
+        }
+        EXPECT_TRUE(work != Work::Series || parts > 1)
+            << fileSystem.name << ": the series has " << parts << " parts";
         int k = 0;
         std::string made;  // what the call before made
         for (const Call& call : killPoints(calls)) {
@@ -284,6 +237,7 @@ std::vector<Killed> killAtEveryCall(const AppSandbox& sandbox, Work work, const 
                         std::to_string(call.n) + " (on " + call.name + ")";
             run.fileSystem = &fileSystem;
             run.root = root;
+            run.parts = parts;
             prepare(work, run.folder);
             auto kill = shimFor(fileSystem, root);
             kill.emplace_back("FS_SHIM_KILL_IN", run.folder);
@@ -311,6 +265,48 @@ bool finishedOutput(const std::string& path, Work work, const Media& media) {
         return false;
     }
     return work == Work::Series ? facts.duration > 0.2 : std::abs(facts.duration - 1.0) < 0.25;
+}
+
+// What is wrong with the series a run killed in its commit left, after a
+// sweep (""): once one part of it has its name or is left finished, no
+// finished part is gone; a finished part still under its unfinished name
+// is told as left, and so is each part not at its name. told: what the
+// sweep said.
+std::string seriesWrong(const Killed& killed, const Media& media, const std::string& told) {
+    const std::vector<std::string> names = MediaProbe::listFolder(killed.folder);
+    std::vector<std::string> kept;  // finished parts under unfinished names
+    std::vector<int> missing;       // parts neither at their names nor kept
+    bool any = false;
+    for (int n = 1; n <= killed.parts; ++n) {
+        const std::string name = partName(n);
+        const bool named = finishedOutput(killed.folder + "/" + name, Work::Series, media);
+        bool found = named;
+        for (const std::string& other : names) {
+            const std::string path = killed.folder + "/" + other;
+            if (other.rfind("." + name + ".", 0) == 0 &&
+                finishedOutput(path, Work::Series, media)) {
+                kept.push_back(path);
+                found = true;
+            }
+        }
+        any = any || found;
+        if (!found) {
+            missing.push_back(n);
+        }
+        if (!named && found && told.find(killed.folder + "/" + name) == std::string::npos) {
+            return "\"" + name + "\" is not at its name, which is not told; ";
+        }
+    }
+    std::string wrong;
+    for (int n : any ? missing : std::vector<int>()) {
+        wrong += "the finished part \"" + partName(n) + "\" is gone; ";
+    }
+    for (const std::string& path : kept) {
+        if (told.find("left " + path) == std::string::npos) {
+            wrong += "the finished part kept as \"" + path + "\" is not told; ";
+        }
+    }
+    return wrong;
 }
 
 // What is wrong in the folder of killed after a sweep went through it (""
@@ -364,6 +360,9 @@ std::string wrongIn(const Killed& killed, Work work, const Media& media, const s
             wrong += "\"" + name + "\" was written while its first name was free; ";
         }
     }
+    if (work == Work::Series) {
+        wrong += seriesWrong(killed, media, told);
+    }
     if (work == Work::Overwrite && !usersAtItsName) {
         if (usersHidden.empty()) {
             wrong += "the user's file is gone; ";
@@ -381,7 +380,7 @@ std::string wrongIn(const Killed& killed, Work work, const Media& media, const s
 
 void nextRunFindsNothingLeft(Work work) {
     Media media;
-    ASSERT_TRUE(makeMedia(&media));
+    ASSERT_TRUE(KilledRuns::makeMedia(&media));
     AppSandbox sandbox;
     if (!keepsMarks(sandbox)) {
         GTEST_SKIP() << kNoMarks;
@@ -400,7 +399,7 @@ void nextRunFindsNothingLeft(Work work) {
 void windowStartFindsNothingLeft(Work work) {
     AppSandbox::ensureApp();
     Media media;
-    ASSERT_TRUE(makeMedia(&media));
+    ASSERT_TRUE(KilledRuns::makeMedia(&media));
     AppSandbox sandbox;
     if (!keepsMarks(sandbox)) {
         GTEST_SKIP() << kNoMarks;

@@ -6,14 +6,24 @@
 // that folder leaves it in place (nothing proves it is still that run's),
 // and the conversion window says so, naming it, once. So it does, on a
 // folder that keeps marks, for the unfinished output of a run killed the
-// instant it made it, before it noted what it made.
+// instant it made it, before it noted what it made; and for the finished
+// part of a series split by size whose run was killed as its parts took
+// their names, with the parts not at their names.
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QtTest>
 #include <memory>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <csignal>
+
+#include "AbandonedEntries.h"
+#include "ChildProcess.h"
 #include "ConversionDialog.h"
+#include "NotedMaking.h"
 #include "ConversionWait.h"
 #include "DispatchFixtures.h"
 #include "ImportFixtures.h"
@@ -29,6 +39,7 @@ private slots:
     void cleanupTestCase();
     void whatIsLeftWhereNoMarkExistsIsShownInTheConversionWindow();
     void whatARunKilledAsItMadeItLeftIsShownInTheConversionWindow();
+    void theFinishedPartOfAKilledSeriesIsShownInTheConversionWindow();
 
 private:
     QString path(const QString& relative) const {
@@ -39,9 +50,10 @@ private:
     // leaving the conversion window open; "" when it completed.
     QString convertInto(const QString& folder);
     // Converts a clip into out, where partial was left by a killed run:
-    // partial stays, and the conversion window names it, once.
+    // partial stays, and the conversion window names it, once, with each
+    // of alsoShown.
     void convertedBesideALeftOutput(const QString& out, const QString& partial,
-                                    const QString& screen);
+                                    const QString& screen, const QStringList& alsoShown = {});
 
     std::unique_ptr<TestSupport::TempDir> m_folder;
     std::unique_ptr<MyMainWindow> m_window;
@@ -77,7 +89,8 @@ QString LeftBehindTest::convertInto(const QString& folder) {
 }
 
 void LeftBehindTest::convertedBesideALeftOutput(const QString& out, const QString& partial,
-                                                const QString& screen) {
+                                                const QString& screen,
+                                                const QStringList& alsoShown) {
     QVERIFY(DispatchFixtures::copyClip(1, path("src/clip.mp4")));
     m_window->importTaskList({path("src/clip.mp4")});
     QCOMPARE(m_window->findChild<TaskItemTreeView*>()->GetTaskCount(), 1);
@@ -89,6 +102,9 @@ void LeftBehindTest::convertedBesideALeftOutput(const QString& out, const QStrin
     QVERIFY2(told->isVisible(), "the conversion window does not say what was left");
     QVERIFY2(told->text().contains(QStringLiteral("\"%1\"").arg(partial)),
              qPrintable(told->text()));
+    for (const QString& shown : alsoShown) {
+        QVERIFY2(told->text().contains(shown), qPrintable(told->text()));
+    }
     ImportFixtures::keepScreen(screen);
     conversion()->on_startButton_clicked();
     QTRY_VERIFY(!conversion()->isVisible());
@@ -116,6 +132,40 @@ void LeftBehindTest::whatARunKilledAsItMadeItLeftIsShownInTheConversionWindow() 
     const QString partial = out + QStringLiteral("/.clip.mp4.Ef34Gh.part");
     QVERIFY(DispatchFixtures::leftByAKilledRun({partial}, true));
     convertedBesideALeftOutput(out, partial, QStringLiteral("conversion_left_as_made"));
+}
+
+void LeftBehindTest::theFinishedPartOfAKilledSeriesIsShownInTheConversionWindow() {
+    const QString out = path(QStringLiteral("series"));
+    QVERIFY(QDir().mkpath(out));
+    const QString kept = out + QStringLiteral("/.movie_Part2.mp4.Ij56Kl.part");
+    const QString missing = out + QStringLiteral("/movie_Part2.mp4");
+    // Two finished parts noted as a series, the first renamed to its name,
+    // then the kill: as a commit killed between its parts' renames.
+    TestSupport::ChildProcess child([&] {
+        std::vector<TarvoBased::SeriesPart> parts;
+        for (int n = 1; n <= 2; ++n) {
+            const std::string part = QFile::encodeName(out).toStdString() + "/.movie_Part" +
+                                     std::to_string(n) + ".mp4.Ij56Kl.part";
+            const TarvoBased::NotedWork made = TarvoBased::makeNoted(
+                TarvoBased::Making::File, "output", 0644, [&part](int) { return part; });
+            if (made.fd < 0 || !made.noted || ::write(made.fd, "finished", 8) != 8) {
+                return 1;
+            }
+            parts.push_back({made.fd, QFile::encodeName(out).toStdString() + "/movie_Part" +
+                                          std::to_string(n) + ".mp4"});
+        }
+        if (!TarvoBased::noteSeries(QFile::encodeName(out).toStdString() + "/movie.mp4", parts) ||
+            ::rename((QFile::encodeName(out).toStdString() + "/.movie_Part1.mp4.Ij56Kl.part").c_str(),
+                     parts.front().name.c_str()) != 0) {
+            return 1;
+        }
+        ::raise(SIGKILL);
+        return 2;
+    });
+    QVERIFY(child.wait(60000) && child.killedBy(SIGKILL));
+    convertedBesideALeftOutput(out, kept, QStringLiteral("conversion_left_series_part"),
+                               {QStringLiteral("\"%1\"").arg(missing)});
+    QVERIFY(QFileInfo::exists(out + QStringLiteral("/movie_Part1.mp4")));
 }
 
 #include "LeftBehindTest.moc"

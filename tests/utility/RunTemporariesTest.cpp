@@ -197,7 +197,9 @@ TEST(RunTemporaries, AFolderHoldingAnothersFileStaysWithIt) {
 
     std::vector<std::string> left;
     EXPECT_EQ(0, TarvoBased::removeAbandoned(home.tmp(), std::string(), nullptr, nullptr,
-                                             [&](const std::string& path) { left.push_back(path); }));
+                                             [&](const TarvoBased::LeftWork& told) {
+                                                 left.push_back(told.path);
+                                             }));
     EXPECT_FALSE(QFileInfo::exists(timeline));
     EXPECT_TRUE(QFileInfo::exists(others));
     EXPECT_EQ(left, std::vector<std::string>{folder.toStdString()});

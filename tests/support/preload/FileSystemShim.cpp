@@ -18,6 +18,8 @@
 // - FS_SHIM_RENAME_FAILS=<path>: every plain rename onto path, or onto a
 //   name under it, fails with EIO, as a failing disk or a server gone would
 //   (a rename with flags that the folder refuses is refused first);
+// - FS_SHIM_UNREADABLE=<path>: opening path, or a name under it, fails
+//   with EACCES, as a file the user may not read (also for root);
 // - FS_SHIM_KILL_IN=<folder>: the calls a commit makes on names in that
 //   folder (not below it) or on the folder itself are counted, each by its
 //   kind: "create" (open with O_CREAT and O_EXCL), "mkdir" (also mkdirat),
@@ -278,6 +280,11 @@ __attribute__((visibility("default"))) int openat(int folder, const char* path, 
     }
     if ((flags & O_CREAT) != 0 && (flags & O_EXCL) != 0) {
         arrive("create", folder, path);
+    }
+    if (std::getenv("FS_SHIM_UNREADABLE") != nullptr &&
+        under("FS_SHIM_UNREADABLE", absolute(folder, path))) {
+        errno = EACCES;
+        return -1;
     }
     using Fn = int (*)(int, const char*, int, ...);
     return real<Fn>("openat")(folder, path, flags, mode);
