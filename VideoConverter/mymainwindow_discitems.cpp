@@ -6,9 +6,12 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTimer>
+
+#include <cstring>
 
 #include "AVBased/avimporter.h"
 #include "AVBased/converter.h"
@@ -19,9 +22,9 @@
 #include "BaseException.h"
 #include "ConversionDialog.h"
 #include "DVDItem.h"
+#include "FolderProbe.h"
 #include "MyMessageBox.h"
 #include "TaskItemTreeView.h"
-#include "TmpFile.h"
 #include "foldertests.h"
 #include "messageutils.h"
 #include "mymainwindow.h"
@@ -230,22 +233,28 @@ void MyMainWindow::doFullDiscCopyOnly() {
         box.setText(text);
         box.exec();
     };
-    // The chosen folder must take a file as it is: it is not made. A name
-    // is reserved in it and given back at once.
+    // The chosen folder must take a file as it is: it is not made. A file
+    // made there to see it goes again at once (TarvoBased::probeFolder).
     const QString chosen = ui->outputComboBox->currentText();
-    bool usable = true;
     if (chosen != sameAsSourceText()) {
-        usable = !chosen.isEmpty() && TARVO_BOUNDARY_VOID([&] {
-            TarvoBased::CTmpFile probe(chosen.toUtf8().toStdString(), "tmp");
-            probe.SetAutoDelete(true);
-        });
-    }
-    if (!usable) {
-        qWarning("%s: \"%s\" takes no file: %s", Q_FUNC_INFO, qUtf8Printable(chosen),
-                 GetTarvoException()->GetMessage());
-        tell(tr("Output directory is unavailable, please select another folder.",
-                "输出目录不可用，请选择其他文件夹。"));
-        return;
+        const TarvoBased::FolderProbe probe =
+            chosen.isEmpty() ? TarvoBased::FolderProbe{}
+                             : TarvoBased::probeFolder(QFile::encodeName(chosen).toStdString());
+        if (!probe.left.empty()) {
+            const QString left = QFile::decodeName(probe.left.c_str());
+            qWarning("%s: left %s", Q_FUNC_INFO, qUtf8Printable(left));
+            tell(tr("The empty file made to see that the output folder takes files could not be "
+                    "removed: %1. Remove it yourself.",
+                    "为检查输出文件夹能否写入而创建的空文件无法删除：%1。请自行删除。")
+                     .arg(QDir::toNativeSeparators(left)));
+        }
+        if (!probe.takesFiles) {
+            qWarning("%s: \"%s\" takes no file: %s", Q_FUNC_INFO, qUtf8Printable(chosen),
+                     std::strerror(probe.error));
+            tell(tr("Output directory is unavailable, please select another folder.",
+                    "输出目录不可用，请选择其他文件夹。"));
+            return;
+        }
     }
     const QList<TaskItem*> discs = getFullDiscCopySelectedTaskItemList();
     if (discs.isEmpty()) {

@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <sys/signalfd.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -400,13 +402,20 @@ void removeFolder(const std::string& folder) {
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupt = 0;
+std::atomic<int> g_interrupt{0};
+// While set, an interrupt ends the run at once (endAtOnceOnInterrupt).
+std::atomic<bool> g_endAtOnce{false};
 // Written to by the handler: wakes the watch on a run that does not end.
 int g_wake[2] = {-1, -1};
+// Readable while a caught interrupt is pending for the process: the watch
+// sees the signal also when the thread the kernel gave it to waits in a
+// call that only a fatal signal ends (a file system that does not answer),
+// so that the handler never runs.
+int g_signals = -1;
 // How long a run has, after an interrupting signal, to stop its work and
 // end on its own: more than a child passed the signal gets before it is
-// killed.
-constexpr auto kEndGrace = kInterruptGrace + std::chrono::seconds(10);
+// killed, less than twenty seconds in all.
+constexpr auto kEndGrace = kInterruptGrace + std::chrono::seconds(8);
 std::mutex g_leftMutex;
 std::function<void()> g_tellLeft;
 constexpr int kInterrupts[] = {SIGTERM, SIGINT, SIGHUP};
@@ -422,7 +431,8 @@ Before g_before[kInterruptCount];
 
 void noteInterrupt(int signal) {
     const int saved = errno;
-    g_interrupt = signal;
+    int none = 0;
+    g_interrupt.compare_exchange_strong(none, signal);
     if (g_wake[1] >= 0) {
         const char one = 1;
         (void)!::write(g_wake[1], &one, 1);
@@ -430,16 +440,38 @@ void noteInterrupt(int signal) {
     errno = saved;
 }
 
+// Waits until an interrupt is noted: by the handler, or taken here from the
+// pending signals when no thread could run the handler.
+void waitForInterrupt() {
+    while (g_interrupt.load() == 0) {
+        pollfd watch[2] = {{g_wake[0], POLLIN, 0}, {g_signals, POLLIN, 0}};
+        if (::poll(watch, g_signals >= 0 ? 2 : 1, -1) < 0) {
+            continue;  // EINTR: this thread ran the handler
+        }
+        if ((watch[0].revents & POLLIN) != 0) {
+            char got = 0;
+            (void)!::read(g_wake[0], &got, 1);
+        }
+        signalfd_siginfo pending{};
+        if ((watch[1].revents & POLLIN) != 0 &&
+            ::read(g_signals, &pending, sizeof pending) == sizeof pending) {
+            int none = 0;
+            g_interrupt.compare_exchange_strong(none, static_cast<int>(pending.ssi_signo));
+        }
+    }
+}
+
 // Waits for the first interrupt, then gives the run kEndGrace to end on its
 // own. A run still there then waits on something that does not answer (a
 // source that never gives a byte, a file system gone): it ends by the
 // signal as it stands, saying so and what it leaves.
 void watchForHang() {
-    char got = 0;
-    while (::read(g_wake[0], &got, 1) < 0 && errno == EINTR) {
+    waitForInterrupt();
+    if (g_endAtOnce.load()) {
+        endBySignal(g_interrupt.load());
     }
     std::this_thread::sleep_for(kEndGrace);
-    const int signal = g_interrupt;
+    const int signal = g_interrupt.load();
     std::printf(
         "interrupted by signal %d (%s), the run did not end within %lld s: it waits on "
         "something that does not answer, and ends as it stands\n",
@@ -463,25 +495,39 @@ void whenEndedAsItStands(const std::function<void()>& tellLeft) {
 }
 
 void catchInterrupts() {
-    if (g_wake[0] < 0 && ::pipe2(g_wake, O_CLOEXEC) == 0) {
-        std::thread(watchForHang).detach();
+    if (g_wake[0] >= 0 || ::pipe2(g_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return;  // armed already, or cannot be
     }
     struct sigaction action {};
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    sigset_t caught;
+    sigemptyset(&caught);
     for (std::size_t i = 0; i < kInterruptCount; ++i) {
         Before& before = g_before[i];
-        if (before.caught || sigaction(kInterrupts[i], nullptr, &before.action) != 0 ||
+        if (sigaction(kInterrupts[i], nullptr, &before.action) != 0 ||
             before.action.sa_handler == SIG_IGN) {
             continue;
         }
         before.caught = sigaction(kInterrupts[i], &action, nullptr) == 0;
+        if (before.caught) {
+            sigaddset(&caught, kInterrupts[i]);
+        }
+    }
+    g_signals = ::signalfd(-1, &caught, SFD_NONBLOCK | SFD_CLOEXEC);
+    std::thread(watchForHang).detach();
+}
+
+void endAtOnceOnInterrupt(bool atOnce) {
+    g_endAtOnce.store(atOnce);
+    if (atOnce && g_interrupt.load() != 0) {
+        endBySignal(g_interrupt.load());
     }
 }
 
 int interrupted() {
-    return g_interrupt;
+    return g_interrupt.load();
 }
 
 void releaseInterrupts() {

@@ -123,12 +123,20 @@ std::string workFolderFailure();
 // SIGTERM, SIGINT and SIGHUP no longer end the process at once: they are
 // noted for interrupted(), so that the run can stop its work and remove its
 // folders on its way out (then endBySignal). A signal ignored when this is
-// called (a run under nohup) stays ignored. A run that has not ended some
-// twenty seconds after the first of them waits on something that does not
+// called (a run under nohup) stays ignored. A run that has not ended within
+// twenty seconds of the first of them waits on something that does not
 // answer (a source that never gives a byte, a file system gone): it is then
 // ended by the signal as it stands, saying so on standard output (and what
-// it leaves, whenEndedAsItStands).
+// it leaves, whenEndedAsItStands). A thread of its own watches for them, so
+// that this holds whatever the other threads wait on, also a call on a file
+// system that no longer answers, in which no handler can run. Called first
+// thing, before the run touches anything; later calls do nothing.
 void catchInterrupts();
+// With atOnce, from now on an interrupt ends the run at once by the signal,
+// as though it had not been caught (one noted already, now): the run has
+// nothing of its own yet that it would remove on its way out. Off again,
+// the run is given its time as above.
+void endAtOnceOnInterrupt(bool atOnce);
 // What a run ended as it stands says it leaves: tellLeft prints it.
 void whenEndedAsItStands(const std::function<void()>& tellLeft);
 // The interrupting signal noted so far, 0 for none.

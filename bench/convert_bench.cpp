@@ -59,11 +59,14 @@
 // (their unfinished files go; the benchmark passes the signal on to the
 // conversion under way in its child process and waits for it), the run's
 // work folder under $TMPDIR (else /tmp) is removed, and the run ends by the
-// signal, as it would had the signal not been caught. A run that has not
-// ended some twenty seconds after the signal waits on something that does
-// not answer (a source on a file system gone): it ends by the signal as it
-// stands, saying so and naming the work folder it leaves. A signal ignored
-// when the run starts (nohup) stays ignored, in the run and in its children.
+// signal, as it would had the signal not been caught; a listing, and a run
+// that has made nothing yet, ends by it at once. A run that has not ended
+// within twenty seconds of the signal waits on something that does not
+// answer (a source on a file system gone): it ends by the signal as it
+// stands, saying so and naming the work folder it leaves, whatever it waits
+// on, from its first call on (the signals are caught before anything else
+// is done). A signal ignored when the run starts (nohup) stays ignored, in
+// the run and in its children.
 // A run killed outright (SIGKILL) leaves its work folder behind; the next
 // run removes the work folders whose run is gone before it makes its own,
 // and what such runs left unfinished in its output folder before it names
@@ -168,7 +171,7 @@ std::string benchmarkTimeline(const std::string& source, const std::string& fold
 
 int benchmark(const Options& o) {
     setNice(o.nice);
-    catchInterrupts();
+    endAtOnceOnInterrupt(false);
     sweepKilledRuns();
     const std::string folder = makeWorkFolder(kBenchmarkFolder);
     if (folder.empty()) {
@@ -495,7 +498,7 @@ int convertInputs(int profileId, const std::string& out, const std::vector<std::
         }
         return 2;
     }
-    catchInterrupts();
+    endAtOnceOnInterrupt(false);
     sweepKilledRuns();
     sweepOutputFolder(out);
     const std::string work = makeWorkFolder(kRunFolder);
@@ -589,9 +592,7 @@ void printUsage(FILE* to) {
                  "--list: the titles and streams of each DVD or Blu-ray disc\n");
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     routeDebugToLog();
     Options o;
     int profileId = 0;
@@ -676,8 +677,9 @@ int main(int argc, char** argv) {
             return 2;
         }
         int failures = 0;
-        for (const std::string& input : inputs) {
-            failures += isBluray(input) ? listDiscs({input}) : DiscTasks::listDisc(input);
+        for (std::size_t i = 0; i < inputs.size() && interrupted() == 0; ++i) {
+            failures +=
+                isBluray(inputs[i]) ? listDiscs({inputs[i]}) : DiscTasks::listDisc(inputs[i]);
         }
         return failures == 0 ? 0 : 1;
     }
@@ -706,4 +708,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     return benchmark(o);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Before anything else: a signal ends the run whatever it waits on, at
+    // once until the run makes anything of its own.
+    catchInterrupts();
+    endAtOnceOnInterrupt(true);
+    const int status = run(argc, argv);
+    if (const int signal = interrupted()) {
+        endBySignal(signal);
+    }
+    return status;
 }

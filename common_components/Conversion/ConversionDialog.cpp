@@ -85,6 +85,14 @@ ConversionDialog::~ConversionDialog() {
     }
     delete stopThread;
     stopThread = nullptr;
+    // Each earlier batch's converter, freed by its stop pass at its end,
+    // goes before the AV manager that its tasks use.
+    for (const QPointer<StopConvertThread>& pass : releasedPasses) {
+        if (pass != nullptr) {
+            pass->wait();
+            delete pass.data();
+        }
+    }
     if (simpleImporter != nullptr) {
         simpleImporter->Free();
         simpleImporter = nullptr;

@@ -24,6 +24,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include "ConversionProgress.h"
@@ -199,6 +201,10 @@ private:
     ConversionItemModel* model = nullptr;
     Ui_MyConversionDialogClass* ui = nullptr;
     StopConvertThread* stopThread = nullptr;
+    // The stop passes of earlier batches left to end on their own
+    // (StopConvertThread::release); null once one has ended and gone. The
+    // window waits for those still there only when it goes.
+    QList<QPointer<StopConvertThread>> releasedPasses;
 
     BatchState state = BatchState::Idle;
     // What the last poll showed, for putting it back after a language change.

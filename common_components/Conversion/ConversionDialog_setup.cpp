@@ -60,15 +60,22 @@ void ConversionDialog::setConverterFactory(ConverterFactory factory) {
 }
 
 void ConversionDialog::releaseConverter() {
-    waitForStopPass();
     if (avConverter != nullptr) {
         // No row may read a record of the converter once it is gone.
         model->keepFinalInfo();
-        qDebug("avConverter->Free()");
-        avConverter->Free();
-        avConverter = nullptr;
+        model->setConverter(nullptr);
     }
-    delete stopThread;
+    if (stopThread != nullptr) {
+        // A stop pass still waiting for a task (its source does not answer,
+        // as on a network share gone) frees the converter when it ends: the
+        // next batch does not wait for it.
+        releasedPasses.removeAll(QPointer<StopConvertThread>());
+        releasedPasses.append(stopThread);
+        StopConvertThread::release(stopThread);
+    } else if (avConverter != nullptr) {
+        avConverter->Free();
+    }
+    avConverter = nullptr;
     stopThread = nullptr;
     if (simpleImporter != nullptr) {
         qDebug("simpleImporter->Free()");

@@ -7,11 +7,15 @@
 // The object lives in its own thread (it moves itself there), so its timer
 // slot runs there. addPaths and removePaths are called from the owner's
 // thread (the GUI thread of MFileSystemWatcher): one mutex guards the two
-// tables against the pass in progress. The first addPaths starts the
-// thread; removing the last path ends it (and waits for it); a later
-// addPaths starts it again. The owner quits and waits for the thread before
-// it deletes the object. The signals are emitted in the engine's thread;
-// receivers elsewhere get them queued, with a copy of the path.
+// tables, and is never held while a path is tested, so that a path on a
+// file system that no longer answers (a network share gone) holds up the
+// pass, never the owner. The first addPaths starts the thread; removing the
+// last path ends it (and waits for it, a moment at most: a pass waiting on
+// a path that does not answer ends the thread once it returns); a later
+// addPaths starts it again, or keeps the ending thread going. The owner
+// quits and waits for the thread before it deletes the object. The signals
+// are emitted in the engine's thread; receivers elsewhere get them queued,
+// with a copy of the path.
 #pragma once
 
 #include <QHash>
@@ -56,10 +60,19 @@ private slots:
 
 private:
     // Ends the event loop and, unless called from the engine's own thread,
-    // waits for the thread.
-    void stopAndWait();
+    // waits for the thread, limitMs at most (-1: for ever).
+    void stopAndWait(int limitMs);
+    // Tests the paths of table (registered -> tested) and drops and reports
+    // those gone, by report.
+    void dropGone(QHash<QString, QString> MFileSystemLosedWatcherEngine::*table,
+                  void (MFileSystemLosedWatcherEngine::*report)(QString));
 
     mutable QMutex m_mutex;
+    // The thread has made its last look at the tables (or never ran): a
+    // path added now needs a new start.
+    bool m_loopEnded = true;
+    // The owner is deleting the engine.
+    bool m_deleting = false;
     // Registered path -> the path its existence is tested by.
     QHash<QString, QString> m_files;
     QHash<QString, QString> m_directories;

@@ -3,10 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QStringList>
 
-#include "OwnedPath.h"
+#include "FolderProbe.h"
 
 namespace {
 
@@ -67,29 +66,14 @@ bool isDirWritable(const QString& path, bool create) {
     if (!info.isDir()) {
         return false;
     }
-    const QDir folder(path);
-    for (;;) {
-        const QString probePath = folder.filePath(
-            QStringLiteral("%1test.txt").arg(QRandomGenerator::global()->generate()));
-        if (QFileInfo::exists(probePath)) {
-            continue;
-        }
-        // NewOnly: a file that appeared meanwhile is somebody else's.
-        QFile probe(probePath);
-        if (probe.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            // Removed while still the file made here, held open.
-            TarvoBased::FileIdentity made;
-            if (TarvoBased::identify(probe.handle(), &made)) {
-                TarvoBased::removeIfStill(QFile::encodeName(probePath).toStdString(), made,
-                                          probe.handle());
-            }
-            probe.close();
-            return true;
-        }
-        if (!QFileInfo::exists(probePath)) {
-            return false;
-        }
+    // A file made there goes again at once, also where the file system
+    // keeps no mark of it (TarvoBased::probeFolder).
+    const TarvoBased::FolderProbe probe =
+        TarvoBased::probeFolder(QFile::encodeName(path).toStdString());
+    if (!probe.left.empty()) {
+        qWarning("isDirWritable: left %s", probe.left.c_str());
     }
+    return probe.takesFiles;
 }
 
 bool isDirReadable(const QString& path, bool create) {

@@ -19,8 +19,8 @@ bool ensureFile(const QString& path, bool create);
 // With create, a missing path is made as a folder tree; a file is never
 // created in its place, so a folder that cannot be made answers false.
 // True for a writable existing file (no probe) or for a folder in which a
-// new probe file "<random>test.txt" could be created; the probe is removed
-// again and an existing file is never touched.
+// new file could be made (TarvoBased::probeFolder: a file without a name, or
+// "XXXXXX.tmptmp" removed again at once); an existing file is never touched.
 bool isDirWritable(const QString& path, bool create);
 // The same first step; then true for a readable file or a readable folder.
 bool isDirReadable(const QString& path, bool create);

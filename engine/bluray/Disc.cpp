@@ -9,6 +9,7 @@
 
 #include "DiscImage.h"
 #include "EngineError.h"
+#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 namespace enginebluray {
@@ -92,6 +93,12 @@ Disc::Disc(const std::string& path) : location_(locateDisc(path)) {
     // it cannot read stays there: it has no log hook), and no other disc
     // waits for this one to open.
     routeBlurayLog();
+    if (!location_.image) {
+        // libbluray opens the folders' files as they are: a pipe would hold
+        // it for ever.
+        enginecommon::refuseSpecialFilesIn(location_.root,
+                                           {"BDMV", "CERTIFICATE", "AACS", "BDSVM"});
+    }
     disc_.reset(bd_open(location_.root.c_str(), nullptr));
     if (!disc_) {
         throw EngineError(ERR_BAD_FORMAT, openFailure(location_));

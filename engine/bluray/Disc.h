@@ -35,9 +35,11 @@ std::string incompleteFolder(const DiscLocation& location);
 class Disc {
 public:
     // Opens the disc a path names (see locateDisc). Throws EngineError: what
-    // locateDisc throws; ERR_BAD_FORMAT with the reason when libbluray finds
-    // no Blu-ray disc there (no readable BDMV/index.bdmv, an image without a
-    // UDF file system).
+    // locateDisc throws; ERR_BAD_PARAM when a folder disc's BDMV (or
+    // CERTIFICATE, AACS, BDSVM) holds anything but files and folders (a
+    // named pipe, before libbluray opens it); ERR_BAD_FORMAT with the reason
+    // when libbluray finds no Blu-ray disc there (no readable
+    // BDMV/index.bdmv, an image without a UDF file system).
     explicit Disc(const std::string& path);
     Disc(const Disc&) = delete;
     Disc& operator=(const Disc&) = delete;

@@ -5,6 +5,7 @@
 
 #include "DiscImage.h"
 #include "EngineError.h"
+#include "SourceKind.h"
 #include "TarvoErrors.h"
 
 namespace enginedvd {
@@ -43,6 +44,11 @@ std::string imageWithoutDvd(const std::string& path) {
 
 DiscReader::DiscReader(const DiscLocation& location) : location_(location) {
     const std::string& path = location.readerPath;
+    if (!location.image) {
+        // libdvdread opens the folder's files as they are: a pipe would
+        // hold it for ever.
+        enginecommon::refuseSpecialFilesIn(location.videoFolder, {""});
+    }
     dvd_ = openDvdReader(path);
     if (!dvd_) {
         throw enginecommon::EngineError(ERR_BAD_FORMAT,

@@ -12,7 +12,9 @@ namespace enginedvd {
 
 class DiscReader {
 public:
-    // Opens the disc. Throws enginecommon::EngineError: ERR_BAD_FORMAT when
+    // Opens the disc. Throws enginecommon::EngineError: ERR_BAD_PARAM when
+    // the VIDEO_TS folder holds anything but files and folders (a named
+    // pipe, before libdvdread opens it); ERR_BAD_FORMAT when
     // libdvdread cannot open the location, when an image holds no VIDEO_TS
     // folder, or when VIDEO_TS.IFO (and its backup) cannot be read because it
     // is damaged or truncated.

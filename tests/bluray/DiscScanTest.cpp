@@ -3,17 +3,15 @@
 // incomplete disc gives.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <sstream>
 
 #include "AVBased/avbase_types.h"
+#include "BlockedPath.h"
 #include "BlurayFixtures.h"
 #include "DiscFixtures.h"
 #include "DiscScan.h"
@@ -374,7 +372,7 @@ TEST(DamagedDiscTest, ACutImageIsRefusedLeadingWithTheCut) {
 
 // Opening a disc leaves the process's standard error alone and holds no
 // other disc's opening up: while one disc is held inside libbluray's open
-// (its index.bdmv a named pipe that nothing has been written to yet), what
+// (its open of index.bdmv waits, as on a share that is slow to answer), what
 // another thread writes to the standard error reaches it, and another disc
 // opens.
 TEST(DamagedDiscTest, OpeningADiscHoldsNeitherTheStandardErrorNorOtherDiscs) {
@@ -385,32 +383,13 @@ TEST(DamagedDiscTest, OpeningADiscHoldsNeitherTheStandardErrorNorOtherDiscs) {
     const std::string held = dir.file("held");
     ASSERT_TRUE(fx::copyDisc(fx::discFolder(), held));
     const std::string index = held + "/BDMV/index.bdmv";
-    const std::string content = TestSupport::readFile(index);
-    const std::string later = dir.write("index.bdmv", content);
-    std::filesystem::remove(index);
-    ASSERT_EQ(::mkfifo(index.c_str(), 0600), 0);
+    const std::string opened = dir.file("opened.txt");
     const std::string errors = dir.file("stderr.txt");
     const TestSupport::StandardErrorToFile capture(errors);
     ASSERT_TRUE(capture.taken());
-    // Lets the held opening go on: it reads the index through the pipe,
-    // and any later reading of it finds a plain file.
-    int writer = -1;
-    std::mutex releasing;
-    const auto release = [&] {
-        const std::lock_guard<std::mutex> lock(releasing);
-        if (writer == -2) {
-            return;
-        }
-        if (writer < 0) {
-            writer = ::open(index.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        }
-        if (writer >= 0) {
-            (void)!::write(writer, content.data(), content.size());
-            ::close(writer);
-            std::filesystem::rename(later, index);
-            writer = -2;
-        }
-    };
+    tarvo_test_block_opens(index.c_str(), opened.c_str());
+    // Lets the held opening go on.
+    const auto release = [] { tarvo_test_release(); };
     TestSupport::JoinedThread opening(
         [&] {
             try {
@@ -419,14 +398,8 @@ TEST(DamagedDiscTest, OpeningADiscHoldsNeitherTheStandardErrorNorOtherDiscs) {
             }
         },
         release);
-    // The pipe can be opened for writing once the opening reads it.
-    const bool inOpen = TestSupport::waitUntil(
-        [&] {
-            const std::lock_guard<std::mutex> lock(releasing);
-            writer = ::open(index.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            return writer >= 0;
-        },
-        60000);
+    const bool inOpen =
+        TestSupport::waitUntil([&] { return !TestSupport::readFile(opened).empty(); }, 60000);
     ASSERT_TRUE(inOpen) << "the disc's opening did not read its index within a minute";
     const std::string line = "A line of another thread while a disc opens\n";
     ASSERT_EQ(::write(STDERR_FILENO, line.data(), line.size()), ssize_t(line.size()));

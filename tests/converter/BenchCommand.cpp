@@ -4,10 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <map>
 #include <sstream>
+
+#include "MediaProbe.h"
 
 namespace BenchCommand {
 
@@ -77,6 +80,17 @@ BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempD
     Bench bench(args, dir.mkdir("tmp"), log, false, settings);
     bench.process().wait(limitMs);
     return {bench.process().describe(), TestSupport::readFile(log), bench.process().exitCode()};
+}
+
+std::vector<std::string> workFolders(const std::string& tmp) {
+    std::vector<std::string> found;
+    for (const std::string& name : MediaProbe::listFolder(tmp)) {
+        if (name.rfind("convert-bench", 0) == 0) {
+            found.push_back(name);
+        }
+    }
+    std::sort(found.begin(), found.end());
+    return found;
 }
 
 std::string valueOf(const std::string& output, const std::string& key) {

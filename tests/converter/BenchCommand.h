@@ -55,6 +55,9 @@ struct BenchRun {
 BenchRun runBench(const std::vector<std::string>& args, const TestSupport::TempDir& dir,
                   int limitMs = 600000, const Settings& settings = {});
 
+// The work folders of convert_bench runs in tmp, sorted.
+std::vector<std::string> workFolders(const std::string& tmp);
+
 // The value of "key=" on the run's first line that has it; "" without.
 std::string valueOf(const std::string& output, const std::string& key);
 

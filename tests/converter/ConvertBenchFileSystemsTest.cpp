@@ -20,6 +20,7 @@
 
 #include "BenchCommand.h"
 #include "DiscFixtures.h"
+#include "FatFuseMount.h"
 #include "MediaProbe.h"
 #include "TestSupport.h"
 
@@ -50,44 +51,6 @@ struct Sources {
     std::string disc = DiscFixtures::dvdFolder();
     std::string clip = dir.file("clip.mp4");
     bool make() { return !disc.empty() && MediaProbe::makeClip(clip, 1, 160, 120, 25); }
-};
-
-// A FAT image mounted through FUSE (fusefat) on a folder of its own for the
-// object's life; why() says why not where it cannot be.
-class FusefatMount {
-public:
-    FusefatMount() : folder_(dir_.mkdir("fat")) {
-        const std::string image = dir_.file("fat.img");
-        if (!MediaProbe::run("command -v fusefat && command -v mkfs.fat")) {
-            why_ = "fusefat or mkfs.fat is not installed";
-        } else if (!MediaProbe::run("truncate -s 64M '" + image + "' && mkfs.fat -F 32 '" + image +
-                                    "'")) {
-            why_ = "no FAT image could be made";
-        } else if (!MediaProbe::run("fusefat -o rw+ '" + image + "' '" + folder_ + "'") ||
-                   TestSupport::readFile("/proc/mounts").find(" " + folder_ + " fuse") ==
-                       std::string::npos) {
-            why_ = "fusefat cannot mount here (no /dev/fuse, or FUSE mounts are not allowed)";
-        } else {
-            mounted_ = true;
-        }
-    }
-    ~FusefatMount() {
-        if (mounted_) {
-            MediaProbe::run("fusermount -u '" + folder_ + "' || umount -l '" + folder_ + "'");
-        }
-    }
-    FusefatMount(const FusefatMount&) = delete;
-    FusefatMount& operator=(const FusefatMount&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const std::string& folder() const { return folder_; }
-    const std::string& why() const { return why_; }
-
-private:
-    TestSupport::TempDir dir_;
-    std::string folder_;
-    bool mounted_ = false;
-    std::string why_;
 };
 
 }  // namespace
@@ -176,9 +139,9 @@ TEST(ConvertBenchFileSystems, AWholeDvdCopyOntoFatThroughFuse) {
     const std::string& disc = sources.disc;
     const std::string& clip = sources.clip;
     const TestSupport::TempDir& dir = sources.dir;
-    FusefatMount fat;
-    if (!fat.mounted()) {
-        std::printf("only the shim: %s\n", fat.why().c_str());
+    TestSupport::FatFuseMount fat;
+    if (!fat.unavailable().empty()) {
+        std::printf("only the shim: %s\n", fat.unavailable().c_str());
     }
     const struct {
         const char* what;
@@ -199,7 +162,7 @@ TEST(ConvertBenchFileSystems, AWholeDvdCopyOntoFatThroughFuse) {
         {"a fusefat mount", fat.folder(), {}, false},
     };
     for (const auto& place : places) {
-        if (place.folder == fat.folder() && !fat.mounted()) {
+        if (place.folder == fat.folder() && !fat.unavailable().empty()) {
             continue;
         }
         SCOPED_TRACE(place.what);

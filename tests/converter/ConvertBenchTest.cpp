@@ -40,20 +40,9 @@ using BenchCommand::BenchRun;
 using BenchCommand::runBench;
 using BenchCommand::Settings;
 using BenchCommand::valueOf;
+using BenchCommand::workFolders;
 
 namespace {
-
-// The work folders of convert_bench runs in tmp.
-std::vector<std::string> workFolders(const std::string& tmp) {
-    std::vector<std::string> found;
-    for (const std::string& name : MediaProbe::listFolder(tmp)) {
-        if (name.rfind("convert-bench", 0) == 0) {
-            found.push_back(name);
-        }
-    }
-    std::sort(found.begin(), found.end());
-    return found;
-}
 
 // A clip of four minutes in dir ("" when it cannot be made): long enough
 // that its conversion still runs when a test stops it.

@@ -23,6 +23,7 @@
 #include "ConversionWait.h"
 #include "DVDItem.h"
 #include "DiscFixtures.h"
+#include "FatFuseMount.h"
 #include "PlayerView.h"
 #include "PreviewFrame.h"
 #include "ImportFixtures.h"
@@ -89,6 +90,7 @@ private slots:
     void titleConvertsWithTheChosenSound();
     void fullDiscCopyOfAFolder();
     void fullDiscCopyTakesTheCheckedFoldersNotTheImage();
+    void fullDiscCopyOntoFatThroughFuseLeavesNoProbe();
     void imageInAFileListKeepsItsPlace();
     void imagesAloneAreImportedAsAnyList();
     void titlePlaysInThePreviewPane();
@@ -422,6 +424,33 @@ void MainWindowDiscTest::fullDiscCopyOfAFolder() {
         QVERIFY2(a.readAll() == b.readAll(), qPrintable(file.fileName()));
     }
     conversion->close();
+}
+
+// The copy's look at whether the output folder takes files leaves nothing
+// there, also on FAT through FUSE (fusefat), whose files carry no mark that
+// would prove a file left by its name alone the program's own: whatever the
+// copy itself comes to there, the folder holds nothing but the copy.
+void MainWindowDiscTest::fullDiscCopyOntoFatThroughFuseLeavesNoProbe() {
+    TestSupport::FatFuseMount fat;
+    if (!fat.unavailable().empty()) {
+        QSKIP(fat.unavailable().c_str());
+    }
+    const QString out = QString::fromStdString(fat.folder());
+    loadFolder(m_disc);
+    setOutputFolder(out);
+    view()->SelectTask(root(0)->Child(0));
+    m_window->doFullDiscCopyOnly();
+    auto* conversion = m_window->findChild<ConversionDialog*>();
+    QCOMPARE(conversion->taskCount(), 1);
+    const QString ended = ConversionWait::untilCompleted(conversion, 120000);
+    const QStringList there =
+        QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    conversion->close();
+    QVERIFY2(ended.isEmpty(), qPrintable(ended));
+    for (const QString& name : there) {
+        QVERIFY2(name == QLatin1String("disc"),
+                 qPrintable(QStringLiteral("left in the output folder: ") + there.join(", ")));
+    }
 }
 
 void MainWindowDiscTest::fullDiscCopyTakesTheCheckedFoldersNotTheImage() {

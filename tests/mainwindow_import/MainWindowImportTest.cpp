@@ -25,10 +25,12 @@
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 #include "BlockedPath.h"
 #include "CAppSettings.h"
+#include "FatFuseMount.h"
 #include "ImportFixtures.h"
 #include "ImportTestRegistry.h"
 #include "LiftWidget.h"
@@ -115,6 +117,7 @@ private slots:
     void requestDuringAnImportWaitsItsTurn();
     void aPipeAmongTheFilesIsRefusedAtOnce();
     void aSourceThatNeverAnswersIsLeftBehindOnCancel();
+    void aSourceOnAMountThatStoppedAnsweringIsLeftBehindOnCancel();
     void spaceOnTheListPlaysOnlyWithAPreview();
     void shutDownWithTasksInTheList();
 
@@ -127,6 +130,10 @@ private:
     }
     QList<TaskFacts> tasks() const;
     QStringList taskNames() const;
+    // At each tick of canceller, until it did: presses the import's Cancel,
+    // as the user does, once waiting() answers true; *pressed tells whether
+    // it did.
+    void cancelImportOnce(QTimer& canceller, bool* pressed, const std::function<bool()>& waiting);
     int page() const {
         return m_window->findChild<QStackedWidget*>(QStringLiteral("stackedWidget"))
             ->currentIndex();
@@ -136,6 +143,18 @@ private:
     std::unique_ptr<MyMainWindow> m_window;
     std::unique_ptr<BoxAnswerer> m_boxes;
 };
+
+void MainWindowImportTest::cancelImportOnce(QTimer& canceller, bool* pressed,
+                                            const std::function<bool()>& waiting) {
+    connect(&canceller, &QTimer::timeout, this, [this, pressed, waiting] {
+        auto* progress = m_window->findChild<QProgressDialog*>();
+        auto* button = progress != nullptr ? progress->findChild<QPushButton*>() : nullptr;
+        if (!*pressed && button != nullptr && button->isVisible() && waiting()) {
+            *pressed = true;
+            button->click();
+        }
+    });
+}
 
 QList<TaskFacts> MainWindowImportTest::tasks() const {
     QList<TaskFacts> out;
@@ -758,16 +777,9 @@ void MainWindowImportTest::aSourceThatNeverAnswersIsLeftBehindOnCancel() {
     tarvo_test_block_path(blocked.constData(), calls.constData());
     bool cancelled = false;
     QTimer canceller;
-    connect(&canceller, &QTimer::timeout, this, [&] {
-        auto* progress = m_window->findChild<QProgressDialog*>();
-        auto* button = progress != nullptr ? progress->findChild<QPushButton*>() : nullptr;
-        // Once the read of the source waits, as the user presses Cancel.
-        if (!cancelled && button != nullptr && button->isVisible() &&
-            QFileInfo::exists(QFile::decodeName(calls))) {
-            cancelled = true;
-            button->click();
-        }
-    });
+    // Once the read of the source waits, as the user presses Cancel.
+    cancelImportOnce(canceller, &cancelled,
+                     [&] { return QFileInfo::exists(QFile::decodeName(calls)); });
     canceller.start(10);
     bool released = false;
     QTimer limit;
@@ -792,6 +804,54 @@ void MainWindowImportTest::aSourceThatNeverAnswersIsLeftBehindOnCancel() {
                  waitedCalls);
     QVERIFY2(!released, "the next import waited on the cancelled one's source");
     QCOMPARE(taskNames(), QStringList{"next.mp4"});
+    QVERIFY(m_boxes->seen().isEmpty());
+}
+
+// The same on a real mount that stopped answering (FAT through FUSE, its
+// daemon stopped) after a file on it became a task: the window's look at
+// whether that task's source is still there waits in the kernel, and so
+// does the read of a second file on the mount. The window goes on: the
+// user's Cancel ends that import at once, a file elsewhere imported next
+// becomes a task, and the list clears. Should the window wait on the
+// mount, a limit releases it and the test fails.
+void MainWindowImportTest::aSourceOnAMountThatStoppedAnsweringIsLeftBehindOnCancel() {
+    TestSupport::FatFuseMount fat;
+    if (!fat.unavailable().empty()) {
+        QSKIP(fat.unavailable().c_str());
+    }
+    const QString mount = QString::fromStdString(fat.folder());
+    QVERIFY(copyMedia(Media::Mp4, mount + QStringLiteral("/first.mp4")));
+    QVERIFY(copyMedia(Media::Mp4, mount + QStringLiteral("/second.mp4")));
+    QVERIFY(copyMedia(Media::Mp4, path("answering/next.mp4")));
+    m_window->importTaskList({mount + QStringLiteral("/first.mp4")});
+    QCOMPARE(taskNames(), QStringList{"first.mp4"});
+    fat.stopAnswering();
+    // The look at the first task's source waits on the mount.
+    const bool looked =
+        QTest::qWaitFor([] { return TestSupport::fuseWaiters(::getpid()) > 0; }, 30000);
+    bool cancelled = false;
+    QTimer canceller;
+    // Once the read of the second file waits too, as the user presses Cancel.
+    cancelImportOnce(canceller, &cancelled,
+                     [] { return TestSupport::fuseWaiters(::getpid()) > 1; });
+    QStringList listed;
+    bool waited = false;
+    {
+        TestSupport::ReleaseAfter limit(fat, 60);
+        canceller.start(10);
+        m_window->importTaskList({mount + QStringLiteral("/second.mp4")});
+        canceller.stop();
+        m_window->importTaskList({path("answering/next.mp4")});
+        listed = taskNames();
+        m_window->on_clearButton_clicked();
+        waited = limit.fired();
+    }
+    fat.release();
+    QVERIFY2(!waited, "the window waited on the mount that stopped answering");
+    QVERIFY2(looked, "nothing looked at the source on the mount");
+    QVERIFY2(cancelled, "the read of the second source never waited on the mount");
+    QCOMPARE(listed, (QStringList{"first.mp4", "next.mp4"}));
+    QCOMPARE(taskNames(), QStringList());
     QVERIFY(m_boxes->seen().isEmpty());
 }
 

@@ -233,9 +233,11 @@ private slots:
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->taskCount(), 0);
         QVERIFY(!QFileInfo::exists(timeline));
-        // The set-up of the next batch waits for the stop pass to end.
+        // The set-up of the next batch does not wait for the stop pass: it
+        // ends on its own, and the cancelled task's unfinished output goes
+        // with it.
         QVERIFY(dialog->SetupConversion(manager.get(), true));
-        QCOMPARE(filesIn(out->path()), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(filesIn(out->path()), QStringList(), 30000);
     }
 };
 

@@ -20,6 +20,8 @@ static char g_release[4096];
 static char g_log[4096];
 // 0: nothing blocked; 1: g_path blocked; 2: released.
 static int g_state;
+// Only the calls that open a file wait.
+static int g_opensOnly;
 
 static void copy(char* to, const char* from) {
     if (from == NULL) {
@@ -44,7 +46,13 @@ EXPORT void tarvo_test_block_path(const char* path, const char* log) {
     copy(g_path, path);
     copy(g_log, log);
     g_release[0] = '\0';
+    __atomic_store_n(&g_opensOnly, 0, __ATOMIC_SEQ_CST);
     __atomic_store_n(&g_state, 1, __ATOMIC_SEQ_CST);
+}
+
+EXPORT void tarvo_test_block_opens(const char* path, const char* log) {
+    tarvo_test_block_path(path, log);
+    __atomic_store_n(&g_opensOnly, 1, __ATOMIC_SEQ_CST);
 }
 
 EXPORT void tarvo_test_release(void) {
@@ -83,6 +91,11 @@ static void tell(const char* call, const char* path) {
 // Waits while path lies at or below the blocked path.
 static void holdWhileBlocked(const char* call, const char* path) {
     if (path == NULL || released()) {
+        return;
+    }
+    const int opens = (strncmp(call, "open", 4) == 0 && strcmp(call, "opendir") != 0) ||
+                      strncmp(call, "fopen", 5) == 0;
+    if (__atomic_load_n(&g_opensOnly, __ATOMIC_SEQ_CST) && !opens) {
         return;
     }
     const size_t length = strlen(g_path);

@@ -22,6 +22,9 @@ extern "C" {
 // From now on, calls on path (or below it) wait until tarvo_test_release();
 // each that starts to wait is told in log (a file; null: nowhere).
 void tarvo_test_block_path(const char* path, const char* log);
+// The same for the calls that open a file (open, openat, fopen, their
+// 64-bit forms) alone: every other call on path goes through.
+void tarvo_test_block_opens(const char* path, const char* log);
 // Lets every waiting and later call through.
 void tarvo_test_release(void);
 
