@@ -241,9 +241,9 @@ void ConversionDialog::OnUpdate() {
         totals.hasTimeLeft = true;
         totals.timeLeftSeconds = 0;
         showTotals(totals);
-        // A batch whose tasks did not all finish never reads as wholly done.
-        const bool allFinished = totals.failedRows == 0 && totals.countedRows == model->count();
-        ui->progressBar->setValue(allFinished ? 100 : static_cast<int>(totals.progress));
+        // The batch has come to its end: the total bar is full, and what
+        // failed is told below it (showFailureSummary).
+        ui->progressBar->setValue(100);
         failedTasks = totals.failedRows;
         showFailureSummary();
         state = BatchState::Completed;
