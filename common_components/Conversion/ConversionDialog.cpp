@@ -18,6 +18,7 @@
 #include "ConversionProgress.h"
 #include "ConversionTaskDelegate.h"
 #include "LeftBehind.h"
+#include "LeftBehindText.h"
 #include "MyMessageBox.h"
 #include "StopConvertThread.h"
 #include "TarvoRuntime.h"
@@ -28,6 +29,9 @@
 namespace {
 
 constexpr int kPollMs = 500;
+// Paths the line of what was left names; the rest are counted, and every
+// one is in its tool tip.
+constexpr int kLeftBehindNamed = 3;
 
 qint64 nowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
@@ -313,6 +317,7 @@ void ConversionDialog::showFailureSummary() {
         ui->failureLabel->clear();
         ui->failureLabel->setToolTip(QString());
         ui->failureLabel->hide();
+        fitHeightToForm();
         return;
     }
     QStringList reasons;
@@ -328,6 +333,7 @@ void ConversionDialog::showFailureSummary() {
                                   .arg(model->count()));
     ui->failureLabel->setToolTip(reasons.join(QStringLiteral("\n\n")));
     ui->failureLabel->show();
+    fitHeightToForm();
 }
 
 void ConversionDialog::gatherLeftBehind() {
@@ -339,27 +345,44 @@ void ConversionDialog::gatherLeftBehind() {
 }
 
 void ConversionDialog::showLeftBehind() {
+    QLabel* line = ui->leftBehindLabel;
     if (leftBehind.isEmpty()) {
-        ui->leftBehindLabel->clear();
-        ui->leftBehindLabel->hide();
+        hideLeftBehind();
         return;
     }
-    QStringList quoted;
-    for (const QString& path : leftBehind) {
-        quoted.append(QStringLiteral("\"%1\"").arg(path));
+    line->setText(LeftBehindText::describe(leftBehind, kLeftBehindNamed));
+    line->setToolTip(leftBehind.size() > kLeftBehindNamed ? LeftBehindText::describe(leftBehind)
+                                                          : QString());
+    line->show();
+    fitHeightToForm();
+}
+
+void ConversionDialog::hideLeftBehind() {
+    ui->leftBehindLabel->clear();
+    ui->leftBehindLabel->setToolTip(QString());
+    ui->leftBehindLabel->hide();
+    fitHeightToForm();
+}
+
+void ConversionDialog::fitHeightToForm() {
+    // Until the window was first shown, Qt gives it its size as it shows.
+    if (!isVisible() && !heightFitted) {
+        return;
     }
-    ui->leftBehindLabel->setText(
-        tr("Left in place, not removed: %1. A conversion that was stopped before (the program "
-           "killed or crashed) left them unfinished, and nothing shows they are still its own "
-           "(their drive keeps no mark that tells them from files made since, they hold other "
-           "files, or it was stopped the instant it made them). Remove them yourself if you do "
-           "not need them.",
-           "未删除，保留在原处：%"
-           "1。这些是之前被中止的转换留下的未完成文件，无法确认它们仍属于本程序"
-           "（其所在磁盘不记录可区分文件的标记，其中有其他文件，或转换恰在创建它们时被中止）。"
-           "如不需要，请自行删除。")
-            .arg(quoted.join(QStringLiteral(", "))));
-    ui->leftBehindLabel->show();
+    QLayout* form = layout();
+    form->activate();
+    if (!form->hasHeightForWidth()) {
+        return;
+    }
+    const int needed = form->totalHeightForWidth(width());
+    if (needed <= 0) {
+        return;
+    }
+    heightFitted = true;
+    setMinimumHeight(needed);
+    if (height() != needed) {
+        resize(width(), needed);
+    }
 }
 
 // ---- Texts -------------------------------------------------------------------
@@ -368,8 +391,7 @@ void ConversionDialog::resetProgressLabels() {
     failedTasks = 0;
     showFailureSummary();
     leftBehind.clear();
-    ui->leftBehindLabel->clear();
-    ui->leftBehindLabel->hide();
+    hideLeftBehind();
     shownElapsed.clear();
     shownTimeLeft.clear();
     shownSize.clear();
