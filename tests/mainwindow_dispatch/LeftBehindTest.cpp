@@ -12,6 +12,7 @@
 // after a batch.
 #include <QComboBox>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QTreeView>
 #include <QtTest>
@@ -142,6 +143,7 @@ private:
     std::unique_ptr<MyMainWindow> m_window;
     std::unique_ptr<BoxAnswerer> m_boxes;
     std::unique_ptr<SecondPassSeen> m_secondPass;
+    std::unique_ptr<DesktopPanel> m_panel;
 };
 
 IMPORT_TEST(LeftBehindTest)
@@ -153,6 +155,12 @@ void LeftBehindTest::initTestCase() {
     m_folder = std::make_unique<TestSupport::TempDir>();
     m_boxes = std::make_unique<BoxAnswerer>();
     m_secondPass = std::make_unique<SecondPassSeen>();
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        // Looked at on an X server with a window manager: as on a desktop,
+        // with a panel.
+        m_panel = std::make_unique<DesktopPanel>();
+        VERIFY_NOTHING_WRONG(m_panel->reserve(30));
+    }
     startWindow();
     // What the conversions below leave must be theirs to tell: the start's
     // sweep, which looks once more a little after the start, is done first.
@@ -172,6 +180,7 @@ void LeftBehindTest::cleanupTestCase() {
     m_window.reset();
     m_secondPass.reset();
     m_boxes.reset();
+    m_panel.reset();
     m_folder.reset();
     qunsetenv("FS_SHIM_NO_MARKS");
 }
@@ -265,6 +274,9 @@ void LeftBehindTest::whatTheStartsSweepLeftIsToldAsTheProgramStarts() {
     }
     QVERIFY(DispatchFixtures::leftByAKilledRun(partials));
     m_boxes->clear();
+    m_boxes->observe([count = names.size()] {
+        ImportFixtures::keepScreen(QStringLiteral("left_behind_at_start_%1").arg(count));
+    });
 
     // The program starts again: before any batch, the user is told.
     startWindow();
@@ -284,6 +296,7 @@ void LeftBehindTest::whatTheStartsSweepLeftIsToldAsTheProgramStarts() {
     for (const QString& partial : partials) {
         QVERIFY2(QFileInfo::exists(partial), "the killed run's unfinished output was removed");
     }
+    m_boxes->observe(nullptr);
     VERIFY_NOTHING_WRONG(toldOfHiddenFiles(told(), partials));
     qunsetenv("FS_SHIM_NO_MARKS");
 }

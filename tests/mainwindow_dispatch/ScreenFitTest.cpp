@@ -124,8 +124,9 @@ QString settled(QWidget* window) {
 // Opens the list of combo as a user does (a click on its arrow, which an
 // editable box needs too) and answers where the list is against its box,
 // both as the X server has them: "" when it lies along the box (below,
-// above or over it), else where each is.
-QString listOffItsBox(QComboBox* combo) {
+// above or over it), else where each is. The screen is kept under the
+// name screen (when wanted) while the list is open.
+QString listOffItsBox(QComboBox* combo, const QString& screen) {
     QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier,
                       QPoint(combo->width() - 5, combo->height() / 2));
     QWidget* list = combo->view()->window();
@@ -135,6 +136,9 @@ QString listOffItsBox(QComboBox* combo) {
     }
     const QRect box = serverRect(combo);
     const QRect shown = serverRect(list);
+    if (!screen.isEmpty()) {
+        ImportFixtures::keepScreen(screen);
+    }
     combo->hidePopup();
     if (!QTest::qWaitFor([&] { return !list->isVisible(); }, 5000)) {
         return QStringLiteral("the list of %1 does not close").arg(combo->objectName());
@@ -151,15 +155,18 @@ QString listOffItsBox(QComboBox* combo) {
 }
 
 // Every shown and enabled combo box of window opens its list at its box;
-// "" when each does, else the first that does not. False count when none
-// was there to open.
-QString listsOffTheirBoxes(QWidget* window, int* opened) {
+// "" when each does, else the first that does not. opened counts the
+// lists opened; the screen is kept under the name screen while the first
+// of them is open.
+QString listsOffTheirBoxes(QWidget* window, int* opened, const QString& screen) {
+    QString keep = screen;
     for (QComboBox* combo : window->findChildren<QComboBox*>()) {
         if (!combo->isVisibleTo(window) || !combo->isEnabled() || combo->count() == 0) {
             continue;
         }
+        const QString off = listOffItsBox(combo, keep);
+        keep.clear();
         ++*opened;
-        const QString off = listOffItsBox(combo);
         if (!off.isEmpty()) {
             return QStringLiteral("%1: %2").arg(QLatin1String(window->metaObject()->className()),
                                                 off);
@@ -306,11 +313,8 @@ void ScreenFitTest::theListsOfComboBoxesOpenAtTheirBoxes() {
         // Each page of it, as a user picks them.
         for (int page = 0; page < pages->count(); ++page) {
             pages->setCurrentRow(page);
-            const QString off = listsOffTheirBoxes(options, &opened);
-            if (page == 1) {
-                ImportFixtures::keepScreen(QStringLiteral("combo_lists_options"));
-            }
-            VERIFY_NOTHING_WRONG(off);
+            VERIFY_NOTHING_WRONG(listsOffTheirBoxes(
+                options, &opened, QStringLiteral("combo_list_options_page_%1").arg(page)));
         }
         options->hide();
     } else if (window == QLatin1String("Profile Settings")) {
@@ -320,9 +324,8 @@ void ScreenFitTest::theListsOfComboBoxesOpenAtTheirBoxes() {
         QVERIFY(settings != nullptr);
         QVERIFY(QTest::qWaitForWindowExposed(settings));
         VERIFY_NOTHING_WRONG(settled(settings));
-        const QString off = listsOffTheirBoxes(settings, &opened);
-        ImportFixtures::keepScreen(QStringLiteral("combo_lists_profile_settings"));
-        VERIFY_NOTHING_WRONG(off);
+        VERIFY_NOTHING_WRONG(
+            listsOffTheirBoxes(settings, &opened, QStringLiteral("combo_list_profile_settings")));
         settings->hide();
     } else {
         MyWidget fresh(m_window.get());
@@ -337,7 +340,7 @@ void ScreenFitTest::theListsOfComboBoxesOpenAtTheirBoxes() {
         fresh.show();
         QVERIFY(QTest::qWaitForWindowExposed(&fresh));
         VERIFY_NOTHING_WRONG(settled(&fresh));
-        VERIFY_NOTHING_WRONG(listsOffTheirBoxes(&fresh, &opened));
+        VERIFY_NOTHING_WRONG(listsOffTheirBoxes(&fresh, &opened, QString()));
     }
     QVERIFY2(opened > 0, "no combo box was there to open");
 }
