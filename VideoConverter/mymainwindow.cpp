@@ -25,6 +25,7 @@
 #include "CSkinManager.h"
 #include "ConversionDialog.h"
 #include "CrashReportor.h"
+#include "LeftBehindNotice.h"
 #include "OptionDialog.h"
 #include "PreviewFrame.h"
 #include "ProfileTask.h"

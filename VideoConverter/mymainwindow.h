@@ -60,6 +60,7 @@ class QCMultiStreamManager;
 class QThread;
 class SingleProfileTask;
 class StaleOutputSweep;
+class LeftBehindNotice;
 class SplitDialogClass;
 class TaskItem;
 class VideoEditorDialog;
@@ -1004,6 +1005,8 @@ private:
     // Removes what killed runs left in the output folders (made by
     // readSettings).
     std::unique_ptr<StaleOutputSweep> m_staleOutputSweep;
+    // Tells over the window what sweeps left while no batch is under way.
+    std::unique_ptr<LeftBehindNotice> m_leftBehindNotice;
 
     // Conversion dispatch.
     // The destination name of each task handed to a job routine.

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 
 #include "CAppSettings.h"
+#include "ConversionDialog.h"
 #include "LeftBehind.h"
+#include "LeftBehindNotice.h"
 #include "StaleOutputSweep.h"
 #include "mymainwindow.h"
 #include "sysutils_env.h"
@@ -86,11 +88,16 @@ void MyMainWindow::readSettings() {
     }
     addPathToFileInfoWatcher(m_pFileInfoWatcher, m_strOutputDir);
     // What killed or crashed runs left wherever they wrote; conversions
-    // that are running keep theirs. What a sweep must leave in place, the
-    // conversion window tells.
+    // that are running keep theirs. What a sweep must leave in place is
+    // told over this window as soon as it is known, the start's sweep's
+    // above all; what a batch leaves, its conversion window tells.
     LeftBehind::listen();
     m_staleOutputSweep =
         std::make_unique<StaleOutputSweep>(QFile::encodeName(m_strOutputDir).toStdString());
+    m_leftBehindNotice = std::make_unique<LeftBehindNotice>(this, [this] {
+        return m_bDispatchRunning ||
+               (m_pConversionDialog != nullptr && m_pConversionDialog->isVisible());
+    });
 
     m_strSnapSavePath =
         store->value(QStringLiteral("snapSavePath"), QString()).toString().trimmed();

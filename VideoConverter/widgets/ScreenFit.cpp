@@ -10,6 +10,8 @@
 #include <QWindow>
 #include <QWidget>
 
+#include "ServerPlace.h"
+
 namespace ScreenFit {
 namespace {
 
@@ -67,13 +69,16 @@ protected:
 
 private:
     // A shown window's native window is exposed: the window manager has
-    // put it on the screen, in its frame, where it chose.
+    // put it on the screen, in its frame, where it chose. Qt may not have
+    // heard where that is (ServerPlace.h): it learns it before the window
+    // is fitted from there and its pop-ups open.
     void exposed(QObject* object) {
         unexposed_.removeAll(nullptr);
         for (int i = 0; i < unexposed_.size(); ++i) {
             QWidget* widget = unexposed_.at(i);
             if (widget->windowHandle() == object && widget->windowHandle()->isExposed()) {
                 unexposed_.removeAt(i);
+                ServerPlace::learn(widget);
                 fitLater(widget);
                 return;
             }

@@ -18,6 +18,7 @@
 #include "ConversionProgress.h"
 #include "ConversionTaskDelegate.h"
 #include "LeftBehind.h"
+#include "LeftBehindText.h"
 #include "MyMessageBox.h"
 #include "StopConvertThread.h"
 #include "TarvoRuntime.h"
@@ -28,6 +29,9 @@
 namespace {
 
 constexpr int kPollMs = 500;
+// Paths the line of what was left names; the rest are counted, and every
+// one is in its tool tip.
+constexpr int kLeftBehindNamed = 3;
 
 qint64 nowSeconds() {
     return QDateTime::currentSecsSinceEpoch();
@@ -249,9 +253,9 @@ void ConversionDialog::OnUpdate() {
         totals.hasTimeLeft = true;
         totals.timeLeftSeconds = 0;
         showTotals(totals);
-        // A batch whose tasks did not all finish never reads as wholly done.
-        const bool allFinished = totals.failedRows == 0 && totals.countedRows == model->count();
-        ui->progressBar->setValue(allFinished ? 100 : static_cast<int>(totals.progress));
+        // The batch has come to its end: the total bar is full, and what
+        // failed is told below it (showFailureSummary).
+        ui->progressBar->setValue(100);
         failedTasks = totals.failedRows;
         showFailureSummary();
         state = BatchState::Completed;
@@ -321,6 +325,7 @@ void ConversionDialog::showFailureSummary() {
         ui->failureLabel->clear();
         ui->failureLabel->setToolTip(QString());
         ui->failureLabel->hide();
+        fitHeightToForm();
         return;
     }
     QStringList reasons;
@@ -336,6 +341,7 @@ void ConversionDialog::showFailureSummary() {
                                   .arg(model->count()));
     ui->failureLabel->setToolTip(reasons.join(QStringLiteral("\n\n")));
     ui->failureLabel->show();
+    fitHeightToForm();
 }
 
 void ConversionDialog::gatherLeftBehind() {
@@ -346,78 +352,45 @@ void ConversionDialog::gatherLeftBehind() {
     }
 }
 
-namespace {
-
-QString quotedList(const QStringList& paths) {
-    QStringList quoted;
-    for (const QString& path : paths) {
-        quoted.append(QStringLiteral("\"%1\"").arg(path));
-    }
-    return quoted.join(QStringLiteral(", "));
-}
-
-}  // namespace
-
 void ConversionDialog::showLeftBehind() {
+    QLabel* line = ui->leftBehindLabel;
     if (leftBehind.isEmpty()) {
-        ui->leftBehindLabel->clear();
-        ui->leftBehindLabel->hide();
+        hideLeftBehind();
         return;
     }
-    using Why = TarvoBased::LeftWork::Why;
-    QStringList unproven;
-    QStringList unrecorded;
-    QStringList unreadable;
-    QStringList texts;
-    for (const LeftBehind::Told& told : leftBehind) {
-        if (told.why == Why::Unproven) {
-            unproven.append(told.path);
-        } else if (told.why == Why::Unrecorded) {
-            unrecorded.append(told.path);
-            for (const QString& record : told.unreadable) {
-                if (!unreadable.contains(record)) {
-                    unreadable.append(record);
-                }
-            }
-        }
+    line->setText(LeftBehindText::describe(leftBehind, kLeftBehindNamed));
+    line->setToolTip(leftBehind.size() > kLeftBehindNamed ? LeftBehindText::describe(leftBehind)
+                                                          : QString());
+    line->show();
+    fitHeightToForm();
+}
+
+void ConversionDialog::hideLeftBehind() {
+    ui->leftBehindLabel->clear();
+    ui->leftBehindLabel->setToolTip(QString());
+    ui->leftBehindLabel->hide();
+    fitHeightToForm();
+}
+
+void ConversionDialog::fitHeightToForm() {
+    // Until the window was first shown, Qt gives it its size as it shows.
+    if (!isVisible() && !heightFitted) {
+        return;
     }
-    if (!unproven.isEmpty()) {
-        texts.append(
-            tr("Left in place, not removed: %1. A conversion that was stopped before (the program "
-               "killed or crashed) left them unfinished, and nothing shows they are still its own "
-               "(their drive keeps no mark that tells them from files made since, they hold other "
-               "files, or it was stopped the instant it made them). Remove them yourself if you do "
-               "not need them.",
-               "未删除，保留在原处：%"
-               "1。这些是之前被中止的转换留下的未完成文件，无法确认它们仍属于本程序"
-               "（其所在磁盘不记录可区分文件的标记，其中有其他文件，或转换恰在创建它们时被中止）。"
-               "如不需要，请自行删除。")
-                .arg(quotedList(unproven)));
+    QLayout* form = layout();
+    form->activate();
+    if (!form->hasHeightForWidth()) {
+        return;
     }
-    for (const LeftBehind::Told& told : leftBehind) {
-        if (told.why == Why::FinishedPart) {
-            texts.append(tr("Kept: \"%1\", the finished part \"%2\" of an output split into "
-                            "parts. The conversion was stopped while its parts took their names; "
-                            "parts not at their names: %3. Give it its name yourself, or remove "
-                            "it if you do not need it.",
-                            "已保留：\"%1\"，即分段输出的已完成分段 \"%2\"。"
-                            "转换在各分段命名时被中止；未在其名称处的分段：%3。"
-                            "请自行为其命名，如不需要则将其删除。")
-                             .arg(told.path, told.partName, quotedList(told.missing)));
-        }
+    const int needed = form->totalHeightForWidth(width());
+    if (needed <= 0) {
+        return;
     }
-    if (!unrecorded.isEmpty()) {
-        texts.append(tr("Left in place, not removed: %1. They are named as this program names "
-                        "its unfinished files, and no record of its conversions notes them: %2 "
-                        "cannot be read as such a record. Remove them yourself if you do not "
-                        "need them.",
-                        "未删除，保留在原处：%1。它们的名称与本程序的未完成文件相同，"
-                        "但本程序的转换记录中没有它们：%2 无法作为记录读取。"
-                        "如不需要，请自行删除。")
-                         .arg(quotedList(unrecorded), quotedList(unreadable)));
+    heightFitted = true;
+    setMinimumHeight(needed);
+    if (height() != needed) {
+        resize(width(), needed);
     }
-    ui->leftBehindLabel->setText(texts.join(QStringLiteral("\n\n")));
-    ui->leftBehindLabel->show();
 }
 
 // ---- Texts -------------------------------------------------------------------
@@ -426,8 +399,7 @@ void ConversionDialog::resetProgressLabels() {
     failedTasks = 0;
     showFailureSummary();
     leftBehind.clear();
-    ui->leftBehindLabel->clear();
-    ui->leftBehindLabel->hide();
+    hideLeftBehind();
     shownElapsed.clear();
     shownTimeLeft.clear();
     shownSize.clear();

@@ -182,6 +182,12 @@ private:
     // gathered at each poll of the batch; hidden while nothing was left.
     void gatherLeftBehind();
     void showLeftBehind();
+    void hideLeftBehind();
+    // The window, which is not resized by hand, takes the height its form
+    // needs at its width, whatever its wrapped lines below the totals take:
+    // nothing is laid over the task list, and the height goes again with
+    // the lines.
+    void fitHeightToForm();
     // The texts of the current state on the start button and the labels.
     void applyStateTexts();
     bool isBatchRunning() const;
@@ -216,6 +222,9 @@ private:
     int failedTasks = 0;
     // What sweeps left in place, told in this batch.
     QList<LeftBehind::Told> leftBehind;
+    // Whether the window's height has been fitted to its form since it was
+    // first shown.
+    bool heightFitted = false;
     // The batch's running clock (paused time left out) and the estimate of
     // the time left fed from it.
     RunningClock runningClock;

@@ -7,7 +7,7 @@
 #include <QDebug>
 #include <QMessageBox>
 #include <QProcess>
-#include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 
 namespace {
@@ -35,7 +35,7 @@ void setComputerShutdown(IComputerShutdown* service) {
 LogindShutdown::LogindShutdown(QObject* parent)
     : QObject(parent),
       m_fallbackProgram(QStringLiteral("shutdown")),
-      m_fallbackArguments({QStringLiteral("-h"), QStringLiteral("+1")}),
+      m_fallbackArguments({QStringLiteral("-h"), QStringLiteral("now")}),
       m_timer(new QTimer(this)) {
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &LogindShutdown::tick);
@@ -59,8 +59,11 @@ bool LogindShutdown::shutDown(int noticeSeconds) {
     if (isPending()) {
         return true;
     }
-    if (!logindCanPowerOff()) {
-        return runFallback();
+    if (!logindCanPowerOff() && !fallbackFound()) {
+        tellCannotShutDown(tr("Neither logind nor the \"%1\" command is there to do it.",
+                              "既没有 logind，也没有 \"%1\" 命令可以执行关机。")
+                               .arg(m_fallbackProgram));
+        return false;
     }
     m_secondsLeft = noticeSeconds;
     if (m_secondsLeft <= 0) {
@@ -83,18 +86,41 @@ void LogindShutdown::callOff() {
     }
 }
 
-void LogindShutdown::showNotice() {
+QMessageBox* LogindShutdown::notice() {
     if (m_notice == nullptr) {
         m_notice = new QMessageBox(QMessageBox::Warning, QCoreApplication::applicationName(),
-                                   QString(), QMessageBox::Cancel);
+                                   QString(), QMessageBox::NoButton);
         m_notice->setObjectName(QStringLiteral("shutdownNotice"));
         m_notice->setWindowModality(Qt::NonModal);
-        connect(m_notice->button(QMessageBox::Cancel), &QPushButton::clicked, this,
-                &LogindShutdown::callOff);
+        // Dismissed in any way (its button, Escape, the window manager's
+        // close) while the countdown runs, the power-off is called off.
+        connect(m_notice, &QDialog::finished, this, &LogindShutdown::callOff);
     }
-    m_notice->setText(tr("The computer will shut down in %1 seconds.", "计算机将在 %1 秒后关机。")
-                          .arg(m_secondsLeft));
-    m_notice->show();
+    return m_notice;
+}
+
+void LogindShutdown::showNotice() {
+    QMessageBox* box = notice();
+    box->setIcon(QMessageBox::Warning);
+    // Made anew only when it changes, so that a click under way each
+    // second of the countdown still reaches the button.
+    if (box->standardButtons() != QMessageBox::Cancel) {
+        box->setStandardButtons(QMessageBox::Cancel);
+    }
+    box->setInformativeText(QString());
+    box->setText(tr("The computer will shut down in %1 seconds.", "计算机将在 %1 秒后关机。")
+                     .arg(m_secondsLeft));
+    box->show();
+}
+
+void LogindShutdown::tellCannotShutDown(const QString& why) {
+    qDebug("%s: %s", Q_FUNC_INFO, qUtf8Printable(why));
+    QMessageBox* box = notice();
+    box->setIcon(QMessageBox::Critical);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setText(tr("The computer cannot be shut down.", "无法关闭计算机。"));
+    box->setInformativeText(why);
+    box->show();
 }
 
 void LogindShutdown::tick() {
@@ -111,7 +137,7 @@ void LogindShutdown::tick() {
 }
 
 void LogindShutdown::finishCountdown() {
-    if (callLogindPowerOff()) {
+    if (logindCanPowerOff() && callLogindPowerOff()) {
         emit powerOffRequested(true);
         return;
     }
@@ -153,10 +179,15 @@ bool LogindShutdown::callLogindPowerOff() const {
     return true;
 }
 
+bool LogindShutdown::fallbackFound() const {
+    return !QStandardPaths::findExecutable(m_fallbackProgram).isEmpty();
+}
+
 bool LogindShutdown::runFallback() {
     qDebug() << Q_FUNC_INFO << m_fallbackProgram << m_fallbackArguments;
     if (!QProcess::startDetached(m_fallbackProgram, m_fallbackArguments)) {
-        qDebug("%s: the command could not be started", Q_FUNC_INFO);
+        tellCannotShutDown(tr("The \"%1\" command could not be started.", "无法启动 \"%1\" 命令。")
+                               .arg(m_fallbackProgram));
         return false;
     }
     emit powerOffRequested(false);

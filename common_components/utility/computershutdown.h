@@ -17,7 +17,7 @@ public:
     virtual ~IComputerShutdown() = default;
     // Begins powering the computer off after noticeSeconds, during which the
     // user is told and may call it off; returns at once. False when no way
-    // to power off was found.
+    // to power off was found (the user is told so).
     virtual bool shutDown(int noticeSeconds) = 0;
 };
 
@@ -28,12 +28,15 @@ IComputerShutdown& computerShutdown();
 // default; null puts the default back.
 void setComputerShutdown(IComputerShutdown* service);
 
-// Powers off through logind over the system D-Bus (PowerOff of
-// org.freedesktop.login1.Manager) once a notice with a countdown has run
-// out; the notice's Cancel button calls it off. Where logind cannot power
-// off, the fallback command runs at once ("shutdown -h +1", which gives its
-// own minute of notice); it also runs when logind refuses at the end of the
-// countdown.
+// Powers the computer off once a notice with a countdown has run out, with a
+// Cancel button that calls it off: whichever way the computer is then
+// powered off, the user sees the same notice first. At the end of the
+// countdown logind powers off over the system D-Bus (PowerOff of
+// org.freedesktop.login1.Manager); where it cannot (no system bus, no
+// logind, or it refuses), the fallback command runs ("shutdown -h now": the
+// notice was the user's time to call it off). Where neither way is there,
+// or the command cannot be started, the notice says the computer cannot be
+// shut down.
 class LogindShutdown : public QObject, public IComputerShutdown {
     Q_OBJECT
 public:
@@ -55,10 +58,14 @@ signals:
 private:
     bool logindCanPowerOff() const;
     bool callLogindPowerOff() const;
+    bool fallbackFound() const;
     bool runFallback();
     void tick();
     void finishCountdown();
+    QMessageBox* notice();
     void showNotice();
+    // The notice says why the computer is not shut down.
+    void tellCannotShutDown(const QString& why);
 
     QString m_fallbackProgram;
     QStringList m_fallbackArguments;

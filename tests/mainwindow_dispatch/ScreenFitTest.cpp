@@ -12,8 +12,15 @@
 // - every window of the main window, and a message box in the window
 //   manager's frame, shown where its bottom right part lies off the area,
 //   comes back inside it with its frame;
-// - a window that cannot shrink to the area keeps its title bar on it.
+// - a window that cannot shrink to the area keeps its title bar on it;
+// - the lists of the combo boxes of Options and Profile Settings, shown for
+//   the first time, and of new windows of the program's own frame, open at
+//   their boxes as the X server has them (the window manager places such a
+//   window itself, and Qt must learn where).
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QListWidget>
 #include <QDialog>
 #include <QDir>
 #include <QGuiApplication>
@@ -41,6 +48,7 @@
 #include "TestSupport.h"
 #include "VideoEditorDialog.h"
 #include "mymainwindow.h"
+#include "profileSettings.h"
 
 namespace {
 
@@ -113,6 +121,60 @@ QString settled(QWidget* window) {
                       .arg(window->height());
 }
 
+// Opens the list of combo as a user does (a click on its arrow, which an
+// editable box needs too) and answers where the list is against its box,
+// both as the X server has them: "" when it lies along the box (below,
+// above or over it), else where each is. The screen is kept under the
+// name screen (when wanted) while the list is open.
+QString listOffItsBox(QComboBox* combo, const QString& screen) {
+    QTest::mouseClick(combo, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(combo->width() - 5, combo->height() / 2));
+    QWidget* list = combo->view()->window();
+    if (!QTest::qWaitFor([&] { return list->isVisible(); }, 5000) ||
+        !QTest::qWaitForWindowExposed(list)) {
+        return QStringLiteral("the list of %1 does not open").arg(combo->objectName());
+    }
+    const QRect box = serverRect(combo);
+    const QRect shown = serverRect(list);
+    if (!screen.isEmpty()) {
+        ImportFixtures::keepScreen(screen);
+    }
+    combo->hidePopup();
+    if (!QTest::qWaitFor([&] { return !list->isVisible(); }, 5000)) {
+        return QStringLiteral("the list of %1 does not close").arg(combo->objectName());
+    }
+    if (box.isEmpty() || shown.isEmpty()) {
+        return QStringLiteral("the X server does not tell where %1 is").arg(combo->objectName());
+    }
+    constexpr int kSlack = 8;
+    const bool along = qAbs(shown.left() - box.left()) <= kSlack &&
+                       shown.top() <= box.bottom() + kSlack && shown.bottom() >= box.top() - kSlack;
+    return along ? QString()
+                 : QStringLiteral("the list of %1 opens at %2, its box is at %3")
+                       .arg(combo->objectName(), rectText(shown), rectText(box));
+}
+
+// Every shown and enabled combo box of window opens its list at its box;
+// "" when each does, else the first that does not. opened counts the
+// lists opened; the screen is kept under the name screen while the first
+// of them is open.
+QString listsOffTheirBoxes(QWidget* window, int* opened, const QString& screen) {
+    QString keep = screen;
+    for (QComboBox* combo : window->findChildren<QComboBox*>()) {
+        if (!combo->isVisibleTo(window) || !combo->isEnabled() || combo->count() == 0) {
+            continue;
+        }
+        const QString off = listOffItsBox(combo, keep);
+        keep.clear();
+        ++*opened;
+        if (!off.isEmpty()) {
+            return QStringLiteral("%1: %2").arg(QLatin1String(window->metaObject()->className()),
+                                                off);
+        }
+    }
+    return QString();
+}
+
 }  // namespace
 
 class ScreenFitTest : public QObject {
@@ -122,6 +184,9 @@ private slots:
     void cleanup();
     void cleanupTestCase();
 
+    // First: Options and Profile Settings must not have been shown before.
+    void theListsOfComboBoxesOpenAtTheirBoxes_data();
+    void theListsOfComboBoxesOpenAtTheirBoxes();
     void theEditorFitsForEverySourceShape_data();
     void theEditorFitsForEverySourceShape();
     void everyWindowShownPartlyOffTheAreaComesBack_data();
@@ -137,6 +202,9 @@ private:
         return m_window->findChild<TaskItemTreeView*>(QStringLiteral("TaskTreeView"));
     }
     VideoEditorDialog* editor() const { return m_window->findChild<VideoEditorDialog*>(); }
+    QAbstractButton* button(const char* name) const {
+        return m_window->findChild<QAbstractButton*>(QLatin1String(name));
+    }
     // Selects row, presses Edit and waits until the editor plays; "" when
     // it did, else what went wrong.
     [[nodiscard]] QString editRow(int row);
@@ -219,6 +287,62 @@ void ScreenFitTest::closeEditor() {
         editor()->form()->btnCancel->click();
         QTRY_VERIFY(!editor()->isVisible());
     }
+}
+
+void ScreenFitTest::theListsOfComboBoxesOpenAtTheirBoxes_data() {
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Options") << "Options";
+    QTest::newRow("Profile Settings") << "Profile Settings";
+    for (int n = 1; n <= 3; ++n) {
+        QTest::addRow("a new window of the program's frame, %d", n) << "new";
+    }
+}
+
+void ScreenFitTest::theListsOfComboBoxesOpenAtTheirBoxes() {
+    QFETCH(QString, window);
+    VERIFY_NOTHING_WRONG(m_panel->reserve(kPanel));
+    int opened = 0;
+    if (window == QLatin1String("Options")) {
+        QTest::mouseClick(button("optionButton"), Qt::LeftButton);
+        auto* options = m_window->findChild<MyWidget*>(QStringLiteral("optionDialog"));
+        QVERIFY(options != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(options));
+        VERIFY_NOTHING_WRONG(settled(options));
+        auto* pages = options->findChild<QListWidget*>(QStringLiteral("listWidget"));
+        QVERIFY(pages != nullptr);
+        // Each page of it, as a user picks them.
+        for (int page = 0; page < pages->count(); ++page) {
+            pages->setCurrentRow(page);
+            VERIFY_NOTHING_WRONG(listsOffTheirBoxes(
+                options, &opened, QStringLiteral("combo_list_options_page_%1").arg(page)));
+        }
+        options->hide();
+    } else if (window == QLatin1String("Profile Settings")) {
+        ImportFixtures::clickTask(view(), view()->GetTask(1));
+        QTest::mouseClick(button("profileSettingsButton"), Qt::LeftButton);
+        auto* settings = m_window->findChild<frmProfileSettings*>();
+        QVERIFY(settings != nullptr);
+        QVERIFY(QTest::qWaitForWindowExposed(settings));
+        VERIFY_NOTHING_WRONG(settled(settings));
+        VERIFY_NOTHING_WRONG(
+            listsOffTheirBoxes(settings, &opened, QStringLiteral("combo_list_profile_settings")));
+        settings->hide();
+    } else {
+        MyWidget fresh(m_window.get());
+        auto* layout = new QVBoxLayout;
+        auto* combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("freshCombo"));
+        combo->addItems({"one", "two", "three"});
+        layout->addWidget(combo);
+        layout->addStretch();
+        fresh.setContentLayout(layout);
+        fresh.resize(400, 300);
+        fresh.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&fresh));
+        VERIFY_NOTHING_WRONG(settled(&fresh));
+        VERIFY_NOTHING_WRONG(listsOffTheirBoxes(&fresh, &opened, QString()));
+    }
+    QVERIFY2(opened > 0, "no combo box was there to open");
 }
 
 void ScreenFitTest::theEditorFitsForEverySourceShape_data() {

@@ -7,6 +7,9 @@
 #include <QWidget>
 #include <QWindow>
 #include <QtPlatformHeaders/QXcbWindowFunctions>
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -31,10 +34,48 @@ bool setStrut(WId id, const QString& strut) {
     return xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0;
 }
 
+// The top left corner of the X window id on its screen, asked on a
+// connection of the test's own; false when the server did not tell.
+bool serverTopLeft(WId id, QPoint* at) {
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(nullptr, nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get())) {
+        return false;
+    }
+    const auto window = static_cast<xcb_window_t>(id);
+    std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)> geometry(
+        xcb_get_geometry_reply(connection.get(), xcb_get_geometry(connection.get(), window),
+                               nullptr),
+        std::free);
+    if (geometry == nullptr) {
+        return false;
+    }
+    std::unique_ptr<xcb_translate_coordinates_reply_t, void (*)(void*)> place(
+        xcb_translate_coordinates_reply(
+            connection.get(),
+            xcb_translate_coordinates(connection.get(), window, geometry->root, 0, 0), nullptr),
+        std::free);
+    if (place == nullptr) {
+        return false;
+    }
+    *at = QPoint(place->dst_x, place->dst_y);
+    return true;
+}
+
 }  // namespace
 
 QString rectText(const QRect& r) {
     return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+QRect serverRect(const QWidget* widget) {
+    const QWidget* window = widget->window();
+    QPoint at;
+    if (QGuiApplication::platformName() != QLatin1String("xcb") ||
+        window->windowHandle() == nullptr || !serverTopLeft(window->winId(), &at)) {
+        return QRect();
+    }
+    return QRect(at + widget->mapTo(window, QPoint(0, 0)), widget->size());
 }
 
 DesktopPanel::DesktopPanel() = default;

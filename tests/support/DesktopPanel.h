@@ -3,7 +3,8 @@
 // (_NET_WM_STRUT_PARTIAL, set with xprop), which the window manager takes
 // off the work area it announces (_NET_WORKAREA, what
 // QScreen::availableGeometry reports) and keeps windows out of. Needs a
-// window manager (scripts/xserver-run.sh --window-manager). GUI thread.
+// window manager (scripts/xserver-run.sh --window-manager). And where a
+// widget is on that server's screen, as the server has it. GUI thread.
 #pragma once
 
 #include <QString>
@@ -14,6 +15,12 @@ class QWidget;
 
 // r as "x,y wxh", for messages about where a window is.
 QString rectText(const QRect& r);
+
+// Where widget (shown) is on the X server's screen, asked of the server on a
+// connection of its own: its window's place there and where it lies in its
+// window, whatever Qt believes of its window's place. Empty where the
+// server cannot tell.
+QRect serverRect(const QWidget* widget);
 
 class DesktopPanel {
 public:

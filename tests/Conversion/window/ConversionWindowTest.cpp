@@ -204,10 +204,10 @@ private slots:
         }
         QVERIFY(!rows->data(rows->index(0, 3), Qt::ToolTipRole).isValid());
 
-        // The end: no "all done", a summary with the reasons.
+        // The end: the bar full, a summary with the reasons beside it.
         fake->pending = false;
         QTRY_COMPARE(startButton()->text(), QString("Completed"));
-        QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 50);
+        QCOMPARE(child<QProgressBar>(dialog.get(), "progressBar")->value(), 100);
         auto* summary = child<QLabel>(dialog.get(), "failureLabel");
         QVERIFY(summary->isVisible());
         QCOMPARE(summary->text(), QString("1 of 2 tasks failed. Point at a task to see why."));
@@ -234,6 +234,63 @@ private slots:
                  QString("Cannot write \"/out/disc1\": No space left on device"));
         makeBatch(1);
         QVERIFY(!child<QLabel>(dialog.get(), "failureLabel")->isVisible());
+    }
+
+    // However the tasks ended, the total bar is full once the batch is over,
+    // and not before; what failed is told beside it.
+    void theTotalBarIsFullAtTheEnd_data() {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("failed");
+        QTest::addColumn<int>("cancelled");
+        QTest::newRow("every task finished") << 3 << 0 << 0;
+        QTest::newRow("5 of 11 failed") << 11 << 5 << 0;
+        QTest::newRow("every task failed") << 2 << 2 << 0;
+        QTest::newRow("one cancelled, one failed") << 4 << 1 << 1;
+    }
+    void theTotalBarIsFullAtTheEnd() {
+        QFETCH(int, rows);
+        QFETCH(int, failed);
+        QFETCH(int, cancelled);
+        makeBatch(rows);
+        start();
+        // The last row still runs: the bar shows what is done.
+        for (int row = 0; row < rows - 1; ++row) {
+            AVBased::ConvertTaskInfo& info = fake->record(row);
+            info.progress = 100.0;
+            info.state = AVBased::CONVERT_TASK_FINISHED;
+        }
+        fake->record(rows - 1).state = AVBased::CONVERT_TASK_RUNNING;
+        auto* bar = child<QProgressBar>(dialog.get(), "progressBar");
+        const int running = 100 * (rows - 1) / rows;
+        QTRY_COMPARE(bar->value(), running);
+        // Then the batch ends, failed and cancelled rows among them.
+        for (int row = 0; row < rows; ++row) {
+            AVBased::ConvertTaskInfo& info = fake->record(row);
+            if (row < failed) {
+                info.progress = 40.0;
+                info.state = AVBased::CONVERT_TASK_ERROR;
+            } else if (row < failed + cancelled) {
+                info.progress = 10.0;
+                info.state = AVBased::CONVERT_TASK_CANCELLED;
+            } else {
+                info.progress = 100.0;
+                info.state = AVBased::CONVERT_TASK_FINISHED;
+            }
+        }
+        fake->pending = false;
+        QTRY_COMPARE(startButton()->text(), QString("Completed"));
+        QVERIFY2(bar->value() == 100,
+                 qPrintable(QString("the window reads \"Completed\" with the total at %1 %")
+                                .arg(bar->value())));
+        auto* summary = child<QLabel>(dialog.get(), "failureLabel");
+        if (failed == 0) {
+            QVERIFY2(summary->isHidden(), qPrintable(summary->text()));
+        } else {
+            QVERIFY(summary->isVisible());
+            QCOMPARE(summary->text(), QString("%1 of %2 tasks failed. Point at a task to see why.")
+                                          .arg(failed)
+                                          .arg(rows));
+        }
     }
 
     void completionAnnouncesAndWaitsForTheConfirmingClick() {

@@ -1,7 +1,8 @@
-// After a batch: powering off through logind (a stand-in on the private
-// bus) once the notice has run out, calling it off from the notice, the
-// fallback command where logind cannot power off (a harmless script here),
-// the stand-in seam of the program's shut-down service; and the completion
+// After a batch: the notice with its countdown and Cancel, then powering off
+// through logind (a stand-in on the private bus) or, where logind is not
+// there or will not, the fallback command (a harmless script here); calling
+// it off from the notice; telling the user where nothing can power off; the
+// stand-in seam of the program's shut-down service; and the completion
 // sound synthesised into the program's "sound" folder.
 #include <QAudioDeviceInfo>
 #include <QAudioOutput>
@@ -41,6 +42,41 @@ QMessageBox* visibleNotice() {
     return nullptr;
 }
 
+// How logind answers on the test's system bus.
+enum class Way { Logind, NoLogind, LogindUnwilling };
+
+// Sets logind up as way asks for the life of the object (nothing to do for
+// NoLogind without a private bus: then there is no logind at all).
+class LogindAs {
+public:
+    explicit LogindAs(Way way) : way_(way) {
+        FakeLogindManager* logind = FakeSystemBus::logind();
+        if (logind == nullptr) {
+            return;
+        }
+        if (way_ == Way::NoLogind) {
+            FakeSystemBus::setLogindAbsent(true);
+        } else if (way_ == Way::LogindUnwilling) {
+            logind->canPowerOff = false;
+        }
+    }
+    ~LogindAs() {
+        FakeLogindManager* logind = FakeSystemBus::logind();
+        if (logind == nullptr) {
+            return;
+        }
+        if (way_ == Way::NoLogind) {
+            FakeSystemBus::setLogindAbsent(false);
+        }
+        logind->canPowerOff = true;
+    }
+    LogindAs(const LogindAs&) = delete;
+    LogindAs& operator=(const LogindAs&) = delete;
+
+private:
+    Way way_;
+};
+
 class CountingShutdown : public IComputerShutdown {
 public:
     QList<int> notices;
@@ -55,80 +91,103 @@ public:
 class ShutdownAndSoundTest : public QObject {
     Q_OBJECT
 private slots:
-    void powersOffThroughLogindWhenTheNoticeRunsOut() {
+    // The user sees the same notice with its countdown and Cancel whichever
+    // way the computer is then powered off: through logind, or through the
+    // command where logind is not there or will not power off. Cancel calls
+    // it off; a notice that runs out powers off that way.
+    void theSameNoticeComesWhicheverWayItPowersOff_data() {
+        QTest::addColumn<int>("way");
+        QTest::addColumn<bool>("cancelled");
+        const struct {
+            Way way;
+            const char* name;
+        } ways[] = {{Way::Logind, "logind"},
+                    {Way::NoLogind, "no logind"},
+                    {Way::LogindUnwilling, "logind cannot power off"}};
+        for (const auto& way : ways) {
+            QTest::addRow("%s, runs out", way.name) << int(way.way) << false;
+            QTest::addRow("%s, cancelled", way.name) << int(way.way) << true;
+        }
+    }
+    void theSameNoticeComesWhicheverWayItPowersOff() {
+        QFETCH(int, way);
+        QFETCH(bool, cancelled);
         FakeLogindManager* logind = FakeSystemBus::logind();
-        if (logind == nullptr) {
+        if (logind == nullptr && Way(way) != Way::NoLogind) {
             QSKIP("no private D-Bus bus (dbus-daemon missing)");
         }
+        const LogindAs as{static_cast<Way>(way)};
         QTemporaryDir dir;
+        const QString called = dir.filePath("called");
         LogindShutdown shutdown;
-        shutdown.setFallbackCommand(noteScript(dir), {"-h", "+1"});
+        shutdown.setFallbackCommand(noteScript(dir), {"-h", "now"});
         QSignalSpy requested(&shutdown, &LogindShutdown::powerOffRequested);
-        const int before = logind->powerOffCalls.load();
+        const int before = logind != nullptr ? logind->powerOffCalls.load() : 0;
+        const auto powerOffs = [&] {
+            return logind != nullptr ? logind->powerOffCalls.load() - before : 0;
+        };
+
         QVERIFY(shutdown.shutDown(2));
-        QVERIFY(shutdown.isPending());
         QMessageBox* notice = visibleNotice();
-        QVERIFY(notice != nullptr);
-        QVERIFY(notice->text().contains("2 seconds"));
-        QCOMPARE(logind->powerOffCalls.load(), before);
-        QTRY_COMPARE_WITH_TIMEOUT(logind->powerOffCalls.load(), before + 1, 5000);
-        QCOMPARE(requested.count(), 1);
-        QCOMPARE(requested.at(0).at(0).toBool(), true);
+        QVERIFY2(notice != nullptr,
+                 requested.isEmpty()
+                     ? "nothing is on the screen"
+                     : (requested.at(0).at(0).toBool()
+                            ? "nothing is on the screen; logind was asked to power off at once"
+                            : "nothing is on the screen; the command was started at once"));
+        QVERIFY2(notice->text().contains("2 seconds"), qPrintable(notice->text()));
+        QAbstractButton* cancel = notice->button(QMessageBox::Cancel);
+        QVERIFY(cancel != nullptr && cancel->isVisible());
+        QVERIFY(shutdown.isPending());
+        QCOMPARE(powerOffs(), 0);
+        QVERIFY2(!QFileInfo::exists(called), "the command ran before the notice ran out");
+
+        if (cancelled) {
+            cancel->click();
+            QVERIFY(!shutdown.isPending());
+            QVERIFY(visibleNotice() == nullptr);
+            // Past the end of the countdown, nothing happens.
+            QTest::qWait(3000);
+            QCOMPARE(powerOffs(), 0);
+            QVERIFY(!QFileInfo::exists(called));
+            QCOMPARE(requested.count(), 0);
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(requested.count(), 1, 15000);
+        QCOMPARE(requested.at(0).at(0).toBool(), Way(way) == Way::Logind);
         QVERIFY(!shutdown.isPending());
         QVERIFY(visibleNotice() == nullptr);
-        QVERIFY(!QFileInfo::exists(dir.filePath("called")));
-    }
-
-    void theNoticeCallsItOff() {
-        FakeLogindManager* logind = FakeSystemBus::logind();
-        if (logind == nullptr) {
-            QSKIP("no private D-Bus bus (dbus-daemon missing)");
+        if (Way(way) == Way::Logind) {
+            QCOMPARE(powerOffs(), 1);
+            QVERIFY(!QFileInfo::exists(called));
+            return;
         }
-        QTemporaryDir dir;
-        LogindShutdown shutdown;
-        shutdown.setFallbackCommand(noteScript(dir), {"-h", "+1"});
-        const int before = logind->powerOffCalls.load();
-        QVERIFY(shutdown.shutDown(2));
-        QMessageBox* notice = visibleNotice();
-        QVERIFY(notice != nullptr);
-        notice->button(QMessageBox::Cancel)->click();
-        QVERIFY(!shutdown.isPending());
-        QTest::qWait(3000);
-        QCOMPARE(logind->powerOffCalls.load(), before);
-        QVERIFY(!QFileInfo::exists(dir.filePath("called")));
+        QCOMPARE(powerOffs(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(called), 10000);
+        QFile command(called);
+        QVERIFY(command.open(QIODevice::ReadOnly));
+        QCOMPARE(command.readAll().trimmed(), QByteArray("-h now"));
     }
 
-    void withoutLogindTheFallbackCommandRuns() {
-        QTemporaryDir dir;
+    // Neither logind nor the command: the user is told at once that the
+    // computer cannot be shut down.
+    void withNoWayToPowerOffTheUserIsTold() {
+        const LogindAs as{Way::NoLogind};
         LogindShutdown shutdown;
-        shutdown.setFallbackCommand(noteScript(dir), {"-h", "+1"});
+        shutdown.setFallbackCommand("/nonexistent/shutdown", {"-h", "now"});
         QSignalSpy requested(&shutdown, &LogindShutdown::powerOffRequested);
-        FakeLogindManager* logind = FakeSystemBus::logind();
-        if (logind != nullptr) {
-            FakeSystemBus::setLogindAbsent(true);
-        }
-        const bool started = shutdown.shutDown(60);
-        if (logind != nullptr) {
-            FakeSystemBus::setLogindAbsent(false);
-        }
-        QVERIFY(started);
+        QVERIFY(!shutdown.shutDown(60));
         QVERIFY(!shutdown.isPending());
-        QCOMPARE(requested.count(), 1);
-        QCOMPARE(requested.at(0).at(0).toBool(), false);
-        QTRY_VERIFY(QFileInfo::exists(dir.filePath("called")));
-        QFile called(dir.filePath("called"));
-        QVERIFY(called.open(QIODevice::ReadOnly));
-        QCOMPARE(called.readAll().trimmed(), QByteArray("-h +1"));
-
-        // logind present but unwilling: the fallback as well.
-        if (logind != nullptr) {
-            QFile::remove(dir.filePath("called"));
-            logind->canPowerOff = false;
-            const bool again = shutdown.shutDown(60);
-            logind->canPowerOff = true;
-            QVERIFY(again);
-            QTRY_VERIFY(QFileInfo::exists(dir.filePath("called")));
-        }
+        QMessageBox* notice = visibleNotice();
+        QVERIFY2(notice != nullptr, "nothing is on the screen");
+        QCOMPARE(notice->text(), QString("The computer cannot be shut down."));
+        QVERIFY2(notice->informativeText().contains("/nonexistent/shutdown"),
+                 qPrintable(notice->informativeText()));
+        QAbstractButton* ok = notice->button(QMessageBox::Ok);
+        QVERIFY(ok != nullptr && notice->button(QMessageBox::Cancel) == nullptr);
+        ok->click();
+        QVERIFY(visibleNotice() == nullptr);
+        QCOMPARE(requested.count(), 0);
     }
 
     void theProgramsServiceCanBeReplaced() {
